@@ -1,0 +1,25 @@
+#pragma once
+// Message boxes go through one service so tests can answer them without a
+// modal window ever blocking.
+
+#include <string>
+
+class QWidget;
+
+namespace yz {
+
+enum class DialogIcon { Information, Warning, Question };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A message with an OK button.
+  virtual void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
+  // OK and Cancel; true for OK.
+  virtual bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
+};
+
+Dialogs& CurrentDialogs();
+void SetDialogs(Dialogs* dialogs);  // nullptr restores the real message boxes
+
+}  // namespace yz

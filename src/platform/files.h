@@ -1,0 +1,29 @@
+#pragma once
+// The run directory and whole-file access. The run directory is
+// $YANZHOU_HOME when set, else the folder of the program file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace yz {
+
+std::string RunDirectory();
+// Tests only: overrides the run directory ("" restores the default).
+void SetRunDirectory(const std::string& dir);
+// RunDirectory() + "/" + relative (relative uses "/" separators).
+std::string RunPath(std::string_view relative);
+
+// Every file name built from outside input goes through here: path
+// separators, ":", ".." and control bytes become "_".
+std::string SanitiseFileName(std::string_view name);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+bool MakeDirectories(const std::string& path);
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// Writes through a temporary file in the same folder and renames it over the
+// target, so a crash leaves either the old or the new file whole.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace yz

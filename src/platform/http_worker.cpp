@@ -1,0 +1,112 @@
+#include "platform/http_worker.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <thread>
+
+namespace yz {
+namespace {
+
+struct Worker {
+  std::shared_ptr<HttpTransfer> transfer;
+  std::thread thread;
+};
+
+std::mutex g_workersMutex;
+std::vector<Worker> g_workers;
+std::once_flag g_curlInit;
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<HttpTransfer*>(user);
+  if (transfer->cancel.load(std::memory_order_relaxed)) return 0;
+  transfer->response.append(data, size * count);
+  return size * count;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<HttpTransfer*>(user)->cancel.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void Run(HttpTransfer* transfer) {
+  const HttpCall& call = transfer->call;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    transfer->done.store(true, std::memory_order_release);
+    return;
+  }
+  curl_slist* headers = nullptr;
+  for (const std::string& header : call.headers) headers = curl_slist_append(headers, header.c_str());
+
+  curl_easy_setopt(curl, CURLOPT_URL, call.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, call.userAgent.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(call.timeoutMs > 0 ? call.timeoutMs : 1));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  if (call.post) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, call.body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
+  } else {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  }
+
+  const CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
+
+  transfer->status = status;
+  transfer->ok = rc == CURLE_OK && !transfer->cancel.load(std::memory_order_relaxed);
+  if (!transfer->ok) transfer->response.clear();
+  transfer->done.store(true, std::memory_order_release);
+}
+
+// Joins workers that have finished; called with the mutex held.
+void ReapFinished() {
+  for (auto it = g_workers.begin(); it != g_workers.end();) {
+    if (it->transfer->done.load(std::memory_order_acquire)) {
+      it->thread.join();
+      it = g_workers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<HttpTransfer> StartHttpTransfer(HttpCall call) {
+  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  auto transfer = std::make_shared<HttpTransfer>();
+  transfer->call = std::move(call);
+  std::lock_guard<std::mutex> lock(g_workersMutex);
+  ReapFinished();
+  // The thread keeps its own reference, so the block outlives an impatient
+  // caller.
+  std::shared_ptr<HttpTransfer> keep = transfer;
+  g_workers.push_back(Worker{transfer, std::thread([keep] { Run(keep.get()); })});
+  return transfer;
+}
+
+void ShutdownHttpWorkers() {
+  std::vector<Worker> workers;
+  {
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    workers.swap(g_workers);
+  }
+  for (Worker& worker : workers) worker.transfer->cancel.store(true);
+  for (Worker& worker : workers) worker.thread.join();
+}
+
+}  // namespace yz

@@ -1,0 +1,169 @@
+#include "platform/ini.h"
+
+#include <filesystem>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace yz {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// "[name]" gives name; anything else gives nothing.
+bool SectionName(std::string_view line, std::string_view* name) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != '[') return false;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return false;
+  *name = Trim(line.substr(1, close - 1));
+  return true;
+}
+
+bool KeyValue(std::string_view line, std::string_view* key, std::string_view* value) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  *key = Trim(line.substr(0, eq));
+  *value = Trim(line.substr(eq + 1));
+  return true;
+}
+
+}  // namespace
+
+IniFile IniFile::Load(const std::string& path) {
+  IniFile ini;
+  ini.path_ = path;
+  const auto bytes = ReadWholeFile(path);
+  if (!bytes) return ini;
+  const std::string text = ToUtf8(*bytes);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ini.lines_.push_back(std::move(line));
+    start = end + 1;
+  }
+  return ini;
+}
+
+long IniFile::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    std::string_view name;
+    if (SectionName(lines_[i], &name) && EqualsNoCase(name, Trim(section))) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+long IniFile::SectionEnd(long header) const {
+  std::size_t i = static_cast<std::size_t>(header) + 1;
+  std::string_view name;
+  while (i < lines_.size() && !SectionName(lines_[i], &name)) ++i;
+  return static_cast<long>(i);
+}
+
+long IniFile::FindKey(long header, std::string_view key) const {
+  const long end = SectionEnd(header);
+  for (long i = header + 1; i < end; ++i) {
+    std::string_view k, v;
+    if (KeyValue(lines_[static_cast<std::size_t>(i)], &k, &v) && EqualsNoCase(k, Trim(key))) return i;
+  }
+  return -1;
+}
+
+std::string IniFile::Read(std::string_view section, std::string_view key, std::string_view fallback) const {
+  const long header = FindSection(section);
+  if (header < 0) return std::string(fallback);
+  const long line = FindKey(header, key);
+  if (line < 0) return std::string(fallback);
+  std::string_view k, v;
+  KeyValue(lines_[static_cast<std::size_t>(line)], &k, &v);
+  // A value wrapped in matching quotes is read without them.
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
+  return std::string(v);
+}
+
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+  const long header = FindSection(section);
+  return header >= 0 && FindKey(header, key) >= 0;
+}
+
+void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+  std::string line = std::string(Trim(key)) + "=" + std::string(value);
+  // A value must stay on its line.
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  long header = FindSection(section);
+  if (header < 0) {
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    lines_.push_back("[" + std::string(Trim(section)) + "]");
+    lines_.push_back(std::move(line));
+    return;
+  }
+  const long existing = FindKey(header, key);
+  if (existing >= 0) {
+    lines_[static_cast<std::size_t>(existing)] = std::move(line);
+    return;
+  }
+  // After the section's last non-blank line.
+  long insertAt = SectionEnd(header);
+  while (insertAt - 1 > header && Trim(lines_[static_cast<std::size_t>(insertAt - 1)]).empty()) --insertAt;
+  lines_.insert(lines_.begin() + insertAt, std::move(line));
+}
+
+void IniFile::RemoveKey(std::string_view section, std::string_view key) {
+  const long header = FindSection(section);
+  if (header < 0) return;
+  const long line = FindKey(header, key);
+  if (line >= 0) lines_.erase(lines_.begin() + line);
+}
+
+std::string IniFile::Text() const {
+  std::string text;
+  for (const std::string& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+bool IniFile::Save() const { return SaveAs(path_); }
+
+bool IniFile::SaveAs(const std::string& path) const {
+  if (path.empty()) return false;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) MakeDirectories(parent.string());
+  return WriteFileAtomically(path, Text());
+}
+
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view fallback) {
+  return IniFile::Load(path).Read(section, key, fallback);
+}
+
+bool WriteIniString(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {
+  IniFile ini = IniFile::Load(path);
+  ini.Write(section, key, value);
+  return ini.Save();
+}
+
+}  // namespace yz

@@ -1,0 +1,36 @@
+#pragma once
+// Waiting while the event loop keeps running. WaitPumping is the program's one
+// waiting primitive: request waits and HTTP waits are built on it, so timer
+// ticks and replies run nested inside a wait.
+
+#include <functional>
+
+namespace yz {
+
+class Pump {
+ public:
+  virtual ~Pump() = default;
+  // Runs the event loop for about ms milliseconds of the current clock, or
+  // until Wake() is called.
+  virtual void Run(int ms) = 0;
+  // Ends the innermost Run early (something a waiter cares about happened).
+  virtual void Wake() = 0;
+};
+
+Pump& CurrentPump();
+void SetPump(Pump* pump);  // nullptr restores the event-loop pump
+
+// Waits ms milliseconds with the event loop running. Returns early (false)
+// when the program is quitting; true otherwise.
+bool WaitPumping(int ms);
+// Waits until done() holds, the ms budget is spent, or the program quits,
+// checking every stepMs. Returns done().
+bool WaitPumpingUntil(const std::function<bool()>& done, int ms, int stepMs);
+
+bool IsQuitting();
+// Marks the program as quitting and ends every running wait.
+void BeginQuit();
+// Tests only: clears the quitting mark.
+void ResetQuitting();
+
+}  // namespace yz

@@ -1,0 +1,170 @@
+#pragma once
+// The program's global records: the application record, the one game session,
+// the protocol tables and the game database. All of them are touched on the
+// GUI thread only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/json.h"
+#include "session/records/autoplay_settings.h"
+#include "session/records/countdowns.h"
+#include "session/records/feature_records.h"
+#include "session/records/login_parameters.h"
+#include "session/records/player.h"
+
+namespace yz {
+
+class GameClient;
+
+struct ConnectionRecord {
+  std::shared_ptr<GameClient> gameClient;
+  std::string receiveBuffer;
+  std::string pendingAction;
+  int32_t replyWait = 0;
+  int32_t serverTime = 0;
+  std::string serverIp;  // empty means no session
+  int32_t serverPort = 0;
+  std::string serverId;
+  LoginParameters loginParams;
+  std::string connectionState;  // "OnLine", "OffLine" or empty
+};
+
+struct SessionFlags {
+  int32_t reconnecting = 0;
+  int32_t practising = 0;
+  int32_t campSalaryPending = 0;
+  int32_t superGiftPending = 0;
+  int32_t dayStonePending = 0;
+  int32_t heroMissionsDone = 0;
+  int32_t sealSatanJoined = 0;
+  int32_t inTimedEvent = 0;
+  int32_t busy = 0;
+};
+
+struct RunState {
+  int32_t lastActionOk = 0;
+  int32_t fightResult = 0;
+  int32_t nineRegionsValue = 0;
+  int32_t reconnectWindowStart = 0;
+  int32_t reconnectCount = 0;
+  int32_t reconnectPauseStart = 0;
+  int32_t superGiftId = 0;
+  std::vector<SectionMissionEntry> sectionMissions{SectionMissionEntry{}};
+  std::vector<HeroMissionEntry> heroMissions{HeroMissionEntry{}};
+  std::vector<MerchantItem> merchantGoods{MerchantItem{}};
+  std::vector<FlowerRankEntry> flowerRanking{FlowerRankEntry{}};
+  int32_t inMission = 0;
+  int32_t warCdKind = 0;
+  Json missionFight;
+  FateHuntState fateHunt;
+  MultiplayerState multiplayerState;
+  std::vector<WorldBossEntry> worldBossTimes{WorldBossEntry{}};
+  WorldBossState worldBossState;
+  CampWarState campWarState;
+  HerbSeedState herbSeed;
+  ReelData reelData;
+  int32_t zodiacRequiredLevel = 0;
+  int32_t lastDiceResult = 0;
+  int32_t currentStuntSkill = 0;
+  int32_t currentFormationPlan = 0;
+  Json liveFormation;
+  int32_t eventPhase = 0;
+  std::array<int32_t, 3> trainedValues{};
+  std::array<int32_t, 3> proposedTrainingValues{};
+  Json factionMembers;
+};
+
+// One game session. A default-constructed session is a blank one: every
+// record list holds one zeroed element until its reply or the login's
+// clearing empties it.
+struct SessionContext {
+  ConnectionRecord connection;
+  PlayerRecord player;
+  SessionFlags flags;
+  std::vector<RoleRecord> roles{RoleRecord{}};
+  std::vector<ItemRecord> bagItems{ItemRecord{}};
+  std::vector<ItemRecord> warehouseItems{ItemRecord{}};
+  std::vector<ItemRecord> equipmentItems{ItemRecord{}};
+  std::vector<ResearchEntry> researchEntries{ResearchEntry{}};
+  std::vector<ArenaOpponent> arenaOpponents{ArenaOpponent{}};
+  std::vector<FarmlandRecord> farmlands{FarmlandRecord{}};
+  std::vector<FriendRecord> friends{FriendRecord{}};
+  std::vector<QuestRecord> quests{QuestRecord{}};
+  std::vector<QuestRecord> receivableQuests{QuestRecord{}};
+  std::vector<PartnerRecord> partners{PartnerRecord{}};
+  std::vector<FarmRoleRecord> farmRoles{FarmRoleRecord{}};
+  PetState petState;
+  TowerState towerState;
+  NineRegionsState nineRegionsState;
+  DailyCounters counters;
+  Countdowns countdowns;
+  AutoPlaySettings settings;
+  RunState runState;
+};
+
+struct AppInfoRecord {
+  std::string title;
+  std::string softwareVersion;
+  std::string dataVersion;
+  std::string latestVersion;
+  int32_t hotkeyId = 0;
+  int32_t autoShutdown = 0;
+  int32_t shutdownTimeIndex = 0;
+  int32_t forceShutdown = 0;
+  // Update-server values, filled by the shell.
+  std::string productId;
+  std::vector<std::string> updateServers;
+  std::string messageKey;
+  std::string messageAlphabet;
+  std::string computerName;
+};
+
+inline constexpr int kGameTableCount = 16;
+inline constexpr std::array<const char*, kGameTableCount> kGameTableNames = {
+    "Types", "Items", "ItemUpgrade", "EquipJob", "Sections", "Missions", "Monsters", "Quests",
+    "Stunts", "Soul", "Towns", "Roles", "Fates", "Multiples", "_reelProductData", "PetExp"};
+
+struct GameDatabaseRecord {
+  std::string gameDataBaseUrl;
+  Json missionTemplateCache;
+  std::array<Json, kGameTableCount> tables;  // in the order of kGameTableNames
+  Json Table(std::string_view name) const;
+};
+
+struct ProtocolTables {
+  Json moduleTable;    // "Object"
+  Json moduleIdTable;  // "Mod"
+  Json statusCodeTable;  // "Int"
+  std::string protocolVersion;  // "ver"
+  std::array<std::string, 9> wireTypeNames;
+};
+
+struct Globals {
+  AppInfoRecord appInfo;
+  SessionContext session;
+  uint64_t sessionGeneration = 0;  // bumped every time the session is replaced
+  ProtocolTables protocol;
+  GameDatabaseRecord gameDatabase;
+  std::string userAgent;
+  int32_t autoPlayRunning = 0;
+  int32_t pageLoginDone = 0;
+  int32_t firstLayoutPending = 0;
+};
+
+// The program's one set of globals; valid between AllocateGlobals and
+// ReleaseGlobals.
+Globals& G();
+inline SessionContext& CurrentSession() { return G().session; }
+
+void AllocateGlobals();
+void ReleaseGlobals();
+// Installs a new session and bumps the generation counter.
+void InstallSession(SessionContext fresh);
+// Empties the session's lists roles .. farmRoles.
+void ClearSessionLists(SessionContext& session);
+
+}  // namespace yz

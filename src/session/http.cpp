@@ -1,0 +1,112 @@
+#include "session/http.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/clock.h"
+#include "platform/http_worker.h"
+#include "platform/pump.h"
+#include "session/globals.h"
+#include "session/text_helpers.h"
+
+namespace yz {
+
+const char* const kUserAgents[10] = {
+    "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)",
+    "Mozilla/5.0 (Windows NT 6.1; rv:21.0) Gecko/20100101 Firefox/21.0",
+    "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0; qihu theworld)",
+    "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/28.0.1500.95 Safari/537.36",
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)",
+    "Mozilla/5.0 (compatible; MSIE 7.0; Windows NT 6.1; Trident/5.0)",
+    "Mozilla/5.0 (compatible; MSIE 8.0; Windows NT 6.1; Trident/5.0)",
+    "Mozilla/4.0 (Windows NT 5.0; rv:21.0) Gecko/20100101 Firefox/21.0",
+    "Mozilla/4.0 (Windows NT 6.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/28.0.1500.95 Safari/537.36",
+    "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.1; Trident/5.0)",
+};
+
+namespace {
+
+std::string ToLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string GetUrlHost(std::string_view url, bool keepPort) {
+  std::size_t start = 0;
+  if (const std::size_t scheme = url.find("http://"); scheme != std::string_view::npos) start = scheme + 7;
+  std::size_t end = url.find('/', start);
+  if (end == std::string_view::npos) end = url.size();
+  std::string_view host = url.substr(start, end - start);
+  if (!keepPort) {
+    if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) host = host.substr(0, colon);
+  }
+  return ToLower(host);
+}
+
+std::string GetUrlPath(std::string_view url) {
+  const std::string host = GetUrlHost(url, false);
+  const std::size_t at = FindText(url, host, 1, true);
+  const std::size_t from = at == 0 ? 0 : at - 1 + host.size();
+  const std::size_t slash = url.find('/', from);
+  if (host.empty() || slash == std::string_view::npos) return "/";
+  return std::string(url.substr(slash));
+}
+
+int GetUrlPort(std::string_view url) {
+  const std::string host = GetUrlHost(url, true);
+  const std::size_t colon = host.find(':');
+  if (colon == std::string::npos) return 80;
+  return std::atoi(host.c_str() + colon + 1);
+}
+
+void SetDefaultUserAgent() {
+  if (G().userAgent.empty()) G().userAgent = kUserAgents[0];
+}
+
+void PickUserAgent() { G().userAgent = kUserAgents[CurrentRandom().Between(1, 10) - 1]; }
+
+std::string HttpRequest(std::string_view url, std::string_view method, std::string_view body, int timeoutSeconds) {
+  const std::string verb = ToLower(method);
+  if (!verb.empty() && verb != "get" && verb != "post") return {};
+  if (timeoutSeconds <= 0) timeoutSeconds = CurrentTiming().httpDefaultSeconds;
+
+  HttpCall call;
+  call.url = std::string(url);
+  call.post = verb == "post";
+  call.userAgent = G().userAgent;
+  call.timeoutMs = timeoutSeconds * 1000;
+  call.headers = {
+      "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+      "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*",
+      "Referer: " + call.url,
+      "Accept-Language: zh-cn",
+      "Cache-Control: no-cache",
+      "Pragma: no-cache",
+      "Expect:",
+  };
+  if (call.post) {
+    if (!body.empty()) {
+      call.body = std::string(body);
+      call.headers.push_back("Content-Type: application/x-www-form-urlencoded");
+      call.headers.push_back("Content-Length: " + std::to_string(body.size()));
+    } else {
+      // An empty POST carries neither header.
+      call.headers.push_back("Content-Type:");
+      call.headers.push_back("Content-Length:");
+    }
+  }
+
+  std::shared_ptr<HttpTransfer> transfer = StartHttpTransfer(std::move(call));
+  const bool finished = WaitPumpingUntil([&] { return transfer->done.load(std::memory_order_acquire); },
+                                         timeoutSeconds * 1000, CurrentTiming().httpPollMs);
+  if (!finished) {
+    transfer->cancel.store(true);
+    return {};
+  }
+  return transfer->ok ? transfer->response : std::string();
+}
+
+}  // namespace yz

@@ -1,0 +1,26 @@
+#pragma once
+// The program's one HTTP operation. The request runs on a worker thread while
+// the caller waits with the event loop running, up to an absolute deadline.
+
+#include <string>
+#include <string_view>
+
+namespace yz {
+
+// GET when method is "" or "GET", POST for "POST" (any letter case); another
+// method sends nothing. timeoutSeconds 0 means 90. Returns the response body
+// (an error page is a body like any other), or "" on any failure or when the
+// deadline passed.
+std::string HttpRequest(std::string_view url, std::string_view method = "", std::string_view body = "",
+                        int timeoutSeconds = 0);
+
+std::string GetUrlHost(std::string_view url, bool keepPort);
+std::string GetUrlPath(std::string_view url);
+int GetUrlPort(std::string_view url);
+
+// The User-Agent of every request.
+void SetDefaultUserAgent();
+void PickUserAgent();
+extern const char* const kUserAgents[10];
+
+}  // namespace yz

@@ -1,0 +1,84 @@
+#include "shell/disclaimer_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/pump.h"
+
+namespace yz {
+namespace {
+
+void DefaultExit(int code) {
+  BeginQuit();
+  std::exit(code);
+}
+
+void (*g_exit)(int) = DefaultExit;
+
+const char* const kDisclaimerText =
+    "                                   声明\n\n"
+    "1. 本工具的制作以不破坏游戏平衡、不损害游戏公司和玩家的利益为前提。\n"
+    "2. 如本工具侵犯了您的权益，请来信告知，我们将及时处理。\n"
+    "3. 网页载入时窗口可能像是没有响应，请稍候片刻，或关闭后重新打开。\n"
+    "4. 本工具不会盗取任何账号。\n"
+    "5. 登陆通过网页窗口进行，掉线后可能无法自动恢复；游戏状态显示在窗口底部的状态条中。\n";
+
+}  // namespace
+
+void SetProgramExit(void (*exitFn)(int)) { g_exit = exitFn ? exitFn : DefaultExit; }
+
+DisclaimerWindow::DisclaimerWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("DisclaimerWindow"));
+  setWindowTitle(QString());
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(503, 426);
+  auto* layout = new QVBoxLayout(this);
+  auto* text = new QPlainTextEdit(QString::fromUtf8(kDisclaimerText), this);
+  text->setObjectName(QStringLiteral("DisclaimerTextBox"));
+  text->setReadOnly(true);
+  layout->addWidget(text);
+  auto* row = new QHBoxLayout;
+  noReminder_ = new QCheckBox(QStringLiteral("不再提醒"), this);
+  noReminder_->setObjectName(QStringLiteral("DisclaimerNoReminderCheck"));
+  auto* agree = new QPushButton(QStringLiteral("我同意"), this);
+  agree->setObjectName(QStringLiteral("DisclaimerAgreeButton"));
+  auto* refuse = new QPushButton(QStringLiteral("我拒绝"), this);
+  refuse->setObjectName(QStringLiteral("DisclaimerRefuseButton"));
+  row->addWidget(noReminder_);
+  row->addStretch();
+  row->addWidget(agree);
+  row->addWidget(refuse);
+  layout->addLayout(row);
+  connect(agree, &QPushButton::clicked, this, &DisclaimerWindow::OnDisclaimerAgreeButtonClicked);
+  connect(refuse, &QPushButton::clicked, this, &DisclaimerWindow::OnDisclaimerRefuseButtonClicked);
+}
+
+void DisclaimerWindow::OnDisclaimerAgreeButtonClicked() {
+  if (noReminder_->isChecked()) {
+    MakeDirectories(RunPath("Setting"));
+    WriteIniString(RunPath(kWebSetIni), "基本", "声明提醒", "假");
+  }
+  close();
+}
+
+void DisclaimerWindow::OnDisclaimerRefuseButtonClicked() { g_exit(0); }
+
+bool DisclaimerWanted() { return ReadIniString(RunPath(kWebSetIni), "基本", "声明提醒", "真") == "真"; }
+
+DisclaimerWindow* ShowDisclaimerIfWanted(QWidget* parent) {
+  if (!DisclaimerWanted()) return nullptr;
+  auto* window = new DisclaimerWindow(parent);
+  window->setModal(false);
+  window->show();
+  return window;
+}
+
+}  // namespace yz

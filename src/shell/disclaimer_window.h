@@ -1,0 +1,33 @@
+#pragma once
+// The disclaimer shown at start until the user asks not to see it again.
+
+#include <QDialog>
+
+class QCheckBox;
+
+namespace yz {
+
+class DisclaimerWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit DisclaimerWindow(QWidget* parent);
+
+  void OnDisclaimerAgreeButtonClicked();
+  void OnDisclaimerRefuseButtonClicked();
+  QCheckBox* noReminderCheck() const { return noReminder_; }
+
+ private:
+  QCheckBox* noReminder_ = nullptr;
+};
+
+// The ini file and key that remember the choice.
+inline constexpr const char* kWebSetIni = "Setting/WebSet.ini";
+bool DisclaimerWanted();
+// Shows the disclaimer non-modally when the setting asks for it; returns the
+// window or nullptr.
+DisclaimerWindow* ShowDisclaimerIfWanted(QWidget* parent);
+
+// How the refuse button ends the program; tests replace it.
+void SetProgramExit(void (*exitFn)(int));
+
+}  // namespace yz

@@ -1,0 +1,217 @@
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/pump.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/main_surface.h"
+#include "session/registry.h"
+#include "shell/windows.h"
+
+namespace yz {
+namespace {
+
+QPointer<MainWindow> g_mainWindow;
+
+struct ToolbarButton {
+  const char* toolTip;
+  QStyle::StandardPixmap icon;
+  bool checkable;
+  bool enabled;
+  bool separatorBefore;
+};
+
+constexpr ToolbarButton kToolbarButtons[] = {
+    {"登陆游戏", QStyle::SP_DialogOpenButton, false, true, false},
+    {"开始挂机", QStyle::SP_MediaPlay, true, true, false},
+    {"停止挂机", QStyle::SP_MediaStop, true, false, false},
+    {"挂机设置", QStyle::SP_FileDialogDetailedView, false, true, false},
+    {"老板键与关机设置", QStyle::SP_ComputerIcon, false, true, false},
+    {"关于我们", QStyle::SP_MessageBoxInformation, false, true, true},
+};
+
+struct TimerRow {
+  const char* name;
+  int Timing::*period;
+  TimerHook hook;
+};
+
+constexpr TimerRow kTimers[] = {
+    {"AutoPlayTimer", &Timing::autoPlayFirstMs, TimerHook::AutoPlay},
+    {"ExecutionTimer", &Timing::executionMs, TimerHook::Execution},
+    {"SecondTimer", &Timing::secondMs, TimerHook::Second},
+    {"PulseTimer", &Timing::pulseMs, TimerHook::Pulse},
+};
+
+constexpr int kStatusPanes = 8;
+
+}  // namespace
+
+MainWindow* TheMainWindow() { return g_mainWindow; }
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("MainWindow"));
+  resize(840, 600);
+  BuildToolbar();
+  BuildLogArea();
+  BuildStatusBar();
+  BuildTimers();
+  g_mainWindow = this;
+  MainSurface& surface = TheMainSurface();
+  surface.window = this;
+  surface.statusBar = statusBar();
+  surface.hotkeyLabel = hotkeyLabel_;
+}
+
+MainWindow::~MainWindow() {
+  SetLogBox(nullptr);
+}
+
+void MainWindow::BuildToolbar() {
+  toolbar_ = addToolBar(QStringLiteral("顶部工具条"));
+  toolbar_->setObjectName(QStringLiteral("MainToolbar"));
+  toolbar_->setMovable(false);
+  for (const ToolbarButton& row : kToolbarButtons) {
+    if (row.separatorBefore) toolbar_->addSeparator();
+    QAction* action = toolbar_->addAction(style()->standardIcon(row.icon), QString());
+    action->setToolTip(QString::fromUtf8(row.toolTip));
+    action->setCheckable(row.checkable);
+    action->setEnabled(row.enabled);
+  }
+  connect(toolbar_, &QToolBar::actionTriggered, this, &MainWindow::OnMainToolbarButtonClicked);
+}
+
+void MainWindow::BuildLogArea() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  logGroup_ = new QGroupBox(QStringLiteral("挂机日志"), central);
+  logGroup_->setObjectName(QStringLiteral("LogGroupBox"));
+  auto* groupLayout = new QVBoxLayout(logGroup_);
+  clearButton_ = new QPushButton(QStringLiteral("清除日志"), logGroup_);
+  clearButton_->setObjectName(QStringLiteral("ClearLogButton"));
+  logBox_ = new QPlainTextEdit(logGroup_);
+  logBox_->setObjectName(QStringLiteral("LogBox"));
+  logBox_->setReadOnly(true);
+  groupLayout->addWidget(clearButton_, 0, Qt::AlignLeft);
+  groupLayout->addWidget(logBox_);
+  hotkeyLabel_ = new QLabel(QStringLiteral("^-^"), central);
+  hotkeyLabel_->setObjectName(QStringLiteral("HotkeyLabel"));
+  hotkeyLabel_->hide();
+  layout->addWidget(logGroup_);
+  setCentralWidget(central);
+  SetLogBox(logBox_);
+  connect(clearButton_, &QPushButton::clicked, this, [] { ClearLog(); });
+}
+
+void MainWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("MainStatusBar"));
+  bar->setSizeGripEnabled(false);
+  for (int pane = 0; pane < kStatusPanes; ++pane) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QStringLiteral("MainStatusPane%1").arg(pane));
+    label->setTextFormat(Qt::PlainText);
+    if (pane == 6) label->setText(QStringLiteral("浏览器版本"));
+    if (pane == 7) label->setText(QStringLiteral("1.0.1"));
+    bar->addWidget(label, pane == 7 ? 1 : 0);
+  }
+}
+
+void MainWindow::BuildTimers() {
+  for (const TimerRow& row : kTimers) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromUtf8(row.name));
+    timer->setInterval(CurrentTiming().*row.period);
+    const TimerHook hook = row.hook;
+    connect(timer, &QTimer::timeout, this, [hook] { RunTimerHook(hook); });
+    timer->start();
+  }
+}
+
+QAction* MainWindow::ToolbarAction(const QString& toolTip) const {
+  for (QAction* action : toolbar_->actions()) {
+    if (action->toolTip() == toolTip) return action;
+  }
+  return nullptr;
+}
+
+QTimer* MainWindow::Timer(const QString& name) const { return findChild<QTimer*>(name); }
+
+void MainWindow::UpdateAutoPlayButtons() {
+  const bool running = G().autoPlayRunning != 0;
+  if (QAction* start = ToolbarAction(QStringLiteral("开始挂机"))) {
+    start->setChecked(running);
+    start->setEnabled(!running);
+  }
+  if (QAction* stop = ToolbarAction(QStringLiteral("停止挂机"))) {
+    stop->setChecked(!running);
+    stop->setEnabled(running);
+  }
+}
+
+void MainWindow::OnMainToolbarButtonClicked(QAction* action) {
+  const QString tip = action->toolTip();
+  const bool loggedIn = G().session.player.playerId != 0;
+  if (tip == QStringLiteral("登陆游戏")) {
+    if (loggedIn) {
+      CurrentDialogs().Message(this, "提示", "游戏已登陆", DialogIcon::Warning);
+      return;
+    }
+    OpenBrowserWindow(this);
+  } else if (tip == QStringLiteral("开始挂机")) {
+    if (!loggedIn) {
+      CurrentDialogs().Message(this, "提示", "游戏未正常登陆", DialogIcon::Information);
+      UpdateAutoPlayButtons();
+      return;
+    }
+    G().autoPlayRunning = 1;
+    UpdateAutoPlayButtons();
+    RunTimerHook(TimerHook::AutoPlay);
+  } else if (tip == QStringLiteral("停止挂机")) {
+    G().autoPlayRunning = 0;
+    UpdateAutoPlayButtons();
+  } else if (tip == QStringLiteral("挂机设置") || tip == QStringLiteral("老板键与关机设置")) {
+    if (!loggedIn) {
+      CurrentDialogs().Message(this, "提示", "游戏未正常登陆", DialogIcon::Warning);
+      return;
+    }
+    if (tip == QStringLiteral("挂机设置")) {
+      OpenSettingsWindow(this);
+    } else {
+      OpenBossKeyWindow(this);
+    }
+  } else if (tip == QStringLiteral("关于我们")) {
+    OpenAboutWindow(this);
+  }
+}
+
+bool MainWindow::OnMainWindowCanClose() {
+  return CurrentDialogs().Confirm(this, "退出", "您要退出关闭软件么？", DialogIcon::Question);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!closeConfirmed_ && !OnMainWindowCanClose()) {
+    event->ignore();
+    return;
+  }
+  closeConfirmed_ = true;
+  event->accept();
+  BeginQuit();
+  QApplication::exit(0);
+}
+
+}  // namespace yz

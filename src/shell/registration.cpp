@@ -1,0 +1,7 @@
+#include "shell/registration.h"
+
+namespace yz {
+
+void RegisterAll() {}
+
+}  // namespace yz

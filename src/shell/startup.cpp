@@ -1,0 +1,63 @@
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QSysInfo>
+
+#include "platform/files.h"
+#include "platform/http_worker.h"
+#include "session/globals.h"
+#include "session/http.h"
+#include "session/main_surface.h"
+#include "session/startup_data.h"
+#include "shell/disclaimer_window.h"
+#include "shell/main_window.h"
+#include "shell/registration.h"
+#include "shell/updater_window.h"
+
+namespace yz {
+
+void InitAppInfo() {
+  AppInfoRecord& app = G().appInfo;
+  app.computerName = QSysInfo::machineHostName().toStdString();
+  PickUserAgent();
+}
+
+void ShowVersionStatus() {
+  const AppInfoRecord& app = G().appInfo;
+  const std::string latest = app.latestVersion.empty() ? "未知" : app.latestVersion;
+  SetMainStatusPane(7, "当前:v" + app.softwareVersion + "  数据:" + app.dataVersion + "  最新:" + latest);
+}
+
+void OnMainWindowCreated(MainWindow& window) {
+  AppInfoRecord& app = G().appInfo;
+  app.title = "砚舟浏览器-731K";
+  window.setWindowTitle(QString::fromStdString(app.title));
+  app.softwareVersion = "1.0.4";
+  app.dataVersion = "2013111701";
+  InitAppInfo();
+  LoadStartupData();
+  RunUpdaterWindow(&window);
+  ShowVersionStatus();
+  if (!DirectoryExists(RunPath("Setting"))) MakeDirectories(RunPath("Setting"));
+  ShowDisclaimerIfWanted(&window);
+}
+
+int ProgramEntry(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("yanzhou"));
+  AllocateGlobals();
+  SetDefaultUserAgent();
+  RegisterAll();
+  int code = 0;
+  {
+    MainWindow window;
+    window.show();
+    OnMainWindowCreated(window);
+    code = QApplication::exec();
+  }
+  ShutdownHttpWorkers();
+  ReleaseGlobals();
+  return code;
+}
+
+}  // namespace yz
