@@ -18,10 +18,10 @@
 
 namespace yz {
 
-class GameClient;
+class TcpClient;
 
 struct ConnectionRecord {
-  std::shared_ptr<GameClient> gameClient;
+  std::shared_ptr<TcpClient> gameClient;
   std::string receiveBuffer;
   std::string pendingAction;
   int32_t replyWait = 0;
