@@ -1,0 +1,58 @@
+#pragma once
+// An embedded web browser with the operations and events the login's browser
+// window needs: navigate, back, forward, refresh, stop, the current address,
+// handing a page's new window to another control, navigate-complete (also for
+// frames) and download-complete events, and reading the page's body HTML.
+
+#include <QPointer>
+#include <QWebEngineView>
+
+#include <functional>
+#include <string>
+
+class QWebEngineUrlRequestInterceptor;
+
+namespace yz {
+
+class BrowserControl : public QWebEngineView {
+  Q_OBJECT
+ public:
+  explicit BrowserControl(QWidget* parent = nullptr);
+  ~BrowserControl() override;
+
+  void Navigate(const std::string& url);
+  void Back();
+  void Forward();
+  void Refresh();
+  void Stop();
+  std::string CurrentUrl() const;
+
+  // Where a page's request for a new window goes; nullptr refuses it.
+  void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }
+
+  // The body's outer HTML as the page now has it, with the "&amp;" that the
+  // engine writes into attribute values turned back into "&" so parameters
+  // read as the page wrote them. "" when there is no document or it does not
+  // answer within timeoutMs.
+  std::string ReadBodyHtml(int timeoutMs = 2000);
+
+ Q_SIGNALS:
+  // A navigation of the page or of one of its frames reached this address.
+  void NavigateComplete(QString url);
+  void DownloadBegin();
+  void DownloadComplete();
+  // The page asked for a new window; emitted before the hand-over.
+  void NewWindowRequested();
+
+ private:
+  friend class BrowserPage;
+  BrowserControl* NewWindowTarget();
+
+  std::function<BrowserControl*()> newWindowTarget_;
+  QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
+};
+
+// Undoes the escaping of "&" in serialised HTML.
+std::string UnescapeAmpersands(std::string html);
+
+}  // namespace yz

@@ -1,0 +1,127 @@
+#include "session/login/page_parser.h"
+
+#include <QString>
+
+#include <cstdlib>
+
+#include "session/globals.h"
+#include "session/text_helpers.h"
+
+namespace yz {
+namespace {
+
+// The value after a key: up to the first double quote after the key's first
+// occurrence, searched without regard to case.
+std::string PageValue(std::string_view html, std::string_view key) {
+  return TextBetween(html, 1, key, static_cast<int32_t>(key.size()), std::string_view("\""), 0);
+}
+
+int32_t LeadingNumber(std::string_view text) {
+  int64_t value = 0;
+  bool any = false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    any = true;
+    value = value * 10 + (c - '0');
+    if (value > 2147483647) value = 2147483647;  // a port never gets near; stay in range
+  }
+  return any ? static_cast<int32_t>(value) : 0;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
+
+}  // namespace
+
+std::string TrimPageSpaces(std::string_view text) {
+  for (;;) {
+    if (!text.empty() && text.front() == ' ') {
+      text.remove_prefix(1);
+    } else if (text.substr(0, kFullWidthSpace.size()) == kFullWidthSpace) {
+      text.remove_prefix(kFullWidthSpace.size());
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (!text.empty() && text.back() == ' ') {
+      text.remove_suffix(1);
+    } else if (text.size() >= kFullWidthSpace.size() &&
+               text.substr(text.size() - kFullWidthSpace.size()) == kFullWidthSpace) {
+      text.remove_suffix(kFullWidthSpace.size());
+    } else {
+      break;
+    }
+  }
+  return std::string(text);
+}
+
+std::string Utf8BytesToText(std::string_view bytes) {
+  if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) bytes = bytes.substr(0, zero);
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
+
+std::string WideBytesToText(std::string_view bytes) {
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if (unit == 0) break;
+    units.push_back(unit);
+  }
+  return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+}
+
+std::string UrlDecodeUtf8(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      bytes += text[i];
+      continue;
+    }
+    // A broken escape ("%", "%4", "%zz") is kept as it stands.
+    const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+    if (high < 0 || low < 0) {
+      bytes += '%';
+      continue;
+    }
+    const char byte = static_cast<char>(high * 16 + low);
+    if (byte != '\0') bytes += byte;
+    i += 2;
+  }
+  return Utf8BytesToText(bytes);
+}
+
+bool ParseLoginParameters(SessionContext& session, std::string_view html, std::optional<bool> withServerId) {
+  G().pageLoginDone = 1;
+  ConnectionRecord& connection = session.connection;
+  LoginParameters& params = connection.loginParams;
+  if (withServerId.value_or(true)) connection.serverId = PageValue(html, "&server_id=");
+  connection.serverIp = PageValue(html, "&ip=");
+  connection.serverPort = LeadingNumber(PageValue(html, "&port="));
+  params.playerName = PageValue(html, "&player_name=");
+  params.hashCode = PageValue(html, "&hash_code=");
+  params.time = PageValue(html, "&time=");
+  params.source = PageValue(html, "&source=");
+  params.regDate = PageValue(html, "&regdate=");
+  params.nonKid = PageValue(html, "&non_kid=");
+  params.idCard = PageValue(html, "&id_card=");
+  params.openTime = PageValue(html, "&open_time=");
+  params.isNewest = PageValue(html, "&is_newst=");
+  params.stage = TrimPageSpaces(UrlDecodeUtf8(PageValue(html, "&stage=")));
+  params.client = PageValue(html, "&client=");
+  params.curVer = PageValue(html, "&cur_ver=");
+  params.clientUrl = TrimPageSpaces(UrlDecodeUtf8(PageValue(html, "&client_url=")));
+  if (params.playerName.empty()) G().pageLoginDone = 0;
+  return !connection.serverIp.empty();
+}
+
+}  // namespace yz
