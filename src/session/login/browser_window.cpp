@@ -1,0 +1,250 @@
+#include "session/login/browser_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include "platform/browser_control.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "session/globals.h"
+#include "session/login/page_parser.h"
+#include "session/text_helpers.h"
+
+namespace yz {
+namespace {
+
+QPointer<BrowserWindow> g_browserWindow;
+LoginRunner g_loginRunner;
+
+constexpr const char* kBrowserSection = "浏览器";
+
+struct ToolbarButton {
+  const char* toolTip;
+  QStyle::StandardPixmap icon;
+};
+
+constexpr ToolbarButton kToolbarButtons[] = {
+    {"后退", QStyle::SP_ArrowBack},         {"前进", QStyle::SP_ArrowForward},
+    {"刷新", QStyle::SP_BrowserReload},     {"停止", QStyle::SP_BrowserStop},
+    {"登陆游戏", QStyle::SP_DialogOpenButton},
+};
+
+constexpr int kStatusPanes = 4;
+// The window's measures count from its top edge; the browsers sit in the
+// central area, which starts below the toolbar.
+constexpr int kToolbarHeight = 40;
+
+}  // namespace
+
+BrowserSettings LoadBrowserSettings() {
+  const IniFile ini = IniFile::Load(RunPath("Setting/WebSet.ini"));
+  BrowserSettings settings;
+  settings.gameHostMarker = ini.Read(kBrowserSection, "游戏域名标记", ".game.");
+  settings.gameUrlPrefix = ini.Read(kBrowserSection, "游戏网址前缀", "http://s");
+  for (int i = 1; i <= 6; ++i) {
+    const std::string fallback = "http://portal" + std::to_string(i) + ".example.com/";
+    settings.platformAddresses.push_back(ini.Read(kBrowserSection, "平台网址" + std::to_string(i), fallback));
+  }
+  return settings;
+}
+
+BrowserWindow* TheBrowserWindow() { return g_browserWindow; }
+
+void SetLoginRunner(LoginRunner runner) { g_loginRunner = std::move(runner); }
+
+BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(LoadBrowserSettings()) {
+  setObjectName(QStringLiteral("BrowserWindow"));
+  setWindowTitle(QStringLiteral("游戏平台登陆"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setGeometry(50, 50, 900, 600);
+
+  toolbar_ = addToolBar(QStringLiteral("BrowserToolbar"));
+  toolbar_->setObjectName(QStringLiteral("BrowserToolbar"));
+  toolbar_->setMovable(false);
+  for (const ToolbarButton& row : kToolbarButtons) {
+    QAction* action = toolbar_->addAction(style()->standardIcon(row.icon), QString());
+    action->setToolTip(QString::fromUtf8(row.toolTip));
+  }
+  QAction* loginToggle = toolbar_->actions().last();
+  loginToggle->setCheckable(true);
+  loginToggle->setChecked(true);
+  connect(toolbar_, &QToolBar::actionTriggered, this, &BrowserWindow::OnBrowserToolbarButtonClicked);
+
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+  urlBar_ = new QFrame(central);
+  urlBar_->setObjectName(QStringLiteral("UrlBar"));
+  urlBar_->setGeometry(0, 0, 888, 32);
+  auto* label = new QLabel(QStringLiteral("网址："), urlBar_);
+  label->setGeometry(6, 7, 42, 16);
+  urlBox_ = new QComboBox(urlBar_);
+  urlBox_->setObjectName(QStringLiteral("UrlBox"));
+  urlBox_->setEditable(true);
+  urlBox_->setGeometry(40, 6, 776, 20);
+  for (const std::string& address : settings_.platformAddresses) urlBox_->addItem(QString::fromStdString(address));
+  urlBox_->setEditText(QStringLiteral("请输入登陆网址"));
+  goButton_ = new QPushButton(QStringLiteral("=>"), urlBar_);
+  goButton_->setObjectName(QStringLiteral("GoButton"));
+  goButton_->setGeometry(824, 6, 56, 20);
+  connect(goButton_, &QPushButton::clicked, this, &BrowserWindow::OnGoButtonClicked);
+  connect(urlBox_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnGoButtonClicked(); });
+
+  browser2_ = new BrowserControl(central);
+  browser2_->setObjectName(QStringLiteral("Browser2"));
+  browser1_ = new BrowserControl(central);
+  browser1_->setObjectName(QStringLiteral("Browser1"));
+  browser1_->SetNewWindowTarget([this] {
+    HandOver(browser1_, browser2_);
+    return browser2_;
+  });
+  browser2_->SetNewWindowTarget([this] {
+    HandOver(browser2_, browser1_);
+    return browser1_;
+  });
+  connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
+  connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
+  connect(browser1_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser1DownloadComplete);
+  connect(browser2_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser2DownloadComplete);
+
+  statusBar_ = statusBar();
+  statusBar_->setObjectName(QStringLiteral("BrowserStatusBar"));
+  for (int pane = 0; pane < kStatusPanes; ++pane) {
+    auto* paneLabel = new QLabel(statusBar_);
+    paneLabel->setObjectName(QStringLiteral("BrowserStatusPane%1").arg(pane));
+    paneLabel->setTextFormat(Qt::PlainText);
+    statusBar_->addWidget(paneLabel, 1);
+  }
+  g_browserWindow = this;
+  OnBrowserWindowCreated();
+}
+
+BrowserWindow::~BrowserWindow() = default;
+
+void BrowserWindow::OnBrowserWindowCreated() {
+  G().firstLayoutPending = 1;
+  G().pageLoginDone = G().session.player.playerId > 0 ? 1 : 0;
+}
+
+BrowserControl* BrowserWindow::CurrentBrowser() const { return browser1_->isHidden() ? browser2_ : browser1_; }
+
+void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
+  from->hide();
+  to->show();
+  to->raise();
+  from->Navigate("about:blank");
+}
+
+void BrowserWindow::OnGoButtonClicked() { CurrentBrowser()->Navigate(urlBox_->currentText().toStdString()); }
+
+void BrowserWindow::PlaceBrowsers(int top, int heightMargin) {
+  const int width = browser1_->width();
+  for (BrowserControl* browser : {browser1_, browser2_}) {
+    browser->setGeometry(0, top, width, height() - heightMargin);
+  }
+}
+
+void BrowserWindow::OnBrowserToolbarButtonClicked(QAction* action) {
+  const QString tip = action->toolTip();
+  BrowserControl* browser = CurrentBrowser();
+  if (tip == QStringLiteral("后退")) {
+    browser->Back();
+  } else if (tip == QStringLiteral("前进")) {
+    browser->Forward();
+  } else if (tip == QStringLiteral("停止")) {
+    browser->Stop();
+  } else if (tip == QStringLiteral("刷新")) {
+    browser->Refresh();
+  } else if (tip == QStringLiteral("登陆游戏")) {
+    if (!urlBar_->isHidden()) {
+      action->setChecked(false);
+      urlBar_->hide();
+      PlaceBrowsers(40 - kToolbarHeight, 100);
+    } else {
+      action->setChecked(true);
+      urlBar_->show();
+      PlaceBrowsers(72 - kToolbarHeight, 132);
+    }
+  }
+}
+
+void BrowserWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  OnBrowserWindowSizeChanged();
+}
+
+void BrowserWindow::OnBrowserWindowSizeChanged() {
+  if (!browser1_) return;
+  const int w = width();
+  const int h = height();
+  const bool withBar = !urlBar_->isHidden() || G().firstLayoutPending == 1;
+  const int top = (withBar ? 72 : 40) - kToolbarHeight;
+  const int margin = withBar ? 132 : 100;
+  for (BrowserControl* browser : {browser1_, browser2_}) browser->setGeometry(0, top, w - 16, h - margin);
+  urlBar_->resize(w - 16, urlBar_->height());
+  urlBox_->resize(urlBar_->width() - 120, urlBox_->height());
+  goButton_->move(urlBar_->width() - 62, goButton_->y());
+  G().firstLayoutPending = 0;
+}
+
+namespace {
+
+void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std::string* prefix) {
+  const std::string address = url.toStdString();
+  const BrowserWindow* window = TheBrowserWindow();
+  if (!window) return;
+  if (FindText(address, window->settings().gameHostMarker, 1, true) == 0) return;
+  if (address == browser.CurrentUrl()) return;
+  if (prefix && address.compare(0, prefix->size(), *prefix) != 0) return;
+  browser.Navigate(address);
+}
+
+}  // namespace
+
+void BrowserWindow::OnBrowser1NavigateComplete(const QString& url) {
+  ApplyGameServerRule(*browser1_, url, &settings_.gameUrlPrefix);
+}
+
+void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) { ApplyGameServerRule(*browser2_, url, nullptr); }
+
+void BrowserWindow::OnBrowser1DownloadComplete() { ReadLoginPage(*this, *browser1_); }
+void BrowserWindow::OnBrowser2DownloadComplete() { ReadLoginPage(*this, *browser2_); }
+
+void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
+  if (auto* label = statusBar_->findChild<QLabel*>(QStringLiteral("BrowserStatusPane%1").arg(pane))) {
+    label->setText(QString::fromStdString(text));
+  }
+}
+
+std::string BrowserWindow::StatusPane(int pane) const {
+  auto* label = statusBar_->findChild<QLabel*>(QStringLiteral("BrowserStatusPane%1").arg(pane));
+  return label ? label->text().toStdString() : std::string();
+}
+
+void ReadLoginPage(BrowserWindow& /*window*/, BrowserControl& browser) {
+  SessionContext parsed;
+  if (G().pageLoginDone == 1) return;
+  const std::string html = browser.ReadBodyHtml();
+  if (html.find("&ip=") == std::string::npos) return;
+  if (ParseLoginParameters(parsed, html, true) && g_loginRunner) g_loginRunner(parsed);
+}
+
+void ShowBrowserWindow(QWidget* owner) {
+  if (BrowserWindow* existing = TheBrowserWindow()) {
+    existing->OnBrowserWindowCreated();
+    existing->show();
+    existing->raise();
+    return;
+  }
+  auto* window = new BrowserWindow(owner);
+  window->setWindowFlag(Qt::Window, true);
+  window->show();
+}
+
+}  // namespace yz
