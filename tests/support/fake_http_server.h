@@ -1,0 +1,70 @@
+#pragma once
+// A small HTTP/1.1 server for the tests: listens on 127.0.0.1 on a port that
+// the system picks, answers each path from a canned response and records
+// every request it received. It runs on the thread that created it (the GUI
+// thread in the tests), so it answers only while that thread's event loop
+// runs, as it does inside every WaitPumping.
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace yz::test {
+
+class FakeHttpServer : public QObject {
+ public:
+  struct Response {
+    int status = 200;
+    std::string body;
+    std::vector<std::string> headers;  // extra "Name: value" lines
+    int delayMs = 0;          // wait this long (real time) before answering
+    bool closeEarly = false;  // send the head and half the body, then close
+  };
+  struct Request {
+    std::string method;
+    std::string path;  // as on the request line, query included
+    std::vector<std::pair<std::string, std::string>> headers;  // in order received
+    std::string body;
+    // The value of the first header of that name (any letter case), or "".
+    std::string Header(const std::string& name) const;
+  };
+
+  FakeHttpServer();
+  ~FakeHttpServer() override;
+
+  // 0 when listening failed.
+  int port() const;
+  // "http://127.0.0.1:<port>" + path; path should start with "/".
+  std::string url(const std::string& path) const;
+
+  void SetResponse(const std::string& path, Response response);
+  void SetResponse(const std::string& path, int status, std::string body);
+  // The answer for paths without a canned response (404 and a short page by
+  // default).
+  void SetDefaultResponse(Response response);
+
+  const std::vector<Request>& requests() const { return requests_; }
+  // Requests received for one path.
+  int RequestCount(const std::string& path) const;
+  void ClearRequests() { requests_.clear(); }
+
+ private:
+  struct Connection;
+  void OnNewConnection();
+  void OnReadyRead(QTcpSocket* socket);
+  void Answer(QTcpSocket* socket, const Response& response);
+
+  QTcpServer* server_ = nullptr;
+  std::map<std::string, Response> responses_;
+  Response defaultResponse_;
+  std::vector<Request> requests_;
+  std::map<QTcpSocket*, std::string> buffers_;
+};
+
+}  // namespace yz::test
