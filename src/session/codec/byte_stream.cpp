@@ -1,0 +1,243 @@
+#include "session/codec/byte_stream.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/codepage.h"
+#include "platform/json.h"
+#include "serialization/object_stream.h"
+
+namespace yz {
+namespace {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+enum class Charset { Gbk, Utf8, Other };
+
+Charset PickCharset(std::string_view charset, bool given) {
+  if (!given || EqualsIgnoreCase(charset, "GBK")) return Charset::Gbk;
+  if (EqualsIgnoreCase(charset, "UTF-8")) return Charset::Utf8;
+  return Charset::Other;
+}
+
+// Length of the valid UTF-8 sequence starting at p (at most n bytes), or 0.
+std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t n) {
+  const unsigned char c = p[0];
+  if (c < 0x80) return 1;
+  std::size_t extra;
+  uint32_t cp;
+  uint32_t min;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1, cp = c & 0x1Fu, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, cp = c & 0x0Fu, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, cp = c & 0x07u, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (extra >= n) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[k] & 0x3Fu);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return extra + 1;
+}
+
+}  // namespace
+
+void InitByteStream(ByteStream& stream) { stream = ByteStream(); }
+
+void ByteStream::Release() {
+  std::string().swap(data_);
+  position_ = 0;
+}
+
+int32_t ByteStream::SetData(std::string_view bytes, int32_t position, bool keepPosition) {
+  data_.assign(bytes.data(), bytes.size());
+  position_ = 0;
+  if (keepPosition) position_ = std::clamp(position, 0, GetLength());
+  return position_;
+}
+
+int32_t ByteStream::SetPosition(int32_t position) {
+  position_ = std::clamp(position, 0, GetLength());
+  return position_;
+}
+
+void ByteStream::WriteInt(int32_t value, int32_t offset, bool overwrite) {
+  if (overwrite && offset >= 0 && static_cast<int64_t>(offset) + 4 <= GetLength()) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+      const int shift = littleEndian_ ? 8 * i : 8 * (3 - i);
+      data_[static_cast<std::size_t>(offset) + static_cast<std::size_t>(i)] = static_cast<char>((v >> shift) & 0xFFu);
+    }
+    return;
+  }
+  WriteRaw<4>(static_cast<uint32_t>(value));
+}
+
+float ByteStream::ReadFloat() {
+  const uint32_t bits = static_cast<uint32_t>(ReadRaw<4>());
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void ByteStream::WriteFloat(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  WriteRaw<4>(bits);
+}
+
+double ByteStream::ReadDouble() {
+  const uint64_t bits = ReadRaw<8>();
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void ByteStream::WriteDouble(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  WriteRaw<8>(bits);
+}
+
+DateTimeValue ByteStream::ReadDate() { return UnixMillisecondsToDateTime(TruncateToInt64(ReadDouble())); }
+
+void ByteStream::WriteDate(DateTimeValue value) { WriteDouble(DateToMilliseconds(value)); }
+
+std::string ByteStream::ReadMultiByte(int32_t length, std::string_view charset, bool charsetGiven) {
+  if (length <= 0) return {};
+  switch (PickCharset(charset, charsetGiven)) {
+    case Charset::Gbk: {
+      std::string bytes = ReadBytes(length);
+      if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+      return Gb18030ToUtf8(bytes);
+    }
+    case Charset::Utf8:
+      return ReadUTFBytes(length);
+    case Charset::Other:
+      break;
+  }
+  return {};
+}
+
+void ByteStream::WriteMultiByte(std::string_view text, std::string_view charset, bool charsetGiven) {
+  switch (PickCharset(charset, charsetGiven)) {
+    case Charset::Gbk:
+      WriteBytes(Utf8ToGb18030(text));
+      break;
+    case Charset::Utf8:
+      WriteUTFBytes(text);
+      break;
+    case Charset::Other:
+      break;
+  }
+}
+
+void ByteStream::WriteUTF(std::string_view text) {
+  const std::string bytes = TextToUtf8(text);
+  WriteUnsignedShort(static_cast<int32_t>(bytes.size() & 0xFFFFu));
+  WriteBytes(bytes);
+}
+
+std::string ByteStream::ReadUTFBytes(int32_t length) {
+  if (length <= 0) return {};
+  const std::size_t pos = static_cast<std::size_t>(position_);
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length), data_.size() - pos);
+  const std::string_view piece(data_.data() + pos, count);
+  position_ += static_cast<int32_t>(count);
+  return Utf8ToText(piece);
+}
+
+std::string ByteStream::ReadBytes(int32_t count) {
+  if (count <= 0) return {};
+  const std::size_t pos = static_cast<std::size_t>(position_);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), data_.size() - pos);
+  position_ += static_cast<int32_t>(n);
+  return data_.substr(pos, n);
+}
+
+Variant ByteStream::ReadObject() { return ReadStreamObject(*this); }
+
+void ByteStream::WriteObject(const Variant& value) { WriteStreamObject(*this, value); }
+
+std::string ByteStream::ReadOrdered(int32_t count) {
+  if (count <= 0) return {};
+  // Past the end every read gives 0, so a huge count would only add zeros:
+  // it is bounded by the bytes present (plus one 8-byte value) so that no
+  // caller can make the stream allocate what the data does not hold.
+  const int32_t n = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(BytesAvailable()) + 8));
+  std::string out(static_cast<std::size_t>(n), '\0');
+  for (int32_t i = 0; i < n; ++i) {
+    const char byte = static_cast<char>(ReadByte());
+    out[static_cast<std::size_t>(littleEndian_ ? i : n - 1 - i)] = byte;
+  }
+  if (n < count) position_ = GetLength();
+  return out;
+}
+
+void ByteStream::WriteOrdered(std::string_view bytes, int32_t count) {
+  if (count <= 0 || bytes.size() < static_cast<std::size_t>(count)) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(littleEndian_ ? i : count - 1 - i);
+    data_.push_back(bytes[at]);
+  }
+  position_ += count;
+}
+
+std::string ByteStream::Utf8ToText(std::string_view bytes) {
+  if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) bytes = bytes.substr(0, zero);
+  // Fast path: plain ASCII or valid UTF-8 is taken as it is.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = Utf8SequenceLength(p + i, n - i);
+    if (len == 0) break;
+    i += len;
+  }
+  if (i == n) return std::string(bytes);
+  std::string out(bytes.substr(0, i));
+  while (i < n) {
+    const std::size_t len = Utf8SequenceLength(p + i, n - i);
+    if (len == 0) {
+      out += '?';
+      ++i;
+    } else {
+      out.append(bytes.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
+double DateToMilliseconds(DateTimeValue value) {
+  // Seconds from 1970-01-01 00:00, the fraction of a second dropped after
+  // rounding away the floating-point noise of the time of day.
+  const double seconds = std::round((value - kUnixEpochDateTime) * 86400.0);
+  const double days = std::floor(seconds / 86400.0);
+  const double secondOfDay = seconds - days * 86400.0;
+  return days * 86400000.0 + secondOfDay * 1000.0;
+}
+
+std::string TextToUtf8Bytes(std::string_view text) { return ByteStream::TextToUtf8(text); }
+
+std::string Utf8BytesToLocalText(std::string_view bytes) { return ByteStream::Utf8ToText(bytes); }
+
+}  // namespace yz
