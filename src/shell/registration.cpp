@@ -1,7 +1,9 @@
 #include "shell/registration.h"
 
+#include "engine/registration.h"
+
 namespace yz {
 
-void RegisterAll() {}
+void RegisterAll() { RegisterEngine(); }
 
 }  // namespace yz
