@@ -13,8 +13,26 @@ struct Worker {
   std::thread thread;
 };
 
+// Cancels and joins the given workers; a joinable thread must never reach its
+// destructor.
+void CancelAndJoin(std::vector<Worker>& workers) {
+  for (Worker& worker : workers) worker.transfer->cancel.store(true);
+  for (Worker& worker : workers) {
+    if (worker.thread.joinable()) worker.thread.join();
+  }
+  workers.clear();
+}
+
+// The running workers. Its destructor ends the stragglers at exit, so a
+// program that leaves without ShutdownHttpWorkers (or a test program) does not
+// abort on a still-joinable thread.
+struct WorkerList {
+  std::vector<Worker> workers;
+  ~WorkerList() { CancelAndJoin(workers); }
+};
+
 std::mutex g_workersMutex;
-std::vector<Worker> g_workers;
+WorkerList g_workers;
 std::once_flag g_curlInit;
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -44,6 +62,9 @@ void Run(HttpTransfer* transfer) {
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // Requests go straight to the server; proxy variables of the environment
+  // are not consulted.
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_USERAGENT, call.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(call.timeoutMs > 0 ? call.timeoutMs : 1));
@@ -74,10 +95,11 @@ void Run(HttpTransfer* transfer) {
 
 // Joins workers that have finished; called with the mutex held.
 void ReapFinished() {
-  for (auto it = g_workers.begin(); it != g_workers.end();) {
+  std::vector<Worker>& workers = g_workers.workers;
+  for (auto it = workers.begin(); it != workers.end();) {
     if (it->transfer->done.load(std::memory_order_acquire)) {
       it->thread.join();
-      it = g_workers.erase(it);
+      it = workers.erase(it);
     } else {
       ++it;
     }
@@ -95,7 +117,7 @@ std::shared_ptr<HttpTransfer> StartHttpTransfer(HttpCall call) {
   // The thread keeps its own reference, so the block outlives an impatient
   // caller.
   std::shared_ptr<HttpTransfer> keep = transfer;
-  g_workers.push_back(Worker{transfer, std::thread([keep] { Run(keep.get()); })});
+  g_workers.workers.push_back(Worker{transfer, std::thread([keep] { Run(keep.get()); })});
   return transfer;
 }
 
@@ -103,10 +125,9 @@ void ShutdownHttpWorkers() {
   std::vector<Worker> workers;
   {
     std::lock_guard<std::mutex> lock(g_workersMutex);
-    workers.swap(g_workers);
+    workers.swap(g_workers.workers);
   }
-  for (Worker& worker : workers) worker.transfer->cancel.store(true);
-  for (Worker& worker : workers) worker.thread.join();
+  CancelAndJoin(workers);
 }
 
 }  // namespace yz

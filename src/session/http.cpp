@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "platform/clock.h"
 #include "platform/http_worker.h"
@@ -32,11 +33,17 @@ std::string ToLower(std::string_view s) {
   return out;
 }
 
+// Where the host part of a URL begins: behind the first "http://" (exact
+// letter case), else at the URL's first character.
+std::size_t HostStart(std::string_view url) {
+  const std::size_t scheme = url.find("http://");
+  return scheme == std::string_view::npos ? 0 : scheme + 7;
+}
+
 }  // namespace
 
 std::string GetUrlHost(std::string_view url, bool keepPort) {
-  std::size_t start = 0;
-  if (const std::size_t scheme = url.find("http://"); scheme != std::string_view::npos) start = scheme + 7;
+  const std::size_t start = HostStart(url);
   std::size_t end = url.find('/', start);
   if (end == std::string_view::npos) end = url.size();
   std::string_view host = url.substr(start, end - start);
@@ -47,11 +54,14 @@ std::string GetUrlHost(std::string_view url, bool keepPort) {
 }
 
 std::string GetUrlPath(std::string_view url) {
+  // The host is looked for behind the scheme: a short host such as "t" must
+  // not be matched inside "http://" itself.
   const std::string host = GetUrlHost(url, false);
-  const std::size_t at = FindText(url, host, 1, true);
-  const std::size_t from = at == 0 ? 0 : at - 1 + host.size();
-  const std::size_t slash = url.find('/', from);
-  if (host.empty() || slash == std::string_view::npos) return "/";
+  if (host.empty()) return "/";
+  const std::size_t at = FindText(url, host, HostStart(url) + 1, true);
+  if (at == 0) return "/";
+  const std::size_t slash = url.find('/', at - 1 + host.size());
+  if (slash == std::string_view::npos) return "/";
   return std::string(url.substr(slash));
 }
 
@@ -59,7 +69,14 @@ int GetUrlPort(std::string_view url) {
   const std::string host = GetUrlHost(url, true);
   const std::size_t colon = host.find(':');
   if (colon == std::string::npos) return 80;
-  return std::atoi(host.c_str() + colon + 1);
+  // Leading decimal digits only; anything else, or a number beyond any port,
+  // reads as 0 (no port) rather than overflowing.
+  int64_t port = 0;
+  for (std::size_t i = colon + 1; i < host.size() && host[i] >= '0' && host[i] <= '9'; ++i) {
+    port = port * 10 + (host[i] - '0');
+    if (port > 65535) return 0;
+  }
+  return static_cast<int>(port);
 }
 
 void SetDefaultUserAgent() {
@@ -72,6 +89,8 @@ std::string HttpRequest(std::string_view url, std::string_view method, std::stri
   const std::string verb = ToLower(method);
   if (!verb.empty() && verb != "get" && verb != "post") return {};
   if (timeoutSeconds <= 0) timeoutSeconds = CurrentTiming().httpDefaultSeconds;
+  // A day is far beyond any caller's budget and keeps the milliseconds in range.
+  timeoutSeconds = std::min(timeoutSeconds, 86400);
 
   HttpCall call;
   call.url = std::string(url);

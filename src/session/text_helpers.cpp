@@ -15,9 +15,8 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 std::size_t FindText(std::string_view haystack, std::string_view needle, std::size_t from, bool caseInsensitive) {
   if (from < 1) from = 1;
-  if (needle.empty() || from > haystack.size()) return 0;
+  if (needle.empty() || from > haystack.size() || needle.size() > haystack.size()) return 0;
   const std::size_t last = haystack.size() - needle.size();
-  if (needle.size() > haystack.size()) return 0;
   for (std::size_t i = from - 1; i <= last; ++i) {
     std::size_t k = 0;
     while (k < needle.size() &&

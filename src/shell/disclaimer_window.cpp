@@ -7,18 +7,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cstdlib>
-
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/pump.h"
+#include "session/globals.h"
+#include "session/log.h"
 
 namespace yz {
 namespace {
 
+// Leaves through the event loop, so that ProgramEntry's orderly teardown
+// (workers joined, records released) runs rather than an abrupt exit.
 void DefaultExit(int code) {
   BeginQuit();
-  std::exit(code);
+  QCoreApplication::exit(code);
 }
 
 void (*g_exit)(int) = DefaultExit;
@@ -64,7 +66,11 @@ DisclaimerWindow::DisclaimerWindow(QWidget* parent) : QDialog(parent) {
 void DisclaimerWindow::OnDisclaimerAgreeButtonClicked() {
   if (noReminder_->isChecked()) {
     MakeDirectories(RunPath("Setting"));
-    WriteIniString(RunPath(kWebSetIni), "基本", "声明提醒", "假");
+    // The user asked for something that did not happen: say so rather than
+    // showing the disclaimer again next time without a word.
+    if (!WriteIniString(RunPath(kWebSetIni), "基本", "声明提醒", "假")) {
+      AppendLog(CurrentSession(), "[系统]无法保存设置文件 " + RunPath(kWebSetIni) + "，下次启动仍会显示声明");
+    }
   }
   close();
 }

@@ -1,5 +1,8 @@
 #include "support/fake_http_server.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -59,7 +62,13 @@ FakeHttpServer::FakeHttpServer() : server_(new QTcpServer(this)) {
 
 FakeHttpServer::~FakeHttpServer() {
   server_->close();
-  for (auto& [socket, buffer] : buffers_) socket->abort();
+  // Aborting emits disconnected, whose handler edits buffers_: detach first.
+  std::map<QTcpSocket*, std::string> open;
+  open.swap(buffers_);
+  for (auto& [socket, buffer] : open) {
+    socket->disconnect(this);
+    socket->abort();
+  }
 }
 
 int FakeHttpServer::port() const { return server_->isListening() ? server_->serverPort() : 0; }
@@ -84,6 +93,15 @@ void FakeHttpServer::SetDefaultResponse(Response response) { defaultResponse_ = 
 int FakeHttpServer::RequestCount(const std::string& path) const {
   return static_cast<int>(
       std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.path == path; }));
+}
+
+bool FakeHttpServer::WaitForRequests(std::size_t n, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (requests_.size() < n && timer.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return requests_.size() >= n;
 }
 
 void FakeHttpServer::OnNewConnection() {
@@ -116,6 +134,7 @@ void FakeHttpServer::OnReadyRead(QTcpSocket* socket) {
   const std::size_t sp2 = requestLine.find(' ', sp1 == std::string::npos ? 0 : sp1 + 1);
   request.method = requestLine.substr(0, sp1);
   if (sp1 != std::string::npos) request.path = requestLine.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
+  if (sp2 != std::string::npos) request.version = requestLine.substr(sp2 + 1);
   std::size_t contentLength = 0;
   while (lineEnd != std::string::npos) {
     const std::size_t next = head.find("\r\n", lineEnd + 2);
@@ -136,6 +155,7 @@ void FakeHttpServer::OnReadyRead(QTcpSocket* socket) {
   const Response response = found != responses_.end() ? found->second : defaultResponse_;
   requests_.push_back(std::move(request));
 
+  if (response.stall) return;
   if (response.delayMs > 0) {
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(response.delayMs, this, [this, guarded, response] {

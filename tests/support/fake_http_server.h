@@ -25,10 +25,12 @@ class FakeHttpServer : public QObject {
     std::vector<std::string> headers;  // extra "Name: value" lines
     int delayMs = 0;          // wait this long (real time) before answering
     bool closeEarly = false;  // send the head and half the body, then close
+    bool stall = false;       // read the request and never answer
   };
   struct Request {
     std::string method;
     std::string path;  // as on the request line, query included
+    std::string version;  // "HTTP/1.1"
     std::vector<std::pair<std::string, std::string>> headers;  // in order received
     std::string body;
     // The value of the first header of that name (any letter case), or "".
@@ -53,6 +55,9 @@ class FakeHttpServer : public QObject {
   // Requests received for one path.
   int RequestCount(const std::string& path) const;
   void ClearRequests() { requests_.clear(); }
+  // Runs the event loop until n requests have arrived or ms (real time) have
+  // passed; true when they arrived.
+  bool WaitForRequests(std::size_t n, int ms);
 
  private:
   struct Connection;

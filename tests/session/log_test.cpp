@@ -1,0 +1,90 @@
+// The time-stamped log: line format, "<" line breaks, and the clear button's
+// effect on the box.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+
+#include "session/globals.h"
+#include "session/log.h"
+#include "support/fakes.h"
+
+namespace yz {
+namespace {
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLogBox(nullptr);
+    ClearLog();
+    clock_.SetUtc(2024, 5, 6, 9, 5, 3);
+  }
+  void TearDown() override {
+    SetLogBox(nullptr);
+    ClearLog();
+  }
+  test::FakeClock clock_;
+  SessionContext blank_;
+};
+
+TEST_F(LogTest, EachCallAddsStampedLinesSplitAtLessThan) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"[系统]登陆成功", "09:05:03->[系统]登陆成功\r\n"},
+      {"[系统]a<b", "09:05:03->[系统]a\r\n09:05:03->b\r\n"},
+      {"[背包]a<", "09:05:03->[背包]a\r\n09:05:03->\r\n"},
+      {"<", "09:05:03->\r\n09:05:03->\r\n"},
+      {"a<<b", "09:05:03->a\r\n09:05:03->\r\n09:05:03->b\r\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ClearLog();
+    AppendLog(blank_, c.text);
+    EXPECT_EQ(LogText(), c.expected);
+  }
+}
+
+TEST_F(LogTest, StampHasTwoDigitsEverywhere) {
+  struct Case {
+    int h, m, s;
+    const char* stamp;
+  } cases[] = {{0, 0, 7, "00:00:07"}, {23, 59, 59, "23:59:59"}, {9, 10, 0, "09:10:00"}, {12, 5, 30, "12:05:30"}};
+  for (const Case& c : cases) {
+    clock_.SetUtc(2024, 1, 1, c.h, c.m, c.s);
+    EXPECT_EQ(CurrentTimeText(), c.stamp);
+  }
+  // One stamp for a whole call, however long the text.
+  clock_.SetUtc(2024, 1, 2, 0, 0, 7);
+  AppendLog(blank_, "x<y");
+  EXPECT_EQ(LogText(), "00:00:07->x\r\n00:00:07->y\r\n");
+}
+
+TEST_F(LogTest, LinesAccumulateInTheBoxAndClearStartsOver) {
+  QPlainTextEdit box;
+  SetLogBox(&box);
+  AppendLog(blank_, "[系统]one");
+  clock_.Advance(1000);
+  AppendLog(blank_, "[系统]two<three");
+  AppendLog(blank_, "");
+  EXPECT_EQ(box.toPlainText().toStdString(), "09:05:03->[系统]one\n09:05:04->[系统]two\n09:05:04->three\n");
+  AppendLogRaw("update server says hi\r\n");
+  EXPECT_EQ(LogText().substr(LogText().size() - 23), "update server says hi\r\n");
+
+  ClearLog();
+  EXPECT_EQ(box.toPlainText().toStdString(), "");
+  AppendLog(blank_, "[系统]after");
+  EXPECT_EQ(box.toPlainText().toStdString(), "09:05:04->[系统]after\n");
+  EXPECT_EQ(LogText(), "09:05:04->[系统]after\r\n");
+}
+
+TEST_F(LogTest, TextWrittenBeforeTheBoxExistsShowsWhenItArrives) {
+  AppendLog(blank_, "[协议]early");
+  QPlainTextEdit box;
+  SetLogBox(&box);
+  EXPECT_EQ(box.toPlainText().toStdString(), "09:05:03->[协议]early\n");
+}
+
+}  // namespace
+}  // namespace yz

@@ -1,0 +1,43 @@
+#pragma once
+// A blank program state for shell tests: fresh globals, an empty run
+// directory, scripted message boxes and no registrations left from earlier
+// tests.
+
+#include <gtest/gtest.h>
+
+#include "platform/pump.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/registry.h"
+#include "shell/disclaimer_window.h"
+#include "support/fakes.h"
+
+namespace yz::test {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AllocateGlobals();
+    ClearRegistries();
+    ClearLog();
+    exitCodes().clear();
+    SetProgramExit([](int code) { exitCodes().push_back(code); });
+  }
+  void TearDown() override {
+    SetProgramExit(nullptr);
+    ResetQuitting();
+    ClearRegistries();
+    ClearLog();
+  }
+  // Exit codes asked for through the replaceable program exit.
+  static std::vector<int>& exitCodes() {
+    static std::vector<int> codes;
+    return codes;
+  }
+
+  TempRunDir dir_;
+  ScriptedDialogs dialogs_;
+  FakeRandom random_;
+};
+
+}  // namespace yz::test
