@@ -7,6 +7,7 @@
 
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
+#include "shell/windows.h"
 
 namespace yz {
 namespace {
@@ -19,10 +20,15 @@ class MainWindowTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     SetTimerHook(TimerHook::AutoPlay, [this] { ++schedulerRuns_; });
+    WindowOpeners& openers = TheWindowOpeners();
+    openers.browser = [this](QWidget*) { opened_.push_back("browser"); };
+    openers.settings = [this](QWidget*) { opened_.push_back("settings"); };
+    openers.bossKey = [this](QWidget*) { opened_.push_back("bossKey"); };
     window_ = std::make_unique<MainWindow>();
   }
   void TearDown() override {
     window_.reset();
+    ResetWindowOpeners();
     ShellTest::TearDown();
   }
   void Click(const char* toolTip) {
@@ -39,6 +45,7 @@ class MainWindowTest : public ShellTest {
   }
 
   int schedulerRuns_ = 0;
+  std::vector<std::string> opened_;
   std::unique_ptr<MainWindow> window_;
 };
 
@@ -82,20 +89,24 @@ TEST_F(MainWindowTest, ButtonsThatNeedALoginSayWhy) {
     const char* toolTip;
     const char* message;  // "" = none
     DialogIcon icon;
+    const char* opens;  // "" = no window
   } cases[] = {
-      {1001, "登陆游戏", "游戏已登陆", DialogIcon::Warning},
-      {0, "登陆游戏", "", DialogIcon::Information},
-      {0, "挂机设置", "游戏未正常登陆", DialogIcon::Warning},
-      {0, "老板键与关机设置", "游戏未正常登陆", DialogIcon::Warning},
-      {1001, "挂机设置", "", DialogIcon::Information},
-      {1001, "老板键与关机设置", "", DialogIcon::Information},
-      {-5, "登陆游戏", "游戏已登陆", DialogIcon::Warning},
+      {1001, "登陆游戏", "游戏已登陆", DialogIcon::Warning, ""},
+      {0, "登陆游戏", "", DialogIcon::Information, "browser"},
+      {0, "挂机设置", "游戏未正常登陆", DialogIcon::Warning, ""},
+      {0, "老板键与关机设置", "游戏未正常登陆", DialogIcon::Warning, ""},
+      {1001, "挂机设置", "", DialogIcon::Information, "settings"},
+      {1001, "老板键与关机设置", "", DialogIcon::Information, "bossKey"},
+      {-5, "登陆游戏", "游戏已登陆", DialogIcon::Warning, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.toolTip) + " as " + std::to_string(c.playerId));
     dialogs_.shown.clear();
+    opened_.clear();
     G().session.player.playerId = c.playerId;
     Click(c.toolTip);
+    EXPECT_EQ(opened_.empty() ? std::string() : opened_.front(), c.opens);
+    EXPECT_LE(opened_.size(), 1u);
     if (*c.message == '\0') {
       EXPECT_TRUE(dialogs_.shown.empty());
       continue;
