@@ -1,0 +1,58 @@
+#include "session/player/status_gauge.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace yz {
+namespace {
+
+// The bar colours by picture number: experience, health and power each
+// have their own; any other number paints grey.
+struct PictureColour {
+  int picture;
+  QRgb colour;
+};
+constexpr PictureColour kPictureColours[] = {
+    {2, qRgb(0x3c, 0xa5, 0x4a)},
+    {4, qRgb(0x3f, 0x7f, 0xd9)},
+    {12, qRgb(0xd9, 0x3f, 0x3f)},
+};
+
+QColor ColourOfPicture(int picture) {
+  for (const PictureColour& row : kPictureColours) {
+    if (row.picture == picture) return QColor(row.colour);
+  }
+  return QColor(Qt::gray);
+}
+
+}  // namespace
+
+StatusGauge::StatusGauge(QWidget* parent) : QWidget(parent) {}
+
+void StatusGauge::SetReading(int64_t value, int64_t maximum, const QString& text, int pictureIndex) {
+  value_ = value;
+  maximum_ = maximum;
+  text_ = text;
+  pictureIndex_ = pictureIndex;
+  update();
+}
+
+int StatusGauge::FillWidth() const {
+  if (maximum_ <= 0 || value_ <= 0) return 0;
+  const double share = static_cast<double>(value_) / static_cast<double>(maximum_);
+  const double pixels = std::trunc(std::min(share, 1.0) * width());
+  return static_cast<int>(pixels);
+}
+
+void StatusGauge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Base));
+  painter.fillRect(QRect(0, 0, FillWidth(), height()), ColourOfPicture(pictureIndex_));
+  painter.setPen(palette().color(QPalette::Text));
+  // drawText with a plain QString never interprets markup.
+  painter.drawText(QRect(0, 1, width(), height() - 1), Qt::AlignHCenter | Qt::AlignTop, text_);
+}
+
+}  // namespace yz

@@ -1,0 +1,46 @@
+#include "session/status_codes.h"
+
+#include <cmath>
+
+#include "session/globals.h"
+
+namespace yz {
+namespace {
+
+constexpr double kTolerance = 1e-7;
+
+// -1, 0 or 1 for a against b; both must read as numbers.
+int CompareNumbers(const Json& a, const Json& b) {
+  if (!a.IsDouble() && !b.IsDouble()) {
+    const int64_t x = a.AsInt64();
+    const int64_t y = b.AsInt64();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  const double x = a.AsDouble();
+  const double y = b.AsDouble();
+  if (std::fabs(x - y) <= kTolerance) return 0;
+  return x < y ? -1 : 1;
+}
+
+}  // namespace
+
+Json StatusConstant(std::string_view name) {
+  const Json value = G().protocol.statusCodeTable.Get(name);
+  return ReadsAsNumber(value) && !value.IsEmpty() ? value : Json::FromInt(0);
+}
+
+bool ReadsAsNumber(const Json& value) { return value.IsEmpty() || value.IsNumber() || value.IsBool(); }
+
+bool ReplyNumberIs(const Json& value, int64_t number) {
+  return ReadsAsNumber(value) && CompareNumbers(value, Json::FromInt(number)) == 0;
+}
+
+bool ReplyNumberAtMost(const Json& value, int64_t number) {
+  return ReadsAsNumber(value) && CompareNumbers(value, Json::FromInt(number)) <= 0;
+}
+
+bool StatusIs(const Json& value, std::string_view constantName) {
+  return ReadsAsNumber(value) && CompareNumbers(value, StatusConstant(constantName)) == 0;
+}
+
+}  // namespace yz

@@ -1,0 +1,31 @@
+#pragma once
+// Status constants of the installed protocol description and the numeric
+// tests that reply handlers make on reply values. Every handler compares
+// through here, so the rules (a missing constant reads as 0, reals within
+// 1e-7 count as equal) live in one place.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/json.h"
+
+namespace yz {
+
+// The value of a constant such as "Player.SUCCESS" in the installed
+// description's "Int" member; a name the description lacks reads as 0.
+Json StatusConstant(std::string_view name);
+
+// A reply value that a handler may read as a number: a number, a boolean,
+// or nothing at all (null, or a position past the end), which reads as 0.
+bool ReadsAsNumber(const Json& value);
+
+// value == number. Both integers: exact; a real on either side: no more
+// than 1e-7 apart. A value that is not a number equals nothing.
+bool ReplyNumberIs(const Json& value, int64_t number);
+// value <= number under the same tolerance; false for a value that is not
+// a number.
+bool ReplyNumberAtMost(const Json& value, int64_t number);
+// value equals the named status constant.
+bool StatusIs(const Json& value, std::string_view constantName);
+
+}  // namespace yz

@@ -1,0 +1,195 @@
+#include <QGroupBox>
+#include <QLabel>
+
+#include <memory>
+
+#include "player_test_fixture.h"
+#include "session/player/countdown_text.h"
+#include "session/player/status_gauge.h"
+#include "session/player/status_panel.h"
+
+namespace yz::test {
+namespace {
+
+constexpr std::size_t kRolesTable = 11;
+
+class StatusPanelTest : public PlayerReplyTest {
+ protected:
+  void SetUp() override {
+    PlayerReplyTest::SetUp();
+    ASSERT_STREQ(kGameTableNames[kRolesTable], "Roles");
+    savedRoles_ = G().gameDatabase.tables[kRolesTable];
+    G().gameDatabase.tables[kRolesTable] = Json::Parse(R"({"3": [3, "剑灵"], "4": [4, 17], "11": [11, "飞羽"]})");
+    panel_.reset(CreateStatusPanel(nullptr));
+  }
+  void TearDown() override {
+    panel_.reset();
+    G().gameDatabase.tables[kRolesTable] = savedRoles_;
+    PlayerReplyTest::TearDown();
+  }
+
+  std::string Text(const char* name) const {
+    const QLabel* label = panel_->findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text().toStdString() : "<missing>";
+  }
+  StatusGauge* Gauge(const char* name) const { return panel_->findChild<StatusGauge*>(QLatin1String(name)); }
+  void SetText(const char* name, const char* text) {
+    panel_->findChild<QLabel*>(QLatin1String(name))->setText(QString::fromUtf8(text));
+  }
+
+  std::unique_ptr<QGroupBox> panel_;
+
+ private:
+  Json savedRoles_;
+};
+
+TEST_F(StatusPanelTest, StartsWithTheBlankTexts) {
+  EXPECT_EQ(panel_->objectName(), "StatusPanel");
+  EXPECT_EQ(panel_->title(), QStringLiteral("基本信息"));
+  EXPECT_EQ(panel_->size(), QSize(318, 296));
+  EXPECT_EQ(Text("BasicLabel1"), "-\n\n-\n\n\n");
+  EXPECT_EQ(Text("BasicLabel3"), "0/1\n\n0");
+  for (const char* name : {"PracticeTimeLabel", "ArenaTimeLabel", "MerchantTimeLabel", "BattleTimeLabel",
+                           "TravelTimeLabel", "CampTimeLabel", "BossTimeLabel"}) {
+    EXPECT_EQ(Text(name), "00:00:00") << name;
+  }
+  for (const char* name : {"ExperienceGauge", "HealthGauge", "PowerGauge"}) {
+    ASSERT_NE(Gauge(name), nullptr) << name;
+    EXPECT_EQ(Gauge(name)->size(), QSize(113, 16)) << name;
+  }
+}
+
+TEST_F(StatusPanelTest, ShowsThePlayerAfterTheInformationReplies) {
+  Json info = ZeroBody(31);
+  info.Put(0, Json::FromString("云中鹤"));
+  const std::pair<std::size_t, int64_t> values[] = {{1, 45}, {2, 880}, {3, 150'000'000}, {4, 600}, {5, 1200},
+                                                     {6, 150}, {7, 500}, {8, 500}, {17, 3}, {22, 20}};
+  for (const auto& [position, value] : values) info.Put(position, Json::FromInt(value));
+  DispatchPlayerReply(session, "get_player_info", info);
+  Json assistant = ZeroBody(33);
+  const std::pair<std::size_t, int64_t> counts[] = {{0, 321}, {1, 45000}, {2, 700}, {3, 88},
+                                                     {4, 5},   {5, 9},     {16, 12}, {17, 3725}};
+  for (const auto& [position, value] : counts) assistant.Put(position, Json::FromInt(value));
+  DispatchPlayerReply(session, "get_game_assistant_info", assistant);
+  session.counters.dailyQuestCount = 4;
+  session.player.statePoints = 66;
+  session.countdowns[campWarCooldown] = -1;
+  session.countdowns[worldBossCountdown] = 360000;
+  RefreshStatusPanel(session);
+
+  EXPECT_EQ(Text("BasicLabel1"), "云中鹤\n\n45-[剑灵]\n\n");
+  EXPECT_EQ(Text("BasicLabel2"), "880\n\n1亿5000万\n\n321\n\n45000\n\n700\n\n88\n\n");
+  EXPECT_EQ(Text("BasicLabel3"), "5/9\n\n4\n\n12\n\n66");
+  EXPECT_EQ(Text("ArenaTimeLabel"), "01:02:05");
+  EXPECT_EQ(Text("CampTimeLabel"), "00:00:00");
+  EXPECT_EQ(Text("BossTimeLabel"), "100:00:00");
+
+  const struct {
+    const char* name;
+    const char* text;
+    int fill;
+    int picture;
+  } gauges[] = {
+      {"ExperienceGauge", "500/500", 113, 4},
+      {"HealthGauge", "600/1200", 56, 12},
+      {"PowerGauge", "150(+20)/200", 84, 2},
+  };
+  for (const auto& g : gauges) {
+    EXPECT_EQ(Gauge(g.name)->Text().toStdString(), g.text) << g.name;
+    EXPECT_EQ(Gauge(g.name)->FillWidth(), g.fill) << g.name;
+    EXPECT_EQ(Gauge(g.name)->PictureIndex(), g.picture) << g.name;
+  }
+}
+
+TEST_F(StatusPanelTest, GaugesStayInsideTheirBar) {
+  struct Case {
+    int64_t value, maximum;
+    int fill;
+  } cases[] = {
+      {0, 0, 0}, {50, 0, 0}, {50, -3, 0}, {250, 200, 113}, {-5, 200, 0}, {1, 200, 0}, {199, 200, 112},
+  };
+  StatusGauge* gauge = Gauge("HealthGauge");
+  for (const Case& c : cases) {
+    DrawStatusGauge(gauge, c.value, c.maximum, "t", 12);
+    EXPECT_EQ(gauge->FillWidth(), c.fill) << c.value << "/" << c.maximum;
+  }
+  gauge->grab();  // paints without complaint at every reading
+}
+
+TEST_F(StatusPanelTest, ServerTextIsShownAsPlainText) {
+  session.player.nickname = "<b>hero</b>";
+  RefreshStatusPanel(session);
+  const QLabel* label = panel_->findChild<QLabel*>(QStringLiteral("BasicLabel1"));
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(Text("BasicLabel1"), "<b>hero</b>\n\n0-[-]\n\n");
+}
+
+TEST_F(StatusPanelTest, JobNamesComeFromTheRolesTable) {
+  const struct {
+    int32_t jobId;
+    const char* name;
+  } cases[] = {{3, "剑灵"}, {11, "飞羽"}, {0, "-"}, {12, "-"}, {-1, "-"}, {5, "-"}, {4, "-"}};
+  for (const auto& c : cases) EXPECT_EQ(RoleJobName(c.jobId), c.name) << c.jobId;
+}
+
+TEST(StatusPanelAmounts, CoinsInUnitsOfTenThousandAndHundredMillion) {
+  const struct {
+    int64_t amount;
+    const char* text;
+  } cases[] = {
+      {0, ""},          {-7, ""},           {9999, "9999"},           {10000, "1万"},
+      {12345, "1万2345"}, {100'000'000, "1亿"}, {100'000'005, "1亿5"}, {150'000'000, "1亿5000万"},
+      {1'234'567'890'123, "12345亿6789万123"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatAmountWithUnits(c.amount), c.text) << c.amount;
+}
+
+TEST(StatusPanelClock, SecondsAsClockText) {
+  const struct {
+    int32_t seconds;
+    const char* text;
+  } cases[] = {{-5, "00:00:00"}, {0, "00:00:00"}, {65, "00:01:05"}, {3725, "01:02:05"},
+               {100000, "27:46:40"}, {360000, "100:00:00"}, {2147483647, "596523:14:07"}};
+  for (const auto& c : cases) EXPECT_EQ(ConvertSecondsText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(StatusPanelClock, ClockTextOneSecondEarlier) {
+  const struct {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"00:00:10", "00:00:09"}, {"1:0:0", "00:59:59"},    {"100:00:00", "99:59:59"}, {"00:00:00", "00:00:00"},
+      {"-", "00:00:00"},        {"12:30", "00:00:00"},     {"a:01:05", "00:01:04"},   {"01:02:03:04", "01:02:02"},
+      {"", "00:00:00"},         {"99999999999:0:0", "00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecrementClockText(c.before), c.after) << c.before;
+}
+
+TEST_F(StatusPanelTest, TheSecondTicksFiveLabelsAndLeavesCampAndBoss) {
+  SetText("PracticeTimeLabel", "00:00:10");
+  SetText("ArenaTimeLabel", "1:0:0");
+  SetText("MerchantTimeLabel", "00:00:00");
+  SetText("BattleTimeLabel", "");
+  SetText("TravelTimeLabel", "-");
+  SetText("CampTimeLabel", "00:05:00");
+  SetText("BossTimeLabel", "00:05:00");
+  TickStatusPanelCountdowns();
+  EXPECT_EQ(Text("PracticeTimeLabel"), "00:00:09");
+  EXPECT_EQ(Text("ArenaTimeLabel"), "00:59:59");
+  EXPECT_EQ(Text("MerchantTimeLabel"), "00:00:00");
+  EXPECT_EQ(Text("BattleTimeLabel"), "");
+  EXPECT_EQ(Text("TravelTimeLabel"), "00:00:00");
+  EXPECT_EQ(Text("CampTimeLabel"), "00:05:00");
+  EXPECT_EQ(Text("BossTimeLabel"), "00:05:00");
+}
+
+TEST(StatusPanelWithoutWindow, RefreshAndTickDoNothing) {
+  SessionContext session;
+  RefreshStatusPanel(session);
+  TickStatusPanelCountdowns();
+  TickCountdownLabel(nullptr);
+  DrawStatusGauge(nullptr, 1, 2, "x", 4);
+}
+
+}  // namespace
+}  // namespace yz::test
