@@ -170,6 +170,16 @@ class Decoder {
         // lists that take none and values past the end; both are paid from
         // this allowance.
         budget_(4096 + 16 * static_cast<int64_t>(stream.GetLength())) {}
+  ~Decoder() {
+    for (json_object* shared : smallInts_) {
+      if (shared) json_object_put(shared);
+    }
+    for (json_object* shared : booleans_) {
+      if (shared) json_object_put(shared);
+    }
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
 
   // A new array with one reference, owned by the caller.
   json_object* DecodeList(int listIndex) {
@@ -180,10 +190,10 @@ class Decoder {
       json_object* value = nullptr;
       switch (node.wire) {
         case Wire::Boolean:
-          value = json_object_new_boolean(stream_.ReadByte() != 0);
+          value = Boolean(stream_.ReadByte() != 0);
           break;
         case Wire::Byte:
-          value = json_object_new_int64(stream_.ReadByte());
+          value = Integer(stream_.ReadByte());
           break;
         case Wire::Double:
           value = json_object_new_double(stream_.ReadDouble());
@@ -192,7 +202,7 @@ class Decoder {
           value = json_object_new_double(static_cast<double>(stream_.ReadFloat()));
           break;
         case Wire::Int:
-          value = json_object_new_int64(stream_.ReadInt());
+          value = Integer(stream_.ReadInt());
           break;
         case Wire::Long: {
           const int32_t high = stream_.ReadInt();
@@ -201,7 +211,7 @@ class Decoder {
           break;
         }
         case Wire::Short:
-          value = json_object_new_int64(stream_.ReadShort());
+          value = Integer(stream_.ReadShort());
           break;
         case Wire::String: {
           const std::string text = stream_.ReadUTF();
@@ -240,9 +250,30 @@ class Decoder {
   }
 
  private:
+  // Small numbers and the two logicals are made once per body and shared by
+  // every position that holds them: decoded values are never changed in
+  // place (JSON values share their nodes throughout the program), and a bag
+  // or list reply is mostly counts, grids and flags, so this saves most of
+  // the allocations.
+  static constexpr int32_t kSmallLow = -256;
+  static constexpr int32_t kSmallHigh = 1024;  // exclusive
+  json_object* Integer(int32_t number) {
+    if (number < kSmallLow || number >= kSmallHigh) return json_object_new_int64(number);
+    json_object*& shared = smallInts_[static_cast<std::size_t>(number - kSmallLow)];
+    if (!shared) shared = json_object_new_int64(number);
+    return json_object_get(shared);
+  }
+  json_object* Boolean(bool flag) {
+    json_object*& shared = booleans_[flag ? 1 : 0];
+    if (!shared) shared = json_object_new_boolean(flag ? 1 : 0);
+    return json_object_get(shared);
+  }
+
   ByteStream& stream_;
   const TypeProgram& program_;
   int64_t budget_;
+  std::array<json_object*, kSmallHigh - kSmallLow> smallInts_{};
+  std::array<json_object*, 2> booleans_{};
 };
 
 // The module id of a "Mod" key: the key taken as a number, cut to one byte.

@@ -1,5 +1,6 @@
 #include "session/gamedb/game_database.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -10,60 +11,128 @@
 namespace yz {
 namespace {
 
-// ASCII letters folded to lower case; every other byte (UTF-8 sequences
-// included) stays, so positions in the copy are positions in the text.
-std::string FoldAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The `size` bytes of text before `end` equal `lower` (lower case) without
+// regard to the case of ASCII letters.
+bool EndsWithFolded(std::string_view text, std::size_t end, std::string_view lower) {
+  if (end < lower.size()) return false;
+  const char* p = text.data() + end - lower.size();
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (FoldAscii(p[i]) != lower[i]) return false;
   }
-  return out;
+  return true;
 }
 
-// Offset of needle (already lower case) in the folded text at or after from,
-// or npos.
-std::size_t FindFolded(std::string_view folded, std::string_view needle, std::size_t from) {
-  if (from > folded.size() || needle.size() > folded.size() - from) return std::string_view::npos;
-  const void* hit = memmem(folded.data() + from, folded.size() - from, needle.data(), needle.size());
-  if (!hit) return std::string_view::npos;
-  return static_cast<std::size_t>(static_cast<const char*>(hit) - folded.data());
+// UTF-8 validation with a fast path for runs of ASCII, which is most of the
+// file; the file is read once at start-up but may be megabytes long.
+bool IsUtf8(std::string_view bytes) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    // One multi-byte sequence: let the platform's rule judge it.
+    std::size_t len = (p[i] & 0xE0) == 0xC0 ? 2 : (p[i] & 0xF0) == 0xE0 ? 3 : (p[i] & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    if (!IsValidUtf8(bytes.substr(i, len))) return false;
+    i += len;
+  }
+  return true;
+}
+
+// The whole file, or "" when it is missing or unreadable.
+std::string ReadFileBytes(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  std::string bytes;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) bytes.resize(static_cast<std::size_t>(size));
+    std::rewind(file);
+  }
+  std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+  bytes.resize(got);
+  // A file that grew meanwhile (or whose size was unknown) is read to its end.
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return failed ? std::string() : bytes;
 }
 
 }  // namespace
 
 GameDatabaseContent ParseGameDatabaseFile(std::string_view fileBytes) {
   GameDatabaseContent content;
-  std::string inflated;
-  std::string_view bytes = fileBytes;
-  if (bytes.size() < kGameDatabasePlainMinimum) {
-    inflated = ZlibUncompress(bytes, kFileInflateCap);
-    bytes = inflated;
+  std::string owned;
+  std::string_view text = fileBytes;
+  if (text.size() < kGameDatabasePlainMinimum) {
+    owned = ZlibUncompress(text, kFileInflateCap);
+    text = owned;
   }
   // The file is GBK; inside the program text is UTF-8. Decoding first keeps
-  // the marker searches from matching a GBK trail byte such as "}".
-  const std::string text = ToUtf8(bytes);
-  const std::string folded = FoldAscii(text);
+  // the marker searches from matching a GBK trail byte such as "}". Text
+  // that is valid UTF-8 already is used as it stands.
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (!IsUtf8(text)) {
+    owned = Gb18030ToUtf8(text);
+    text = owned;
+  }
 
-  // "DataBaseVer = " then the version between double quotes: the value
-  // starts 15 characters after the marker's first one.
-  constexpr std::string_view kVersionMarker = "databasever = ";
-  if (const std::size_t at = FindFolded(folded, kVersionMarker, 0); at != std::string_view::npos) {
-    const std::size_t start = at + 15;
-    if (start <= text.size()) {
-      const std::size_t quote = text.find('"', start);
-      if (quote != std::string::npos) content.dataVersion = text.substr(start, quote - start);
+  // Every marker ends with " = ": one pass over those finds the first
+  // occurrence of each marker (letter case ignored) in the order of the text.
+  constexpr std::string_view kEquals = " = ";
+  std::array<std::string, kGameTableCount> names;  // "types:object", lower case
+  for (std::size_t i = 0; i < kGameTableNames.size(); ++i) {
+    for (const char* c = kGameTableNames[i]; *c; ++c) names[i] += FoldAscii(*c);
+    names[i] += ":object";
+  }
+  std::array<std::size_t, kGameTableCount> starts;
+  starts.fill(std::string_view::npos);
+  std::size_t versionStart = std::string_view::npos;
+  std::size_t missing = kGameTableCount + 1;
+  for (std::size_t from = 0; missing > 0 && from + kEquals.size() <= text.size();) {
+    const void* hit = memmem(text.data() + from, text.size() - from, kEquals.data(), kEquals.size());
+    if (!hit) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    from = at + 1;
+    if (versionStart == std::string_view::npos && EndsWithFolded(text, at, "databasever")) {
+      // The value starts 15 characters after the marker's first one, just
+      // behind the opening quote.
+      versionStart = at - 11 + 15;
+      --missing;
+      continue;
+    }
+    if (!EndsWithFolded(text, at, ":object")) continue;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (starts[i] == std::string_view::npos && EndsWithFolded(text, at, names[i])) {
+        starts[i] = at + kEquals.size();
+        --missing;
+      }
     }
   }
 
+  if (versionStart != std::string_view::npos && versionStart <= text.size()) {
+    const std::size_t quote = text.find('"', versionStart);
+    if (quote != std::string_view::npos) content.dataVersion = std::string(text.substr(versionStart, quote - versionStart));
+  }
   for (std::size_t i = 0; i < kGameTableNames.size(); ++i) {
-    const std::string marker = FoldAscii(std::string(kGameTableNames[i]) + ":Object = ");
-    const std::size_t at = FindFolded(folded, marker, 0);
-    if (at == std::string_view::npos) continue;
-    const std::size_t start = at + marker.size();
-    const std::size_t end = text.find("};", start);
-    if (end == std::string::npos) continue;
+    if (starts[i] == std::string_view::npos) continue;
+    const std::size_t end = text.find("};", starts[i]);
+    if (end == std::string_view::npos) continue;
     // The table's text ends with the "}" of the first "};".
-    content.tables[i] = Json::Parse(std::string_view(text).substr(start, end + 1 - start));
+    content.tables[i] = Json::Parse(text.substr(starts[i], end + 1 - starts[i]));
   }
   return content;
 }
@@ -76,8 +145,7 @@ std::string ConfiguredGameDataBaseUrl() {
 }
 
 void LoadGameDatabase() {
-  const std::string bytes = ReadWholeFile(RunPath("zidevi.dll")).value_or(std::string());
-  GameDatabaseContent content = ParseGameDatabaseFile(bytes);
+  GameDatabaseContent content = ParseGameDatabaseFile(ReadFileBytes(RunPath("zidevi.dll")));
   Globals& globals = G();
   globals.appInfo.dataVersion = std::move(content.dataVersion);
   globals.gameDatabase.gameDataBaseUrl = ConfiguredGameDataBaseUrl();
