@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "platform/clock.h"
@@ -19,6 +20,7 @@
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/main_surface.h"
+#include "session/player/status_panel.h"
 #include "session/registry.h"
 #include "shell/windows.h"
 
@@ -98,6 +100,10 @@ void MainWindow::BuildToolbar() {
 void MainWindow::BuildLogArea() {
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
+  auto* topRow = new QHBoxLayout;
+  topRow->addWidget(CreateStatusPanel(central), 0, Qt::AlignTop | Qt::AlignLeft);
+  topRow->addStretch(1);
+  layout->addLayout(topRow);
   logGroup_ = new QGroupBox(QStringLiteral("挂机日志"), central);
   logGroup_->setObjectName(QStringLiteral("LogGroupBox"));
   auto* groupLayout = new QVBoxLayout(logGroup_);

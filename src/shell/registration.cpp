@@ -1,9 +1,13 @@
 #include "shell/registration.h"
 
 #include "engine/registration.h"
+#include "session/player/player_module.h"
 
 namespace yz {
 
-void RegisterAll() { RegisterEngine(); }
+void RegisterAll() {
+  RegisterPlayerModule();
+  RegisterEngine();
+}
 
 }  // namespace yz
