@@ -109,7 +109,9 @@ TEST_F(ProtocolTest, TheSourceFileIsConsistent) {
   ASSERT_TRUE(source.IsObject()) << test::ProtocolSourcePath();
   EXPECT_EQ(source.Get("ver").AsString(), "2013111701");
   EXPECT_EQ(source.Get("Mod").Size(), 118u);
-  EXPECT_FALSE(source.Get("Mod").Has("MissionBox")) << "not in the built-in description";
+  // Only a downloaded description knows these two (Part 1.103).
+  EXPECT_FALSE(source.Get("Object").Has("Mod_MissionBox_Base"));
+  EXPECT_FALSE(source.Get("Object").Has("Mod_WorldWar_Base"));
   InitWireTypeNames();
   const std::set<std::string> names(G().protocol.wireTypeNames.begin(), G().protocol.wireTypeNames.end());
   std::function<bool(const Json&)> typesValid = [&](const Json& list) {
