@@ -92,10 +92,10 @@ BENCHMARK(BM_JsonCParseBagListText);
 
 // ---- The game database -------------------------------------------------------
 
-// About 5 MB of database text in the original's form: sixteen tables of rows
+// About 5 MB of database text in the game's own form: sixteen tables of rows
 // keyed by id, with Chinese names (UTF-8 here) and small numbers. `varied`
 // draws the values at random; otherwise they follow the id, so that the text
-// compresses below 300,000 bytes as the original's file does.
+// compresses below 300,000 bytes as the game's own file does.
 std::string DatabaseText(std::size_t targetBytes, bool varied) {
   std::mt19937 rng(11);
   static const char* kWords[] = {"青铜", "白银", "黄金", "灵石", "仙丹", "宝剑", "战甲", "长靴", "药草", "符咒"};
@@ -174,7 +174,7 @@ void WriteDatabase(const std::string& bytes) {
 }
 
 // What zlib and json-c alone do with the same bytes: inflate into the
-// original's buffer of 100 times the input (when compressed) and parse each
+// program's buffer of 100 times the input (when compressed) and parse each
 // table's object, keeping the sixteen tables as a load must, then release
 // them.
 void InflateAndParseAlone(const std::string& bytes) {
@@ -242,7 +242,7 @@ void BM_LoadGameDatabase_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadGameDatabase_Plain)->Unit(benchmark::kMillisecond);
 
-// For information: the original's file is GBK, which the load decodes to
+// For information: the game's own file is GBK, which the load decodes to
 // UTF-8 first; zlib and json-c alone would not.
 void BM_LoadGameDatabase_PlainGbk(benchmark::State& state) {
   const DatabaseFiles& f = Files();

@@ -1,4 +1,4 @@
-// The byte stream of Part 1.107: its examples as tables of cases, reads past
+// The byte stream: its byte examples as tables of cases, reads past
 // the end, and random operations that must never leave the bounds.
 #include <gtest/gtest.h>
 

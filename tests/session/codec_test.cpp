@@ -1,4 +1,4 @@
-// The packet codec of Part 1.108 over the program's own protocol description:
+// The packet codec over the program's own protocol description:
 // the byte examples as tables of cases, the list accumulator, the house rules
 // (unknown actions and long counts are not sent) and decoders fed random and
 // truncated bytes.

@@ -1,4 +1,4 @@
-// The game database file (Part 1.104): the 300,000-byte rule, markers in any
+// The game database file: the 300,000-byte rule, markers in any
 // letter case, GBK text, tables that do not parse, and the start-up load.
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST(GameDatabaseTest, AVersionWithoutItsClosingQuoteIsEmpty) {
 }
 
 TEST(GameDatabaseTest, GbkTextIsDecoded) {
-  // The original file is GBK: "名字" is C3 FB D7 D6 there.
+  // The game's own file is GBK: "名字" is C3 FB D7 D6 there.
   const std::string gbk = "DataBaseVer = \"2013120303\";\r\nItems:Object = {\"1\":[\"" +
                           test::HexBytes("C3 FB D7 D6") + "\",2]};\r\n";
   const GameDatabaseContent content = ParseGameDatabaseFile(test::ZlibCompress(gbk));

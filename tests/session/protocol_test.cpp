@@ -1,4 +1,4 @@
-// The protocol description (Part 1.103): inflation with its caps, the
+// The protocol description: inflation with its caps, the
 // built-in description, installing, and fetching from the cache file or the
 // game-data server (a fake HTTP server on 127.0.0.1).
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ TEST_F(ProtocolTest, TheSourceFileIsConsistent) {
   ASSERT_TRUE(source.IsObject()) << test::ProtocolSourcePath();
   EXPECT_EQ(source.Get("ver").AsString(), "2013111701");
   EXPECT_EQ(source.Get("Mod").Size(), 118u);
-  // Only a downloaded description knows these two (Part 1.103).
+  // Only a downloaded description knows these two.
   EXPECT_FALSE(source.Get("Object").Has("Mod_MissionBox_Base"));
   EXPECT_FALSE(source.Get("Object").Has("Mod_WorldWar_Base"));
   InitWireTypeNames();

@@ -65,7 +65,7 @@ class ProtocolBuilder {
 };
 
 // The text of a game database file: declarations of the data version and of
-// tables, in the original's script-like form.
+// tables, in the file's script-like form.
 class GameDatabaseBuilder {
  public:
   GameDatabaseBuilder& Version(const std::string& version, const std::string& marker = "DataBaseVer = ");

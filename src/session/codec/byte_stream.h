@@ -5,11 +5,10 @@
 // (nothing in the program does). Nothing here fails: reads past the end give
 // zero bytes and empty texts, so a short packet decodes to zeros.
 //
-// The operations keep the names and the order of the original's 42-entry
-// table (Release, CopyFrom, SetData, …, SetObjectEncoding); the C++ class
-// dispatches them statically, and the copy operations of the class are the
-// ordinary C++ ones. Texts are UTF-8 inside the program (the original's
-// "local code page" texts); the wire carries UTF-8 as well.
+// The operations form one table (Release, CopyFrom, SetData, …,
+// SetObjectEncoding); the C++ class dispatches them statically, and the copy
+// operations of the class are the ordinary C++ ones. Texts are UTF-8 inside
+// the program, and the wire carries UTF-8 as well.
 
 #include <cstdint>
 #include <cstring>
@@ -124,7 +123,7 @@ class ByteStream {
   // Text helpers that go with the class. Inside this program text is UTF-8
   // already, so the conversions to and from the wire keep it as it is; bytes
   // that are not valid UTF-8 become "?" on the way in, as characters that the
-  // code page lacked became its default character in the original.
+  // code page lacks become its default character.
   static std::string TextToUtf8(std::string_view text) { return std::string(text); }
   static std::string Utf8ToText(std::string_view bytes);
 

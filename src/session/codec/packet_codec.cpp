@@ -310,7 +310,8 @@ std::string BuildRequestPacket(std::string_view moduleName, std::string_view act
   const Json entry = G().protocol.moduleTable.Get(moduleName).Get("Object").Get(actionName);
   const std::string name = std::string(moduleName) + "." + std::string(actionName);
   if (!entry.IsObject()) {
-    // The original sent 00 00 00 02 00 00 here; the house rules send nothing.
+    // A packet for an action the server does not know would only confuse it:
+    // send nothing and say so once.
     if (LoggedUnknownActions().insert(name).second) {
       AppendLog(CurrentSession(), "[协议]协议中没有" + name + "，请求未发送");
     }

@@ -33,8 +33,8 @@ struct DecodedPacket {
 // "[[[5]]]"). Gives "" when the packet must not be sent: the installed
 // description lacks the action (logged once per action), or a text or list
 // counts more than 65,535 (logged). An argument text that does not parse, or
-// values that do not match the type list, give a packet with an empty body,
-// as the original sent it.
+// values that do not match the type list, give a packet with an empty body;
+// the server answers such a packet the way it always has.
 std::string BuildRequestPacket(std::string_view moduleName, std::string_view actionName,
                                std::string_view argumentText);
 
@@ -50,7 +50,7 @@ DecodedPacket DecodePacketBytes(ByteStream& stream);
 
 // Values of a type list read from the stream's position, one array element
 // per type except JSONUtil and names outside the table; list positions of one
-// type list share their arrays as the original's list accumulator did.
+// type list share their arrays (one list accumulator per type list).
 // Records are not made once the bytes have run out, and the number of values
 // made is bounded by the bytes present, so no input makes the decoder
 // allocate beyond a small multiple of its size.

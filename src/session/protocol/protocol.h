@@ -27,8 +27,8 @@ void InitWireTypeNames();
 void InstallProtocolDescription(const Json& description, bool fromGiven);
 
 // Makes the description of version curVer current, from the cache file
-// Setting/PTL_<server id> or from the game-data server, logging each outcome
-// as the original did. Leaves the installed description and the cache as they
+// Setting/PTL_<server id> or from the game-data server, logging each
+// outcome. Leaves the installed description and the cache as they
 // were on every failure.
 void FetchProtocolDescription(SessionContext& session, std::string_view curVer);
 

@@ -9,7 +9,7 @@ namespace yz {
 
 std::string ZlibUncompress(std::string_view input, std::size_t cap) {
   if (input.empty()) return {};
-  // The original's buffer: 100 times the input, at most 0x40000000.
+  // At most 100 times the input, and never above 0x40000000.
   std::size_t limit = std::min(cap, kFileInflateCap);
   if (input.size() <= limit / 100) limit = std::min(limit, input.size() * 100);
 

@@ -10,12 +10,12 @@
 namespace yz {
 
 // What one inflation may give at most. Packets from the game server keep the
-// tighter cap of the house rules; files keep the original's 1 GiB.
+// tighter cap of the house rules; files keep the larger 1 GiB.
 inline constexpr std::size_t kPacketInflateCap = std::size_t{64} << 20;   // 64 MiB
 inline constexpr std::size_t kFileInflateCap = std::size_t{1} << 30;      // 0x40000000
 
-// Inflates one zlib stream (RFC 1950). As the original's `uncompress` into a
-// buffer of 100 times the input's length, the result may be at most
+// Inflates one zlib stream (RFC 1950). As with `uncompress` into a buffer
+// of 100 times the input's length, the result may be at most
 // min(100 × input length, cap) bytes; a longer result, corrupt or incomplete
 // data and empty input all give "". Bytes after the end of the stream are
 // ignored, as `uncompress` ignores them. The output grows as the stream
