@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -12,17 +13,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // "[name]" gives name; anything else gives nothing.
@@ -66,7 +56,7 @@ IniFile IniFile::Load(const std::string& path) {
 long IniFile::FindSection(std::string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     std::string_view name;
-    if (SectionName(lines_[i], &name) && EqualsNoCase(name, Trim(section))) return static_cast<long>(i);
+    if (SectionName(lines_[i], &name) && EqualsIgnoreAsciiCase(name, Trim(section))) return static_cast<long>(i);
   }
   return -1;
 }
@@ -82,7 +72,7 @@ long IniFile::FindKey(long header, std::string_view key) const {
   const long end = SectionEnd(header);
   for (long i = header + 1; i < end; ++i) {
     std::string_view k, v;
-    if (KeyValue(lines_[static_cast<std::size_t>(i)], &k, &v) && EqualsNoCase(k, Trim(key))) return i;
+    if (KeyValue(lines_[static_cast<std::size_t>(i)], &k, &v) && EqualsIgnoreAsciiCase(k, Trim(key))) return i;
   }
   return -1;
 }

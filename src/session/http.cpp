@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/http_worker.h"
 #include "platform/pump.h"
@@ -27,12 +28,6 @@ const char* const kUserAgents[10] = {
 
 namespace {
 
-std::string ToLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Where the host part of a URL begins: behind the first "http://" (exact
 // letter case), else at the URL's first character.
 std::size_t HostStart(std::string_view url) {
@@ -50,7 +45,7 @@ std::string GetUrlHost(std::string_view url, bool keepPort) {
   if (!keepPort) {
     if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) host = host.substr(0, colon);
   }
-  return ToLower(host);
+  return AsciiToLower(host);
 }
 
 std::string GetUrlPath(std::string_view url) {
@@ -86,7 +81,7 @@ void SetDefaultUserAgent() {
 void PickUserAgent() { G().userAgent = kUserAgents[CurrentRandom().Between(1, 10) - 1]; }
 
 std::string HttpRequest(std::string_view url, std::string_view method, std::string_view body, int timeoutSeconds) {
-  const std::string verb = ToLower(method);
+  const std::string verb = AsciiToLower(method);
   if (!verb.empty() && verb != "get" && verb != "post") return {};
   if (timeoutSeconds <= 0) timeoutSeconds = CurrentTiming().httpDefaultSeconds;
   // A day is far beyond any caller's budget and keeps the milliseconds in range.

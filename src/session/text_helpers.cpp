@@ -4,15 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 
 namespace yz {
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 std::size_t FindText(std::string_view haystack, std::string_view needle, std::size_t from, bool caseInsensitive) {
   if (from < 1) from = 1;
   if (needle.empty() || from > haystack.size() || needle.size() > haystack.size()) return 0;
@@ -20,7 +15,7 @@ std::size_t FindText(std::string_view haystack, std::string_view needle, std::si
   for (std::size_t i = from - 1; i <= last; ++i) {
     std::size_t k = 0;
     while (k < needle.size() &&
-           (caseInsensitive ? Lower(haystack[i + k]) == Lower(needle[k]) : haystack[i + k] == needle[k])) {
+           (caseInsensitive ? AsciiLower(haystack[i + k]) == AsciiLower(needle[k]) : haystack[i + k] == needle[k])) {
       ++k;
     }
     if (k == needle.size()) return i + 1;

@@ -7,25 +7,16 @@
 #include "platform/json.h"
 #include "serialization/object_stream.h"
 
+#include "platform/ascii.h"
+
 namespace yz {
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 enum class Charset { Gbk, Utf8, Other };
 
 Charset PickCharset(std::string_view charset, bool given) {
-  if (!given || EqualsIgnoreCase(charset, "GBK")) return Charset::Gbk;
-  if (EqualsIgnoreCase(charset, "UTF-8")) return Charset::Utf8;
+  if (!given || EqualsIgnoreAsciiCase(charset, "GBK")) return Charset::Gbk;
+  if (EqualsIgnoreAsciiCase(charset, "UTF-8")) return Charset::Utf8;
   return Charset::Other;
 }
 
