@@ -11,6 +11,7 @@ uint64_t g_nextIdentity = 1;
 
 TcpClient::TcpClient(QObject* parent)
     : QObject(parent), socket_(new QTcpSocket(this)), identity_(g_nextIdentity++) {
+  connect(socket_, &QTcpSocket::connected, this, &TcpClient::Opened);
   connect(socket_, &QTcpSocket::readyRead, this, &TcpClient::OnReadyRead);
   connect(socket_, &QTcpSocket::disconnected, this, &TcpClient::OnDisconnected);
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -70,6 +71,16 @@ void TcpClient::OnDisconnected() {
   if (closedReported_) return;
   closedReported_ = true;
   Q_EMIT Closed();
+}
+
+std::shared_ptr<TcpClient> MakeSharedTcpClient() {
+  return std::shared_ptr<TcpClient>(new TcpClient, [](TcpClient* client) {
+    // Nobody listens to a client that is let go; its connection ends now,
+    // its object once control is back in the event loop.
+    QObject::disconnect(client, nullptr, nullptr, nullptr);
+    client->Close();
+    client->deleteLater();
+  });
 }
 
 }  // namespace yz

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace yz {
@@ -36,6 +37,9 @@ class TcpClient : public QObject {
   uint64_t Identity() const { return identity_; }
 
  Q_SIGNALS:
+  // A connection was opened (each successful Connect, before any of its
+  // bytes arrive).
+  void Opened();
   // The bytes readable at this moment, without framing.
   void DataArrived(QByteArray bytes);
   // The connection closed (by the peer, an error, or Close()).
@@ -50,5 +54,10 @@ class TcpClient : public QObject {
   uint64_t identity_;
   bool closedReported_ = true;
 };
+
+// A client owned by shared pointers. When the last owner lets go, the client
+// falls silent and closes at once, and the object itself is deleted later by
+// the event loop, so an owner may let go even inside one of its signals.
+std::shared_ptr<TcpClient> MakeSharedTcpClient();
 
 }  // namespace yz

@@ -51,7 +51,21 @@ VirtualPump::~VirtualPump() { SetPump(nullptr); }
 void VirtualPump::Run(int ms) {
   QCoreApplication::processEvents(QEventLoop::AllEvents, realSliceMs);
   clock_.Advance(ms);
+  // A copy: a listener may wait (running this pump nested) or add and remove
+  // listeners.
+  const std::map<int, std::function<void()>> listeners = listeners_;
+  for (const auto& [handle, listener] : listeners) {
+    if (listeners_.count(handle) != 0) listener();
+  }
 }
+
+int VirtualPump::AddAdvanceListener(std::function<void()> listener) {
+  const int handle = nextListener_++;
+  listeners_[handle] = std::move(listener);
+  return handle;
+}
+
+void VirtualPump::RemoveAdvanceListener(int handle) { listeners_.erase(handle); }
 
 ScriptedDialogs::ScriptedDialogs() { SetDialogs(this); }
 ScriptedDialogs::~ScriptedDialogs() { SetDialogs(nullptr); }

@@ -4,6 +4,8 @@
 // temporary run directory.
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,16 @@ class VirtualPump final : public Pump {
   void Wake() override {}
   int realSliceMs = 2;
 
+  // Called after every advance of the clock, in the order added: virtual
+  // timers and the fake game server's delayed writes run from here. The
+  // handle is for RemoveAdvanceListener.
+  int AddAdvanceListener(std::function<void()> listener);
+  void RemoveAdvanceListener(int handle);
+
  private:
   FakeClock& clock_;
+  std::map<int, std::function<void()>> listeners_;
+  int nextListener_ = 1;
 };
 
 class ScriptedDialogs final : public Dialogs {

@@ -1,0 +1,10 @@
+#include "session/connection/registration.h"
+
+#include "session/connection/second_clock.h"
+#include "session/registry.h"
+
+namespace yz {
+
+void RegisterConnection() { SetTimerHook(TimerHook::Second, OnSecondTimerTick); }
+
+}  // namespace yz

@@ -1,0 +1,88 @@
+#include "session/connection/request_wait.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/pump.h"
+#include "platform/tcp_client.h"
+#include "session/codec/packet_codec.h"
+#include "session/globals.h"
+
+namespace yz {
+
+int SendRequest(SessionContext& session, const std::string& packet, std::optional<int32_t> timeoutSeconds) {
+  if (session.connection.serverIp.empty()) return 0;
+  if (packet.empty()) return 0;
+  session.connection.replyWait = timeoutSeconds.value_or(kDefaultReplyWaitSeconds);
+  const std::shared_ptr<TcpClient> client = session.connection.gameClient;
+  if (client && client->Send(QByteArray(packet.data(), static_cast<qsizetype>(packet.size())))) return 1;
+  WaitPumping(kFailedSendPauseMs);
+  return 0;
+}
+
+int RequestAndWait(SessionContext& session, const RequestCall& call,
+                   const std::function<void(SessionContext&)>& afterSend) {
+  session.connection.pendingAction = std::string(call.awaitedAction.empty() ? call.action : call.awaitedAction);
+  // Without a session nothing is built either, so nothing is logged.
+  const std::string packet = session.connection.serverIp.empty()
+                                 ? std::string()
+                                 : BuildRequestPacket(call.module, call.action, call.argumentText);
+  if (SendRequest(session, packet, call.budgetSeconds) == 0) {
+    session.connection.pendingAction.clear();
+    return 0;
+  }
+  if (afterSend) afterSend(session);
+  // The session is read anew after every step: handlers that ran inside the
+  // wait may have changed anything in it.
+  while (session.connection.replyWait != 0) {
+    if (!WaitPumping(CurrentTiming().replyPollMs)) break;
+  }
+  return 1;
+}
+
+ArgumentText& ArgumentText::Number(int64_t value) {
+  items_.push_back(std::to_string(value));
+  return *this;
+}
+
+ArgumentText& ArgumentText::Text(std::string_view text) {
+  items_.push_back(QuoteArgument(text));
+  return *this;
+}
+
+std::string ArgumentText::Str() const {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (i > 0) out += ',';
+    out += items_[i];
+  }
+  out += ']';
+  return out;
+}
+
+std::string QuoteArgument(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\'') {
+      // Every "'" of the argument text becomes a double quote before it is
+      // parsed, so a quote inside a text can only be written as an escape.
+      out += "\\u0027";
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+}  // namespace yz

@@ -1,0 +1,69 @@
+#pragma once
+// Sending a request and waiting for its reply while the event loop keeps
+// running. There is one awaited action per session (ConnectionRecord's
+// pendingAction) and one wait counter (replyWait, in seconds): the router
+// clears the counter when the awaited action arrives, the one-second clock
+// counts it down. A request sent while another waits takes the slot over, so
+// the outer wait ends with the inner one.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yz {
+
+struct SessionContext;
+
+// The wait budget of a request that names none.
+inline constexpr int32_t kDefaultReplyWaitSeconds = 10;
+// How long a failed send holds its caller, so that a routine that keeps
+// sending into a closed connection does not spin.
+inline constexpr int kFailedSendPauseMs = 1000;
+
+// Sends a complete packet over the session's client and sets replyWait to
+// timeoutSeconds (10 when not given; 0 means no wait). Returns 1 when every
+// byte went out. Returns 0 at once, replyWait untouched, when there is no
+// session yet (serverIp empty) or the packet is empty (it was refused);
+// returns 0 after one second of event processing when sending failed.
+int SendRequest(SessionContext& session, const std::string& packet,
+                std::optional<int32_t> timeoutSeconds = std::nullopt);
+
+// One request as a builder sends it.
+struct RequestCall {
+  std::string_view module;
+  std::string_view action;
+  std::string argumentText;  // from ArgumentText
+  int32_t budgetSeconds = 3;
+  std::string_view awaitedAction = {};  // the reply's action when it is not `action`
+};
+
+// The pattern that every request builder follows: set the awaited action,
+// build the packet, send it, and wait in steps of CurrentTiming().replyPollMs
+// until replyWait is 0 (or the program quits). afterSend runs once the packet
+// went out, before the wait. Returns 1 once sent (also when the budget ran
+// out), 0 when nothing went out; pendingAction is "" then.
+int RequestAndWait(SessionContext& session, const RequestCall& call,
+                   const std::function<void(SessionContext&)>& afterSend = {});
+
+// The argument text of a request: a JSON array in which "'" stands for a
+// double quote. Texts go between single quotes with their quotes, backslashes
+// and control characters escaped, so that no text from a page, a setting or
+// the server can change the number or kind of the values sent; a text
+// without those characters is written exactly as it stands.
+class ArgumentText {
+ public:
+  ArgumentText& Number(int64_t value);
+  ArgumentText& Text(std::string_view text);
+  std::string Str() const;
+
+ private:
+  std::vector<std::string> items_;
+};
+
+// One text as a quoted argument ('abc').
+std::string QuoteArgument(std::string_view text);
+
+}  // namespace yz
