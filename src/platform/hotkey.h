@@ -1,9 +1,10 @@
 #pragma once
 // Global hotkeys: a key combination that reaches the program even while
 // another window has the focus. Registration goes through one replaceable
-// service so tests can record it. Until the desktop implementation exists the
-// service registers nothing and says so, which callers already handle as a
-// key that another program holds.
+// service so tests can record it. On an X11 desktop the default grabs the
+// key on the display; elsewhere (the offscreen platform, no display) it
+// registers nothing and says so, which callers handle as a key that another
+// program holds.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/boss_key_window.h"
+#include "engine/settings_window/settings_window.h"
 #include "platform/dialogs.h"
 #include "session/globals.h"
 #include "session/login/browser_window.h"
@@ -12,8 +14,8 @@ namespace {
 WindowOpeners ProgramOpeners() {
   WindowOpeners openers;
   openers.browser = [](QWidget* owner) { ShowBrowserWindow(owner); };
-  openers.settings = [](QWidget*) {};
-  openers.bossKey = [](QWidget*) {};
+  openers.settings = [](QWidget* owner) { ShowSettingsWindow(owner); };
+  openers.bossKey = [](QWidget* owner) { ShowBossKeyWindow(owner); };
   openers.about = [](QWidget* owner) {
     const AppInfoRecord& app = G().appInfo;
     CurrentDialogs().Message(owner, "关于我们", app.title + "\n版本 " + app.softwareVersion, DialogIcon::Information);

@@ -1,0 +1,145 @@
+#include "engine/boss_key_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "engine/settings_window/form_binding.h"
+#include "engine/settings_window/form_builder.h"
+#include "engine/settings_fields.h"
+#include "engine/settings_window/tool_window.h"
+#include "platform/dialogs.h"
+#include "platform/hotkey.h"
+#include "platform/ini.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/main_surface.h"
+
+namespace yz {
+namespace {
+
+using K = ControlKind;
+using B = Binding;
+
+enum : int { kHotkeys, kShutdown };
+
+constexpr FormGroup kGroups[] = {
+    {0, "HotkeyGroup", "热键设置", true},
+    {0, "ShutdownGroup", "关机设置", true},
+};
+
+// The window shows the boss key that was loaded at login; it never stores
+// into the settings record, only into the file.
+constexpr ControlRow kRows[] = {
+    {"", K::Label, "选择热键：", kHotkeys, 0, 0},
+    {"HotkeyBox", K::Combo, "无|F1|F2|F3|F4|F5|F6|F7|F8|F9|F10|F11|F12", kHotkeys, 0, 0, B::Index, 1},
+    {"HideTrayIconCheck", K::Check, "隐藏右下角图标", kHotkeys, 0, 1, B::Tick, 2},
+    {"HotkeyCancelButton", K::Button, "取消", kHotkeys, 0, 2},
+    {"HotkeyOkButton", K::Button, "确定", kHotkeys, 0, 2},
+    {"AutoShutdownCheck", K::Check, "自动关机", kShutdown, 0, 0},
+    {"", K::Label, "关机时间：", kShutdown, 0, 1},
+    {"ShutdownTimeBox", K::Combo,
+     "00:00|01:00|02:00|03:00|04:00|05:00|06:00|07:00|08:00|09:00|10:00|11:00|"
+     "12:00|13:00|14:00|15:00|16:00|17:00|18:00|19:00|20:00|21:00|22:00|23:00",
+     kShutdown, 0, 1},
+    {"ForceShutdownCheck", K::Check, "是否强制执行", kShutdown, 0, 2},
+    {"", K::Label, "强制执行指:是否不等待当前正在运行的所有软件正常结束而立即执行指定的操作", kShutdown, 0, 3},
+    {"ShutdownOkButton", K::Button, "确定", kShutdown, 0, 4},
+};
+
+const FormTable kTable{kGroups, kRows};
+
+QPointer<BossKeyWindow> g_bossKeyWindow;
+
+const char* Flag(bool on) { return on ? "真" : "假"; }
+
+// The file's other sections and keys stay as they are. A failed write is
+// only logged: the choice still holds for this session.
+void WriteSection(const char* section, std::initializer_list<std::pair<const char*, std::string>> values) {
+  const std::string& path = G().session.settings.iniPath;
+  IniFile ini = IniFile::Load(path);
+  for (const auto& [key, value] : values) ini.Write(section, key, value);
+  if (!ini.SaveAs(path)) AppendLog(G().session, std::string("[系统]") + section + "设置保存失败：" + path);
+}
+
+}  // namespace
+
+const FormTable& BossKeyControls() { return kTable; }
+
+BossKeyWindow::BossKeyWindow(QWidget* owner) : QWidget(owner), generation_(G().sessionGeneration) {
+  SetUpToolWindow(this, "BossKeyWindow", "设置老板键", 324, 224);
+  auto* layout = new QVBoxLayout(this);
+  for (QWidget* group : BuildFormGroups(kTable, this)) layout->addWidget(group);
+
+  connect(FormControl<QPushButton>(this, "HotkeyOkButton"), &QPushButton::clicked, this,
+          [this] { OnHotkeyOkButtonClicked(); });
+  connect(FormControl<QPushButton>(this, "HotkeyCancelButton"), &QPushButton::clicked, this,
+          [this] { OnHotkeyCancelButtonClicked(); });
+  connect(FormControl<QPushButton>(this, "ShutdownOkButton"), &QPushButton::clicked, this,
+          [this] { OnShutdownOkButtonClicked(); });
+}
+
+void BossKeyWindow::OnBossKeyWindowCreated() {
+  for (const ControlRow& row : kTable.rows) LoadControl(this, kTable, row, G().session.settings);
+}
+
+void BossKeyWindow::OnHotkeyOkButtonClicked() {
+  if (!SessionStillOurs(this, generation_)) return;
+  QPointer<BossKeyWindow> self(this);
+  AppInfoRecord& app = G().appInfo;
+  const MainSurface& surface = TheMainSurface();
+  HotkeyService& hotkeys = CurrentHotkeys();
+  if (app.hotkeyId != 0 && !hotkeys.Release(surface.window, app.hotkeyId)) {
+    CurrentDialogs().Message(this, "提示", "原热键撤销失败！", DialogIcon::Information);
+    if (self) FormControl<QGroupBox>(this, "HotkeyGroup")->hide();
+    return;
+  }
+  const int position = FormControl<QComboBox>(this, "HotkeyBox")->currentIndex();
+  const bool hideTrayIcon = FormControl<QCheckBox>(this, "HideTrayIconCheck")->isChecked();
+  if (position <= 0) {
+    if (app.hotkeyId != 0) {
+      app.hotkeyId = 0;
+      CurrentDialogs().Message(this, "提示", "原热键已撤销！", DialogIcon::Information);
+    }
+  } else {
+    app.hotkeyId = hotkeys.Register(surface.window, surface.hotkeyLabel, 0, kVirtualKeyF1 - 1 + position);
+    CurrentDialogs().Message(this, "提示", app.hotkeyId != 0 ? "设置热键成功！" : "设置热键失败！",
+                             DialogIcon::Information);
+  }
+  // The file records the choice even when registering failed, so the next
+  // login tries the key again.
+  WriteSection(kHotkeySection, {{"KEY", std::to_string(position)}, {"图标", Flag(hideTrayIcon)}});
+}
+
+void BossKeyWindow::OnHotkeyCancelButtonClicked() { close(); }
+
+void BossKeyWindow::OnShutdownOkButtonClicked() {
+  if (!SessionStillOurs(this, generation_)) return;
+  AppInfoRecord& app = G().appInfo;
+  app.autoShutdown = FormControl<QCheckBox>(this, "AutoShutdownCheck")->isChecked() ? 1 : 0;
+  app.shutdownTimeIndex = FormControl<QComboBox>(this, "ShutdownTimeBox")->currentIndex();
+  app.forceShutdown = FormControl<QCheckBox>(this, "ForceShutdownCheck")->isChecked() ? 1 : 0;
+  WriteSection("关机", {{"自动关机", Flag(app.autoShutdown != 0)},
+                        {"关机时间", std::to_string(app.shutdownTimeIndex)},
+                        {"关机强制", Flag(app.forceShutdown != 0)}});
+}
+
+void ShowBossKeyWindow(QWidget* owner) {
+  if (g_bossKeyWindow) {
+    RaiseToolWindow(g_bossKeyWindow);
+    return;
+  }
+  auto* window = new BossKeyWindow(owner);
+  g_bossKeyWindow = window;
+  window->OnBossKeyWindowCreated();
+  window->show();
+}
+
+BossKeyWindow* TheBossKeyWindow() { return g_bossKeyWindow.data(); }
+
+}  // namespace yz

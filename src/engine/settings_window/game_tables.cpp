@@ -1,0 +1,32 @@
+#include "engine/settings_window/game_tables.h"
+
+#include <cmath>
+
+#include "engine/account_settings.h"
+#include "session/globals.h"
+
+namespace yz {
+
+int32_t TableKeyNumber(std::string_view key) { return ParseSettingInt(std::string(key)); }
+
+bool CellEquals(const Json& cell, double value) {
+  return cell.IsNumber() && std::fabs(cell.AsDouble() - value) <= kTableTolerance;
+}
+
+std::string ItemName(int32_t itemId) {
+  return G().gameDatabase.Table("Items").Get(std::to_string(itemId)).At(0).AsString();
+}
+
+std::string MissionName(int32_t missionId) {
+  return G().gameDatabase.Table("Missions").Get(std::to_string(missionId)).At(7).AsString();
+}
+
+int32_t GetMissionTown(int32_t missionId) {
+  const GameDatabaseRecord& db = G().gameDatabase;
+  const Json mission = db.Table("Missions").Get(std::to_string(missionId));
+  if (mission.IsEmpty()) return 0;
+  const int32_t section = mission.At(0).AsInt32();
+  return db.Table("Sections").Get(std::to_string(section)).At(2).AsInt32();
+}
+
+}  // namespace yz

@@ -1,0 +1,23 @@
+#pragma once
+// The mysterious merchant's item groups: group i of the table is element i
+// of merchantGroups and item i - 1 of MerchantGroupList.
+
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+namespace yz {
+
+// The built-in table: a JSON object whose members "1" … "30" are arrays of
+// item ids.
+const char* MerchantGroupTable();
+
+// The names of the items of the ticked groups, each followed by "|";
+// ticked[i - 1] stands for group i.
+std::string MerchantGroupNames(const std::vector<bool>& ticked);
+
+// Shows the names of the ticked groups' items in MerchantNamesEdit.
+void OnMerchantGroupListCheckStateChanged(QWidget* window);
+
+}  // namespace yz

@@ -1,0 +1,33 @@
+#include "engine/settings_window/tool_window.h"
+
+#include <QPointer>
+
+#include "platform/dialogs.h"
+#include "session/globals.h"
+
+namespace yz {
+
+void SetUpToolWindow(QWidget* window, const char* name, const char* title, int width, int height) {
+  window->setObjectName(QString::fromUtf8(name));
+  window->setWindowFlag(Qt::Window, true);
+  window->setAttribute(Qt::WA_DeleteOnClose, true);
+  window->setWindowTitle(QString::fromUtf8(title));
+  window->resize(width, height);
+  window->move(50, 50);
+}
+
+void RaiseToolWindow(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+bool SessionStillOurs(QWidget* window, uint64_t generation) {
+  if (G().sessionGeneration == generation) return true;
+  QPointer<QWidget> alive(window);
+  CurrentDialogs().Message(window, "提示", kSessionReplacedMessage, DialogIcon::Warning);
+  if (alive) window->close();
+  return false;
+}
+
+}  // namespace yz

@@ -1,0 +1,23 @@
+#pragma once
+// What the settings window and the boss-key window share: each is a window
+// of its own owned by the main window, deleted when closed, opened for the
+// account that was logged in at the time.
+
+#include <QWidget>
+
+#include <cstdint>
+
+namespace yz {
+
+// Shown when a window opened for one account is used after a new login.
+inline constexpr const char* kSessionReplacedMessage = "游戏已重新登录，此窗口中的修改没有保存。请重新打开窗口再设置。";
+
+void SetUpToolWindow(QWidget* window, const char* name, const char* title, int width, int height);
+// Brings an open window to the front.
+void RaiseToolWindow(QWidget* window);
+// True while the session the window was opened with (its generation) is the
+// current one; otherwise tells the user, closes the window and is false, so
+// nothing of the old account's window reaches the new account.
+bool SessionStillOurs(QWidget* window, uint64_t generation);
+
+}  // namespace yz

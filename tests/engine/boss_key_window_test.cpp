@@ -1,0 +1,242 @@
+// The boss-key and shutdown window, and the desktop hotkey service behind it.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPushButton>
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/account_settings.h"
+#include "engine/boss_key_window.h"
+#include "engine/settings_window/form_builder.h"
+#include "engine/settings_window/tool_window.h"
+#include "platform/files.h"
+#include "platform/hotkey.h"
+#include "platform/hotkey_x11.h"
+#include "platform/ini.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/main_surface.h"
+#include "support/fakes.h"
+
+namespace yz::test {
+namespace {
+
+class FakeHotkeys final : public HotkeyService {
+ public:
+  FakeHotkeys() { SetHotkeys(this); }
+  ~FakeHotkeys() override { SetHotkeys(nullptr); }
+  int32_t Register(QWidget* window, QWidget* receiver, uint32_t modifiers, int virtualKey) override {
+    registered.push_back(virtualKey);
+    EXPECT_EQ(window, TheMainSurface().window.data());
+    EXPECT_EQ(receiver, TheMainSurface().hotkeyLabel.data());
+    EXPECT_EQ(modifiers, 0u);
+    return registerResult;
+  }
+  bool Release(QWidget*, int32_t id) override {
+    released.push_back(id);
+    return releaseResult;
+  }
+  int32_t registerResult = 50;
+  bool releaseResult = true;
+  std::vector<int> registered;
+  std::vector<int32_t> released;
+};
+
+class BossKeyWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AllocateGlobals();
+    ClearLog();
+    TheMainSurface().window = &mainWindow_;
+    TheMainSurface().hotkeyLabel = &label_;
+    SessionContext session;
+    session.player.playerId = 1001;
+    session.settings.iniPath = AccountSettingsPath("12", "甲");
+    InstallSession(std::move(session));
+  }
+  void TearDown() override {
+    if (BossKeyWindow* window = TheBossKeyWindow()) window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TheMainSurface() = MainSurface{};
+    ReleaseGlobals();
+  }
+
+  BossKeyWindow* Open() {
+    ShowBossKeyWindow(&mainWindow_);
+    return TheBossKeyWindow();
+  }
+  template <typename T>
+  static T* Control(const char* name) {
+    return FormControl<T>(TheBossKeyWindow(), name);
+  }
+  static void Click(const char* name) { Control<QPushButton>(name)->click(); }
+  std::string Key(const char* section, const char* key) const {
+    return ReadIniString(G().session.settings.iniPath, section, key, "<none>");
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : dialogs_.shown) texts.push_back(shown.text);
+    return texts;
+  }
+
+  TempRunDir dir_;
+  ScriptedDialogs dialogs_;
+  FakeHotkeys hotkeys_;
+  QWidget mainWindow_;
+  QWidget label_;
+};
+
+struct HotkeyCase {
+  const char* what;
+  int32_t registeredBefore;
+  bool releaseWorks;
+  int32_t registerResult;
+  int chosen;  // HotkeyBox position
+  std::vector<int32_t> released;
+  std::vector<int> registered;
+  std::vector<std::string> messages;
+  int32_t hotkeyIdAfter;
+  std::string keyWritten;  // "<none>" when nothing is written
+};
+
+TEST_F(BossKeyWindowTest, HotkeyOkReleasesRegistersTellsAndRecords) {
+  const std::vector<HotkeyCase> cases = {
+      {"F5 with nothing registered", 0, true, 50, 5, {}, {116}, {"设置热键成功！"}, 50, "5"},
+      {"none while F5 is registered", 50, true, 60, 0, {50}, {}, {"原热键已撤销！"}, 0, "0"},
+      {"none with nothing registered", 0, true, 60, 0, {}, {}, {}, 0, "0"},
+      {"F3 while F5 is registered", 50, true, 60, 3, {50}, {114}, {"设置热键成功！"}, 60, "3"},
+      {"F12 that another program holds", 0, true, 0, 12, {}, {123}, {"设置热键失败！"}, 0, "12"},
+      {"the old key cannot be released", 50, false, 60, 3, {50}, {}, {"原热键撤销失败！"}, 50, "<none>"},
+  };
+  for (const HotkeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(G().session.settings.iniPath);
+    dialogs_.shown.clear();
+    hotkeys_.registered.clear();
+    hotkeys_.released.clear();
+    hotkeys_.releaseResult = c.releaseWorks;
+    hotkeys_.registerResult = c.registerResult;
+    G().appInfo.hotkeyId = c.registeredBefore;
+
+    Open();
+    Control<QComboBox>("HotkeyBox")->setCurrentIndex(c.chosen);
+    Click("HotkeyOkButton");
+    EXPECT_EQ(hotkeys_.released, c.released);
+    EXPECT_EQ(hotkeys_.registered, c.registered);
+    EXPECT_EQ(Messages(), c.messages);
+    for (const auto& shown : dialogs_.shown) {
+      EXPECT_EQ(shown.caption, "提示");
+      EXPECT_EQ(shown.icon, DialogIcon::Information);
+    }
+    EXPECT_EQ(G().appInfo.hotkeyId, c.hotkeyIdAfter);
+    EXPECT_EQ(Key("热键", "KEY"), c.keyWritten);
+    EXPECT_EQ(Key("热键", "图标"), c.keyWritten == "<none>" ? "<none>" : "假");
+    EXPECT_EQ(Control<QGroupBox>("HotkeyGroup")->isHidden(), !c.releaseWorks);
+    EXPECT_NE(TheBossKeyWindow(), nullptr) << "the window stays open";
+    // The record keeps what was loaded at login.
+    EXPECT_EQ(G().session.settings.hotkeyIndex, 0);
+    TheBossKeyWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(BossKeyWindowTest, OpensWithTheLoginsChoiceAndWritesTheTrayTick) {
+  G().session.settings.hotkeyIndex = 7;
+  G().session.settings.hideTrayIcon = true;
+  BossKeyWindow* window = Open();
+  EXPECT_EQ(window->windowTitle(), "设置老板键");
+  EXPECT_EQ(window->parentWidget(), &mainWindow_);
+  EXPECT_EQ(Control<QComboBox>("HotkeyBox")->currentText(), "F7");
+  EXPECT_EQ(Control<QComboBox>("HotkeyBox")->count(), 13);
+  EXPECT_TRUE(Control<QCheckBox>("HideTrayIconCheck")->isChecked());
+  EXPECT_EQ(Control<QComboBox>("ShutdownTimeBox")->currentText(), "00:00");
+  EXPECT_EQ(Control<QComboBox>("ShutdownTimeBox")->count(), 24);
+  EXPECT_FALSE(Control<QCheckBox>("AutoShutdownCheck")->isChecked());
+
+  Control<QComboBox>("HotkeyBox")->setCurrentIndex(3);
+  Click("HotkeyOkButton");
+  EXPECT_EQ(Key("热键", "图标"), "真");
+
+  // A second press of the toolbar raises the same window, which still shows
+  // what the login loaded.
+  ShowBossKeyWindow(&mainWindow_);
+  EXPECT_EQ(TheBossKeyWindow(), window);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Open();
+  EXPECT_EQ(Control<QComboBox>("HotkeyBox")->currentText(), "F7");
+}
+
+TEST_F(BossKeyWindowTest, ShutdownOkRecordsThePreferencesSilently) {
+  WriteIniString(G().session.settings.iniPath, "基本设置", "自动重连", "假");
+  Open();
+  Control<QCheckBox>("AutoShutdownCheck")->setChecked(true);
+  Control<QComboBox>("ShutdownTimeBox")->setCurrentIndex(22);
+  Click("ShutdownOkButton");
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_EQ(G().appInfo.autoShutdown, 1);
+  EXPECT_EQ(G().appInfo.shutdownTimeIndex, 22);
+  EXPECT_EQ(G().appInfo.forceShutdown, 0);
+  EXPECT_EQ(Key("关机", "自动关机"), "真");
+  EXPECT_EQ(Key("关机", "关机时间"), "22");
+  EXPECT_EQ(Key("关机", "关机强制"), "假");
+  EXPECT_EQ(Key("基本设置", "自动重连"), "假") << "the rest of the file stays";
+  EXPECT_NE(TheBossKeyWindow(), nullptr);
+}
+
+TEST_F(BossKeyWindowTest, AfterANewLoginTheWindowChangesNothing) {
+  Open();
+  Control<QComboBox>("HotkeyBox")->setCurrentIndex(5);
+  SessionContext next;
+  next.settings.iniPath = AccountSettingsPath("12", "乙");
+  InstallSession(std::move(next));
+  Click("HotkeyOkButton");
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSessionReplacedMessage});
+  EXPECT_TRUE(hotkeys_.registered.empty());
+  EXPECT_FALSE(ReadWholeFile(G().session.settings.iniPath).has_value());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TheBossKeyWindow(), nullptr);
+}
+
+// The default service follows the platform: a real grab on an X11 desktop,
+// a plain failure anywhere else (the test run is offscreen).
+TEST(DesktopHotkeys, TheDefaultGrabsOnX11AndReportsFailureElsewhere) {
+  SetHotkeys(nullptr);
+  const bool x11 = QGuiApplication::platformName() == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY");
+  const int32_t id = CurrentHotkeys().Register(nullptr, nullptr, 0, kVirtualKeyF1 + 10);
+  if (x11) {
+    EXPECT_NE(id, 0);
+    EXPECT_TRUE(CurrentHotkeys().Release(nullptr, id));
+  } else {
+    EXPECT_EQ(id, 0);
+    EXPECT_FALSE(CurrentHotkeys().Release(nullptr, 1));
+  }
+}
+
+TEST(DesktopHotkeys, X11GrabsAFunctionKeyOnceAndReleasesIt) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X11 display";
+  std::unique_ptr<X11Hotkeys> first = X11Hotkeys::Connect();
+  std::unique_ptr<X11Hotkeys> second = X11Hotkeys::Connect();
+  ASSERT_TRUE(first && second);
+  QWidget receiver;
+  const int f9 = kVirtualKeyF1 + 8;
+  const int32_t id = first->Register(nullptr, &receiver, 0, f9);
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(second->Register(nullptr, &receiver, 0, f9), 0) << "another client holds the key";
+  EXPECT_EQ(first->Register(nullptr, &receiver, 0, 65), 0) << "not a function key";
+  EXPECT_TRUE(first->Release(nullptr, id));
+  EXPECT_FALSE(first->Release(nullptr, id));
+  const int32_t again = second->Register(nullptr, &receiver, 0, f9);
+  EXPECT_NE(again, 0);
+  EXPECT_TRUE(second->Release(nullptr, again));
+}
+
+}  // namespace
+}  // namespace yz::test
