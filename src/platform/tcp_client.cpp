@@ -42,6 +42,9 @@ bool TcpClient::Connect(const std::string& host, int port, int timeoutMs) {
     socket->abort();
     return false;
   }
+  // Requests are small and each waits for its answer: none may sit behind
+  // the acknowledgement of the one before (Nagle's algorithm).
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   closedReported_ = false;
   return true;
 }

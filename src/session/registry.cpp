@@ -9,6 +9,7 @@ struct Registries {
   std::map<std::string, ReplyDispatcher, std::less<>> dispatchers;
   std::map<std::string, Routine, std::less<>> routines;
   std::map<TimerHook, std::function<void()>> timers;
+  std::map<std::string, PostLoginStep, std::less<>> postLogin;
 };
 
 Registries& R() {
@@ -42,6 +43,19 @@ void RunTimerHook(TimerHook hook) {
   // A copy, so a handler that replaces its own hook does not destroy itself.
   const std::function<void()> handler = it->second;
   handler();
+}
+
+void RegisterPostLoginRequest(std::string_view name, PostLoginStep step) {
+  R().postLogin[std::string(name)] = std::move(step);
+}
+
+bool RunPostLoginRequest(std::string_view name, SessionContext& session, std::optional<int32_t> argument) {
+  const auto it = R().postLogin.find(name);
+  if (it == R().postLogin.end() || !it->second) return false;
+  // A copy: the step waits, and registrations may change meanwhile.
+  const PostLoginStep step = it->second;
+  step(session, argument);
+  return true;
 }
 
 void ClearRegistries() { R() = Registries{}; }

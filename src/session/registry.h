@@ -3,7 +3,9 @@
 // function fills these tables at start-up; the session and the engine only
 // ever look entries up, so they never include a feature header.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,17 @@ const Routine* FindRoutine(std::string_view name);
 enum class TimerHook { AutoPlay, Execution, Second, Pulse };
 void SetTimerHook(TimerHook hook, std::function<void()> handler);
 void RunTimerHook(TimerHook hook);
+
+// Steps that the login runs once the player is in, by name: the per-account
+// settings loader, the first information requests of the feature modules
+// ("RequestFarmGetFarmlandinfoList", …) and the bag and warehouse list
+// fillers. argument is the builder's optional argument (absent: the
+// builder's own default). Running a name nobody registered does nothing.
+using PostLoginStep = std::function<void(SessionContext&, std::optional<int32_t>)>;
+void RegisterPostLoginRequest(std::string_view name, PostLoginStep step);
+// False when nothing is registered under the name.
+bool RunPostLoginRequest(std::string_view name, SessionContext& session,
+                         std::optional<int32_t> argument = std::nullopt);
 
 // Tests only: forgets every registration.
 void ClearRegistries();

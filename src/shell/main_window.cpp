@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
+#include "session/connection/game_connection.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/main_surface.h"
@@ -173,7 +174,9 @@ void MainWindow::OnMainToolbarButtonClicked(QAction* action) {
   const QString tip = action->toolTip();
   const bool loggedIn = G().session.player.playerId != 0;
   if (tip == QStringLiteral("登陆游戏")) {
-    if (loggedIn) {
+    // A session whose connection dropped and stays down may be replaced by
+    // a new login from the game page.
+    if (GameSessionOnline(G().session)) {
       CurrentDialogs().Message(this, "提示", "游戏已登陆", DialogIcon::Warning);
       return;
     }

@@ -1,7 +1,9 @@
 #include "shell/registration.h"
 
+#include "engine/formation.h"
 #include "engine/registration.h"
 #include "session/connection/registration.h"
+#include "session/login/login_sequence.h"
 #include "session/player/player_module.h"
 
 namespace yz {
@@ -9,7 +11,9 @@ namespace yz {
 void RegisterAll() {
   RegisterConnection();
   RegisterPlayerModule();
+  RegisterLogin();
   RegisterEngine();
+  RegisterFormation();
 }
 
 }  // namespace yz

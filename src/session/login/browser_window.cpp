@@ -13,6 +13,7 @@
 #include "platform/browser_control.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "session/connection/game_connection.h"
 #include "session/globals.h"
 #include "session/login/page_parser.h"
 #include "session/text_helpers.h"
@@ -129,7 +130,8 @@ BrowserWindow::~BrowserWindow() = default;
 
 void BrowserWindow::OnBrowserWindowCreated() {
   G().firstLayoutPending = 1;
-  G().pageLoginDone = G().session.player.playerId > 0 ? 1 : 0;
+  // A session whose connection dropped for good may be replaced from here.
+  G().pageLoginDone = G().session.player.playerId > 0 && GameSessionOnline(G().session) ? 1 : 0;
 }
 
 BrowserControl* BrowserWindow::CurrentBrowser() const { return browser1_->isHidden() ? browser2_ : browser1_; }
@@ -195,11 +197,11 @@ void BrowserWindow::OnBrowserWindowSizeChanged() {
 
 namespace {
 
-void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std::string* prefix) {
+void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std::string& marker,
+                         const std::string* prefix) {
   const std::string address = url.toStdString();
-  const BrowserWindow* window = TheBrowserWindow();
-  if (!window) return;
-  if (FindText(address, window->settings().gameHostMarker, 1, true) == 0) return;
+  if (!IsGameHostAddress(address, marker)) return;
+  // The game page is already the document: its own event changes nothing.
   if (address == browser.CurrentUrl()) return;
   if (prefix && address.compare(0, prefix->size(), *prefix) != 0) return;
   browser.Navigate(address);
@@ -208,10 +210,12 @@ void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std:
 }  // namespace
 
 void BrowserWindow::OnBrowser1NavigateComplete(const QString& url) {
-  ApplyGameServerRule(*browser1_, url, &settings_.gameUrlPrefix);
+  ApplyGameServerRule(*browser1_, url, settings_.gameHostMarker, &settings_.gameUrlPrefix);
 }
 
-void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) { ApplyGameServerRule(*browser2_, url, nullptr); }
+void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) {
+  ApplyGameServerRule(*browser2_, url, settings_.gameHostMarker, nullptr);
+}
 
 void BrowserWindow::OnBrowser1DownloadComplete() { ReadLoginPage(*this, *browser1_); }
 void BrowserWindow::OnBrowser2DownloadComplete() { ReadLoginPage(*this, *browser2_); }
@@ -227,11 +231,25 @@ std::string BrowserWindow::StatusPane(int pane) const {
   return label ? label->text().toStdString() : std::string();
 }
 
-void ReadLoginPage(BrowserWindow& /*window*/, BrowserControl& browser) {
-  SessionContext parsed;
+bool IsGameHostAddress(std::string_view address, std::string_view marker) {
+  // No configured marker names no game server.
+  if (marker.empty()) return false;
+  return FindText(address, marker, 1, true) != 0;
+}
+
+void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   if (G().pageLoginDone == 1) return;
-  const std::string html = browser.ReadBodyHtml();
-  if (html.find("&ip=") == std::string::npos) return;
+  // Only the game's own servers may hand us a server address to connect to.
+  if (!IsGameHostAddress(browser.CurrentUrl(), window.settings().gameHostMarker)) return;
+  ReadLoginPageText(browser.ReadBodyHtml());
+}
+
+void ReadLoginPageText(std::string_view html) {
+  // Reading the page let events run: another page may have started the
+  // login meanwhile.
+  if (G().pageLoginDone == 1) return;
+  if (html.find("&ip=") == std::string_view::npos) return;
+  SessionContext parsed;
   if (ParseLoginParameters(parsed, html, true) && g_loginRunner) g_loginRunner(parsed);
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -79,9 +80,17 @@ BrowserWindow* TheBrowserWindow();
 // one is shown again).
 void ShowBrowserWindow(QWidget* owner);
 
+// Whether an address belongs to the game's servers: it holds the marker,
+// in any letter case.
+bool IsGameHostAddress(std::string_view address, std::string_view marker);
+
 // Reads the page of a browser whose download completed and, when it is the
-// game page, runs the login. Replaceable so tests can watch what is read.
+// game page of one of the game's servers, runs the login.
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
+// The part that works on the page's text: a page holding "&ip=" is parsed
+// and, when it names a server, handed to the login runner. Pages are read
+// until one names a player; after that, none.
+void ReadLoginPageText(std::string_view html);
 using LoginRunner = std::function<void(struct SessionContext&)>;
 void SetLoginRunner(LoginRunner runner);
 

@@ -1,0 +1,134 @@
+#include "session/connection/game_connection.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <charconv>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/pump.h"
+#include "platform/tcp_client.h"
+#include "session/codec/packet_codec.h"
+#include "session/connection/game_client.h"
+#include "session/connection/request_wait.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/main_surface.h"
+
+namespace yz {
+namespace {
+
+constexpr std::size_t kMaxHostLength = 253;
+constexpr std::size_t kMaxLabelLength = 63;
+
+bool IsHostNameLabel(std::string_view label) {
+  if (label.empty() || label.size() > kMaxLabelLength) return false;
+  if (label.front() == '-' || label.back() == '-') return false;
+  for (const char c : label) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '-') return false;
+  }
+  return true;
+}
+
+// The page's text of a number field, or 0 when it is none: a bare element
+// that is not a number would leave the whole argument list unparsable.
+int64_t BareNumber(std::string_view text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return 0;
+  return value;
+}
+
+std::shared_ptr<TcpClient> NewSessionClient() {
+  std::shared_ptr<TcpClient> client = MakeGameClient();
+  const uint64_t identity = client->Identity();
+  QObject::connect(client.get(), &TcpClient::Closed, client.get(), [identity] { OnGameClientClosed(identity); });
+  return client;
+}
+
+}  // namespace
+
+bool IsValidGameHost(std::string_view host) {
+  if (host.empty() || host.size() > kMaxHostLength) return false;
+  QHostAddress address;
+  if (address.setAddress(QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size())))) return true;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = host.find('.', start);
+    const std::string_view label = host.substr(start, dot == std::string_view::npos ? host.size() - start : dot - start);
+    if (!IsHostNameLabel(label)) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+bool GameSessionOnline(const SessionContext& session) {
+  return session.player.playerId != 0 && session.connection.connectionState != kOffLine;
+}
+
+int ConnectGameServer(SessionContext& session) {
+  ConnectionRecord& connection = session.connection;
+  const std::string host = connection.serverIp;
+  const int32_t port = connection.serverPort;
+  if (!IsValidGameHost(host) || port < 1 || port > 65535) {
+    AppendLog(session, kLogConnectPortFailed);
+    return 0;
+  }
+  if (!connection.gameClient) connection.gameClient = NewSessionClient();
+  // Our own reference: the session may let go of the client while the
+  // connect waits.
+  const std::shared_ptr<TcpClient> client = connection.gameClient;
+  client->SetTag(connection.loginParams.playerName);
+  if (!client->Connect(host, port)) {
+    AppendLog(session, kLogConnectPortFailed);
+    return 0;
+  }
+  return 1;
+}
+
+int LoginGame(SessionContext& session) {
+  session.connection.connectionState = kOnLine;
+  if (RequestPlayerLogin(session) == 0) return 0;
+  SetMainStatusPane(kConnectionStatePane, session.connection.connectionState);
+  return 1;
+}
+
+std::string LoginArgumentText(const LoginParameters& params) {
+  // A player without an id-card check sends none.
+  const std::string& idCard = params.nonKid == "1" ? std::string() : params.idCard;
+  return ArgumentText()
+      .Text(params.playerName)
+      .Text(params.hashCode)
+      .Text(params.time)
+      .Text(params.source)
+      .Number(BareNumber(params.regDate))
+      .Text(idCard)
+      .Number(BareNumber(params.openTime))
+      .Number(BareNumber(params.isNewest))
+      .Text(params.stage)
+      .Text(params.client)
+      .Str();
+}
+
+int RequestPlayerLogin(SessionContext& session) {
+  ConnectionRecord& connection = session.connection;
+  connection.pendingAction = "login";
+  session.player.playerId = 0;
+  const std::string packet = connection.serverIp.empty()
+                                 ? std::string()
+                                 : BuildRequestPacket("Mod_Player_Base", "login",
+                                                      LoginArgumentText(connection.loginParams));
+  if (SendRequest(session, packet, kLoginBudgetSeconds) == 0) return 0;
+  // The one-second clock stands still until a player is logged in, so the
+  // login measures its budget itself.
+  WaitPumpingUntil([&session] { return session.connection.replyWait == 0; }, kLoginBudgetSeconds * 1000,
+                   CurrentTiming().replyPollMs);
+  return session.player.playerId != 0 ? 1 : 0;
+}
+
+}  // namespace yz

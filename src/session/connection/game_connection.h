@@ -1,0 +1,82 @@
+#pragma once
+// The session's own connection to the game server: connecting, the login
+// request, the heartbeat, and the reconnect policy that runs when the
+// connection closes. The first connect and login come from the login
+// sequence; reconnects reuse the session and its page parameters.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace yz {
+
+struct LoginParameters;
+struct SessionContext;
+
+inline constexpr const char* kLogConnectPortFailed = "[系统]连接游戏端口失败";
+inline constexpr const char* kLogDisconnected = "[系统]断开连接";
+inline constexpr const char* kLogReconnectFailed = "[系统]重新连接服务器失败！";
+inline constexpr const char* kLogReconnectOk = "[系统]重新连接服务器成功！";
+inline constexpr const char* kLogReloginFailed = "[系统]重新登录游戏失败！";
+inline constexpr const char* kLogReloginOk = "[系统]重新登录游戏成功！";
+
+inline constexpr const char* kOnLine = "OnLine";
+inline constexpr const char* kOffLine = "OffLine";
+// MainStatusBar's pane that shows the connection state.
+inline constexpr int kConnectionStatePane = 5;
+
+// The login waits this long by its own measure: the one-second clock does
+// not count the reply wait down while no player is logged in.
+inline constexpr int32_t kLoginBudgetSeconds = 15;
+// How long a closed connection rests before it is opened again.
+inline constexpr int kReconnectDelayMs = 10000;
+// Reconnects within this many seconds of a window's start are counted.
+inline constexpr int32_t kReconnectWindowSeconds = 180;
+
+// Connects the session's client (made at the first connect, reused after)
+// to serverIp:serverPort, tagged with the player name. A host that is no
+// address or host name, or a port outside 1..65535, is refused without a
+// connection attempt. 1 when connected; 0 after the log line otherwise.
+int ConnectGameServer(SessionContext& session);
+
+// Marks the session "OnLine", sends the login and, when the server took it,
+// shows the state in the status bar. 1 when the server accepted the login.
+int LoginGame(SessionContext& session);
+
+// The login request; 1 when the reply gave a player id. Leaves
+// pendingAction at "login" even when sending failed.
+int RequestPlayerLogin(SessionContext& session);
+
+// The login's argument text: the page's texts quoted and escaped, its three
+// numbers (registration date, opening time, newest flag) written bare. A
+// number field that is not a decimal number (an absent one included) is sent
+// as 0, so that the list always holds ten values of the kinds the server
+// expects.
+std::string LoginArgumentText(const LoginParameters& params);
+
+// Whether a page may name this as the game server: an IP address or a host
+// name of letters, digits, "-" and ".".
+bool IsValidGameHost(std::string_view host);
+
+// A player is logged in and the connection has not dropped since.
+bool GameSessionOnline(const SessionContext& session);
+
+// The closed event of a game client. Only the current session's client
+// counts; the reconnect policy runs from the event loop, after the socket
+// has finished reporting its close.
+void OnGameClientClosed(uint64_t clientIdentity);
+
+// The reconnect policy: shows "OffLine" and, under the user's reconnect
+// settings, rests ten seconds and reconnects.
+void HandleDisconnect(SessionContext& session);
+
+// Closes the client, connects and logs in again. 1 when both succeeded.
+int Reconnect(SessionContext& session);
+
+// PulseTimer: the heartbeat while logged in. While the connection is down
+// and reconnecting is allowed, each tick tries the reconnect policy again,
+// so a pause ends at the first tick after its minutes and a failed
+// reconnect is retried.
+void OnPulseTimerTick();
+
+}  // namespace yz

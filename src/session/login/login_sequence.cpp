@@ -1,0 +1,166 @@
+#include "session/login/login_sequence.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/browser_control.h"
+#include "platform/tcp_client.h"
+#include "session/connection/game_connection.h"
+#include "session/connection/activity_guard.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/login/browser_window.h"
+#include "session/main_surface.h"
+#include "session/player/status_panel.h"
+#include "session/protocol/protocol.h"
+#include "session/registry.h"
+#include "session/requests.h"
+
+namespace yz {
+namespace {
+
+// Panes of both status bars that show whose login runs.
+constexpr int kPlayerNamePane = 1;
+constexpr int kServerIdPane = 3;
+
+// A login waits for the server; a page that completes meanwhile must not
+// start a second one inside it.
+bool g_loginRunning = false;
+
+
+// One step of the set-up after login: one of our own builders, or a step
+// that a feature registered under its builder's name (skipped when the
+// feature is not there).
+struct SetupStep {
+  const char* registered;
+  void (*own)(SessionContext&);
+  std::optional<int32_t> argument;
+};
+
+const SetupStep kFirstRequests[] = {
+    {nullptr, [](SessionContext& s) { RequestPlayerServerTime(s); }, {}},
+    {nullptr, [](SessionContext& s) { RequestPlayerGetPlayerInfo(s); }, {}},
+    {nullptr, [](SessionContext& s) { RequestPlayerGetGameAssistantInfo(s); }, {}},
+    {nullptr, [](SessionContext& s) { RequestRoleGetRoleList(s); }, {}},
+    // The strongest roles first, for everything that picks roles later.
+    {nullptr, [](SessionContext& s) { SortRolesByLevel(s.roles, true); }, {}},
+    {"RequestFarmGetFarmlandinfoList", nullptr, {}},
+    {"RequestFarmBuyCoinTreeCountInfo", nullptr, {}},
+    {"RequestFarmXianlingTreeCountInfo", nullptr, {}},
+    {"RequestFarmGetPlayerRoleinfoList", nullptr, {}},
+    {nullptr, [](SessionContext& s) { RequestResearchResearchList(s); }, {}},
+    {"RequestItemGetPlayerPackItemList", nullptr, {}},
+    {"RequestItemGetPlayerWarehouseGrids", nullptr, {}},
+    {"RequestQuestListPlayerQuest", nullptr, {}},
+    {"RequestTravelEventGetActivityInfo", nullptr, {}},
+    {"RequestWorldBossGetWorldBossList", nullptr, {}},
+    {"RequestWorldBossGetWorldBossList", nullptr, 1},
+    {"RequestHeroesWarGetHeroesOpenTime", nullptr, {}},
+    {"RequestSuperDeploySuperDeployList", nullptr, {}},
+};
+
+void RunStep(const SetupStep& step, SessionContext& session) {
+  if (step.own) {
+    step.own(session);
+  } else {
+    RunPostLoginRequest(step.registered, session, step.argument);
+  }
+}
+
+void ShowLoginOwner(const SessionContext& parsed, BrowserWindow* window) {
+  const std::string& playerName = parsed.connection.loginParams.playerName;
+  const std::string& serverId = parsed.connection.serverId;
+  if (window) {
+    window->SetStatusPane(kPlayerNamePane, playerName);
+    window->SetStatusPane(kServerIdPane, serverId);
+  }
+  SetMainStatusPane(kPlayerNamePane, playerName);
+  SetMainStatusPane(kServerIdPane, serverId);
+}
+
+// Puts a blank session in place after a failed step, unless a newer login
+// already owns the session.
+void FallBack(const SessionContext& blank, uint64_t generation, const char* logText) {
+  if (G().sessionGeneration == generation) ReplaceSessionContext(blank);
+  AppendLog(CurrentSession(), logText);
+}
+
+}  // namespace
+
+void ReplaceSessionContext(const SessionContext& source) {
+  // The copy is made whole before it is installed, with no event processed in
+  // between, so no handler sees a half-built session.
+  SessionContext copy = source;
+  const std::shared_ptr<TcpClient> previous = CurrentSession().connection.gameClient;
+  InstallSession(std::move(copy));
+  // Closed only after the replacement: its closed event no longer belongs to
+  // the current session and is ignored.
+  if (previous && previous != CurrentSession().connection.gameClient) previous->Close();
+}
+
+void SortRolesByLevel(std::vector<RoleRecord>& roles, bool descending) {
+  std::stable_sort(roles.begin(), roles.end(), [descending](const RoleRecord& a, const RoleRecord& b) {
+    return descending ? a.level > b.level : a.level < b.level;
+  });
+}
+
+void PostLoginSetup(SessionContext& session) {
+  AppendLog(session, kLogLoginOk);
+  // The engine sets the settings file's path from the server id and the
+  // player name and reads it.
+  RunPostLoginRequest("LoadAccountSettings", session);
+  AppendLog(session, kLogSettingsRead);
+  AppendLog(session, kLogReadingData);
+  const uint64_t generation = G().sessionGeneration;
+  for (const SetupStep& step : kFirstRequests) {
+    if (G().sessionGeneration != generation) return;
+    RunStep(step, session);
+  }
+  if (G().sessionGeneration != generation) return;
+  session.countdowns[warCooldown] = 0;
+  RefreshStatusPanel(session);
+  RunPostLoginRequest("FillBagList", session);
+  RunPostLoginRequest("FillWarehouseList", session);
+}
+
+void LoginFromPage(SessionContext& parsedSession) {
+  if (g_loginRunning) return;
+  const ActivityGuard guard(g_loginRunning);
+  const SessionContext blank;
+  const QPointer<BrowserWindow> window = TheBrowserWindow();
+  if (window) {
+    window->browser1()->Navigate("about:blank");
+    window->browser2()->Navigate("about:blank");
+  }
+  ShowLoginOwner(parsedSession, window);
+  if (window) window->hide();
+
+  FetchProtocolDescription(parsedSession, parsedSession.connection.loginParams.curVer);
+  ReplaceSessionContext(parsedSession);
+  const uint64_t generation = G().sessionGeneration;
+  SessionContext& session = CurrentSession();
+  ClearSessionLists(session);
+
+  if (ConnectGameServer(session) == 0) {
+    FallBack(blank, generation, kLogConnectServerFailed);
+    return;
+  }
+  AppendLog(session, kLogConnectServerOk);
+  if (LoginGame(session) == 0) {
+    FallBack(blank, generation, kLogLoginFailed);
+    return;
+  }
+  if (G().sessionGeneration != generation) return;
+  PostLoginSetup(session);
+  AppendLog(session, kLogDataRead);
+  // Deferred: the login runs inside one of the window's own browser events.
+  if (window) window->deleteLater();
+}
+
+void RegisterLogin() { SetLoginRunner(LoginFromPage); }
+
+}  // namespace yz

@@ -1,0 +1,168 @@
+// What a closed connection leads to under each reconnect setting, in
+// virtual time against the fake game server.
+
+#include <functional>
+
+#include "connection_game_fixture.h"
+#include "session/main_surface.h"
+
+namespace yz::test {
+namespace {
+
+class GameReconnect : public GameConnectionTest {
+ protected:
+  void SetUp() override {
+    GameConnectionTest::SetUp();
+    LogIn();
+    ClearLog();
+    AutoPlaySettings& settings = CurrentSession().settings;
+    settings.autoReconnect = true;
+    settings.reconnectLimit = -1;
+    settings.reconnectPauseMinutes = 0;
+  }
+
+  // The server drops the connection; returns once the session noticed. The
+  // policy runs from inside this wait, so a reconnect may be over by then.
+  void ServerCloses() {
+    const int before = Disconnects();
+    server->Play(server->NewScript().Close());
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Disconnects() > before; }, 2000, 10));
+  }
+
+  static int Count(const std::string& text) {
+    int count = 0;
+    for (const std::string& line : LogLines()) count += line == text ? 1 : 0;
+    return count;
+  }
+  static int Disconnects() { return Count(kLogDisconnected); }
+
+  // Lets ms of virtual time pass in steps of a request's wait.
+  static void Pass(int ms) {
+    for (int done = 0; done < ms; done += 100) WaitPumping(100);
+  }
+
+  static int Reconnects() { return Count(kLogReloginOk); }
+
+  static const std::string& State() { return CurrentSession().connection.connectionState; }
+};
+
+TEST_F(GameReconnect, SwitchedOffAClosedConnectionOnlyShowsOffLine) {
+  CurrentSession().settings.autoReconnect = false;
+  ServerCloses();
+  Pass(20000);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{kLogDisconnected});
+  EXPECT_EQ(State(), kOffLine);
+  EXPECT_EQ(server->connections(), 1);
+  EXPECT_FALSE(GameSessionOnline(CurrentSession()));  // the browser window may log in anew
+}
+
+TEST_F(GameReconnect, WithoutALimitEveryCloseReconnectsAfterTenSeconds) {
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    ServerCloses();
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Reconnects() == round; }, 15000, 100));
+    EXPECT_EQ(LastStampSeconds(kLogReconnectOk) - LastStampSeconds(kLogDisconnected), 10);
+    EXPECT_EQ(server->connections(), round + 1);
+    EXPECT_EQ(State(), kOnLine);
+    EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);
+    EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
+  }
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{kLogDisconnected, kLogReconnectOk, kLogReloginOk,
+                                                  kLogDisconnected, kLogReconnectOk, kLogReloginOk,
+                                                  kLogDisconnected, kLogReconnectOk, kLogReloginOk}));
+  EXPECT_EQ(server->RequestsOf("login").size(), 4u);
+}
+
+TEST_F(GameReconnect, PastTheLimitReconnectingPausesAndTheHeartbeatResumesItAfterThePause) {
+  AutoPlaySettings& settings = CurrentSession().settings;
+  settings.reconnectLimit = 2;
+  settings.reconnectPauseMinutes = 5;
+  for (int round = 1; round <= 3; ++round) {
+    ServerCloses();
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Reconnects() == round; }, 12000, 100)) << round;
+  }
+  EXPECT_EQ(CurrentSession().runState.reconnectCount, 2);
+  ServerCloses();
+  Pass(12000);
+  EXPECT_TRUE(Logged("[系统]重连次数超过3次，暂停5分钟"));
+  EXPECT_EQ(Reconnects(), 3);
+  EXPECT_EQ(State(), kOffLine);
+  EXPECT_GT(CurrentSession().runState.reconnectPauseStart, 0);
+
+  // The heartbeat is what tries again; within the pause it does nothing.
+  OnPulseTimerTick();
+  Pass(1000);
+  EXPECT_EQ(Reconnects(), 3);
+  clock.Advance(5 * 60 * 1000);
+  OnPulseTimerTick();
+  EXPECT_EQ(Reconnects(), 4);
+  EXPECT_EQ(State(), kOnLine);
+}
+
+TEST_F(GameReconnect, APauseOfZeroMinutesNeverEnds) {
+  AutoPlaySettings& settings = CurrentSession().settings;
+  settings.reconnectLimit = 1;
+  CurrentSession().runState.reconnectPauseStart = 1;  // paused long ago
+  ServerCloses();
+  Pass(12000);
+  clock.Advance(24 * 3600 * 1000);
+  OnPulseTimerTick();
+  Pass(1000);
+  EXPECT_EQ(Reconnects(), 0);
+  EXPECT_EQ(server->connections(), 1);
+}
+
+TEST_F(GameReconnect, AVeryLowLimitSwitchesReconnectingOffAtTheFirstClose) {
+  CurrentSession().settings.reconnectLimit = -4;
+  ServerCloses();
+  Pass(12000);
+  EXPECT_FALSE(CurrentSession().settings.autoReconnect);
+  EXPECT_EQ(server->connections(), 1);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{kLogDisconnected});
+}
+
+TEST_F(GameReconnect, AFailedReconnectIsLoggedAndTriedAgainByTheHeartbeat) {
+  server.reset();  // the game server goes down
+  ASSERT_TRUE(WaitPumpingUntil([] { return Disconnects() == 1; }, 2000, 10));
+  Pass(12000);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{kLogDisconnected, kLogConnectPortFailed, kLogReconnectFailed}));
+  EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
+  EXPECT_EQ(State(), kOffLine);
+
+  server = std::make_unique<FakeGameServer>(description, &pump);
+  AnswerLogin();
+  CurrentSession().connection.serverPort = server->port();
+  OnPulseTimerTick();
+  EXPECT_EQ(Reconnects(), 1);
+  EXPECT_EQ(State(), kOnLine);
+}
+
+TEST_F(GameReconnect, ARejectedReloginIsReported) {
+  AnswerLogin(4);
+  ServerCloses();
+  Pass(12000);
+  EXPECT_TRUE(Logged(kLogReconnectOk));
+  EXPECT_TRUE(Logged(kLogReloginFailed));
+  EXPECT_EQ(CurrentSession().player.playerId, 0);
+  EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
+}
+
+TEST_F(GameReconnect, ANewLoginDuringTheRestEndsTheOldSessionsReconnect) {
+  bool replaced = false;
+  VirtualTimer newLogin(pump, 3000, [&replaced] {
+    if (replaced) return;
+    replaced = true;
+    SessionContext fresh;
+    fresh.connection.loginParams.playerName = "other";
+    InstallSession(fresh);
+  });
+  ServerCloses();
+  Pass(12000);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(server->connections(), 1);
+  EXPECT_EQ(Reconnects(), 0);
+  EXPECT_EQ(State(), "");
+}
+
+}  // namespace
+}  // namespace yz::test

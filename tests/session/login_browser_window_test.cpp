@@ -1,0 +1,193 @@
+// The browser window with the real web engine, offscreen: its toolbar and
+// layout, the game-server rule, the new-window hand-over, and a whole login
+// from a game page served on 127.0.0.1 through the fake game server. These
+// waits are real time (page loads), so the window's tests are few.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineSettings>
+
+#include <memory>
+#include <string>
+
+#include "platform/browser_control.h"
+#include "platform/pump.h"
+#include "session/connection/game_connection.h"
+#include "session/connection/registration.h"
+#include "session/connection/second_clock.h"
+#include "session/connection/session_hooks.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/login/browser_window.h"
+#include "session/login/login_sequence.h"
+#include "session/player/player_module.h"
+#include "session/protocol/protocol.h"
+#include "session/registry.h"
+#include "support/fake_game_server.h"
+#include "support/fake_http_server.h"
+#include "support/fakes.h"
+#include "support/protocol_fixtures.h"
+
+namespace yz::test {
+namespace {
+
+constexpr int kPageLoadMs = 8000;
+
+class BrowserWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AllocateGlobals();
+    ClearRegistries();
+    ClearLog();
+    ResetQuitting();
+    InitWireTypeNames();
+    InstallProtocolSource();
+    // The game's servers are the fake ones on this machine.
+    WriteFile(dir.File("Setting/WebSet.ini"), "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=http://127.0.0.1:" +
+                                                 std::to_string(http.port()) + "/game\r\n");
+    http.SetResponse("/", 200, "<html><body>portal</body></html>");
+    window = new BrowserWindow();
+    window->show();
+  }
+
+  void TearDown() override {
+    delete window.data();
+    SetLoginRunner(nullptr);
+    SetPlayerPacketHook(nullptr);
+    SetCountdownLabelTickHook(nullptr);
+    AllocateGlobals();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ClearRegistries();
+    ClearLog();
+  }
+
+  QAction* Button(const char* toolTip) const {
+    for (QAction* action : window->toolbar()->actions()) {
+      if (action->toolTip() == QString::fromUtf8(toolTip)) return action;
+    }
+    return nullptr;
+  }
+
+  bool Requested(const std::string& path) {
+    return WaitPumpingUntil([&] { return http.RequestCount(path) > 0; }, kPageLoadMs, 20);
+  }
+
+  TempRunDir dir;
+  FakeHttpServer http;
+  QPointer<BrowserWindow> window;
+};
+
+TEST_F(BrowserWindowTest, ToolbarToggleAndLayoutPlaceTheBrowsers) {
+  QAction* toggle = Button("登陆游戏");
+  ASSERT_TRUE(toggle);
+  EXPECT_TRUE(toggle->isChecked());
+  const int top = window->browser1()->y();
+  window->OnBrowserToolbarButtonClicked(toggle);
+  EXPECT_TRUE(window->urlBar()->isHidden());
+  EXPECT_FALSE(toggle->isChecked());
+  EXPECT_EQ(window->browser1()->y(), top - 32);
+  EXPECT_EQ(window->browser2()->height(), window->height() - 100);
+  window->OnBrowserToolbarButtonClicked(toggle);
+  EXPECT_FALSE(window->urlBar()->isHidden());
+  EXPECT_EQ(window->browser2()->y(), top);
+  EXPECT_EQ(window->browser1()->height(), window->height() - 132);
+
+  // The first layout keeps room for the address bar even while it is hidden.
+  window->urlBar()->hide();
+  G().firstLayoutPending = 1;
+  window->resize(800, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->browser1()->y(), top);
+  EXPECT_EQ(window->browser1()->width(), window->width() - 16);
+  EXPECT_EQ(window->urlBox()->width(), window->urlBar()->width() - 120);
+  window->resize(820, 520);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->browser1()->y(), top - 32);
+  EXPECT_EQ(window->browser1()->height(), window->height() - 100);
+  EXPECT_EQ(G().firstLayoutPending, 0);
+}
+
+TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocumentAndNewWindowsChangeBrowser) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(http.port());
+  // Browser1 takes only addresses that begin like the game's pages.
+  window->OnBrowser1NavigateComplete(QString::fromStdString(base + "/frame1"));
+  window->OnBrowser1NavigateComplete(QString::fromStdString("http://localhost:" + std::to_string(http.port()) + "/x"));
+  window->OnBrowser1NavigateComplete(QString::fromStdString(base + "/game1"));
+  EXPECT_TRUE(Requested("/game1"));
+  EXPECT_EQ(http.RequestCount("/frame1"), 0);
+  // Browser2 has no such test.
+  window->OnBrowser2NavigateComplete(QString::fromStdString(base + "/frame2"));
+  EXPECT_TRUE(Requested("/frame2"));
+
+  // A page in Browser1 opens a window: it opens in Browser2, which is now
+  // the one in front.
+  window->browser1()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  window->browser1()->page()->runJavaScript(
+      QString::fromStdString("window.open('" + base + "/popup')"));
+  EXPECT_TRUE(Requested("/popup"));
+  EXPECT_TRUE(window->browser1()->isHidden());
+  EXPECT_FALSE(window->browser2()->isHidden());
+  EXPECT_EQ(window->CurrentBrowser(), window->browser2());
+}
+
+TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {
+  int logins = 0;
+  SetLoginRunner([&logins](SessionContext&) { ++logins; });
+  const std::string page = R"(<html><body><i v="&ip=127.0.0.1"></i><i v="&player_name=hero"></i></body></html>)";
+  http.SetResponse("/game", 200, page);
+  window->browser1()->Navigate("http://localhost:" + std::to_string(http.port()) + "/game");
+  EXPECT_TRUE(Requested("/game"));
+  WaitPumping(500);
+  EXPECT_EQ(logins, 0);  // same page, but not from the configured game host
+
+  http.ClearRequests();
+  window->browser1()->Navigate("http://127.0.0.1:" + std::to_string(http.port()) + "/game");
+  EXPECT_TRUE(WaitPumpingUntil([&] { return logins == 1; }, kPageLoadMs, 20));
+  window->browser1()->Refresh();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/game") >= 2; }, kPageLoadMs, 20));
+  WaitPumping(500);
+  EXPECT_EQ(logins, 1);
+}
+
+TEST_F(BrowserWindowTest, LoggingInFromAServedGamePage) {
+  FakeGameServer game;
+  game.On("login").Reply("Mod_Player_Base", "login", "[0,4321,0,0,0,0,0]");
+  game.On("server_time").Reply("Mod_Player_Base", "server_time", "[1384852736]");
+  RegisterConnection();
+  RegisterPlayerModule();
+  RegisterLogin();
+  // The one-second clock, fast: unanswered requests end by their budgets.
+  QTimer seconds;
+  QObject::connect(&seconds, &QTimer::timeout, [] { OnSecondTimerTick(); });
+  seconds.start(20);
+
+  std::string page = "<html><body><script>var p = '';";
+  for (const std::string& pair :
+       std::initializer_list<std::string>{"server_id=7", "ip=127.0.0.1", "port=" + std::to_string(game.port()), "player_name=hero",
+        "hash_code=h", "time=1", "cur_ver=2013111701"}) {
+    page += " p += \"&" + pair + "\";";
+  }
+  http.SetResponse("/game", 200, page + "</script></body></html>");
+  window->urlBox()->setEditText(QString::fromStdString("http://127.0.0.1:" + std::to_string(http.port()) + "/game"));
+  window->OnGoButtonClicked();
+
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find("[系统]读入数据完成") != std::string::npos; },
+                               kPageLoadMs + 5000, 20))
+      << LogText();
+  EXPECT_EQ(CurrentSession().player.playerId, 4321);
+  EXPECT_EQ(CurrentSession().connection.serverTime >= 1384852736, true);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return window.isNull(); }, 1000, 10));  // destroyed after the login
+  EXPECT_EQ(game.RequestsOf("login").size(), 1u);
+}
+
+}  // namespace
+}  // namespace yz::test

@@ -1,0 +1,306 @@
+// Whole logins from the game page's text through the fake game server, in
+// virtual time: the protocol description of the page's version, the session
+// replacement, success with the post-login requests in their order, and each
+// way a login fails.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "connection_game_fixture.h"
+#include "engine/registration.h"
+#include "platform/files.h"
+#include "platform/tcp_client.h"
+#include "session/login/browser_window.h"
+#include "support/fake_http_server.h"
+
+namespace yz::test {
+namespace {
+
+// The feature modules' first requests as the login runs them, with the
+// awaited action of the request sent last before each.
+struct StepRun {
+  std::string name;
+  std::optional<int32_t> argument;
+  std::string after;
+  bool operator==(const StepRun&) const = default;
+};
+
+const char* const kFeatureSteps[] = {
+    "RequestFarmGetFarmlandinfoList",   "RequestFarmBuyCoinTreeCountInfo",    "RequestFarmXianlingTreeCountInfo",
+    "RequestFarmGetPlayerRoleinfoList", "RequestItemGetPlayerPackItemList",   "RequestItemGetPlayerWarehouseGrids",
+    "RequestQuestListPlayerQuest",      "RequestTravelEventGetActivityInfo",  "RequestWorldBossGetWorldBossList",
+    "RequestHeroesWarGetHeroesOpenTime", "RequestSuperDeploySuperDeployList", "FillBagList",
+    "FillWarehouseList",
+};
+
+class GameLogin : public GameConnectionTest {
+ protected:
+  void SetUp() override {
+    GameConnectionTest::SetUp();
+    RegisterLogin();
+    RegisterEngine();
+    for (const char* name : kFeatureSteps) {
+      RegisterPostLoginRequest(name, [this, name](SessionContext& session, std::optional<int32_t> argument) {
+        steps.push_back({name, argument, session.connection.pendingAction});
+      });
+    }
+    server->On("server_time").Reply("Mod_Player_Base", "server_time", "[1384852736]");
+    server->On("research_list").Reply("Mod_Research_Base", "research_list", "[]");
+    G().pageLoginDone = 0;
+    // Unanswered requests end by their budgets, counted by the one-second
+    // clock once the player is in.
+    StartSecondClock();
+  }
+
+  std::vector<std::string> RequestedActions() const {
+    std::vector<std::string> actions;
+    for (const FakeGameServer::Request& request : server->requests()) actions.push_back(request.action);
+    return actions;
+  }
+
+  std::vector<StepRun> steps;
+};
+
+TEST_F(GameLogin, ASuccessfulLoginSetsUpTheSessionAndAsksEveryModuleInOrder) {
+  AnswerLogin();
+  const uint64_t generation = G().sessionGeneration;
+  ReadLoginPageText(Page());
+
+  const SessionContext& session = CurrentSession();
+  ASSERT_TRUE(session.connection.gameClient) << LogText();
+  EXPECT_GT(G().sessionGeneration, generation);
+  EXPECT_EQ(session.player.playerId, kPlayerId);
+  EXPECT_EQ(session.connection.serverId, "12");
+  EXPECT_EQ(session.connection.connectionState, kOnLine);
+  EXPECT_EQ(session.connection.gameClient->Tag(), "hero");
+  EXPECT_TRUE(session.bagItems.empty());  // cleared, and no feature filled it
+  EXPECT_EQ(session.settings.iniPath, RunPath("Setting/JB_12_hero.ini"));
+  EXPECT_EQ(session.settings.reconnectLimit, -1);  // the file's defaults were read
+  EXPECT_GE(session.connection.serverTime, 1384852736);  // and ticking since
+  EXPECT_EQ(G().pageLoginDone, 1);
+
+  // The server reads what was sent as real time lets it.
+  EXPECT_TRUE(WaitPumpingUntil([&] { return server->requests().size() >= 6; }, 2000, 10));
+  EXPECT_EQ(RequestedActions(), (std::vector<std::string>{"login", "server_time", "get_player_info",
+                                                          "get_game_assistant_info", "get_role_list",
+                                                          "research_list"}))
+      << LogText();
+  ASSERT_EQ(server->RequestsOf("research_list").size(), 1u);
+  EXPECT_EQ(server->RequestsOf("get_role_list")[0].values.ToText(), "[" + std::to_string(kPlayerId) + "]");
+  EXPECT_EQ(server->RequestsOf("research_list")[0].values.ToText(), "[0]");
+  const std::string roles = "get_role_list";
+  const std::string research = "research_list";
+  const std::vector<StepRun> expected = {
+      {"RequestFarmGetFarmlandinfoList", {}, roles},       {"RequestFarmBuyCoinTreeCountInfo", {}, roles},
+      {"RequestFarmXianlingTreeCountInfo", {}, roles},     {"RequestFarmGetPlayerRoleinfoList", {}, roles},
+      {"RequestItemGetPlayerPackItemList", {}, research},  {"RequestItemGetPlayerWarehouseGrids", {}, research},
+      {"RequestQuestListPlayerQuest", {}, research},       {"RequestTravelEventGetActivityInfo", {}, research},
+      {"RequestWorldBossGetWorldBossList", {}, research},  {"RequestWorldBossGetWorldBossList", 1, research},
+      {"RequestHeroesWarGetHeroesOpenTime", {}, research}, {"RequestSuperDeploySuperDeployList", {}, research},
+      {"FillBagList", {}, research},                       {"FillWarehouseList", {}, research},
+  };
+  EXPECT_EQ(steps, expected);
+
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+            (std::vector<std::string>{kLogConnectServerOk, kLogLoginOk, kLogSettingsRead, kLogReadingData}));
+  EXPECT_EQ(lines.back(), kLogDataRead);
+}
+
+TEST_F(GameLogin, EachFailureLeavesABlankSessionWithItsLogLines) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> page;  // scripts the server and gives the page
+    std::vector<std::string> log;
+    int64_t atLeastMs;
+  };
+  const std::vector<Case> cases = {
+      {"the server refuses the connection",
+       [this] {
+         const std::string page = Page();
+         server.reset();
+         return page;
+       },
+       {kLogConnectPortFailed, kLogConnectServerFailed}, 0},
+      {"the page's server is no address",
+       [this] {
+         std::string page = Page();
+         page.replace(page.find("&ip=127.0.0.1"), 13, "&ip=127.0.0.1/x");
+         return page;
+       },
+       {kLogConnectPortFailed, kLogConnectServerFailed}, 0},
+      {"the login is rejected",
+       [this] {
+         AnswerLogin(4);
+         return Page();
+       },
+       {kLogConnectServerOk, "[登陆]登陆失败，帐号被限制登陆", kLogLoginFailed}, 0},
+      {"the login is never answered", [this] { return Page(); },
+       {kLogConnectServerOk, kLogLoginFailed}, 15000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!server) server = std::make_unique<FakeGameServer>(description, &pump);
+    ClearLog();
+    G().pageLoginDone = 0;
+    const std::string page = c.page();
+    const int64_t start = Now();
+    ReadLoginPageText(page);
+    EXPECT_GE(Now() - start, c.atLeastMs);
+    EXPECT_EQ(LogLines(), c.log);
+    const SessionContext& session = CurrentSession();
+    EXPECT_EQ(session.player.playerId, 0);
+    EXPECT_TRUE(session.connection.serverIp.empty());
+    EXPECT_FALSE(session.connection.gameClient);
+    EXPECT_EQ(session.bagItems.size(), 1u);  // blank: one zeroed element
+    EXPECT_TRUE(steps.empty());
+    if (server) {
+      EXPECT_TRUE(WaitPumpingUntil([&] { return !server->Connected(); }, 1000, 10));
+    }
+    server.reset();
+  }
+}
+
+TEST_F(GameLogin, TheNewSessionClosesTheClientOfTheOneItReplaces) {
+  LogIn();
+  const std::shared_ptr<TcpClient> earlier = CurrentSession().connection.gameClient;
+  CurrentSession().settings.autoReconnect = true;
+  ClearLog();
+  ReadLoginPageText(Page());
+  EXPECT_NE(CurrentSession().connection.gameClient, earlier);
+  EXPECT_FALSE(earlier->IsConnected());
+  EXPECT_EQ(server->connections(), 2);
+  WaitPumping(11000);
+  EXPECT_FALSE(Logged(kLogDisconnected));  // the old client's close is not ours
+  EXPECT_EQ(CurrentSession().connection.connectionState, kOnLine);
+}
+
+TEST_F(GameLogin, AProtocolOfAnotherVersionComesFromTheCacheOrTheGameDataServer) {
+  FakeHttpServer http;
+  G().gameDatabase.gameDataBaseUrl = http.url("/db/");
+  Json newer = LoadProtocolSource();
+  newer.Set("ver", Json::FromString("2014010101"));
+  // As large as a real one: shorter answers are taken for error pages.
+  newer.Set("pad", Json::FromString(std::string(20000, 'x')));
+  const std::string compressed = ZlibCompress(newer.ToText(), 0);
+  ASSERT_GE(compressed.size(), 10000u);
+  http.SetResponse("/db/protocols/2014010101.txt", 200, compressed);
+  std::string page = Page();
+  page.replace(page.find("cur_ver=2013111701"), 18, "cur_ver=2014010101");
+
+  AnswerLogin();
+  ReadLoginPageText(page);
+  EXPECT_EQ(G().protocol.protocolVersion, "2014010101");
+  EXPECT_EQ(LogLines().front(), kLogDownloadOk);
+  EXPECT_EQ(ReadWholeFile(RunPath("Setting/PTL_12")).value_or(""), compressed);
+  EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);
+  EXPECT_EQ(http.requests().size(), 1u);
+
+  // Later logins of the same version fetch nothing; another server's
+  // cache of that version is taken without a download.
+  InstallProtocolDescription(description, true);
+  WriteFile(RunPath("Setting/PTL_13"), compressed);
+  page.replace(page.find("server_id=12"), 12, "server_id=13");
+  ClearLog();
+  G().pageLoginDone = 0;
+  ReadLoginPageText(page);
+  EXPECT_EQ(G().protocol.protocolVersion, "2014010101");
+  EXPECT_EQ(LogLines().front(), kLogConnectServerOk);
+  EXPECT_EQ(http.requests().size(), 1u);
+}
+
+TEST_F(GameLogin, AFailedProtocolFetchKeepsTheInstalledOneAndTheLoginGoesOn) {
+  std::string page = Page();
+  page.replace(page.find("cur_ver=2013111701"), 18, "cur_ver=2099010101");
+  AnswerLogin();
+  ReadLoginPageText(page);  // no game-data server is configured
+  EXPECT_EQ(G().protocol.protocolVersion, "2013111701");
+  EXPECT_EQ(LogLines().front(), kLogDownloadFailed);
+  EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);
+}
+
+TEST_F(GameLogin, PagesAreReadUntilOneNamesAPlayer) {
+  std::vector<std::string> servers;
+  SetLoginRunner([&servers](SessionContext& parsed) { servers.push_back(parsed.connection.serverIp); });
+  ReadLoginPageText("<i v=\"&IP=1.2.3.4&player_name=x\"></i>");  // the key only in capitals
+  EXPECT_TRUE(servers.empty());
+  EXPECT_EQ(G().pageLoginDone, 0);
+  ReadLoginPageText("<i v=\"&ip=1.2.3.4\"></i>");  // runs, but names no player: pages are still read
+  EXPECT_EQ(servers, std::vector<std::string>{"1.2.3.4"});
+  EXPECT_EQ(G().pageLoginDone, 0);
+  ReadLoginPageText("<i v=\"&ip=\"></i><i v=\"&player_name=x\"></i>");  // no server: no login, no more pages
+  EXPECT_EQ(G().pageLoginDone, 1);
+  ReadLoginPageText(Page());
+  EXPECT_EQ(servers.size(), 1u);
+}
+
+TEST_F(GameLogin, APageThatCompletesDuringTheLoginStartsNoSecondOne) {
+  AnswerLogin();
+  std::string other = Page();
+  other.replace(other.find("player_name=hero"), 16, "player_name=zed");
+  VirtualTimer laterPage(pump, 50, [&other] { ReadLoginPageText(other); });
+  ReadLoginPageText(Page());
+  EXPECT_EQ(server->RequestsOf("login").size(), 1u);
+  EXPECT_EQ(CurrentSession().connection.loginParams.playerName, "hero");
+  EXPECT_GT(laterPage.ticks(), 0);
+}
+
+TEST_F(GameLogin, TheSettingsFileIsNamedAfterServerAndPlayerInsideTheSettingFolder) {
+  struct Case {
+    const char* serverId;
+    const char* player;
+    const char* file;
+  } cases[] = {{"12", "A", "Setting/JB_12_A.ini"}, {"12", "a/b", "Setting/JB_12_a_b.ini"},
+               {"..", "x", "Setting/JB____x.ini"}};
+  for (const Case& c : cases) {
+    SessionContext session;
+    session.settings.iniPath = "/elsewhere.ini";
+    session.connection.serverId = c.serverId;
+    session.connection.loginParams.playerName = c.player;
+    ASSERT_TRUE(RunPostLoginRequest("LoadAccountSettings", session));
+    EXPECT_EQ(session.settings.iniPath, RunPath(c.file)) << c.player;
+  }
+}
+
+TEST(LoginSession, ReplacingCopiesTextsAndListsAndSharesJsonAndTheClient) {
+  AllocateGlobals();
+  SessionContext source;
+  source.connection.loginParams.playerName = "hero";
+  source.roles = {RoleRecord{1, "B", 50}};
+  source.runState.liveFormation = Json::Object();
+  source.connection.gameClient = MakeSharedTcpClient();
+  const uint64_t generation = G().sessionGeneration;
+  ReplaceSessionContext(source);
+  source.connection.loginParams.playerName = "changed";
+  source.roles[0].name = "changed";
+  const SessionContext& current = CurrentSession();
+  EXPECT_EQ(G().sessionGeneration, generation + 1);
+  EXPECT_EQ(current.connection.loginParams.playerName, "hero");
+  EXPECT_EQ(current.roles[0].name, "B");
+  EXPECT_EQ(current.runState.liveFormation.Raw(), source.runState.liveFormation.Raw());
+  EXPECT_EQ(current.connection.gameClient, source.connection.gameClient);
+  AllocateGlobals();
+}
+
+TEST(LoginSession, RolesSortByLevelStably) {
+  const std::vector<RoleRecord> roles = {{1, "A", 30}, {2, "B", 50}, {3, "C", 50}, {4, "D", 40}};
+  const auto names = [](const std::vector<RoleRecord>& list) {
+    std::string out;
+    for (const RoleRecord& role : list) out += role.name;
+    return out;
+  };
+  std::vector<RoleRecord> sorted = roles;
+  SortRolesByLevel(sorted, true);
+  EXPECT_EQ(names(sorted), "BCDA");
+  sorted = roles;
+  SortRolesByLevel(sorted, false);
+  EXPECT_EQ(names(sorted), "ADBC");
+  std::vector<RoleRecord> none;
+  SortRolesByLevel(none, true);
+  EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+}  // namespace yz::test
