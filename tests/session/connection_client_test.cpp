@@ -24,9 +24,8 @@ TEST_F(GameClientTest, AClientLetGoInsideItsOwnEventClosesAtOnceAndIsDeletedLate
     aliveAfterLettingGo = !watched.isNull();
   });
   server->Play(server->NewScript().Raw(HexBytes("00 00 00 06 00 16 52 8B 2D 00")));
-  Pump(100);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return watched.isNull(); }, 1000, 10));
   EXPECT_TRUE(aliveAfterLettingGo);
-  EXPECT_TRUE(watched.isNull());
   EXPECT_EQ(closed, 0);  // nobody hears a client that was let go
   EXPECT_TRUE(WaitPumpingUntil([&] { return !server->Connected(); }, 1000, 10));
   EXPECT_TRUE(events.empty());

@@ -105,7 +105,7 @@ class ConnectionTest : public ::testing::Test {
   // Lets the event loop run for ms of virtual time, in the steps of a
   // request's wait.
   void Pump(int ms) {
-    for (int done = 0; done < ms; done += 100) WaitPumping(std::min(100, ms - done));
+    for (int done = 0; done < ms; done += 10) WaitPumping(std::min(10, ms - done));
   }
 
   int64_t Now() const { return clock.MonotonicMs(); }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 
 #include <cstdlib>
 #include <ctime>
@@ -49,6 +50,10 @@ VirtualPump::VirtualPump(FakeClock& clock) : clock_(clock) { SetPump(this); }
 VirtualPump::~VirtualPump() { SetPump(nullptr); }
 
 void VirtualPump::Run(int ms) {
+  // Give loopback traffic a moment of real time in every step, so a busy
+  // machine does not see a virtual second pass before a reply could arrive.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, realSliceMs);
+  QThread::usleep(300);
   QCoreApplication::processEvents(QEventLoop::AllEvents, realSliceMs);
   clock_.Advance(ms);
   // A copy: a listener may wait (running this pump nested) or add and remove
