@@ -38,7 +38,7 @@ std::string SanitiseFileName(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c == '.' && i + 1 < name.size() && name[i + 1] == '.') {
-      out += "__";
+      out += '_';
       ++i;
     } else if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F) {
       out += '_';

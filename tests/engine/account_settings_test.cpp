@@ -357,7 +357,7 @@ TEST_F(AccountSettingsTest, FileNameStaysInsideTheSettingFolder) {
   const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
       {{"12", "A"}, "JB_12_A.ini"},
       {{"12", "a/b"}, "JB_12_a_b.ini"},
-      {{"..", "x\\y"}, "JB____x_y.ini"},
+      {{"..", "x\\y"}, "JB___x_y.ini"},
       {{"7", "张三"}, "JB_7_张三.ini"},
   };
   for (const auto& [names, file] : cases) {

@@ -253,7 +253,7 @@ TEST_F(GameLogin, TheSettingsFileIsNamedAfterServerAndPlayerInsideTheSettingFold
     const char* player;
     const char* file;
   } cases[] = {{"12", "A", "Setting/JB_12_A.ini"}, {"12", "a/b", "Setting/JB_12_a_b.ini"},
-               {"..", "x", "Setting/JB____x.ini"}};
+               {"..", "x", "Setting/JB___x.ini"}};
   for (const Case& c : cases) {
     SessionContext session;
     session.settings.iniPath = "/elsewhere.ini";
