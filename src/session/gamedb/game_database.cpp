@@ -1,6 +1,5 @@
 #include "session/gamedb/game_database.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -49,26 +48,6 @@ bool IsUtf8(std::string_view bytes) {
     i += len;
   }
   return true;
-}
-
-// The whole file, or "" when it is missing or unreadable.
-std::string ReadFileBytes(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return {};
-  std::string bytes;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size > 0) bytes.resize(static_cast<std::size_t>(size));
-    std::rewind(file);
-  }
-  std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
-  bytes.resize(got);
-  // A file that grew meanwhile (or whose size was unknown) is read to its end.
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return failed ? std::string() : bytes;
 }
 
 }  // namespace
@@ -145,7 +124,7 @@ std::string ConfiguredGameDataBaseUrl() {
 }
 
 void LoadGameDatabase() {
-  GameDatabaseContent content = ParseGameDatabaseFile(ReadFileBytes(RunPath("zidevi.dll")));
+  GameDatabaseContent content = ParseGameDatabaseFile(ReadWholeFile(RunPath("zidevi.dll")).value_or(std::string()));
   Globals& globals = G();
   globals.appInfo.dataVersion = std::move(content.dataVersion);
   globals.gameDatabase.gameDataBaseUrl = ConfiguredGameDataBaseUrl();
