@@ -91,14 +91,14 @@ std::vector<QWidget*> BuildFormGroups(const FormTable& table, QWidget* parent) {
   std::vector<QWidget*> groups;
   std::map<int, QButtonGroup*> radioGroups;  // by slot
   for (std::size_t g = 0; g < table.groups.size(); ++g) {
-    const FormGroup& spec = table.groups[g];
+    const FormGroup& layout = table.groups[g];
     QWidget* group = nullptr;
-    if (spec.framed) {
-      group = new QGroupBox(QString::fromUtf8(spec.caption), parent);
+    if (layout.framed) {
+      group = new QGroupBox(QString::fromUtf8(layout.caption), parent);
     } else {
       group = new QWidget(parent);
     }
-    if (*spec.name != '\0') group->setObjectName(QString::fromUtf8(spec.name));
+    if (*layout.name != '\0') group->setObjectName(QString::fromUtf8(layout.name));
 
     // column -> line -> the line's layout
     std::map<int, std::map<int, QHBoxLayout*>> lines;
