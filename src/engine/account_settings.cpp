@@ -62,7 +62,7 @@ std::string ValueText(const SettingRef& ref, std::size_t element) {
       [&](auto source) -> std::string {
         using T = decltype(source);
         if constexpr (std::is_same_v<T, bool*>) {
-          return *source ? kTrue : kFalse;
+          return SettingBoolText(*source);
         } else if constexpr (std::is_same_v<T, int32_t*>) {
           return std::to_string(*source);
         } else if constexpr (std::is_same_v<T, std::string*>) {
@@ -70,7 +70,7 @@ std::string ValueText(const SettingRef& ref, std::size_t element) {
         } else if constexpr (std::is_same_v<T, Json*>) {
           return source->ToText();
         } else if constexpr (std::is_same_v<T, std::span<bool>>) {
-          return source[element - 1] ? kTrue : kFalse;
+          return SettingBoolText(source[element - 1]);
         } else {
           return std::to_string(source[element - 1]);
         }
@@ -105,6 +105,8 @@ void RegisterBossKey(int32_t hotkeyIndex) {
 }  // namespace
 
 bool ParseSettingBool(const std::string& text) { return text == kTrue; }
+
+const char* SettingBoolText(bool value) { return value ? kTrue : kFalse; }
 
 int32_t ParseSettingInt(const std::string& text) {
   std::size_t i = 0;

@@ -26,6 +26,7 @@ bool SaveAccountSettings(SessionContext& session);
 // true; a number is read from its leading decimal digits (optional sign),
 // 0 when there are none, held to the 32-bit range.
 bool ParseSettingBool(const std::string& text);
+const char* SettingBoolText(bool value);
 int32_t ParseSettingInt(const std::string& text);
 
 }  // namespace yz

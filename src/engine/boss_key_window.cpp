@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "engine/account_settings.h"
 #include "engine/settings_window/form_binding.h"
 #include "engine/settings_window/form_builder.h"
 #include "engine/settings_fields.h"
@@ -56,8 +57,6 @@ const FormTable kTable{kGroups, kRows};
 
 QPointer<BossKeyWindow> g_bossKeyWindow;
 
-const char* Flag(bool on) { return on ? "真" : "假"; }
-
 // The file's other sections and keys stay as they are. A failed write is
 // only logged: the choice still holds for this session.
 void WriteSection(const char* section, std::initializer_list<std::pair<const char*, std::string>> values) {
@@ -68,8 +67,6 @@ void WriteSection(const char* section, std::initializer_list<std::pair<const cha
 }
 
 }  // namespace
-
-const FormTable& BossKeyControls() { return kTable; }
 
 BossKeyWindow::BossKeyWindow(QWidget* owner) : QWidget(owner), generation_(G().sessionGeneration) {
   SetUpToolWindow(this, "BossKeyWindow", "设置老板键", 324, 224);
@@ -113,7 +110,7 @@ void BossKeyWindow::OnHotkeyOkButtonClicked() {
   }
   // The file records the choice even when registering failed, so the next
   // login tries the key again.
-  WriteSection(kHotkeySection, {{"KEY", std::to_string(position)}, {"图标", Flag(hideTrayIcon)}});
+  WriteSection(kHotkeySection, {{"KEY", std::to_string(position)}, {"图标", SettingBoolText(hideTrayIcon)}});
 }
 
 void BossKeyWindow::OnHotkeyCancelButtonClicked() { close(); }
@@ -124,9 +121,9 @@ void BossKeyWindow::OnShutdownOkButtonClicked() {
   app.autoShutdown = FormControl<QCheckBox>(this, "AutoShutdownCheck")->isChecked() ? 1 : 0;
   app.shutdownTimeIndex = FormControl<QComboBox>(this, "ShutdownTimeBox")->currentIndex();
   app.forceShutdown = FormControl<QCheckBox>(this, "ForceShutdownCheck")->isChecked() ? 1 : 0;
-  WriteSection("关机", {{"自动关机", Flag(app.autoShutdown != 0)},
+  WriteSection("关机", {{"自动关机", SettingBoolText(app.autoShutdown != 0)},
                         {"关机时间", std::to_string(app.shutdownTimeIndex)},
-                        {"关机强制", Flag(app.forceShutdown != 0)}});
+                        {"关机强制", SettingBoolText(app.forceShutdown != 0)}});
 }
 
 void ShowBossKeyWindow(QWidget* owner) {

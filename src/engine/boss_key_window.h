@@ -24,8 +24,6 @@ class BossKeyWindow final : public QWidget {
   uint64_t generation_;
 };
 
-const FormTable& BossKeyControls();
-
 // Opens the window owned by owner, or raises the one already open.
 void ShowBossKeyWindow(QWidget* owner);
 BossKeyWindow* TheBossKeyWindow();

@@ -10,10 +10,8 @@
 namespace yz {
 namespace {
 
-constexpr std::size_t kPlanElements = 11;
 constexpr std::size_t kEnabledElement = 0;
 constexpr std::size_t kFormationIdElement = 1;
-constexpr std::size_t kSkillElement = 11;
 // The planting state of a role follows its fourteen listed values.
 constexpr std::size_t kPlantingValue = 14;
 
@@ -29,7 +27,7 @@ bool PlanWellFormed(const Json& plan) {
   for (std::size_t k = kFormationIdElement; k < kPlanElements; ++k) {
     if (!plan.At(k).IsNumber()) return false;
   }
-  return plan.Size() == kPlanElements || plan.At(kSkillElement).IsNumber();
+  return plan.Size() == kPlanElements || plan.At(kPlanSkillElement).IsNumber();
 }
 
 bool PlanEnabled(const Json& plan) {
@@ -98,7 +96,7 @@ void SwitchFormation(SessionContext& session, int planNumber) {
   if (replaced()) return;
   session.runState.currentFormationPlan = chosen;
 
-  const int32_t skill = plan.At(kSkillElement).AsInt32();
+  const int32_t skill = plan.At(kPlanSkillElement).AsInt32();
   if (skill <= kLowestPlannedSkill) return;
   RequestLibraryGetLibraryInfo(session);
   if (replaced()) return;

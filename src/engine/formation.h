@@ -18,6 +18,7 @@
 //               position (text) -> [position, role id]. The reply names no
 //               formation id, so the formation in force is kept as 0.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,12 @@ struct SessionContext;
 
 inline constexpr int kDefaultFormationPlan = 1;
 inline constexpr int kFormationPositions = 9;
+// A plan's elements: enabled, formation id and the nine roles; the skill,
+// when planned, follows them.
+inline constexpr std::size_t kPlanElements = 11;
+inline constexpr std::size_t kPlanSkillElement = 11;
+// The live formation's member naming the formation in force.
+inline constexpr const char* kLiveFormationInForce = "Default";
 // Skills at or below this id are the ones every main role has.
 inline constexpr int32_t kLowestPlannedSkill = 163;
 

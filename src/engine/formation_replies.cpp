@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t kDeployBudgetSeconds = 3;
 constexpr const char* kGridList = "GridList";
 constexpr const char* kPlayList = "PlayList";
-constexpr const char* kFormationInForce = "Default";
 // The list reply names no formation id; the one in force is kept as 0.
 constexpr int32_t kFormationInForceId = 0;
 constexpr std::size_t kGridEntryValues = 2;
@@ -121,7 +120,7 @@ void OnSuperDeploySuperDeployList(SessionContext& session, const Json& body) {
   Json live = LiveFormation(session);
   live.Set(kGridList, grid);
   live.Set(kPlayList, roles);
-  live.Set(kFormationInForce, Json::FromInt(kFormationInForceId));
+  live.Set(kLiveFormationInForce, Json::FromInt(kFormationInForceId));
   live.Set(std::to_string(kFormationInForceId), inForce);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/clock.h"  // CurrentTiming
+#include "session/connection/activity_guard.h"
 #include "session/globals.h"
 #include "session/main_surface.h"
 #include "session/registry.h"
@@ -106,10 +107,7 @@ void RunPass() {
 
 void OnAutoPlayTimerTick() {
   if (g_passRunning) return;
-  struct PassFlag {
-    PassFlag() { g_passRunning = true; }
-    ~PassFlag() { g_passRunning = false; }
-  } flag;
+  const ActivityGuard running(g_passRunning);
   TimerPause pause;
   RunPass();
 }

@@ -1,7 +1,5 @@
 #include "engine/settings_fields.h"
 
-#include <type_traits>
-
 namespace yz {
 namespace {
 
@@ -181,18 +179,7 @@ std::vector<SettingKey> BuildKeys() {
 
 }  // namespace
 
-// KindOf reads the kind off the variant's alternative.
-static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(SettingKind::Text), SettingRef>,
-                             std::string*>);
-static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(SettingKind::IntList), SettingRef>,
-                             std::span<int32_t>>);
-
 std::span<const SettingField> SettingFields() { return kFields; }
-
-SettingKind KindOf(const SettingField& field) {
-  AutoPlaySettings probe;
-  return static_cast<SettingKind>(field.ref(probe).index());
-}
 
 const std::vector<SettingKey>& SettingKeys() {
   static const std::vector<SettingKey> keys = BuildKeys();

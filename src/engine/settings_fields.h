@@ -20,8 +20,6 @@ inline constexpr const char* kHotkeySection = "热键";
 // span (element number k is span[k - 1]).
 using SettingRef = std::variant<bool*, int32_t*, std::string*, Json*, std::span<bool>, std::span<int32_t>>;
 
-enum class SettingKind { Bool, Int, Text, Json, BoolList, IntList };
-
 enum class SettingStorage {
   None,         // never in the file
   LoadAndSave,
@@ -51,7 +49,6 @@ struct SettingField {
 
 // Every slot 0..102 once, keyed rows in the order the file is written.
 std::span<const SettingField> SettingFields();
-SettingKind KindOf(const SettingField& field);
 
 // One key of the file: a scalar field (element 0) or one element of a list.
 struct SettingKey {

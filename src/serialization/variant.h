@@ -1,8 +1,8 @@
 #pragma once
-// The value that the object codecs (AMF0, AMF3) read and write. Until the
-// serialization library lands this is only its empty state; the codecs'
-// issue fills in the kinds (number, text, logical, array, object with its
-// dictionary, date, byte array) without changing the byte stream's entries.
+// The value that the object codecs (AMF0, AMF3) read and write. For now this
+// is only its empty state; the codecs will add the kinds (number, text,
+// logical, array, object with its dictionary, date, byte array) without
+// changing the byte stream's entries.
 
 namespace yz {
 

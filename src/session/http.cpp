@@ -1,7 +1,6 @@
 #include "session/http.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 #include "platform/ascii.h"

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "platform/clock.h"
+#include "session/text_helpers.h"
 
 namespace yz {
 namespace {
@@ -13,21 +14,16 @@ namespace {
 QPointer<QPlainTextEdit> g_logBox;
 std::string g_logText;  // CR LF text of the log, kept beside the box
 
-void TwoDigits(std::string& out, int value) {
-  if (value < 10) out += '0';
-  out += std::to_string(value);
-}
-
 }  // namespace
 
 std::string CurrentTimeText() {
   const LocalTime now = CurrentClock().Local();
   std::string out;
-  TwoDigits(out, now.hour);
+  AppendTwoDigits(out, now.hour);
   out += ':';
-  TwoDigits(out, now.minute);
+  AppendTwoDigits(out, now.minute);
   out += ':';
-  TwoDigits(out, now.second);
+  AppendTwoDigits(out, now.second);
   return out;
 }
 

@@ -1,21 +1,23 @@
 #include "session/main_surface.h"
 
 #include <QLabel>
+#include <QTimer>
 
 namespace yz {
-
-MainSurface& TheMainSurface() {
-  static MainSurface surface;
-  return surface;
-}
-
 namespace {
+
 QLabel* Pane(int pane) {
   QStatusBar* bar = TheMainSurface().statusBar;
   if (!bar) return nullptr;
   return bar->findChild<QLabel*>(QStringLiteral("MainStatusPane%1").arg(pane));
 }
+
 }  // namespace
+
+MainSurface& TheMainSurface() {
+  static MainSurface surface;
+  return surface;
+}
 
 void SetMainStatusPane(int pane, std::string_view text) {
   if (QLabel* label = Pane(pane)) {
@@ -28,13 +30,9 @@ std::string MainStatusPane(int pane) {
   return label ? label->text().toStdString() : std::string();
 }
 
-}  // namespace yz
-
-#include <QTimer>
-
-namespace yz {
 QTimer* MainTimer(const char* name) {
   QWidget* window = TheMainSurface().window;
   return window ? window->findChild<QTimer*>(QString::fromUtf8(name)) : nullptr;
 }
+
 }  // namespace yz

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+class QTimer;
+
 namespace yz {
 
 struct MainSurface {
@@ -23,11 +25,8 @@ MainSurface& TheMainSurface();
 void SetMainStatusPane(int pane, std::string_view text);
 std::string MainStatusPane(int pane);
 
-}  // namespace yz
-
-class QTimer;
-namespace yz {
 // One of the main window's timers by name ("AutoPlayTimer", "SecondTimer",
 // …), or nullptr.
 QTimer* MainTimer(const char* name);
+
 }  // namespace yz

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/ascii.h"
 #include "platform/clock.h"
@@ -51,6 +50,11 @@ std::string TextBetween(std::string_view text, int32_t from, std::optional<std::
   const std::size_t offset = static_cast<std::size_t>(start - 1);
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - offset);
   return std::string(text.substr(offset, count));
+}
+
+void AppendTwoDigits(std::string& out, int64_t value) {
+  if (value < 10) out += '0';
+  out += std::to_string(value);
 }
 
 std::string UnixTimeSecondsText() {

@@ -23,6 +23,9 @@ std::string TextBetween(std::string_view text, int32_t from,
 // 1-based position of needle in haystack at or after from, or 0.
 std::size_t FindText(std::string_view haystack, std::string_view needle, std::size_t from, bool caseInsensitive);
 
+// Appends a non-negative number with at least two digits ("07", "42", "123").
+void AppendTwoDigits(std::string& out, int64_t value);
+
 // The current time in whole seconds since 1970 as decimal text.
 std::string UnixTimeSecondsText();
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/pump.h"
+#include "session/gamedb/game_database.h"
 #include "session/globals.h"
 #include "session/log.h"
 
@@ -65,11 +66,10 @@ DisclaimerWindow::DisclaimerWindow(QWidget* parent) : QDialog(parent) {
 
 void DisclaimerWindow::OnDisclaimerAgreeButtonClicked() {
   if (noReminder_->isChecked()) {
-    MakeDirectories(RunPath("Setting"));
     // The user asked for something that did not happen: say so rather than
     // showing the disclaimer again next time without a word.
-    if (!WriteIniString(RunPath(kWebSetIni), "基本", "声明提醒", "假")) {
-      AppendLog(CurrentSession(), "[系统]无法保存设置文件 " + RunPath(kWebSetIni) + "，下次启动仍会显示声明");
+    if (!WriteIniString(RunPath(kWebSetFile), "基本", "声明提醒", "假")) {
+      AppendLog(CurrentSession(), "[系统]无法保存设置文件 " + RunPath(kWebSetFile) + "，下次启动仍会显示声明");
     }
   }
   close();
@@ -77,7 +77,7 @@ void DisclaimerWindow::OnDisclaimerAgreeButtonClicked() {
 
 void DisclaimerWindow::OnDisclaimerRefuseButtonClicked() { g_exit(0); }
 
-bool DisclaimerWanted() { return ReadIniString(RunPath(kWebSetIni), "基本", "声明提醒", "真") == "真"; }
+bool DisclaimerWanted() { return ReadIniString(RunPath(kWebSetFile), "基本", "声明提醒", "真") == "真"; }
 
 DisclaimerWindow* ShowDisclaimerIfWanted(QWidget* parent) {
   if (!DisclaimerWanted()) return nullptr;

@@ -20,8 +20,7 @@ class DisclaimerWindow : public QDialog {
   QCheckBox* noReminder_ = nullptr;
 };
 
-// The ini file and key that remember the choice.
-inline constexpr const char* kWebSetIni = "Setting/WebSet.ini";
+// Whether the setting in Setting/WebSet.ini asks for the disclaimer.
 bool DisclaimerWanted();
 // Shows the disclaimer non-modally when the setting asks for it; returns the
 // window or nullptr.

@@ -156,8 +156,6 @@ QAction* MainWindow::ToolbarAction(const QString& toolTip) const {
   return nullptr;
 }
 
-QTimer* MainWindow::Timer(const QString& name) const { return findChild<QTimer*>(name); }
-
 void MainWindow::UpdateAutoPlayButtons() {
   const bool running = G().autoPlayRunning != 0;
   if (QAction* start = ToolbarAction(QStringLiteral("开始挂机"))) {

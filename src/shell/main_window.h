@@ -11,7 +11,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QResizeEvent;
-class QTimer;
 class QToolBar;
 
 namespace yz {
@@ -24,7 +23,6 @@ class MainWindow : public QMainWindow {
 
   QToolBar* toolbar() const { return toolbar_; }
   QAction* ToolbarAction(const QString& toolTip) const;
-  QTimer* Timer(const QString& name) const;
   QPlainTextEdit* logBox() const { return logBox_; }
 
   void OnMainToolbarButtonClicked(QAction* action);

@@ -38,7 +38,7 @@ void OnMainWindowCreated(MainWindow& window) {
   LoadStartupData();
   RunUpdaterWindow(&window);
   ShowVersionStatus();
-  if (!DirectoryExists(RunPath("Setting"))) MakeDirectories(RunPath("Setting"));
+  MakeDirectories(RunPath("Setting"));
   ShowDisclaimerIfWanted(&window);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 #include "engine/settings_window/form_table.h"
@@ -21,6 +22,13 @@ std::vector<QWidget*> BuildFormGroups(const FormTable& table, QWidget* parent);
 template <typename T>
 T* FormControl(const QWidget* form, const char* name) {
   return form->findChild<T*>(QString::fromUtf8(name));
+}
+
+// A control of a numbered family ("FormationRoleBox1" …) by its number.
+template <typename T>
+T* NumberedFormControl(const QWidget* form, const char* prefix, int number) {
+  const std::string name = prefix + std::to_string(number);
+  return FormControl<T>(form, name.c_str());
 }
 
 // Adds one item carrying value, shown as plain text.

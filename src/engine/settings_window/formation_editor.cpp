@@ -15,13 +15,8 @@
 namespace yz {
 namespace {
 
-constexpr int kPositions = 9;
-constexpr std::size_t kSkillElement = 11;
-constexpr const char* kDefaultFormation = "Default";
-
 QComboBox* RoleBox(QWidget* window, int position) {
-  const std::string name = "FormationRoleBox" + std::to_string(position);
-  return FormControl<QComboBox>(window, name.c_str());
+  return NumberedFormControl<QComboBox>(window, "FormationRoleBox", position);
 }
 
 Json Plan(const Json& plans, int plan) { return plans.Get(std::to_string(plan)); }
@@ -30,7 +25,7 @@ Json Plan(const Json& plans, int plan) { return plans.Get(std::to_string(plan));
 // formation in force. The window has no control for it.
 Json FormationIdFor(const Json& earlier, const SessionContext& session) {
   if (earlier.IsArray() && earlier.Size() >= kPlanElements) return Json::FromInt(earlier.At(1).AsInt32());
-  return Json::FromInt(session.runState.liveFormation.Get(kDefaultFormation).AsInt32());
+  return Json::FromInt(session.runState.liveFormation.Get(kLiveFormationInForce).AsInt32());
 }
 
 }  // namespace
@@ -63,7 +58,7 @@ void OnFormationListItemSelected(QWidget* window) {
   const Json plans = G().session.settings.formationPlans;
   if (!PlanUsable(plans, row + 1)) return;
   const Json plan = Plan(plans, row + 1);
-  for (int i = 1; i <= kPositions; ++i) {
+  for (int i = 1; i <= kFormationPositions; ++i) {
     SelectComboItemByValue(plan.At(static_cast<std::size_t>(i) + 1).AsInt32(), RoleBox(window, i));
   }
 }
@@ -83,12 +78,12 @@ bool OnSaveFormationButtonClicked(QWidget* window, SessionContext& session) {
   Json plan = Json::Array();
   plan.Append(Json::FromBool(list->item(row)->checkState() == Qt::Checked));
   plan.Append(FormationIdFor(earlier, session));
-  for (int i = 1; i <= kPositions; ++i) {
+  for (int i = 1; i <= kFormationPositions; ++i) {
     // "--" carries 0: the position is to be emptied.
     plan.Append(Json::FromInt(std::max(0, SelectedComboValue(RoleBox(window, i)))));
   }
   // The skill has no control that names it by id; keep the one planned.
-  if (earlier.IsArray() && earlier.Size() > kSkillElement) plan.Append(earlier.At(kSkillElement));
+  if (earlier.IsArray() && earlier.Size() > kPlanSkillElement) plan.Append(earlier.At(kPlanSkillElement));
   settings.formationPlans.Set(key, plan);
   return true;
 }
@@ -96,7 +91,7 @@ bool OnSaveFormationButtonClicked(QWidget* window, SessionContext& session) {
 void ClearDuplicateFormationRole(QWidget* window, int box) {
   const int selected = RoleBox(window, box)->currentIndex();
   if (selected <= 0) return;
-  for (int other = 1; other <= kPositions; ++other) {
+  for (int other = 1; other <= kFormationPositions; ++other) {
     if (other == box) continue;
     QComboBox* otherBox = RoleBox(window, other);
     if (otherBox->currentIndex() == selected) {
@@ -108,7 +103,7 @@ void ClearDuplicateFormationRole(QWidget* window, int box) {
 
 void BuildDefaultFormationPlan(SessionContext& session) {
   if (PlanUsable(session.settings.formationPlans, 1)) return;
-  if (!session.runState.liveFormation.Has(kDefaultFormation)) {
+  if (!session.runState.liveFormation.Has(kLiveFormationInForce)) {
     const uint64_t generation = G().sessionGeneration;
     TheEditorRequests().superDeployList(session);
     // A login during the wait brought another account: its plans are not
@@ -117,12 +112,12 @@ void BuildDefaultFormationPlan(SessionContext& session) {
   }
   // Read again after the wait: the reply replaces the formation.
   const Json live = session.runState.liveFormation;
-  const int32_t formationId = live.Get(kDefaultFormation).AsInt32();
+  const int32_t formationId = live.Get(kLiveFormationInForce).AsInt32();
   const Json formation = live.Get(std::to_string(formationId));
   Json plan = Json::Array();
   plan.Append(Json::FromBool(true));
   plan.Append(Json::FromInt(formationId));
-  for (int i = 1; i <= kPositions; ++i) {
+  for (int i = 1; i <= kFormationPositions; ++i) {
     plan.Append(Json::FromInt(formation.Get(std::to_string(i)).At(1).AsInt32()));
   }
   AutoPlaySettings& settings = session.settings;

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "engine/formation.h"
 #include "platform/json.h"
 
 class QListWidget;
@@ -13,9 +14,8 @@ namespace yz {
 
 struct SessionContext;
 
-// A plan counts only with all eleven elements: enabled, formation id and
-// the role of each of the nine positions.
-inline constexpr std::size_t kPlanElements = 11;
+// A plan counts only with all kPlanElements elements: enabled, formation id
+// and the role of each of the nine positions.
 bool PlanUsable(const Json& plans, int plan);
 
 // Item k - 1 of the list ticked from element 0 of plan k (usable plans only;

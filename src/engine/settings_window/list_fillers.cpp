@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/formation.h"
 #include "engine/settings_window/editor_requests.h"
 #include "engine/settings_window/form_builder.h"
 #include "engine/settings_window/game_tables.h"
@@ -64,9 +65,9 @@ bool FillExpTreePartnerBoxes(QWidget* window) {
 
 void FillFormationRoleBoxes(QWidget* window) {
   for (const RoleRecord& role : G().session.roles) {
-    for (int box = 1; box <= 9; ++box) {
-      const std::string name = "FormationRoleBox" + std::to_string(box);
-      AddComboItem(FormControl<QComboBox>(window, name.c_str()), RoleText(role.name, role.level), role.roleId);
+    for (int box = 1; box <= kFormationPositions; ++box) {
+      AddComboItem(NumberedFormControl<QComboBox>(window, "FormationRoleBox", box), RoleText(role.name, role.level),
+                   role.roleId);
     }
   }
 }

@@ -28,11 +28,6 @@ namespace {
 
 QPointer<SettingsWindow> g_settingsWindow;
 
-QComboBox* NumberedBox(QWidget* window, const char* prefix, int number) {
-  const std::string name = prefix + std::to_string(number);
-  return FormControl<QComboBox>(window, name.c_str());
-}
-
 }  // namespace
 
 SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner), generation_(G().sessionGeneration) {
@@ -72,12 +67,12 @@ void SettingsWindow::ConnectEditors() {
   // Combo boxes react to "activated", which only the user raises; lists
   // raise their signals for the window's own fills too, so those wait for
   // the fill to end.
-  for (int box = 1; box <= 9; ++box) {
-    connect(NumberedBox(this, "FormationRoleBox", box), &QComboBox::activated, this,
+  for (int box = 1; box <= kFormationPositions; ++box) {
+    connect(NumberedFormControl<QComboBox>(this, "FormationRoleBox", box), &QComboBox::activated, this,
             [this, box] { ClearDuplicateFormationRole(this, box); });
   }
   for (int box = 1; box <= 4; ++box) {
-    connect(NumberedBox(this, "TravelPriorityBox", box), &QComboBox::activated, this,
+    connect(NumberedFormControl<QComboBox>(this, "TravelPriorityBox", box), &QComboBox::activated, this,
             [this, box] { OnTravelPriorityBoxItemSelected(this, box); });
   }
   connect(FormControl<QListWidget>(this, "FormationList"), &QListWidget::currentRowChanged, this, [this] {

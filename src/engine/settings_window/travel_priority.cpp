@@ -15,8 +15,7 @@ constexpr int kKinds = 4;
 constexpr int kCompareOrder[4][3] = {{2, 3, 4}, {1, 3, 4}, {2, 1, 4}, {2, 3, 1}};
 
 QComboBox* PriorityBox(QWidget* window, int box) {
-  const std::string name = "TravelPriorityBox" + std::to_string(box);
-  return FormControl<QComboBox>(window, name.c_str());
+  return NumberedFormControl<QComboBox>(window, "TravelPriorityBox", box);
 }
 
 }  // namespace

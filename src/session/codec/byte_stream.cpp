@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/json.h"
 #include "serialization/object_stream.h"
-
-#include "platform/ascii.h"
 
 namespace yz {
 namespace {
@@ -18,31 +17,6 @@ Charset PickCharset(std::string_view charset, bool given) {
   if (!given || EqualsIgnoreAsciiCase(charset, "GBK")) return Charset::Gbk;
   if (EqualsIgnoreAsciiCase(charset, "UTF-8")) return Charset::Utf8;
   return Charset::Other;
-}
-
-// Length of the valid UTF-8 sequence starting at p (at most n bytes), or 0.
-std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t n) {
-  const unsigned char c = p[0];
-  if (c < 0x80) return 1;
-  std::size_t extra;
-  uint32_t cp;
-  uint32_t min;
-  if ((c & 0xE0) == 0xC0) {
-    extra = 1, cp = c & 0x1Fu, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    extra = 2, cp = c & 0x0Fu, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    extra = 3, cp = c & 0x07u, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (extra >= n) return 0;
-  for (std::size_t k = 1; k <= extra; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[k] & 0x3Fu);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return extra + 1;
 }
 
 }  // namespace
@@ -199,14 +173,14 @@ std::string ByteStream::Utf8ToText(std::string_view bytes) {
       ++i;
       continue;
     }
-    const std::size_t len = Utf8SequenceLength(p + i, n - i);
+    const std::size_t len = Utf8SequenceLength(bytes.substr(i));
     if (len == 0) break;
     i += len;
   }
   if (i == n) return std::string(bytes);
   std::string out(bytes.substr(0, i));
   while (i < n) {
-    const std::size_t len = Utf8SequenceLength(p + i, n - i);
+    const std::size_t len = Utf8SequenceLength(bytes.substr(i));
     if (len == 0) {
       out += '?';
       ++i;

@@ -301,10 +301,6 @@ std::optional<std::string> EncodeTypedValues(const Json& values, const Json& typ
   return out.GetData();
 }
 
-std::optional<std::string> EncodeRequestBody(const Json& values, const Json& types) {
-  return EncodeTypedValues(values, types);
-}
-
 std::string BuildRequestPacket(std::string_view moduleName, std::string_view actionName,
                                std::string_view argumentText) {
   const Json entry = G().protocol.moduleTable.Get(moduleName).Get("Object").Get(actionName);
@@ -327,7 +323,7 @@ std::string BuildRequestPacket(std::string_view moduleName, std::string_view act
   Json values = Json::Parse(text);
   if (!values.IsArray()) values = Json::Array();
 
-  const std::optional<std::string> body = EncodeRequestBody(values, entry.Get("request"));
+  const std::optional<std::string> body = EncodeTypedValues(values, entry.Get("request"));
   if (!body) {
     AppendLog(CurrentSession(), "[协议]" + name + "的文本或列表超过65535，请求未发送");
     return {};
@@ -346,20 +342,13 @@ Json DecodeTypedValues(ByteStream& stream, const Json& types) {
   return Json::Adopt(decoder.DecodeList(0));
 }
 
-Json DecodeResponseBody(ByteStream& stream, const Json& types) { return DecodeTypedValues(stream, types); }
-
 DecodedPacket DecodePacket(std::string_view bytes) {
   ByteStream stream(bytes);
-  return DecodePacketBytes(stream);
-}
-
-DecodedPacket DecodePacketBytes(ByteStream& stream) {
   DecodedPacket packet;
   int m = stream.ReadByte();
   int a = stream.ReadByte();
   if (m == 0x78 && a == 0x9C) {
-    stream.SetPosition(0);
-    const std::string inflated = ZlibUncompress(stream.View(), kPacketInflateCap);
+    const std::string inflated = ZlibUncompress(bytes, kPacketInflateCap);
     // A stream that does not inflate is dropped rather than read as the
     // action 0 of module 0.
     if (inflated.empty()) return packet;
@@ -385,7 +374,7 @@ DecodedPacket DecodePacketBytes(ByteStream& stream) {
     const double id = Json::Share(action).Get("action").AsDouble();
     if (std::fabs(id - static_cast<double>(a)) <= 1e-7) {
       packet.actionName = actionName;
-      packet.body = DecodeResponseBody(stream, Json::Share(action).Get("response"));
+      packet.body = DecodeTypedValues(stream, Json::Share(action).Get("response"));
       break;
     }
   }

@@ -42,11 +42,9 @@ std::string BuildRequestPacket(std::string_view moduleName, std::string_view act
 // counts more than 65,535. A value count that differs from the type count
 // gives no bytes.
 std::optional<std::string> EncodeTypedValues(const Json& values, const Json& types);
-std::optional<std::string> EncodeRequestBody(const Json& values, const Json& types);
 
 // The bytes of one packet after its length field.
 DecodedPacket DecodePacket(std::string_view bytes);
-DecodedPacket DecodePacketBytes(ByteStream& stream);
 
 // Values of a type list read from the stream's position, one array element
 // per type except JSONUtil and names outside the table; list positions of one
@@ -55,7 +53,6 @@ DecodedPacket DecodePacketBytes(ByteStream& stream);
 // made is bounded by the bytes present, so no input makes the decoder
 // allocate beyond a small multiple of its size.
 Json DecodeTypedValues(ByteStream& stream, const Json& types);
-Json DecodeResponseBody(ByteStream& stream, const Json& types);
 
 // Tests only: forgets which unknown actions were already logged.
 void ResetUnknownActionLog();

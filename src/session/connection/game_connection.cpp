@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "platform/tcp_client.h"
-#include "session/codec/packet_codec.h"
 #include "session/connection/game_client.h"
 #include "session/connection/request_wait.h"
 #include "session/globals.h"
@@ -119,10 +118,8 @@ int RequestPlayerLogin(SessionContext& session) {
   ConnectionRecord& connection = session.connection;
   connection.pendingAction = "login";
   session.player.playerId = 0;
-  const std::string packet = connection.serverIp.empty()
-                                 ? std::string()
-                                 : BuildRequestPacket("Mod_Player_Base", "login",
-                                                      LoginArgumentText(connection.loginParams));
+  const std::string packet =
+      SessionRequestPacket(session, "Mod_Player_Base", "login", LoginArgumentText(connection.loginParams));
   if (SendRequest(session, packet, kLoginBudgetSeconds) == 0) return 0;
   // The one-second clock stands still until a player is logged in, so the
   // login measures its budget itself.

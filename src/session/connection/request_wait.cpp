@@ -10,6 +10,34 @@
 #include "session/globals.h"
 
 namespace yz {
+namespace {
+
+// One text as a quoted argument ('abc').
+std::string QuoteArgument(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\'') {
+      // Every "'" of the argument text becomes a double quote before it is
+      // parsed, so a quote inside a text can only be written as an escape.
+      out += "\\u0027";
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+}  // namespace
 
 int SendRequest(SessionContext& session, const std::string& packet, std::optional<int32_t> timeoutSeconds) {
   if (session.connection.serverIp.empty()) return 0;
@@ -21,13 +49,16 @@ int SendRequest(SessionContext& session, const std::string& packet, std::optiona
   return 0;
 }
 
+std::string SessionRequestPacket(const SessionContext& session, std::string_view module, std::string_view action,
+                                 std::string_view argumentText) {
+  if (session.connection.serverIp.empty()) return std::string();
+  return BuildRequestPacket(module, action, argumentText);
+}
+
 int RequestAndWait(SessionContext& session, const RequestCall& call,
                    const std::function<void(SessionContext&)>& afterSend) {
   session.connection.pendingAction = std::string(call.awaitedAction.empty() ? call.action : call.awaitedAction);
-  // Without a session nothing is built either, so nothing is logged.
-  const std::string packet = session.connection.serverIp.empty()
-                                 ? std::string()
-                                 : BuildRequestPacket(call.module, call.action, call.argumentText);
+  const std::string packet = SessionRequestPacket(session, call.module, call.action, call.argumentText);
   if (SendRequest(session, packet, call.budgetSeconds) == 0) {
     session.connection.pendingAction.clear();
     return 0;
@@ -58,30 +89,6 @@ std::string ArgumentText::Str() const {
     out += items_[i];
   }
   out += ']';
-  return out;
-}
-
-std::string QuoteArgument(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '"') {
-      out += "\\\"";
-    } else if (c == '\'') {
-      // Every "'" of the argument text becomes a double quote before it is
-      // parsed, so a quote inside a text can only be written as an escape.
-      out += "\\u0027";
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  out += '\'';
   return out;
 }
 

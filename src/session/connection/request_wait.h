@@ -31,6 +31,12 @@ inline constexpr int kFailedSendPauseMs = 1000;
 int SendRequest(SessionContext& session, const std::string& packet,
                 std::optional<int32_t> timeoutSeconds = std::nullopt);
 
+// The packet of a request over the session's connection. Without a session
+// (serverIp empty) nothing is built, so nothing is logged either, and the
+// packet is empty, which SendRequest refuses.
+std::string SessionRequestPacket(const SessionContext& session, std::string_view module, std::string_view action,
+                                 std::string_view argumentText);
+
 // One request as a builder sends it.
 struct RequestCall {
   std::string_view module;
@@ -62,8 +68,5 @@ class ArgumentText {
  private:
   std::vector<std::string> items_;
 };
-
-// One text as a quoted argument ('abc').
-std::string QuoteArgument(std::string_view text);
 
 }  // namespace yz

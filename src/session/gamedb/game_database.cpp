@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -10,42 +11,13 @@
 namespace yz {
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The `size` bytes of text before `end` equal `lower` (lower case) without
-// regard to the case of ASCII letters.
+// The `lower.size()` bytes of text before `end` equal `lower` (lower case)
+// without regard to the case of ASCII letters.
 bool EndsWithFolded(std::string_view text, std::size_t end, std::string_view lower) {
   if (end < lower.size()) return false;
   const char* p = text.data() + end - lower.size();
   for (std::size_t i = 0; i < lower.size(); ++i) {
-    if (FoldAscii(p[i]) != lower[i]) return false;
-  }
-  return true;
-}
-
-// UTF-8 validation with a fast path for runs of ASCII, which is most of the
-// file; the file is read once at start-up but may be megabytes long.
-bool IsUtf8(std::string_view bytes) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    while (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    // One multi-byte sequence: let the platform's rule judge it.
-    std::size_t len = (p[i] & 0xE0) == 0xC0 ? 2 : (p[i] & 0xF0) == 0xE0 ? 3 : (p[i] & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > n) return false;
-    if (!IsValidUtf8(bytes.substr(i, len))) return false;
-    i += len;
+    if (AsciiLower(p[i]) != lower[i]) return false;
   }
   return true;
 }
@@ -64,7 +36,7 @@ GameDatabaseContent ParseGameDatabaseFile(std::string_view fileBytes) {
   // the marker searches from matching a GBK trail byte such as "}". Text
   // that is valid UTF-8 already is used as it stands.
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  if (!IsUtf8(text)) {
+  if (!IsValidUtf8(text)) {
     owned = Gb18030ToUtf8(text);
     text = owned;
   }
@@ -73,10 +45,7 @@ GameDatabaseContent ParseGameDatabaseFile(std::string_view fileBytes) {
   // occurrence of each marker (letter case ignored) in the order of the text.
   constexpr std::string_view kEquals = " = ";
   std::array<std::string, kGameTableCount> names;  // "types:object", lower case
-  for (std::size_t i = 0; i < kGameTableNames.size(); ++i) {
-    for (const char* c = kGameTableNames[i]; *c; ++c) names[i] += FoldAscii(*c);
-    names[i] += ":object";
-  }
+  for (std::size_t i = 0; i < kGameTableNames.size(); ++i) names[i] = AsciiToLower(kGameTableNames[i]) + ":object";
   std::array<std::size_t, kGameTableCount> starts;
   starts.fill(std::string_view::npos);
   std::size_t versionStart = std::string_view::npos;

@@ -41,6 +41,12 @@ constexpr int kStatusPanes = 4;
 // The window's measures count from its top edge; the browsers sit in the
 // central area, which starts below the toolbar.
 constexpr int kToolbarHeight = 40;
+// The browsers' top edge and what they leave of the window's height, with
+// and without the address bar above them.
+constexpr int kTopWithUrlBar = 72 - kToolbarHeight;
+constexpr int kTopWithoutUrlBar = 40 - kToolbarHeight;
+constexpr int kHeightMarginWithUrlBar = 132;
+constexpr int kHeightMarginWithoutUrlBar = 100;
 
 }  // namespace
 
@@ -145,10 +151,11 @@ void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
 
 void BrowserWindow::OnGoButtonClicked() { CurrentBrowser()->Navigate(urlBox_->currentText().toStdString()); }
 
-void BrowserWindow::PlaceBrowsers(int top, int heightMargin) {
-  const int width = browser1_->width();
+void BrowserWindow::PlaceBrowsers(bool withUrlBar, int browserWidth) {
+  const int top = withUrlBar ? kTopWithUrlBar : kTopWithoutUrlBar;
+  const int heightMargin = withUrlBar ? kHeightMarginWithUrlBar : kHeightMarginWithoutUrlBar;
   for (BrowserControl* browser : {browser1_, browser2_}) {
-    browser->setGeometry(0, top, width, height() - heightMargin);
+    browser->setGeometry(0, top, browserWidth, height() - heightMargin);
   }
 }
 
@@ -164,15 +171,10 @@ void BrowserWindow::OnBrowserToolbarButtonClicked(QAction* action) {
   } else if (tip == QStringLiteral("刷新")) {
     browser->Refresh();
   } else if (tip == QStringLiteral("登陆游戏")) {
-    if (!urlBar_->isHidden()) {
-      action->setChecked(false);
-      urlBar_->hide();
-      PlaceBrowsers(40 - kToolbarHeight, 100);
-    } else {
-      action->setChecked(true);
-      urlBar_->show();
-      PlaceBrowsers(72 - kToolbarHeight, 132);
-    }
+    const bool showUrlBar = urlBar_->isHidden();
+    action->setChecked(showUrlBar);
+    urlBar_->setVisible(showUrlBar);
+    PlaceBrowsers(showUrlBar, browser1_->width());
   }
 }
 
@@ -184,11 +186,7 @@ void BrowserWindow::resizeEvent(QResizeEvent* event) {
 void BrowserWindow::OnBrowserWindowSizeChanged() {
   if (!browser1_) return;
   const int w = width();
-  const int h = height();
-  const bool withBar = !urlBar_->isHidden() || G().firstLayoutPending == 1;
-  const int top = (withBar ? 72 : 40) - kToolbarHeight;
-  const int margin = withBar ? 132 : 100;
-  for (BrowserControl* browser : {browser1_, browser2_}) browser->setGeometry(0, top, w - 16, h - margin);
+  PlaceBrowsers(!urlBar_->isHidden() || G().firstLayoutPending == 1, w - 16);
   urlBar_->resize(w - 16, urlBar_->height());
   urlBox_->resize(urlBar_->width() - 120, urlBox_->height());
   goButton_->move(urlBar_->width() - 62, goButton_->y());

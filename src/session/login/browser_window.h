@@ -61,7 +61,7 @@ class BrowserWindow : public QMainWindow {
 
  private:
   void OnBrowserWindowSizeChanged();
-  void PlaceBrowsers(int top, int heightMargin);
+  void PlaceBrowsers(bool withUrlBar, int browserWidth);
   void HandOver(BrowserControl* from, BrowserControl* to);
 
   BrowserSettings settings_;

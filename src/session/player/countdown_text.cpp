@@ -7,15 +7,12 @@
 #include <limits>
 #include <vector>
 
+#include "session/text_helpers.h"
+
 namespace yz {
 namespace {
 
 constexpr std::string_view kZeroClock = "00:00:00";
-
-void AppendTwoDigits(std::string& out, int64_t value) {
-  if (value < 10) out += '0';
-  out += std::to_string(value);
-}
 
 // A clock part as a whole number; anything else, and a number too large to
 // be a clock, counts as 0.

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::size_t kPlayerInfoMinValues = 28;
 constexpr std::size_t kAssistantInfoMinValues = 33;
-constexpr int32_t kPowerCeiling = 200;
 
 // Positions 11, 14, 21, 24, 25 and 28 on are not read; 0 is the nickname.
 const FieldRow kPlayerInfoRows[] = {
@@ -71,7 +70,7 @@ void OnPlayerGetPlayerInfo(SessionContext& session, const Json& body) {
   if (!nickname.IsString() || !RowsReadAsNumbers(body, kPlayerInfoRows)) return;
   session.player.nickname = nickname.AsString();
   StoreRows(session, body, kPlayerInfoRows);
-  session.player.maxPower = kPowerCeiling;
+  session.player.maxPower = kPlayerMaxPower;
 }
 
 void OnPlayerGetGameAssistantInfo(SessionContext& session, const Json& body) {

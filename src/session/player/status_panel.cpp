@@ -63,7 +63,6 @@ constexpr int kExperiencePicture = 4;
 constexpr int kHealthPicture = 12;
 constexpr int kPowerPicture = 2;
 // The power bar's maximum is the game's fixed ceiling, not PlayerRecord.maxPower.
-constexpr int64_t kPowerBarMaximum = 200;
 constexpr int32_t kLastJobId = 11;
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
@@ -114,7 +113,8 @@ void RefreshStatusPanel(const SessionContext& session) {
   Gauge("ExperienceGauge", p.experience, p.maxExperience, Num(p.experience) + "/" + Num(p.maxExperience),
         kExperiencePicture);
   Gauge("HealthGauge", p.health, p.maxHealth, Num(p.health) + "/" + Num(p.maxHealth), kHealthPicture);
-  Gauge("PowerGauge", p.power, kPowerBarMaximum, Num(p.power) + "(+" + Num(p.extraPower) + ")/200", kPowerPicture);
+  Gauge("PowerGauge", p.power, int64_t{kPlayerMaxPower}, Num(p.power) + "(+" + Num(p.extraPower) + ")/" + Num(int64_t{kPlayerMaxPower}),
+        kPowerPicture);
   for (const CountdownLabel& row : kCountdownLabels) SetLabel(row.name, ConvertSecondsText(c[row.slot]));
   SetLabel("BasicLabel3", Num(p.partnerCount) + "/" + Num(p.partnerMax) + "\n\n" +
                               Num(session.counters.dailyQuestCount) + "\n\n" + Num(session.counters.challengeCount) +

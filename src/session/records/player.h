@@ -7,6 +7,9 @@
 
 namespace yz {
 
+// The power gauge's full mark; the game never reports another maximum.
+inline constexpr int32_t kPlayerMaxPower = 200;
+
 struct PlayerRecord {
   int32_t playerId = 0;  // above 0 means logged in
   std::string nickname;
