@@ -86,6 +86,38 @@ class BrowserWindowTest : public ::testing::Test {
   QPointer<BrowserWindow> window;
 };
 
+// Only the host of a web address may name a game server: a page anywhere
+// else that merely mentions the marker must not receive the player's
+// login.
+TEST(GameHostAddress, OnlyTheHostOfAWebAddressCounts) {
+  const struct Case {
+    const char* address;
+    bool game;
+  } cases[] = {
+      {"http://s1.game.example.com/index.html", true},
+      {"https://S1.GAME.example.com", true},
+      {"HTTP://s1.game.example.com:8080/?x=1", true},
+      {"http://user:pw@s1.game.example.com/", true},
+      {"http://evil.example/x?.game.", false},
+      {"http://evil.example/.game./page", false},
+      {"http://evil.example/#.game.", false},
+      {"http://s1.game.example.com@evil.example/", false},
+      {"http://a.game.x:pw@evil.example/", false},
+      {"http://evil.example\\.game.example.com/", false},
+      {"http://evil.example:8080.game./", false},
+      {"ftp://s1.game.example.com/", false},
+      {"file:///tmp/s1.game.example.com/page.html", false},
+      {"about:blank", false},
+      {"s1.game.example.com", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsGameHostAddress(c.address, ".game."), c.game) << c.address;
+  }
+  EXPECT_FALSE(IsGameHostAddress("http://s1.game.example.com/", ""));  // no marker, no game host
+  EXPECT_TRUE(IsGameHostAddress("http://[::1]:8001/", "::1"));        // the port of a bracketed address goes
+}
+
 TEST_F(BrowserWindowTest, ToolbarToggleAndLayoutPlaceTheBrowsers) {
   QAction* toggle = Button("登陆游戏");
   ASSERT_TRUE(toggle);

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "platform/ascii.h"
 #include "platform/browser_control.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -229,10 +230,37 @@ std::string BrowserWindow::StatusPane(int pane) const {
   return label ? label->text().toStdString() : std::string();
 }
 
+namespace {
+
+// The host of an http or https address: what follows "//" up to the first
+// "/", "?", "#" or backslash, without the user part (up to its last "@") and
+// the port. Empty for any other address.
+std::string_view WebAddressHost(std::string_view address) {
+  std::size_t schemeEnd = 0;
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (address.size() >= scheme.size() && EqualsIgnoreAsciiCase(address.substr(0, scheme.size()), scheme)) {
+      schemeEnd = scheme.size();
+    }
+  }
+  if (schemeEnd == 0) return {};
+  std::string_view authority = address.substr(schemeEnd);
+  // Browsers end the host at a backslash too.
+  authority = authority.substr(0, authority.find_first_of("/\\?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  const std::size_t colon = authority.rfind(':');
+  const std::size_t bracket = authority.rfind(']');
+  if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+    authority = authority.substr(0, colon);
+  }
+  return authority;
+}
+
+}  // namespace
+
 bool IsGameHostAddress(std::string_view address, std::string_view marker) {
   // No configured marker names no game server.
   if (marker.empty()) return false;
-  return FindText(address, marker, 1, true) != 0;
+  return FindText(WebAddressHost(address), marker, 1, true) != 0;
 }
 
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {

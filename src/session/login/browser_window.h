@@ -80,8 +80,9 @@ BrowserWindow* TheBrowserWindow();
 // one is shown again).
 void ShowBrowserWindow(QWidget* owner);
 
-// Whether an address belongs to the game's servers: it holds the marker,
-// in any letter case.
+// Whether an address belongs to the game's servers: it is an http or https
+// address whose host holds the marker, in any letter case. The user part,
+// port, path, query and fragment never count.
 bool IsGameHostAddress(std::string_view address, std::string_view marker);
 
 // Reads the page of a browser whose download completed and, when it is the
