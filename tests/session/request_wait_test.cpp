@@ -47,16 +47,47 @@ TEST_F(RequestWaitTest, WithoutAReplyTheOneSecondClockEndsTheWaitAfterTheBudget)
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(RequestWaitTest, WhileNoPlayerIsLoggedInTheWaitDoesNotRunOut) {
-  // The clock stands still without a player; only the quitting program ends
-  // such a wait.
-  CurrentSession().player.playerId = 0;
-  VirtualTimer quit(pump, 20000, [] { BeginQuit(); });
-  int result = 0;
-  const int64_t took = Timed([] { return RequestPlayerServerTime(CurrentSession()); }, result);
-  EXPECT_EQ(result, 1);
-  EXPECT_GE(took, 20000);
-  EXPECT_EQ(CurrentSession().connection.replyWait, 2);
+TEST_F(RequestWaitTest, AnUnansweredWaitEndsByItsBudgetWhoeverIsLoggedIn) {
+  // server_time waits 2 s. The one-second clock counts only while a player
+  // is logged in; without one the wait still ends a second after its budget
+  // (with one, the clock ends it at the budget: the test above).
+  struct Case {
+    const char* name;
+    int32_t playerId;
+    std::function<void(SessionContext&)> midway;  // 500 ms into the wait
+    int64_t atLeastMs;
+    int64_t atMostMs;
+  };
+  const std::vector<Case> cases = {
+      {"nobody logged in", 0, nullptr, 3000, 3100},
+      {"the player is gone midway", 7, [](SessionContext& s) { s.player.playerId = 0; }, 3000, 3100},
+      {"a failed login inside took the slot over",
+       7,
+       [](SessionContext& s) {
+         s.player.playerId = 0;
+         s.connection.pendingAction = "login";
+         s.connection.replyWait = 15;
+       },
+       3000, 3100},
+  };
+  // Safety: a wait without an end of its own would hold the test forever.
+  VirtualTimer quit(pump, 30000, [] { BeginQuit(); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurrentSession().player.playerId = c.playerId;
+    bool done = false;
+    VirtualTimer midway(pump, 500, [&] {
+      if (done || !c.midway) return;
+      done = true;
+      c.midway(CurrentSession());
+    });
+    int result = 0;
+    const int64_t took = Timed([] { return RequestPlayerServerTime(CurrentSession()); }, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(took, c.atLeastMs);
+    EXPECT_LE(took, c.atMostMs);
+    ASSERT_FALSE(IsQuitting());
+  }
 }
 
 struct AnswerCase {

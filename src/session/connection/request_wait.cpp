@@ -1,5 +1,6 @@
 #include "session/connection/request_wait.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -64,10 +65,18 @@ int RequestAndWait(SessionContext& session, const RequestCall& call,
     return 0;
   }
   if (afterSend) afterSend(session);
+  // The one-second clock counts the wait down only while a player is logged
+  // in; a login that fails inside this wait (a reconnect's) would leave it
+  // standing for good. So the wait also ends one second after its budget
+  // by our own measure, whoever is logged in.
+  Clock& clock = CurrentClock();
+  const int64_t deadline = clock.MonotonicMs() + (int64_t{call.budgetSeconds} + 1) * 1000;
   // The session is read anew after every step: handlers that ran inside the
   // wait may have changed anything in it.
   while (session.connection.replyWait != 0) {
-    if (!WaitPumping(CurrentTiming().replyPollMs)) break;
+    const int64_t left = deadline - clock.MonotonicMs();
+    if (left <= 0) break;
+    if (!WaitPumping(static_cast<int>(std::min<int64_t>(left, CurrentTiming().replyPollMs)))) break;
   }
   return 1;
 }

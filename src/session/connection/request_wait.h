@@ -48,7 +48,8 @@ struct RequestCall {
 
 // The pattern that every request builder follows: set the awaited action,
 // build the packet, send it, and wait in steps of CurrentTiming().replyPollMs
-// until replyWait is 0 (or the program quits). afterSend runs once the packet
+// until replyWait is 0, the budget and one second more have passed on the
+// clock (logged in or not), or the program quits. afterSend runs once the packet
 // went out, before the wait. Returns 1 once sent (also when the budget ran
 // out), 0 when nothing went out; pendingAction is "" then.
 int RequestAndWait(SessionContext& session, const RequestCall& call,
