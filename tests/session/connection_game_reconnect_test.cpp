@@ -5,6 +5,7 @@
 
 #include "connection_game_fixture.h"
 #include "session/main_surface.h"
+#include "session/requests.h"
 
 namespace yz::test {
 namespace {
@@ -16,6 +17,7 @@ class GameReconnect : public GameConnectionTest {
     LogIn();
     ClearLog();
     AutoPlaySettings& settings = CurrentSession().settings;
+    settings.iniPath = dir.File("Setting/JB_12_hero.ini");  // the account's settings are read
     settings.autoReconnect = true;
     settings.reconnectLimit = -1;
     settings.reconnectPauseMinutes = 0;
@@ -135,6 +137,52 @@ TEST_F(GameReconnect, AFailedReconnectIsLoggedAndTriedAgainByTheHeartbeat) {
   OnPulseTimerTick();
   EXPECT_EQ(Reconnects(), 1);
   EXPECT_EQ(State(), kOnLine);
+}
+
+TEST_F(GameReconnect, TheHeartbeatsTriesAreNotCountedAndNeverSwitchReconnectingOff) {
+  AutoPlaySettings& settings = CurrentSession().settings;
+  settings.reconnectLimit = 1;  // a counted second try within the window would pause
+  server.reset();               // the game server goes down
+  ASSERT_TRUE(WaitPumpingUntil([] { return Disconnects() == 1; }, 2000, 10));
+  Pass(12000);
+  ASSERT_EQ(Count(kLogReconnectFailed), 1);
+  const RunState before = CurrentSession().runState;
+  for (int tick = 1; tick <= 5; ++tick) {
+    OnPulseTimerTick();
+    EXPECT_EQ(Count(kLogReconnectFailed), 1 + tick);
+  }
+  EXPECT_EQ(CurrentSession().runState.reconnectCount, before.reconnectCount);
+  EXPECT_EQ(CurrentSession().runState.reconnectPauseStart, 0);
+  EXPECT_TRUE(settings.autoReconnect);
+  EXPECT_FALSE(Logged("[系统]重连次数超过"));
+}
+
+TEST_F(GameReconnect, UntilTheAccountsSettingsAreReadTheFilesDefaultsDecide) {
+  CurrentSession().settings = AutoPlaySettings{};  // not read yet: all zero, reconnecting off
+  ServerCloses();
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Reconnects() == 1; }, 15000, 100));
+  EXPECT_EQ(LastStampSeconds(kLogReconnectOk) - LastStampSeconds(kLogDisconnected), 10);
+  EXPECT_EQ(State(), kOnLine);
+}
+
+TEST_F(GameReconnect, ARequestWaitingThroughAReconnectWhoseLoginIsNeverAnsweredStillEnds) {
+  StartSecondClock();
+  server->On("login");  // the server takes the new connection but never answers its login
+  bool dropped = false;
+  VirtualTimer drop(pump, 500, [&] {
+    if (dropped) return;
+    dropped = true;
+    server->Play(server->NewScript().Close());
+  });
+  // Safety: without an end of its own the wait would hold the test forever.
+  VirtualTimer quit(pump, 60000, [] { BeginQuit(); });
+  const int64_t start = Now();
+  EXPECT_EQ(RequestPlayerGetPlayerInfo(CurrentSession()), 1);
+  EXPECT_FALSE(IsQuitting());
+  // The drop, the ten-second rest, the reconnect and the login's own 15 s.
+  EXPECT_LE(Now() - start, 27000);
+  EXPECT_TRUE(Logged(kLogReloginFailed));
+  EXPECT_EQ(CurrentSession().player.playerId, 0);
 }
 
 TEST_F(GameReconnect, ARejectedReloginIsReported) {

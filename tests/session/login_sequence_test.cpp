@@ -3,6 +3,9 @@
 // replacement, success with the post-login requests in their order, and each
 // way a login fails.
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +142,20 @@ TEST_F(GameLogin, EachFailureLeavesABlankSessionWithItsLogLines) {
        {kLogConnectServerOk, "[登陆]登陆失败，帐号被限制登陆", kLogLoginFailed}, 0},
       {"the login is never answered", [this] { return Page(); },
        {kLogConnectServerOk, kLogLoginFailed}, 15000},
+      {"the login is refused and the connection closed",
+       [this] {
+         server->On("login").Reply("Mod_Player_Base", "login", "[4,0,0,0,0,0,0]").Close();
+         return Page();
+       },
+       {kLogConnectServerOk, "[登陆]登陆失败，帐号被限制登陆", kLogDisconnected, kLogLoginFailed}, 0},
+      {"every login is dropped unanswered: one reconnect, then the login fails",
+       [this] {
+         server->On("login").Close();
+         return Page();
+       },
+       {kLogConnectServerOk, kLogDisconnected, kLogReconnectOk, kLogDisconnected, kLogReloginFailed,
+        kLogLoginFailed},
+       10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,9 +175,74 @@ TEST_F(GameLogin, EachFailureLeavesABlankSessionWithItsLogLines) {
     EXPECT_TRUE(steps.empty());
     if (server) {
       EXPECT_TRUE(WaitPumpingUntil([&] { return !server->Connected(); }, 1000, 10));
+      const int connections = server->connections();
+      WaitPumping(20000);  // nothing tries again
+      EXPECT_EQ(server->connections(), connections);
     }
+    EXPECT_EQ(LogLines(), c.log);
     server.reset();
   }
+}
+
+TEST_F(GameLogin, AServerThatClosesRightAfterLettingThePlayerInIsReconnectedTenSecondsLater) {
+  server->Once("login").Reply("Mod_Player_Base", "login", "[0," + std::to_string(kPlayerId) + ",0,0,0,0,0]").Close();
+  AnswerLogin();
+  // When each line first appeared, in virtual ms.
+  std::map<std::string, int64_t> firstSeen;
+  VirtualTimer watch(pump, 1, [&] {
+    for (const std::string& line : LogLines()) firstSeen.emplace(line, Now());
+  });
+  ReadLoginPageText(Page());
+
+  const SessionContext& session = CurrentSession();
+  EXPECT_EQ(session.player.playerId, kPlayerId);
+  EXPECT_EQ(session.connection.connectionState, kOnLine);
+  EXPECT_EQ(server->RequestsOf("login").size(), 2u);
+  ASSERT_TRUE(firstSeen.count(kLogDisconnected) && firstSeen.count(kLogReconnectOk)) << LogText();
+  const int64_t rest = firstSeen[kLogReconnectOk] - firstSeen[kLogDisconnected];
+  EXPECT_GE(rest, 10000);
+  EXPECT_LE(rest, 10200);
+  // Success is told once the connection is back, and the set-up runs on it.
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{kLogConnectServerOk, kLogDisconnected, kLogReconnectOk, kLogReloginOk,
+                                      kLogLoginOk}))
+      << LogText();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogLoginOk), 1);
+  EXPECT_EQ(lines.back(), kLogDataRead);
+  EXPECT_EQ(steps.size(), std::size(kFeatureSteps) + 1);  // every step, the second world-boss list included
+}
+
+TEST_F(GameLogin, AConnectionLostForGoodDuringTheSetUpEndsTheLoginUnfinished) {
+  AnswerLogin();
+  // The account's settings switch reconnecting off.
+  WriteFile(RunPath("Setting/JB_12_hero.ini"), "[基本设置]\r\n自动重连=假\r\n");
+  RegisterPostLoginRequest("RequestFarmGetFarmlandinfoList", [this](SessionContext&, std::optional<int32_t>) {
+    server->Play(server->NewScript().Close());
+    WaitPumpingUntil([] { return !GameSessionOnline(CurrentSession()); }, 2000, 10);
+  });
+  ReadLoginPageText(Page());
+  EXPECT_TRUE(steps.empty());  // nothing more was asked over the closed connection
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogDataRead), 0) << LogText();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kLogLoginFailed);
+  EXPECT_EQ(CurrentSession().player.playerId, 0);
+  EXPECT_TRUE(CurrentSession().connection.serverIp.empty());
+}
+
+TEST_F(GameLogin, ASessionReplacedDuringTheSetUpIsNotReportedAsRead) {
+  AnswerLogin();
+  RegisterPostLoginRequest("RequestQuestListPlayerQuest", [](SessionContext&, std::optional<int32_t>) {
+    SessionContext other;
+    other.connection.loginParams.playerName = "other";
+    InstallSession(other);
+  });
+  ReadLoginPageText(Page());
+  EXPECT_EQ(CurrentSession().connection.loginParams.playerName, "other");
+  EXPECT_FALSE(Logged(kLogDataRead)) << LogText();
+  EXPECT_FALSE(Logged(kLogLoginFailed));
+  EXPECT_EQ(steps.back().name, "RequestItemGetPlayerWarehouseGrids");  // nothing after the replacement
 }
 
 TEST_F(GameLogin, TheNewSessionClosesTheClientOfTheOneItReplaces) {

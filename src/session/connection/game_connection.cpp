@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/pump.h"
@@ -20,6 +22,9 @@ namespace yz {
 namespace {
 
 constexpr std::size_t kMaxHostLength = 253;
+
+// The generation of the session whose login waits for its answer, if any.
+std::optional<uint64_t> g_loginWaitingFor;
 constexpr std::size_t kMaxLabelLength = 63;
 
 bool IsHostNameLabel(std::string_view label) {
@@ -70,6 +75,13 @@ bool GameSessionOnline(const SessionContext& session) {
   return session.player.playerId != 0 && session.connection.connectionState != kOffLine;
 }
 
+bool GameClientConnected(const SessionContext& session) {
+  const std::shared_ptr<TcpClient>& client = session.connection.gameClient;
+  return client && client->IsConnected();
+}
+
+bool LoginWaiting(uint64_t generation) { return g_loginWaitingFor == generation; }
+
 int ConnectGameServer(SessionContext& session) {
   ConnectionRecord& connection = session.connection;
   const std::string host = connection.serverIp;
@@ -90,11 +102,13 @@ int ConnectGameServer(SessionContext& session) {
   return 1;
 }
 
-int LoginGame(SessionContext& session) {
+int LoginGame(SessionContext& session) { return LoginGameOutcome(session) == LoginOutcome::Accepted ? 1 : 0; }
+
+LoginOutcome LoginGameOutcome(SessionContext& session) {
   session.connection.connectionState = kOnLine;
-  if (RequestPlayerLogin(session) == 0) return 0;
-  SetMainStatusPane(kConnectionStatePane, session.connection.connectionState);
-  return 1;
+  const LoginOutcome outcome = SendPlayerLogin(session);
+  if (outcome == LoginOutcome::Accepted) SetMainStatusPane(kConnectionStatePane, session.connection.connectionState);
+  return outcome;
 }
 
 std::string LoginArgumentText(const LoginParameters& params) {
@@ -115,17 +129,26 @@ std::string LoginArgumentText(const LoginParameters& params) {
 }
 
 int RequestPlayerLogin(SessionContext& session) {
+  return SendPlayerLogin(session) == LoginOutcome::Accepted ? 1 : 0;
+}
+
+LoginOutcome SendPlayerLogin(SessionContext& session) {
   ConnectionRecord& connection = session.connection;
   connection.pendingAction = "login";
   session.player.playerId = 0;
   const std::string packet =
       SessionRequestPacket(session, "Mod_Player_Base", "login", LoginArgumentText(connection.loginParams));
-  if (SendRequest(session, packet, kLoginBudgetSeconds) == 0) return 0;
+  if (SendRequest(session, packet, kLoginBudgetSeconds) == 0) return LoginOutcome::Unanswered;
   // The one-second clock stands still until a player is logged in, so the
-  // login measures its budget itself.
-  WaitPumpingUntil([&session] { return session.connection.replyWait == 0; }, kLoginBudgetSeconds * 1000,
-                   CurrentTiming().replyPollMs);
-  return session.player.playerId != 0 ? 1 : 0;
+  // login measures its budget itself. A dropped connection ends the wait at
+  // once; the closed event leaves the reconnect policy to the login's sender.
+  const std::optional<uint64_t> outer = std::exchange(g_loginWaitingFor, G().sessionGeneration);
+  WaitPumpingUntil([&session] { return session.connection.replyWait == 0 || !GameClientConnected(session); },
+                   kLoginBudgetSeconds * 1000, CurrentTiming().replyPollMs);
+  g_loginWaitingFor = outer;
+  if (session.player.playerId != 0) return LoginOutcome::Accepted;
+  // The router clears the wait only when the login's own reply came.
+  return session.connection.replyWait == 0 ? LoginOutcome::Refused : LoginOutcome::Unanswered;
 }
 
 }  // namespace yz

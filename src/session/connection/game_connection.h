@@ -39,13 +39,27 @@ inline constexpr int32_t kReconnectWindowSeconds = 180;
 // connection attempt. 1 when connected; 0 after the log line otherwise.
 int ConnectGameServer(SessionContext& session);
 
+// How a login ended: the server let the player in, answered without a
+// player (it refused), or gave no answer (nothing could be sent, the budget
+// ran out, or the connection dropped first).
+enum class LoginOutcome { Accepted, Refused, Unanswered };
+
 // Marks the session "OnLine", sends the login and, when the server took it,
 // shows the state in the status bar. 1 when the server accepted the login.
 int LoginGame(SessionContext& session);
+// The same, telling a refusal from a login that got no answer.
+LoginOutcome LoginGameOutcome(SessionContext& session);
 
 // The login request; 1 when the reply gave a player id. Leaves
-// pendingAction at "login" even when sending failed.
+// pendingAction at "login" even when sending failed. The wait ends early
+// when the connection drops: no answer can come any more.
 int RequestPlayerLogin(SessionContext& session);
+LoginOutcome SendPlayerLogin(SessionContext& session);
+
+// Whether a login request of the session of this generation is waiting for
+// its answer. A connection that drops meanwhile is the business of whoever
+// sent the login, once the wait has ended.
+bool LoginWaiting(uint64_t generation);
 
 // The login's argument text: the page's texts quoted and escaped, its three
 // numbers (registration date, opening time, newest flag) written bare. A
@@ -60,23 +74,40 @@ bool IsValidGameHost(std::string_view host);
 
 // A player is logged in and the connection has not dropped since.
 bool GameSessionOnline(const SessionContext& session);
+// The session's client is there and connected.
+bool GameClientConnected(const SessionContext& session);
 
 // The closed event of a game client. Only the current session's client
-// counts; the reconnect policy runs from the event loop, after the socket
-// has finished reporting its close.
+// counts: the close is logged and the session shows "OffLine" at once; the
+// reconnect policy runs from the event loop, after the socket has finished
+// reporting its close, unless the session's login is waiting (its sender
+// decides) or a reconnect has made the close good meanwhile.
 void OnGameClientClosed(uint64_t clientIdentity);
 
 // The reconnect policy: shows "OffLine" and, under the user's reconnect
-// settings, rests ten seconds and reconnects.
+// settings, rests ten seconds and reconnects. Until the account's settings
+// are read, the settings file's defaults apply (see ReconnectRulesOf).
 void HandleDisconnect(SessionContext& session);
+
+// What the reconnect policy goes by.
+struct ReconnectRules {
+  bool autoReconnect;
+  int32_t limit;         // 0 or below: no limit
+  int32_t pauseMinutes;  // 0 or below: a pause never ends
+};
+// The account's settings once they are read (their file is named then);
+// before that, the settings file's own defaults: reconnect, no limit, no
+// pause.
+ReconnectRules ReconnectRulesOf(const SessionContext& session);
 
 // Closes the client, connects and logs in again. 1 when both succeeded.
 int Reconnect(SessionContext& session);
 
 // PulseTimer: the heartbeat while logged in. While the connection is down
-// and reconnecting is allowed, each tick tries the reconnect policy again,
-// so a pause ends at the first tick after its minutes and a failed
-// reconnect is retried.
+// and reconnecting is allowed, each tick reconnects once more outside a
+// running pause, so a pause ends at the first tick after its minutes and a
+// failed reconnect is retried. These tries are not counted against the
+// limit and never switch reconnecting off.
 void OnPulseTimerTick();
 
 }  // namespace yz

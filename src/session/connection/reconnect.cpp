@@ -7,7 +7,9 @@
 #include <QMetaObject>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/json.h"
@@ -15,7 +17,6 @@
 #include "platform/tcp_client.h"
 #include "session/connection/game_client.h"
 #include "session/connection/game_connection.h"
-#include "session/connection/activity_guard.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/main_surface.h"
@@ -24,25 +25,55 @@
 namespace yz {
 namespace {
 
-// The policy waits; a second run must not start inside a waiting one (a
-// heartbeat tick during the ten-second rest, say).
-bool g_policyRunning = false;
+// The generation of the session whose policy runs, if any. The policy
+// waits; a second run for the same session must not start inside it (a
+// heartbeat tick during the ten-second rest, say). A policy left waiting by
+// a replaced session gives up when it wakes, so it does not hold up the
+// policy of the session that replaced it.
+std::optional<uint64_t> g_policyRunningFor;
 
+class PolicyRun {
+ public:
+  explicit PolicyRun(uint64_t generation) : outer_(std::exchange(g_policyRunningFor, generation)) {}
+  ~PolicyRun() { g_policyRunningFor = outer_; }
+  PolicyRun(const PolicyRun&) = delete;
+  PolicyRun& operator=(const PolicyRun&) = delete;
+
+ private:
+  std::optional<uint64_t> outer_;
+};
+
+bool PolicyRunning() { return g_policyRunningFor == G().sessionGeneration; }
+
+// The settings file's own defaults for the three reconnect settings.
+constexpr ReconnectRules kDefaultRules{true, -1, 0};
 
 int64_t NowSeconds() { return CurrentClock().UtcSeconds(); }
+
+void ShowOffLine(SessionContext& session) {
+  session.connection.connectionState = kOffLine;
+  SetMainStatusPane(kConnectionStatePane, kOffLine);
+}
+
+// With a positive limit, a pause once started runs for its minutes; with
+// minutes of 0 or below it never ends.
+bool PauseRunning(const SessionContext& session, const ReconnectRules& rules, int64_t now) {
+  const RunState& run = session.runState;
+  if (rules.limit <= 0 || run.reconnectPauseStart <= 0) return false;
+  const int64_t pauseSeconds = int64_t{rules.pauseMinutes} * 60;
+  return !(rules.pauseMinutes > 0 && now - run.reconnectPauseStart >= pauseSeconds);
+}
 
 // Steps after the rest: the window count and the pause (only with a
 // positive limit), then the switch-off or the reconnect.
 void CountAndReconnect(SessionContext& session) {
-  AutoPlaySettings& settings = session.settings;
+  const ReconnectRules rules = ReconnectRulesOf(session);
   RunState& run = session.runState;
   // 64-bit arithmetic: the limit and the minutes come from a file.
-  const int64_t limit = settings.reconnectLimit;
+  const int64_t limit = rules.limit;
   if (limit > 0) {
     const int64_t now = NowSeconds();
-    const int64_t pauseSeconds = int64_t{settings.reconnectPauseMinutes} * 60;
-    const bool pauseOver = settings.reconnectPauseMinutes > 0 && now - run.reconnectPauseStart >= pauseSeconds;
-    if (run.reconnectPauseStart > 0 && !pauseOver) return;
+    if (PauseRunning(session, rules, now)) return;
     if (now - run.reconnectWindowStart > kReconnectWindowSeconds) {
       run.reconnectWindowStart = Low32(now);
     } else {
@@ -50,14 +81,14 @@ void CountAndReconnect(SessionContext& session) {
       if (run.reconnectCount > limit) {
         run.reconnectPauseStart = Low32(now);
         AppendLog(session, "[系统]重连次数超过" + std::to_string(run.reconnectCount) + "次，暂停" +
-                               std::to_string(settings.reconnectPauseMinutes) + "分钟");
+                               std::to_string(rules.pauseMinutes) + "分钟");
         return;
       }
     }
   }
   if (int64_t{run.reconnectCount} - limit > 3) {
     // In memory only: the file keeps the user's choice.
-    settings.autoReconnect = false;
+    session.settings.autoReconnect = false;
     return;
   }
   Reconnect(session);
@@ -66,8 +97,8 @@ void CountAndReconnect(SessionContext& session) {
 // The part of the policy that waits. generation is the session's when the
 // connection closed; a new login meanwhile makes it none of our business.
 void RestAndReconnect(uint64_t generation) {
-  if (g_policyRunning) return;
-  const ActivityGuard guard(g_policyRunning);
+  if (PolicyRunning()) return;
+  const PolicyRun run(generation);
   if (!WaitPumping(kReconnectDelayMs)) return;
   if (G().sessionGeneration != generation) return;
   SessionContext& session = CurrentSession();
@@ -82,15 +113,38 @@ int EndReconnect(SessionContext& session, const char* logText, int result) {
 }
 
 bool MayReconnect(const SessionContext& session) {
-  return session.settings.autoReconnect && session.flags.reconnecting == 0;
+  return ReconnectRulesOf(session).autoReconnect && session.flags.reconnecting == 0;
+}
+
+// The heartbeat's try while the connection is down: outside a running
+// pause, one reconnect, neither counted nor able to switch reconnecting off.
+void RetryWhileOffLine(SessionContext& session) {
+  // Nothing else would try again: the client is closed and raises no
+  // further closed event.
+  if (PolicyRunning() || LoginWaiting(G().sessionGeneration) || !MayReconnect(session) ||
+      session.connection.serverIp.empty()) {
+    return;
+  }
+  if (PauseRunning(session, ReconnectRulesOf(session), NowSeconds())) return;
+  const PolicyRun run(G().sessionGeneration);
+  Reconnect(session);
 }
 
 }  // namespace
+
+ReconnectRules ReconnectRulesOf(const SessionContext& session) {
+  const AutoPlaySettings& settings = session.settings;
+  if (settings.iniPath.empty()) return kDefaultRules;
+  return {settings.autoReconnect, settings.reconnectLimit, settings.reconnectPauseMinutes};
+}
 
 void OnGameClientClosed(uint64_t clientIdentity) {
   SessionContext& session = CurrentSession();
   if (!IsCurrentGameClient(session, clientIdentity)) return;
   AppendLog(session, kLogDisconnected);
+  // Nothing may take the connection for up from here on: a login that was
+  // just answered must not report success over it.
+  ShowOffLine(session);
   // The socket is still inside its own close: connecting it again from here
   // would be undone when the close finishes. The policy runs from the event
   // loop instead, for the session that was current at the close.
@@ -100,14 +154,18 @@ void OnGameClientClosed(uint64_t clientIdentity) {
   QMetaObject::invokeMethod(
       app,
       [generation] {
-        if (G().sessionGeneration == generation) HandleDisconnect(CurrentSession());
+        if (G().sessionGeneration != generation) return;
+        SessionContext& current = CurrentSession();
+        // A login that waited for its answer ends with the drop, and its
+        // sender runs the policy; a reconnect that came first made it good.
+        if (LoginWaiting(generation) || GameClientConnected(current)) return;
+        HandleDisconnect(current);
       },
       Qt::QueuedConnection);
 }
 
 void HandleDisconnect(SessionContext& session) {
-  session.connection.connectionState = kOffLine;
-  SetMainStatusPane(kConnectionStatePane, kOffLine);
+  ShowOffLine(session);
   if (!MayReconnect(session)) return;
   RestAndReconnect(G().sessionGeneration);
 }
@@ -131,11 +189,7 @@ int Reconnect(SessionContext& session) {
 void OnPulseTimerTick() {
   SessionContext& session = CurrentSession();
   if (session.connection.connectionState == kOffLine) {
-    // Nothing else would try again: the client is closed and raises no
-    // further closed event.
-    if (g_policyRunning || !MayReconnect(session) || session.connection.serverIp.empty()) return;
-    const ActivityGuard guard(g_policyRunning);
-    CountAndReconnect(session);
+    RetryWhileOffLine(session);
     return;
   }
   if (session.player.playerId > 0) RequestPlayerServerTime(session);

@@ -116,11 +116,17 @@ void PostLoginSetup(SessionContext& session) {
   AppendLog(session, kLogSettingsRead);
   AppendLog(session, kLogReadingData);
   const uint64_t generation = G().sessionGeneration;
+  // A drop inside a step has had its reconnect policy run by the time the
+  // step returns; when that did not bring the connection back, the rest
+  // would only be sent into a closed connection.
+  const auto goOn = [&session, generation] {
+    return G().sessionGeneration == generation && GameSessionOnline(session);
+  };
   for (const SetupStep& step : kFirstRequests) {
-    if (G().sessionGeneration != generation) return;
+    if (!goOn()) return;
     RunStep(step, session);
   }
-  if (G().sessionGeneration != generation) return;
+  if (!goOn()) return;
   session.countdowns[warCooldown] = 0;
   RefreshStatusPanel(session);
   RunPostLoginRequest("FillBagList", session);
@@ -150,12 +156,26 @@ void LoginFromPage(SessionContext& parsedSession) {
     return;
   }
   AppendLog(session, kLogConnectServerOk);
-  if (LoginGame(session) == 0) {
+  const LoginOutcome outcome = LoginGameOutcome(session);
+  if (G().sessionGeneration != generation) return;
+  // The server may drop the connection while it lets the player in, or
+  // before it answers: that drop goes through the reconnect policy as any
+  // other does. A refusal is final.
+  if (outcome != LoginOutcome::Refused && !GameClientConnected(session)) {
+    HandleDisconnect(session);
+    if (G().sessionGeneration != generation) return;
+  }
+  if (!GameSessionOnline(session)) {
     FallBack(blank, generation, kLogLoginFailed);
     return;
   }
-  if (G().sessionGeneration != generation) return;
   PostLoginSetup(session);
+  // A newer login owns the session and the window now.
+  if (G().sessionGeneration != generation) return;
+  if (!GameSessionOnline(session)) {
+    FallBack(blank, generation, kLogLoginFailed);
+    return;
+  }
   AppendLog(session, kLogDataRead);
   // Deferred: the login runs inside one of the window's own browser events.
   if (window) window->deleteLater();
