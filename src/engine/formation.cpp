@@ -19,17 +19,6 @@ constexpr std::size_t kPlantingValue = 14;
 // inside those waits is turned away.
 bool g_switching = false;
 
-
-// A plan's numbers are numbers and its skill, when there is one, too; a plan
-// with a text where a role belongs was not written by us and is not used.
-bool PlanWellFormed(const Json& plan) {
-  if (!plan.IsArray() || plan.Size() < kPlanElements) return false;
-  for (std::size_t k = kFormationIdElement; k < kPlanElements; ++k) {
-    if (!plan.At(k).IsNumber()) return false;
-  }
-  return plan.Size() == kPlanElements || plan.At(kPlanSkillElement).IsNumber();
-}
-
 bool PlanEnabled(const Json& plan) {
   const Json enabled = plan.At(kEnabledElement);
   return enabled.IsBool() && enabled.AsBool();
@@ -39,13 +28,22 @@ int32_t PlannedRole(const Json& plan, int position) { return plan.At(static_cast
 
 }  // namespace
 
+bool FormationPlanUsable(const Json& plan) {
+  // A plan with a text where a role belongs was not written by us.
+  if (!plan.IsArray() || plan.Size() < kPlanElements) return false;
+  for (std::size_t k = kFormationIdElement; k < kPlanElements; ++k) {
+    if (!plan.At(k).IsNumber()) return false;
+  }
+  return plan.Size() == kPlanElements || plan.At(kPlanSkillElement).IsNumber();
+}
+
 int ChosenFormationPlan(const Json& plans, int planNumber) {
   const Json asked = plans.Get(std::to_string(planNumber));
   // Plan 1's own tick is not consulted: it is put up whenever it stands in.
   const bool askedUsable =
-      PlanWellFormed(asked) && (planNumber == kDefaultFormationPlan || PlanEnabled(asked));
+      FormationPlanUsable(asked) && (planNumber == kDefaultFormationPlan || PlanEnabled(asked));
   const int chosen = askedUsable ? planNumber : kDefaultFormationPlan;
-  return PlanWellFormed(plans.Get(std::to_string(chosen))) ? chosen : 0;
+  return FormationPlanUsable(plans.Get(std::to_string(chosen))) ? chosen : 0;
 }
 
 void SwitchFormation(SessionContext& session, int planNumber) {

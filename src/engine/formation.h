@@ -44,6 +44,10 @@ inline constexpr int32_t kLowestPlannedSkill = 163;
 // while another switch runs (a timer inside this one's waits).
 void SwitchFormation(SessionContext& session, int planNumber);
 
+// Whether SwitchFormation would put plan up: all eleven elements, and
+// numbers where the formation id, the roles and the skill belong. The
+// settings window's OK asks the same question of the default plan.
+bool FormationPlanUsable(const Json& plan);
 // The plan that SwitchFormation would put up for planNumber, or 0 when none
 // is usable.
 int ChosenFormationPlan(const Json& plans, int planNumber);

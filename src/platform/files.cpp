@@ -69,7 +69,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   // Plain reads rather than a stream: a stream throws when the path is a
   // folder, and an unreadable settings file must read as missing, never end
   // the program.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking open: a pipe at the path would otherwise wait for a writer
+  // forever. Regular files ignore the flag.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -92,6 +94,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   }
   ::close(fd);
   return bytes;
+}
+
+bool PathTaken(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -21,7 +21,12 @@ std::string SanitiseFileName(std::string_view name);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool MakeDirectories(const std::string& path);
+// Nothing for a missing path, a folder, a pipe or any other entry that is
+// not a regular file, and for a file that cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// Whether anything at all stands at path: a file, a folder, a pipe, a link
+// (also one that leads nowhere).
+bool PathTaken(const std::string& path);
 // Writes through a temporary file in the same folder and renames it over the
 // target, so a crash leaves either the old or the new file whole.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);

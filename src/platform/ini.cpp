@@ -39,7 +39,10 @@ IniFile IniFile::Load(const std::string& path) {
   IniFile ini;
   ini.path_ = path;
   const auto bytes = ReadWholeFile(path);
-  if (!bytes) return ini;
+  if (!bytes) {
+    ini.unreadable_ = PathTaken(path);
+    return ini;
+  }
   const std::string text = ToUtf8(*bytes);
   std::size_t start = 0;
   while (start < text.size()) {
@@ -105,7 +108,12 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   long header = FindSection(section);
   if (header < 0) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-    lines_.push_back("[" + std::string(Trim(section)) + "]");
+    // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) about the
+    // inlined copy of "[" + name + "]".
+    std::string header(1, '[');
+    header += Trim(section);
+    header += ']';
+    lines_.push_back(std::move(header));
     lines_.push_back(std::move(line));
     return;
   }
@@ -140,6 +148,7 @@ bool IniFile::Save() const { return SaveAs(path_); }
 
 bool IniFile::SaveAs(const std::string& path) const {
   if (path.empty()) return false;
+  if (unreadable_ && path == path_) return false;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) MakeDirectories(parent.string());
   return WriteFileAtomically(path, Text());

@@ -16,6 +16,9 @@ class IniFile {
   IniFile() = default;
   // A missing or unreadable file loads as an empty one.
   static IniFile Load(const std::string& path);
+  // Whether the file was there but could not be read (no permission, an
+  // I/O error, a folder or a pipe in its place).
+  bool Unreadable() const { return unreadable_; }
 
   std::string Read(std::string_view section, std::string_view key, std::string_view fallback) const;
   bool HasKey(std::string_view section, std::string_view key) const;
@@ -24,6 +27,8 @@ class IniFile {
 
   std::string Text() const;
   // Saves atomically to the path it was loaded from, creating the folder.
+  // Never replaces a file that was there but could not be read: it holds
+  // sections this copy never saw, so such a save fails and the file stays.
   bool Save() const;
   bool SaveAs(const std::string& path) const;
   const std::string& Path() const { return path_; }
@@ -37,6 +42,7 @@ class IniFile {
 
   std::string path_;
   std::vector<std::string> lines_;
+  bool unreadable_ = false;
 };
 
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,

@@ -121,7 +121,7 @@ void MainWindow::BuildLogArea() {
   layout->addWidget(logGroup_);
   setCentralWidget(central);
   SetLogBox(logBox_);
-  connect(clearButton_, &QPushButton::clicked, this, [] { ClearLog(); });
+  connect(clearButton_, &QPushButton::clicked, this, &MainWindow::OnClearLogButtonClicked);
 }
 
 void MainWindow::BuildStatusBar() {
@@ -205,6 +205,8 @@ void MainWindow::OnMainToolbarButtonClicked(QAction* action) {
     OpenAboutWindow(this);
   }
 }
+
+void MainWindow::OnClearLogButtonClicked() { ClearLog(); }
 
 bool MainWindow::OnMainWindowCanClose() {
   return CurrentDialogs().Confirm(this, "退出", "您要退出关闭软件么？", DialogIcon::Question);

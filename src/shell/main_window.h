@@ -26,6 +26,8 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* logBox() const { return logBox_; }
 
   void OnMainToolbarButtonClicked(QAction* action);
+  // Empties the log box; the next line is its first.
+  void OnClearLogButtonClicked();
   bool OnMainWindowCanClose();
   void UpdateAutoPlayButtons();
 

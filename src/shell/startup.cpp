@@ -1,7 +1,11 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QSysInfo>
+#include <QTranslator>
+
+#include <memory>
 
 #include "platform/files.h"
 #include "platform/http_worker.h"
@@ -28,6 +32,19 @@ void ShowVersionStatus() {
   SetMainStatusPane(7, "当前:v" + app.softwareVersion + "  数据:" + app.dataVersion + "  最新:" + latest);
 }
 
+bool InstallQtChineseTranslation() {
+  // One translator for the program's life; a second call finds it in place.
+  static std::unique_ptr<QTranslator> translator;
+  if (translator) return true;
+  auto loaded = std::make_unique<QTranslator>();
+  if (!loaded->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  if (!QCoreApplication::installTranslator(loaded.get())) return false;
+  translator = std::move(loaded);
+  return true;
+}
+
 void OnMainWindowCreated(MainWindow& window) {
   AppInfoRecord& app = G().appInfo;
   app.title = "砚舟浏览器-731K";
@@ -45,6 +62,9 @@ void OnMainWindowCreated(MainWindow& window) {
 int ProgramEntry(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("yanzhou"));
+  // The program speaks Chinese whatever the desktop's language: its own
+  // texts are Chinese, so Qt's buttons should be too.
+  InstallQtChineseTranslation();
   AllocateGlobals();
   SetDefaultUserAgent();
   RegisterAll();

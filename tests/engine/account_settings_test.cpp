@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -351,6 +353,21 @@ TEST_F(AccountSettingsTest, SavingNeverLeavesAHalfWrittenFile) {
   // No path (no account logged in): nothing is written anywhere.
   SessionContext blank;
   EXPECT_FALSE(SaveAccountSettings(blank));
+}
+
+// A file that is there but cannot be read: the account loads its defaults,
+// and OK's save fails with its log line instead of replacing the file with
+// one holding only this section.
+TEST_F(AccountSettingsTest, AFileThatCannotBeReadIsKeptAndTheSaveFails) {
+  std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  SessionContext session = Loaded();
+  EXPECT_EQ(session.settings.arenaPosition, 5);
+  session.settings.autoArena = true;
+  EXPECT_FALSE(SaveAccountSettings(session));
+  EXPECT_EQ(LogText().substr(10), "[系统]挂机设置保存失败：" + path_ + "\r\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(path_));
+  EXPECT_FALSE(FileExists(path_ + ".tmp"));
 }
 
 TEST_F(AccountSettingsTest, FileNameStaysInsideTheSettingFolder) {

@@ -11,25 +11,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
-#include "engine/settings_fields.h"
-#include "engine/settings_window/field_access.h"
 #include "engine/settings_window/settings_controls.h"
+#include "platform/ini.h"
 #include "settings_window_fixture.h"
 #include "shell/windows.h"
 
 namespace yz::test {
 namespace {
-
-const SettingField& FieldOf(int slot) {
-  for (const SettingField& field : SettingFields()) {
-    if (field.slot == slot) return field;
-  }
-  throw std::out_of_range("slot");
-}
-
-bool InFile(int slot) { return FieldOf(slot).storage == SettingStorage::LoadAndSave; }
 
 AutoPlaySettings ReloadedFromFile() {
   SessionContext fresh;
@@ -38,104 +29,199 @@ AutoPlaySettings ReloadedFromFile() {
   return fresh.settings;
 }
 
+// Which field each control shows and stores, and the key that keeps it in
+// the account's file, written out from the window's description rather
+// than taken from its own table.
+enum class Shown { Tick, Int, Text, Index, IndexPlus1, Value };
+
+using FieldText = std::function<std::string(const AutoPlaySettings&)>;
+
+std::string AsText(bool value) { return value ? "1" : "0"; }
+std::string AsText(int32_t value) { return std::to_string(value); }
+std::string AsText(const std::string& value) { return value; }
+
+template <typename T>
+FieldText Field(T AutoPlaySettings::*member) {
+  return [member](const AutoPlaySettings& s) { return AsText(s.*member); };
+}
+template <typename T, std::size_t N>
+FieldText Element(OneBasedArray<T, N> AutoPlaySettings::*member, std::size_t element) {
+  return [member, element](const AutoPlaySettings& s) { return AsText((s.*member)[element]); };
+}
+
+struct ControlField {
+  const char* control;
+  Shown shown;
+  const char* key;  // in [基本设置]; nullptr for a field the file never keeps
+  FieldText field;
+};
+
+const std::vector<ControlField>& ControlFields() {
+  using S = AutoPlaySettings;
+  using K = Shown;
+  static const std::vector<ControlField> rows = {
+      {"SoundAlertCheck", K::Tick, "声音提示", Field(&S::soundAlert)},
+      {"ReconnectCheck", K::Tick, "自动重连", Field(&S::autoReconnect)},
+      {"ReconnectLimitEdit", K::Int, "重连次数", Field(&S::reconnectLimit)},
+      {"ReconnectPauseEdit", K::Int, "暂停时间", Field(&S::reconnectPauseMinutes)},
+      {"PracticeCheck", K::Tick, "自动练功", Field(&S::autoPractice)},
+      {"ClaimRewardsCheck", K::Tick, "自动领奖", Field(&S::autoClaimRewards)},
+      {"ResearchCheck", K::Tick, "自动奇术", Field(&S::autoResearch)},
+      {"FreeFateHuntCheck", K::Tick, "自动免费猎命", Field(&S::autoFreeFateHunt)},
+      {"TravelEventCheck", K::Tick, "自动仙旅奇缘", Field(&S::autoTravelEvent)},
+      {"TravelPriorityBox1", K::IndexPlus1, "仙旅优先_1", Element(&S::travelPriority, 1)},
+      {"TravelPriorityBox2", K::IndexPlus1, "仙旅优先_2", Element(&S::travelPriority, 2)},
+      {"TravelPriorityBox3", K::IndexPlus1, "仙旅优先_3", Element(&S::travelPriority, 3)},
+      {"TravelPriorityBox4", K::IndexPlus1, "仙旅优先_4", Element(&S::travelPriority, 4)},
+      {"HeavenlyFortuneCheck", K::Tick, nullptr, Field(&S::heavenlyFortune)},
+      {"LuckyRollCheck", K::Tick, "自动吉星高照", Field(&S::autoLuckyRoll)},
+      {"ZodiacCheck", K::Tick, "自动十二生肖", Field(&S::autoZodiac)},
+      {"ZodiacDefeatEdit", K::Int, "生肖战败次数", Field(&S::zodiacDefeatLimit)},
+      {"PeachCheck", K::Tick, "自动摘仙桃", Field(&S::autoPeach)},
+      {"PeachReserveBox", K::Index, "仙桃剩余", Field(&S::peachReserve)},
+      {"MainQuestsCheck", K::Tick, "自动主线任务", Field(&S::autoMainQuests)},
+      {"SideQuestsCheck", K::Tick, "自动支线任务", Field(&S::autoSideQuests)},
+      {"EliteQuestsCheck", K::Tick, "自动精英任务", Field(&S::autoEliteQuests)},
+      {"SkipQuestRewardsCheck", K::Tick, "不领任务奖励", Field(&S::skipQuestRewards)},
+      {"SendFlowersCheck", K::Tick, "自动送花", Field(&S::autoSendFlowers)},
+      {"FlowerAmountBox", K::IndexPlus1, "送花数量", Field(&S::flowerAmount)},
+      {"FlowerTargetEdit", K::Text, "送花玩家", Field(&S::flowerTarget)},
+      {"FactionIncenseCheck", K::Tick, "自动帮派祭神", Field(&S::autoFactionIncense)},
+      {"FactionIncenseKindBox", K::IndexPlus1, "祭神类别", Field(&S::factionIncenseKind)},
+      {"WorshipCheck", K::Tick, "自动祭拜关公", Field(&S::autoWorship)},
+      {"WorshipKindBox", K::IndexPlus1, "祭拜类别", Field(&S::worshipIncenseKind)},
+      {"SevenStarSealCheck", K::Tick, "自动七星封魔", Field(&S::autoSevenStarSeal)},
+      {"FactionLuckyRollCheck", K::Tick, "自动吉星高照帮派", Field(&S::autoFactionLuckyRoll)},
+      {"FarmCheck", K::Tick, "自动药园种植", Field(&S::autoFarm)},
+      {"SeedRefreshTreeBox", K::Index, "刷新品质类", Field(&S::seedRefreshTree)},
+      {"SeedRefreshCountEdit", K::Int, "刷新品质数", Field(&S::seedRefreshCount)},
+      {"DewPurchaseEdit", K::Int, "仙露购买数", Field(&S::dewPurchaseCount)},
+      {"ExpTreePartner1Box", K::Value, "经验树伙伴", Field(&S::expTreePartner1)},
+      {"ExpTreePartner2Box", K::Value, "经验树伙伴2", Field(&S::expTreePartner2)},
+      {"TowerCheck", K::Tick, "自动六道", Field(&S::autoTower)},
+      {"TowerSellBox", K::Index, "六道出售", Field(&S::towerSellMode)},
+      {"TowerHold25Check", K::Tick, "六道卡25", Field(&S::towerHoldAt25)},
+      {"TowerDefeatEdit", K::Int, "六道战败次数", Field(&S::towerDefeatLimit)},
+      {"TowerTimedCheck", K::Tick, "六道定时", Field(&S::towerTimed)},
+      {"TowerTimeEdit", K::Text, "六道时间", Field(&S::towerTime)},
+      {"NineRegionsCheck", K::Tick, "自动九界", Field(&S::autoNineRegions)},
+      {"NineRegionsDefeatEdit", K::Int, "九界战败次数", Field(&S::nineRegionsDefeatLimit)},
+      {"NineRegionsTimedCheck", K::Tick, "九界定时", Field(&S::nineRegionsTimed)},
+      {"NineRegionsTimeEdit", K::Text, "九界时间", Field(&S::nineRegionsTime)},
+      {"ArenaCheck", K::Tick, "自动竞技", Field(&S::autoArena)},
+      {"ArenaLevelEdit", K::Int, "竞技等级", Field(&S::arenaLevelMargin)},
+      {"ArenaPositionBox", K::IndexPlus1, "竞技位置", Field(&S::arenaPosition)},
+      {"ArenaRankEdit", K::Int, "竞技排名", Field(&S::arenaRankLimit)},
+      {"ArenaTimedCheck", K::Tick, "竞技定时", Field(&S::arenaTimed)},
+      {"ArenaTimeEdit", K::Text, "竞技时间", Field(&S::arenaTime)},
+      {"ArenaFailEdit", K::Int, "竞技失败次数", Field(&S::arenaFailLimit)},
+      {"ArenaReserveEdit", K::Int, "竞技预留次数", Field(&S::arenaReserveCount)},
+      {"HeroMissionCheck", K::Tick, "自动英雄副本", Field(&S::autoHeroMission)},
+      {"HeroStartTownBox", K::Value, "英雄副本起始", Field(&S::heroMissionStartTown)},
+      {"HeroTimedCheck", K::Tick, "英雄定时", Field(&S::heroMissionTimed)},
+      {"HeroTimeEdit", K::Text, "英雄时间", Field(&S::heroMissionTime)},
+      {"HeroSellDropsCheck", K::Tick, "英雄物品", Field(&S::heroMissionSellDrops)},
+      {"MainMissionCheck", K::Tick, "自动主线副本", Field(&S::autoMainMission)},
+      {"MainMissionBox", K::Value, "主线副本ID", Field(&S::mainMissionId)},
+      {"MainRunPowerEdit", K::Int, "主线执行体力", Field(&S::mainMissionRunPower)},
+      {"MainReservePowerEdit", K::Int, "主线体力", Field(&S::mainMissionReservePower)},
+      {"MainTimedCheck", K::Tick, "主线定时", Field(&S::mainMissionTimed)},
+      {"MainTimeEdit", K::Text, "主线时间", Field(&S::mainMissionTime)},
+      {"MainSellDropsCheck", K::Tick, "主线物品", Field(&S::mainMissionSellDrops)},
+      {"MerchantBuyCheck", K::Tick, "自动神秘购买", Field(&S::autoMerchantBuy)},
+      {"MerchantOtherEdit", K::Text, "神秘其他", Field(&S::merchantOtherNames)},
+      {"FactionWarCheck", K::Tick, "自动帮战", Field(&S::autoFactionWar)},
+      {"MultiMissionCheck", K::Tick, "自动多人副本", Field(&S::autoMultiMission)},
+      {"MultiMissionOwnTeamCheck", K::Tick, "多人副本队伍", Field(&S::multiMissionOwnTeam)},
+      {"MultiMissionLeaveCheck", K::Tick, "多人副本离队", Field(&S::multiMissionLeaveOnTimeout)},
+      {"CampWarCheck", K::Tick, "自动群英战", Field(&S::autoCampWar)},
+      {"CampWarInsightInspireCheck", K::Tick, "群英战阅历鼓舞", Field(&S::campWarInsightInspire)},
+      {"CampWarIngotInspireCheck", K::Tick, "群英战元宝鼓舞", Field(&S::campWarIngotInspire)},
+      {"Boss1Check", K::Tick, "自动世界BOSS_1", Element(&S::worldBossEnabled, 1)},
+      {"Boss2Check", K::Tick, "自动世界BOSS_2", Element(&S::worldBossEnabled, 2)},
+      {"Boss3Check", K::Tick, "自动世界BOSS_3", Element(&S::worldBossEnabled, 3)},
+      {"Boss1InsightInspireCheck", K::Tick, "BOSS阅历鼓舞_1", Element(&S::worldBossInsightInspire, 1)},
+      {"Boss2InsightInspireCheck", K::Tick, "BOSS阅历鼓舞_2", Element(&S::worldBossInsightInspire, 2)},
+      {"Boss3InsightInspireCheck", K::Tick, "BOSS阅历鼓舞_3", Element(&S::worldBossInsightInspire, 3)},
+      {"Boss1IngotInspireCheck", K::Tick, "BOSS元宝鼓舞_1", Element(&S::worldBossIngotInspire, 1)},
+      {"Boss2IngotInspireCheck", K::Tick, "BOSS元宝鼓舞_2", Element(&S::worldBossIngotInspire, 2)},
+      {"Boss3IngotInspireCheck", K::Tick, "BOSS元宝鼓舞_3", Element(&S::worldBossIngotInspire, 3)},
+      {"AutoFormationCheck", K::Tick, "自动换阵", Field(&S::autoFormation)},
+  };
+  return rows;
+}
+
+// The file's text for a field's value: flags as "真"/"假", the rest as is.
+std::string StoredText(Shown shown, const std::string& value) {
+  if (shown == Shown::Tick) return value == "1" ? "真" : "假";
+  return value;
+}
+
 TEST_F(SettingsWindowTest, EveryControlStoresWhatTheUserChangedAndTheFileKeepsIt) {
   ASSERT_NE(Open(), nullptr);
-  const FormTable& table = SettingsControls();
-  // Each change made below, with the check of where it must end up: the
-  // reloaded file for stored fields, the settings in memory for the others.
-  std::vector<std::function<void(AutoPlaySettings& reloaded)>> checks;
-  std::set<int> radioSlotsChanged;
+  // Each control changed as a user would, with the value its field must
+  // then hold.
+  std::vector<std::pair<const ControlField*, std::string>> expected;
   int counter = 0;
-
-  for (const ControlRow& row : table.rows) {
+  for (const ControlField& row : ControlFields()) {
+    SCOPED_TRACE(row.control);
     ++counter;
-    const int slot = row.slot;
-    const int element = row.element;
-    const std::string where = row.name;
-    auto expectNumber = [&, slot, element, where](int32_t expected) {
-      checks.push_back([this, slot, element, where, expected](AutoPlaySettings& reloaded) {
-        AutoPlaySettings& source = InFile(slot) ? reloaded : Settings();
-        EXPECT_EQ(SettingNumber(source, slot, element), expected) << where;
-      });
-    };
-    switch (row.binding) {
-      case Binding::None:
-        break;
-      case Binding::Tick: {
-        QCheckBox* check = Control<QCheckBox>(row.name);
+    std::string value;
+    switch (row.shown) {
+      case Shown::Tick: {
+        QCheckBox* check = Control<QCheckBox>(row.control);
         check->setChecked(!check->isChecked());
-        expectNumber(check->isChecked() ? 1 : 0);
+        value = check->isChecked() ? "1" : "0";
         break;
       }
-      case Binding::Int:
-        Control<QLineEdit>(row.name)->setText(QString::number(1000 + counter));
-        expectNumber(1000 + counter);
+      case Shown::Int:
+        value = std::to_string(1000 + counter);
+        Control<QLineEdit>(row.control)->setText(QString::fromStdString(value));
         break;
-      case Binding::Text: {
-        const std::string text = "文" + std::to_string(counter);
-        Control<QLineEdit>(row.name)->setText(QString::fromStdString(text));
-        checks.push_back([slot, text, where](AutoPlaySettings& reloaded) {
-          EXPECT_EQ(SettingText(reloaded, slot), text) << where;
-        });
+      case Shown::Text:
+        value = "文" + std::to_string(counter);
+        Control<QLineEdit>(row.control)->setText(QString::fromStdString(value));
         break;
-      }
-      case Binding::Index:
-      case Binding::IndexPlus1:
-      case Binding::Value:
-      case Binding::MissionId: {
-        QComboBox* box = Control<QComboBox>(row.name);
-        ASSERT_GT(box->count(), 1) << where;
+      case Shown::Index:
+      case Shown::IndexPlus1:
+      case Shown::Value: {
+        QComboBox* box = Control<QComboBox>(row.control);
+        ASSERT_GT(box->count(), 1);
         const int index = (box->currentIndex() + 1) % box->count();
         box->setCurrentIndex(index);
-        if (row.binding == Binding::Index) expectNumber(index);
-        if (row.binding == Binding::IndexPlus1) expectNumber(index + 1);
-        if (row.binding == Binding::Value || row.binding == Binding::MissionId) {
-          expectNumber(box->itemData(index).toInt());
-        }
-        break;
-      }
-      case Binding::RadioIs:
-      case Binding::RadioElse: {
-        QRadioButton* radio = Control<QRadioButton>(row.name);
-        if (radio->isChecked() || radioSlotsChanged.count(slot)) break;
-        radioSlotsChanged.insert(slot);
-        radio->setChecked(true);
-        expectNumber(element);
-        break;
-      }
-      case Binding::TickList: {
-        QListWidget* list = Control<QListWidget>(row.name);
-        for (int i = 0; i < list->count(); i += 3) {
-          QListWidgetItem* item = list->item(i);
-          item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-          checks.push_back([slot, i, checked = item->checkState() == Qt::Checked, where](AutoPlaySettings& reloaded) {
-            EXPECT_EQ(SettingNumber(reloaded, slot, i + 1), checked ? 1 : 0) << where << " item " << i;
-          });
-        }
-        break;
-      }
-      case Binding::MaterialRows: {
-        Control<QComboBox>("MaterialSetBox")->setCurrentIndex(1);
-        Control<QLineEdit>("MaterialCountEdit")->setText("3");
-        Click("AddMaterialButton");
-        // Never written to the file: it lasts for the session.
-        checks.push_back([this](AutoPlaySettings&) {
-          EXPECT_EQ(Settings().materialTargets.ToText(), "[[501,false,3]]");
-        });
-        break;
-      }
-      case Binding::PlanTicks: {
-        QListWidgetItem* first = Control<QListWidget>(row.name)->item(0);
-        ASSERT_EQ(first->checkState(), Qt::Checked);
-        first->setCheckState(Qt::Unchecked);
-        checks.push_back([](AutoPlaySettings& reloaded) {
-          EXPECT_EQ(reloaded.formationPlans.Get("1").ToText(), "[false,7,1,2,3,0,0,0,0,0,0]");
-        });
+        value = std::to_string(row.shown == Shown::Index        ? index
+                               : row.shown == Shown::IndexPlus1 ? index + 1
+                                                                : box->itemData(index).toInt());
         break;
       }
     }
+    expected.emplace_back(&row, value);
   }
-  EXPECT_EQ(radioSlotsChanged, (std::set<int>{36, 50}));
+  // The radio groups: arena mode 1, 2 or 3 by its radio, and whether the
+  // highest mission is swept.
+  QRadioButton* arenaRadio2 = Control<QRadioButton>("ArenaModeRadio2");
+  ASSERT_FALSE(arenaRadio2->isChecked());
+  arenaRadio2->setChecked(true);
+  QRadioButton* custom = Control<QRadioButton>("MainCustomRadio");
+  QRadioButton* highest = Control<QRadioButton>("MainHighestRadio");
+  const bool wasHighest = highest->isChecked();
+  (wasHighest ? custom : highest)->setChecked(true);
+  // Every third merchant group changes its tick.
+  QListWidget* groups = Control<QListWidget>("MerchantGroupList");
+  ASSERT_EQ(groups->count(), 30);
+  std::map<int, bool> groupTicks;
+  for (int i = 0; i < groups->count(); i += 3) {
+    QListWidgetItem* item = groups->item(i);
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    groupTicks[i + 1] = item->checkState() == Qt::Checked;
+  }
+  // A material, and the default plan's tick.
+  Control<QComboBox>("MaterialSetBox")->setCurrentIndex(1);
+  Control<QLineEdit>("MaterialCountEdit")->setText("3");
+  Click("AddMaterialButton");
+  QListWidgetItem* firstPlan = Control<QListWidget>("FormationList")->item(0);
+  ASSERT_EQ(firstPlan->checkState(), Qt::Checked);
+  firstPlan->setCheckState(Qt::Unchecked);
 
   Click("OkButton");
   ASSERT_EQ(dialogs_.shown.size(), 1u);
@@ -144,9 +230,44 @@ TEST_F(SettingsWindowTest, EveryControlStoresWhatTheUserChangedAndTheFileKeepsIt
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(TheSettingsWindow(), nullptr) << "a successful OK closes the window";
 
-  AutoPlaySettings reloaded = ReloadedFromFile();
-  for (const auto& check : checks) check(reloaded);
-  EXPECT_GT(checks.size(), 100u);
+  const std::string& path = Settings().iniPath;
+  const auto inFile = [&path](const std::string& key) { return ReadIniString(path, "基本设置", key, "<absent>"); };
+  const AutoPlaySettings reloaded = ReloadedFromFile();
+  for (const auto& [row, value] : expected) {
+    EXPECT_EQ(row->field(Settings()), value) << row->control;
+    if (row->key) {
+      EXPECT_EQ(inFile(row->key), StoredText(row->shown, value)) << row->control << " " << row->key;
+      EXPECT_EQ(row->field(reloaded), value) << row->control << " after the next login";
+    } else {
+      EXPECT_EQ(row->field(reloaded), "0") << row->control << " is never stored";
+    }
+  }
+  EXPECT_EQ(Settings().arenaMode, 2);
+  EXPECT_EQ(inFile("竞技模式"), "2");
+  EXPECT_EQ(Settings().mainMissionHighest, !wasHighest);
+  EXPECT_EQ(inFile("主线最高副本"), wasHighest ? "假" : "真");
+  for (const auto& [element, ticked] : groupTicks) {
+    EXPECT_EQ(Settings().merchantGroups[static_cast<std::size_t>(element)], ticked) << element;
+    EXPECT_EQ(inFile("神秘清单_" + std::to_string(element)), ticked ? "真" : "假") << element;
+  }
+  // The material list lasts for the session only.
+  EXPECT_EQ(Settings().materialTargets.ToText(), "[[501,false,3]]");
+  EXPECT_TRUE(reloaded.materialTargets.IsEmpty());
+  EXPECT_EQ(reloaded.formationPlans.Get("1").ToText(), "[false,7,1,2,3,0,0,0,0,0,0]");
+}
+
+// The table above names every control that carries a setting, so none is
+// left out of the round trip.
+TEST_F(SettingsWindowTest, TheRoundTripCoversEveryControlWithASetting) {
+  std::set<std::string> covered = {"ArenaModeRadio1", "ArenaModeRadio2", "ArenaModeRadio3", "MainHighestRadio",
+                                   "MainCustomRadio", "MainTownBox",     "MerchantGroupList", "MaterialList",
+                                   "FormationList"};
+  for (const ControlField& row : ControlFields()) EXPECT_TRUE(covered.insert(row.control).second) << row.control;
+  for (const ControlRow& row : SettingsControls().rows) {
+    if (row.binding != Binding::None) {
+      EXPECT_TRUE(covered.count(row.name)) << row.name;
+    }
+  }
 }
 
 TEST_F(SettingsWindowTest, ControlsCarryTheirNamesAndThePagesStandInOrder) {

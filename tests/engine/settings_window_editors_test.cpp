@@ -250,7 +250,7 @@ TEST_F(SettingsWindowTest, SelectingAPlanShowsItsRolesAndSavingStoresTheBoxes) {
 
   // Cancel keeps what was saved.
   Click("CancelButton");
-  EXPECT_TRUE(PlanUsable(Settings().formationPlans, 4));
+  EXPECT_TRUE(PlanHasAllElements(Settings().formationPlans, 4));
   EXPECT_TRUE(dialogs_.shown.empty());
 }
 
@@ -292,10 +292,59 @@ TEST_F(SettingsWindowTest, AnUnusableDefaultPlanIsBuiltFromTheFormationInForce) 
   EXPECT_EQ(asked, 1);
 }
 
-TEST_F(SettingsWindowTest, WithoutAnyFormationKnownTheDefaultPlanIsEmpty) {
-  Settings().formationPlans = Json();
-  Open();
-  EXPECT_EQ(Settings().formationPlans.Get("1").ToText(), "[true,0,0,0,0,0,0,0,0,0,0]");
+TEST_F(SettingsWindowTest, WithoutAnyRoleInTheFormationNoDefaultPlanIsBuilt) {
+  // Nothing known, a formation id alone, and a formation whose positions
+  // are all empty: a plan of zeros would take every role down.
+  for (const char* live : {R"({"Default":0})", R"({"Default":4})", R"({"Default":4,"4":{"1":[1,0],"2":[2,0]}})"}) {
+    SCOPED_TRACE(live);
+    TheEditorRequests().superDeployList = [live](SessionContext& session) {
+      session.runState.liveFormation = Json::Parse(live);
+      return 1;
+    };
+    Settings().formationPlans = Json();
+    Open();
+    EXPECT_FALSE(Settings().formationPlans.Has("1"));
+    // With switching on, OK asks for a default plan instead of saving.
+    Control<QCheckBox>("AutoFormationCheck")->setChecked(true);
+    Click("OkButton");
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text, "请设置默认阵型");
+    dialogs_.shown.clear();
+    CloseWindow();
+  }
+  EXPECT_EQ(FileText(), "<missing>");
+}
+
+// OK lets through exactly the default plans that switching would put up.
+TEST_F(SettingsWindowTest, OkAndSwitchingAgreeOnAUsableDefaultPlan) {
+  const std::pair<const char*, bool> plans[] = {
+      {"[true,7,1,2,3,0,0,0,0,0,0]", true},
+      {"[false,7,1,2,3,0,0,0,0,0,0,170]", true},
+      {"[true,7,1,2,3,0,0,0,0,0,-1]", true},
+      {"[true,7,1,2,3,0,0,0,0,0]", false},
+      {"[true,7,\"张三\",2,3,0,0,0,0,0,0]", false},
+      {"[true,\"7\",1,2,3,0,0,0,0,0,0]", false},
+      {"[true,7,1,2,3,0,0,0,0,0,0,\"170\"]", false},
+      {"{\"1\":2}", false},
+  };
+  // The formation in force has no roles: the window builds nothing itself.
+  TheEditorRequests().superDeployList = [](SessionContext& session) {
+    session.runState.liveFormation = Json::Parse(R"({"Default":0})");
+    return 1;
+  };
+  for (const auto& [plan, usable] : plans) {
+    SCOPED_TRACE(plan);
+    Settings().formationPlans = Json::Object();
+    Settings().formationPlans.Set("1", Json::Parse(plan));
+    EXPECT_EQ(ChosenFormationPlan(Settings().formationPlans, 3), usable ? 1 : 0);
+    Open();
+    Control<QCheckBox>("AutoFormationCheck")->setChecked(true);
+    Click("OkButton");
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text, usable ? "保存完成！" : "请设置默认阵型");
+    dialogs_.shown.clear();
+    CloseWindow();
+  }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // and writes that never leave a half-written file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -69,6 +73,68 @@ TEST(Ini, MissingOrUnreadableFilesGiveDefaults) {
   // A file that is not an ini at all.
   WriteFile(dir.File("binary.ini"), std::string("\x00\x01\xFF[\x02", 5));
   EXPECT_EQ(ReadIniString(dir.File("binary.ini"), "基本", "声明提醒", "真"), "真");
+}
+
+// A settings file that is there but cannot be read loads as empty; a
+// save must then fail rather than put a file holding only the keys just
+// written in its place.
+TEST(Ini, AFileThatCannotBeReadIsNeverReplaced) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;  // nothing: no file
+    bool saved;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, true},
+      {"a readable file", [](const std::string& path) { WriteFile(path, "[Other]\r\nx=1\r\n"); }, true},
+      {"a folder", [](const std::string& path) { fs::create_directories(path); }, false},
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, false},
+      {"a link that loops",
+       [](const std::string& path) {
+         fs::create_symlink(path + ".b", path);
+         fs::create_symlink(path, path + ".b");
+       },
+       false},
+      {"a file without read permission",
+       [](const std::string& path) {
+         WriteFile(path, "[Other]\r\nx=1\r\n");
+         fs::permissions(path, fs::perms::none);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRunDir dir;
+    const std::string path = dir.File("Setting/JB_1_a.ini");
+    fs::create_directories(dir.File("Setting"));
+    if (c.make) c.make(path);
+    if (!c.saved && ::access(path.c_str(), R_OK) == 0 && fs::is_regular_file(path)) {
+      continue;  // the superuser reads it all the same
+    }
+    struct stat before {};
+    const bool existed = ::lstat(path.c_str(), &before) == 0;
+
+    IniFile ini = IniFile::Load(path);
+    EXPECT_EQ(ini.Unreadable(), !c.saved);
+    EXPECT_EQ(ini.Read("基本设置", "自动练功", "真"), "真");
+    ini.Write("基本设置", "自动练功", "假");
+    EXPECT_EQ(ini.Save(), c.saved);
+    EXPECT_EQ(WriteIniString(path, "热键", "KEY", "3"), c.saved);
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), c.saved || existed ? 0 : -1);
+    if (c.saved) {
+      EXPECT_EQ(ReadIniString(path, "热键", "KEY", ""), "3");
+      EXPECT_EQ(ReadIniString(path, "基本设置", "自动练功", ""), "假");
+    } else {
+      // The very same entry, untouched.
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_size, before.st_size);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+  }
 }
 
 TEST(Ini, UpdatesInPlaceAndKeepsEverythingElse) {

@@ -13,10 +13,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
+#include <QStatusBar>
 #include <QWebEngineSettings>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/browser_control.h"
 #include "platform/pump.h"
@@ -118,34 +120,100 @@ TEST(GameHostAddress, OnlyTheHostOfAWebAddressCounts) {
   EXPECT_TRUE(IsGameHostAddress("http://[::1]:8001/", "::1"));        // the port of a bracketed address goes
 }
 
-TEST_F(BrowserWindowTest, ToolbarToggleAndLayoutPlaceTheBrowsers) {
+// The front browser's place in window coordinates.
+QRect PlaceInWindow(const BrowserWindow& window, const QWidget* browser) {
+  return QRect(browser->mapTo(&window, QPoint(0, 0)), browser->size());
+}
+
+TEST_F(BrowserWindowTest, TheBrowsersFillTheWindowBelowTheBars) {
+  const auto expectFilled = [this](const char* when) {
+    SCOPED_TRACE(when);
+    QCoreApplication::processEvents();
+    const int top = window->urlBar()->isHidden() ? window->toolbar()->geometry().bottom() + 1
+                                                 : window->urlBar()->mapTo(window, QPoint(0, 0)).y() +
+                                                       window->urlBar()->height();
+    const QRect expected(0, top, window->width(), window->statusBar()->y() - top);
+    EXPECT_EQ(PlaceInWindow(*window, window->browser1()), expected);
+    EXPECT_EQ(window->browser2()->geometry(), window->browser1()->geometry());
+    // The address box reaches the go button, which ends at the bar's edge.
+    const QRect go = window->findChild<QWidget*>(QStringLiteral("GoButton"))->geometry();
+    EXPECT_GT(window->urlBox()->width(), window->width() / 2);
+    EXPECT_LE(window->urlBox()->geometry().right(), go.left());
+    EXPECT_GT(go.right(), window->urlBar()->width() - 16);
+  };
   QAction* toggle = Button("登陆游戏");
   ASSERT_TRUE(toggle);
   EXPECT_TRUE(toggle->isChecked());
-  const int top = window->browser1()->y();
+  EXPECT_FALSE(window->urlBar()->isHidden());
+  expectFilled("as the window opens");
+  EXPECT_EQ(G().firstLayoutPending, 0);
+
   window->OnBrowserToolbarButtonClicked(toggle);
   EXPECT_TRUE(window->urlBar()->isHidden());
   EXPECT_FALSE(toggle->isChecked());
-  EXPECT_EQ(window->browser1()->y(), top - 32);
-  EXPECT_EQ(window->browser2()->height(), window->height() - 100);
+  expectFilled("address bar hidden");
+  window->resize(820, 520);
+  expectFilled("resized without the address bar");
+
   window->OnBrowserToolbarButtonClicked(toggle);
   EXPECT_FALSE(window->urlBar()->isHidden());
-  EXPECT_EQ(window->browser2()->y(), top);
-  EXPECT_EQ(window->browser1()->height(), window->height() - 132);
+  EXPECT_TRUE(toggle->isChecked());
+  expectFilled("address bar shown again");
+  window->resize(1000, 700);
+  expectFilled("resized with the address bar");
+}
 
-  // The first layout keeps room for the address bar even while it is hidden.
-  window->urlBar()->hide();
-  G().firstLayoutPending = 1;
-  window->resize(800, 500);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(window->browser1()->y(), top);
-  EXPECT_EQ(window->browser1()->width(), window->width() - 16);
-  EXPECT_EQ(window->urlBox()->width(), window->urlBar()->width() - 120);
-  window->resize(820, 520);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(window->browser1()->y(), top - 32);
-  EXPECT_EQ(window->browser1()->height(), window->height() - 100);
-  EXPECT_EQ(G().firstLayoutPending, 0);
+// The toolbar's navigation buttons and the address list act on the browser
+// in front, as a user clicks them.
+TEST_F(BrowserWindowTest, ToolbarButtonsAndTheAddressListDriveTheBrowserInFront) {
+  const auto url = [this](const char* path) { return QString::fromStdString(http.url(path)); };
+  // Every page load that ended, with where the browser then stood.
+  std::vector<QString> loads;
+  QObject::connect(window->CurrentBrowser(), &QWebEngineView::loadFinished, window, [&](bool ok) {
+    loads.push_back((ok ? "" : "failed ") + window->CurrentBrowser()->url().toString());
+  });
+  const auto loadedAt = [&](const QString& address) {
+    const std::size_t before = loads.size();
+    const bool done = WaitPumpingUntil([&] { return loads.size() > before; }, kPageLoadMs, 20);
+    EXPECT_EQ(loads.empty() ? QString() : loads.back(), address);
+    return done && loads.back() == address;
+  };
+  http.SetResponse("/one", 200, "<html><body>one</body></html>");
+  http.SetResponse("/two", 200, "<html><body>two</body></html>");
+  window->CurrentBrowser()->Navigate(http.url("/one"));
+  ASSERT_TRUE(loadedAt(url("/one")));
+  window->CurrentBrowser()->Navigate(http.url("/two"));
+  ASSERT_TRUE(loadedAt(url("/two")));
+
+  Button("后退")->trigger();
+  EXPECT_TRUE(loadedAt(url("/one")));
+  Button("前进")->trigger();
+  EXPECT_TRUE(loadedAt(url("/two")));
+  const int requestsBefore = http.RequestCount("/two");
+  Button("刷新")->trigger();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/two") > requestsBefore; }, kPageLoadMs, 20));
+  EXPECT_TRUE(loadedAt(url("/two")));
+
+  // A page that never answers: stop gives the load up.
+  FakeHttpServer::Response stall;
+  stall.stall = true;
+  http.SetResponse("/slow", stall);
+  const std::size_t loadsBefore = loads.size();
+  window->CurrentBrowser()->Navigate(http.url("/slow"));
+  ASSERT_TRUE(Requested("/slow"));
+  Button("停止")->trigger();
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loads.size() > loadsBefore; }, kPageLoadMs, 20));
+  EXPECT_TRUE(loads.back().startsWith("failed ")) << loads.back().toStdString();
+
+  // Picking a portal from the address list goes there at once.
+  QComboBox* box = window->urlBox();
+  ASSERT_EQ(box->count(), 6);
+  box->setItemText(2, url("/portal3"));
+  http.SetResponse("/portal3", 200, "<html><body>portal</body></html>");
+  box->setCurrentIndex(2);
+  Q_EMIT box->activated(2);
+  EXPECT_TRUE(Requested("/portal3"));
+  EXPECT_TRUE(loadedAt(url("/portal3")));
 }
 
 TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocumentAndNewWindowsChangeBrowser) {

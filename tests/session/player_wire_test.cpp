@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,58 @@ TEST_F(PlayerWireTest, RepliesEncodedByTheDescriptionLandInTheSessionRecords) {
     for (const FieldCheck& f : c.fields) EXPECT_EQ(f.read(session), f.expected) << f.field;
     EXPECT_EQ(LoggedTexts(), c.logged);
     EXPECT_TRUE(session.connection.receiveBuffer.empty());
+  }
+}
+
+// The pushes that make the program ask the server for more: the request
+// really goes out on the session's connection, once per notice batch.
+TEST_F(PlayerWireTest, NoticesSendTheirFollowUpRequests) {
+  struct Case {
+    const char* name;
+    int32_t practiceCountdown;
+    const char* action;
+    std::string values;
+    std::map<std::string, std::size_t> sent;
+  };
+  const std::string kFeast = R"(["帮派仙宴活动已经开启",0])";
+  const Case cases[] = {
+      {"a practice update without a countdown asks for the practice data", 0, "practice_notify",
+       "[" + Code("Player.UPDATE_PRACTICE") + ",999,0]", {{"get_practice_data", 1}}},
+      {"a practice update with a countdown asks nothing", 120, "practice_notify",
+       "[" + Code("Player.UPDATE_PRACTICE") + ",999,0]", {}},
+      {"two feast notices join the feast once", 0, "receive_player_delay_notify_message",
+       "[[" + kFeast + "," + kFeast + "]]", {{"join_eat", 1}}},
+      {"a full stomach refreshes the player", 0, "receive_player_delay_notify_message",
+       R"([[["酒足饭饱",0]]])", {{"get_player_info", 1}}},
+      {"both phrases: the feast first, then the refresh", 0, "receive_player_delay_notify_message",
+       "[[[\"酒足饭饱\",0]," + kFeast + "]]", {{"join_eat", 1}, {"get_player_info", 1}}},
+  };
+  const char* kFollowUps[] = {"get_practice_data", "join_eat", "get_player_info"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRecords();
+    server->ClearRequests();
+    CurrentSession().countdowns[practiceCountdown] = c.practiceCountdown;
+    server->Play(server->NewScript().Reply("Mod_Player_Base", c.action, c.values));
+    const auto sentCount = [&] {
+      std::size_t total = 0;
+      for (const char* action : kFollowUps) total += server->RequestsOf(action).size();
+      return total;
+    };
+    std::size_t expectedTotal = 0;
+    for (const auto& [action, count] : c.sent) expectedTotal += count;
+    WaitPumpingUntil([&] { return sentCount() >= expectedTotal && expectedTotal > 0; }, 10'000, 10);
+    // Long enough for every wait the handler may start to run out.
+    Pump(7'000);
+    for (const char* action : kFollowUps) {
+      const auto it = c.sent.find(action);
+      EXPECT_EQ(server->RequestsOf(action).size(), it == c.sent.end() ? 0u : it->second) << action;
+    }
+    if (c.sent.size() == 2) {
+      ASSERT_GE(server->requests().size(), 2u);
+      EXPECT_EQ(server->requests().front().action, "join_eat");
+      EXPECT_EQ(server->requests().back().action, "get_player_info");
+    }
   }
 }
 

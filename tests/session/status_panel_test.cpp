@@ -1,7 +1,12 @@
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "player_test_fixture.h"
 #include "session/player/countdown_text.h"
@@ -21,6 +26,7 @@ class StatusPanelTest : public PlayerReplyTest {
     savedRoles_ = G().gameDatabase.tables[kRolesTable];
     G().gameDatabase.tables[kRolesTable] = Json::Parse(R"({"3": [3, "剑灵"], "4": [4, 17], "11": [11, "飞羽"]})");
     panel_.reset(CreateStatusPanel(nullptr));
+    LayOut();
   }
   void TearDown() override {
     panel_.reset();
@@ -29,8 +35,16 @@ class StatusPanelTest : public PlayerReplyTest {
   }
 
   std::string Text(const char* name) const {
+    if (const auto* lines = panel_->findChild<StatusValueLines*>(QLatin1String(name))) {
+      return lines->text().toStdString();
+    }
     const QLabel* label = panel_->findChild<QLabel*>(QLatin1String(name));
     return label ? label->text().toStdString() : "<missing>";
+  }
+  // Lays the panel out as the main window shows it.
+  void LayOut() {
+    panel_->layout()->activate();
+    panel_->adjustSize();
   }
   StatusGauge* Gauge(const char* name) const { return panel_->findChild<StatusGauge*>(QLatin1String(name)); }
   void SetText(const char* name, const char* text) {
@@ -46,7 +60,6 @@ class StatusPanelTest : public PlayerReplyTest {
 TEST_F(StatusPanelTest, StartsWithTheBlankTexts) {
   EXPECT_EQ(panel_->objectName(), "StatusPanel");
   EXPECT_EQ(panel_->title(), QStringLiteral("基本信息"));
-  EXPECT_EQ(panel_->size(), QSize(318, 296));
   EXPECT_EQ(Text("BasicLabel1"), "-\n\n-\n\n\n");
   EXPECT_EQ(Text("BasicLabel3"), "0/1\n\n0");
   for (const char* name : {"PracticeTimeLabel", "ArenaTimeLabel", "MerchantTimeLabel", "BattleTimeLabel",
@@ -55,7 +68,8 @@ TEST_F(StatusPanelTest, StartsWithTheBlankTexts) {
   }
   for (const char* name : {"ExperienceGauge", "HealthGauge", "PowerGauge"}) {
     ASSERT_NE(Gauge(name), nullptr) << name;
-    EXPECT_EQ(Gauge(name)->size(), QSize(113, 16)) << name;
+    EXPECT_GE(Gauge(name)->width(), 113) << name;
+    EXPECT_GE(Gauge(name)->height(), 16) << name;
   }
 }
 
@@ -87,17 +101,123 @@ TEST_F(StatusPanelTest, ShowsThePlayerAfterTheInformationReplies) {
   const struct {
     const char* name;
     const char* text;
-    int fill;
+    double share;
     int picture;
   } gauges[] = {
-      {"ExperienceGauge", "500/500", 113, 4},
-      {"HealthGauge", "600/1200", 56, 12},
-      {"PowerGauge", "150(+20)/200", 84, 2},
+      {"ExperienceGauge", "500/500", 1.0, 4},
+      {"HealthGauge", "600/1200", 0.5, 12},
+      {"PowerGauge", "150(+20)/200", 0.75, 2},
   };
   for (const auto& g : gauges) {
     EXPECT_EQ(Gauge(g.name)->Text().toStdString(), g.text) << g.name;
-    EXPECT_EQ(Gauge(g.name)->FillWidth(), g.fill) << g.name;
+    EXPECT_EQ(Gauge(g.name)->FillWidth(), static_cast<int>(g.share * Gauge(g.name)->width())) << g.name;
     EXPECT_EQ(Gauge(g.name)->PictureIndex(), g.picture) << g.name;
+  }
+}
+
+// What the user reads off the panel: each caption with the one value that
+// stands in its row, between it and the next caption to its right.
+std::map<std::string, std::vector<std::string>> ValuesBesideCaptions(const QWidget& panel,
+                                                                     const std::set<QString>& captions) {
+  std::vector<const QWidget*> captionWidgets, valueWidgets;
+  for (const QWidget* widget : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (widget->isHidden()) continue;
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    (label && captions.count(label->text()) ? captionWidgets : valueWidgets).push_back(widget);
+  }
+  std::map<std::string, std::vector<std::string>> beside;
+  for (const QWidget* caption : captionWidgets) {
+    const QRect c = caption->geometry();
+    int rowEnd = panel.width();
+    for (const QWidget* other : captionWidgets) {
+      if (other->x() > c.right() && other->geometry().contains(other->x(), c.center().y())) {
+        rowEnd = std::min(rowEnd, other->x());
+      }
+    }
+    std::vector<std::string>& values = beside[qobject_cast<const QLabel*>(caption)->text().toStdString()];
+    for (const QWidget* value : valueWidgets) {
+      const QRect v = value->geometry();
+      if (v.left() <= c.right() || v.left() >= rowEnd) continue;
+      if (c.center().y() < v.top() || c.center().y() > v.bottom()) continue;
+      const auto* gauge = qobject_cast<const StatusGauge*>(value);
+      values.push_back((gauge ? gauge->Text() : qobject_cast<const QLabel*>(value)->text()).toStdString());
+    }
+  }
+  return beside;
+}
+
+TEST_F(StatusPanelTest, EveryCaptionHasItsOwnValueBesideItAtAnyFontSize) {
+  const std::pair<const char*, const char*> expected[] = {
+      {"昵    称：", "云中鹤"},       {"等    级：", "45-[剑灵]"},  {"经    验：", "3500000/9000000"},
+      {"生    命：", "600/1200"},     {"体    力：", "150(+20)/200"}, {"元    宝：", "880"},
+      {"铜    钱：", "1亿5000万"},    {"排    名：", "321"},        {"战    力：", "45000"},
+      {"声    望：", "700"},          {"阅    历：", "88"},         {"伙    伴：", "5/9"},
+      {"日常任务：", "4"},            {"挑战次数：", "12"},         {"境 界 点：", "66"},
+      {"练功时间：", "00:00:01"},     {"竞技时间：", "00:00:02"},   {"神秘商人：", "00:00:03"},
+      {"战斗时间：", "00:00:04"},     {"仙旅奇缘：", "00:00:05"},   {"阵营时间：", "00:00:06"},
+      {"BOSS时间：", "100:00:00"},
+  };
+  PlayerRecord& p = session.player;
+  p.nickname = "云中鹤";
+  p.level = 45;
+  p.jobId = 3;
+  p.experience = 3'500'000;
+  p.maxExperience = 9'000'000;
+  p.health = 600;
+  p.maxHealth = 1200;
+  p.power = 150;
+  p.extraPower = 20;
+  p.ingot = 880;
+  p.coins = 150'000'000;
+  p.rank = 321;
+  p.combatPower = 45000;
+  p.fame = 700;
+  p.skillPoints = 88;
+  p.partnerCount = 5;
+  p.partnerMax = 9;
+  p.statePoints = 66;
+  session.counters.dailyQuestCount = 4;
+  session.counters.challengeCount = 12;
+  const CountdownSlot slots[] = {practiceCountdown, arenaCountdown, merchantCountdown, warCooldown,
+                                 travelCountdown,   campWarCooldown};
+  for (std::size_t i = 0; i < std::size(slots); ++i) session.countdowns[slots[i]] = static_cast<int32_t>(i + 1);
+  session.countdowns[worldBossCountdown] = 360000;
+
+  std::set<QString> captions;
+  for (const auto& [caption, value] : expected) captions.insert(QString::fromUtf8(caption));
+  const double basePoints = panel_->font().pointSizeF();
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    QFont font = panel_->font();
+    font.setPointSizeF(basePoints * scale);
+    panel_->setFont(font);
+    RefreshStatusPanel(session);
+    LayOut();
+
+    const auto beside = ValuesBesideCaptions(*panel_, captions);
+    ASSERT_EQ(beside.size(), std::size(expected));
+    for (const auto& [caption, value] : expected) {
+      EXPECT_EQ(beside.at(caption), std::vector<std::string>{value}) << caption;
+    }
+
+    // Nothing covers anything else, nothing leaves the panel, and every
+    // text fits its widget.
+    const QList<QWidget*> widgets = panel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const QFontMetrics metrics(font);
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+      const QRect a = widgets[i]->geometry();
+      const std::string name = widgets[i]->objectName().toStdString();
+      EXPECT_TRUE(panel_->contentsRect().contains(a)) << name;
+      for (qsizetype j = i + 1; j < widgets.size(); ++j) {
+        EXPECT_FALSE(a.intersects(widgets[j]->geometry()))
+            << name << " overlaps " << widgets[j]->objectName().toStdString();
+      }
+      const auto* gauge = qobject_cast<const StatusGauge*>(widgets[i]);
+      const auto* label = qobject_cast<const QLabel*>(widgets[i]);
+      const QString text = gauge ? gauge->Text() : label ? label->text() : QString();
+      EXPECT_GE(a.width(), metrics.horizontalAdvance(text)) << name;
+      EXPECT_GE(a.height(), metrics.height()) << name;
+    }
   }
 }
 
@@ -109,6 +229,7 @@ TEST_F(StatusPanelTest, GaugesStayInsideTheirBar) {
       {0, 0, 0}, {50, 0, 0}, {50, -3, 0}, {250, 200, 113}, {-5, 200, 0}, {1, 200, 0}, {199, 200, 112},
   };
   StatusGauge* gauge = Gauge("HealthGauge");
+  gauge->resize(113, 16);
   for (const Case& c : cases) {
     DrawStatusGauge(gauge, c.value, c.maximum, "t", 12);
     EXPECT_EQ(gauge->FillWidth(), c.fill) << c.value << "/" << c.maximum;
@@ -119,9 +240,14 @@ TEST_F(StatusPanelTest, GaugesStayInsideTheirBar) {
 TEST_F(StatusPanelTest, ServerTextIsShownAsPlainText) {
   session.player.nickname = "<b>hero</b>";
   RefreshStatusPanel(session);
-  const QLabel* label = panel_->findChild<QLabel*>(QStringLiteral("BasicLabel1"));
-  EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(Text("BasicLabel1"), "<b>hero</b>\n\n0-[-]\n\n");
+  // Every label of the panel, the name's among them.
+  bool nameShown = false;
+  for (const QLabel* label : panel_->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    nameShown = nameShown || label->text() == "<b>hero</b>";
+  }
+  EXPECT_TRUE(nameShown);
 }
 
 TEST_F(StatusPanelTest, JobNamesComeFromTheRolesTable) {

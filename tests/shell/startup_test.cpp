@@ -1,9 +1,10 @@
 // What the user sees once the main window has been created: caption, version
 // line, the settings folder and the disclaimer with its remembered choice.
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <cstdio>
-#include <QPushButton>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -12,6 +13,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "shell/startup.h"
+#include "support/protocol_fixtures.h"
 
 namespace yz {
 namespace {
@@ -48,7 +50,8 @@ TEST_F(ShellTest, FirstStartInAnEmptyFolder) {
   EXPECT_EQ(G().appInfo.title, "砚舟浏览器-731K");
   EXPECT_EQ(G().appInfo.softwareVersion, "1.0.4");
   EXPECT_TRUE(DirectoryExists(dir_.File("Setting")));
-  EXPECT_EQ(MainStatusPane(7), "当前:v1.0.4  数据:" + G().appInfo.dataVersion + "  最新:未知");
+  // No game database beside the program: no data version at all.
+  EXPECT_EQ(MainStatusPane(7), "当前:v1.0.4  数据:  最新:未知");
   EXPECT_EQ(G().userAgent, kUserAgents[6]);
   DisclaimerWindow* disclaimer = Disclaimer(window);
   ASSERT_NE(disclaimer, nullptr);
@@ -57,6 +60,21 @@ TEST_F(ShellTest, FirstStartInAnEmptyFolder) {
   EXPECT_FALSE(disclaimer->noReminderCheck()->isChecked());
   // Nothing was written merely by starting.
   EXPECT_FALSE(FileExists(dir_.File("Setting/WebSet.ini")));
+}
+
+TEST_F(ShellTest, VersionLineShowsTheGameDatabasesOwnVersion) {
+  WriteFile(dir_.File("zidevi.dll"), test::ZlibCompress("DataBaseVer = \"2014020201\";\r\n"));
+  MainWindow window;
+  OnMainWindowCreated(window);
+  EXPECT_EQ(MainStatusPane(7), "当前:v1.0.4  数据:2014020201  最新:未知");
+}
+
+TEST_F(ShellTest, QtsOwnButtonsSpeakChinese) {
+  ASSERT_TRUE(InstallQtChineseTranslation()) << "qt6-translations-l10n is not installed";
+  EXPECT_TRUE(InstallQtChineseTranslation());
+  QMessageBox box(QMessageBox::Information, "提示", "x", QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
 }
 
 TEST_F(ShellTest, VersionLineNamesTheLatestVersionWhenKnown) {

@@ -30,14 +30,14 @@ Json FormationIdFor(const Json& earlier, const SessionContext& session) {
 
 }  // namespace
 
-bool PlanUsable(const Json& plans, int plan) {
+bool PlanHasAllElements(const Json& plans, int plan) {
   const Json entry = Plan(plans, plan);
   return entry.IsArray() && entry.Size() >= kPlanElements;
 }
 
 void ShowPlanTicks(QListWidget* list, const Json& plans) {
   for (int k = 1; k <= list->count(); ++k) {
-    if (!PlanUsable(plans, k)) continue;
+    if (!PlanHasAllElements(plans, k)) continue;
     const Json enabled = Plan(plans, k).At(0);
     list->item(k - 1)->setCheckState(enabled.IsBool() && enabled.AsBool() ? Qt::Checked : Qt::Unchecked);
   }
@@ -56,7 +56,7 @@ void OnFormationListItemSelected(QWidget* window) {
   if (row < 0) return;
   FormControl<QGroupBox>(window, "FormationGroup")->setTitle(list->item(row)->text() + QStringLiteral("的布阵"));
   const Json plans = G().session.settings.formationPlans;
-  if (!PlanUsable(plans, row + 1)) return;
+  if (!PlanHasAllElements(plans, row + 1)) return;
   const Json plan = Plan(plans, row + 1);
   for (int i = 1; i <= kFormationPositions; ++i) {
     SelectComboItemByValue(plan.At(static_cast<std::size_t>(i) + 1).AsInt32(), RoleBox(window, i));
@@ -102,7 +102,7 @@ void ClearDuplicateFormationRole(QWidget* window, int box) {
 }
 
 void BuildDefaultFormationPlan(SessionContext& session) {
-  if (PlanUsable(session.settings.formationPlans, 1)) return;
+  if (FormationPlanUsable(Plan(session.settings.formationPlans, kDefaultFormationPlan))) return;
   if (!session.runState.liveFormation.Has(kLiveFormationInForce)) {
     const uint64_t generation = G().sessionGeneration;
     TheEditorRequests().superDeployList(session);
@@ -117,12 +117,16 @@ void BuildDefaultFormationPlan(SessionContext& session) {
   Json plan = Json::Array();
   plan.Append(Json::FromBool(true));
   plan.Append(Json::FromInt(formationId));
+  bool anyRole = false;
   for (int i = 1; i <= kFormationPositions; ++i) {
-    plan.Append(Json::FromInt(formation.Get(std::to_string(i)).At(1).AsInt32()));
+    const int32_t role = formation.Get(std::to_string(i)).At(1).AsInt32();
+    anyRole = anyRole || role > 0;
+    plan.Append(Json::FromInt(role));
   }
+  if (!anyRole) return;
   AutoPlaySettings& settings = session.settings;
   if (!settings.formationPlans.IsObject()) settings.formationPlans = Json::Object();
-  settings.formationPlans.Set("1", plan);
+  settings.formationPlans.Set(std::to_string(kDefaultFormationPlan), plan);
 }
 
 }  // namespace yz

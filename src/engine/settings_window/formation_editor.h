@@ -14,9 +14,11 @@ namespace yz {
 
 struct SessionContext;
 
-// A plan counts only with all kPlanElements elements: enabled, formation id
-// and the role of each of the nine positions.
-bool PlanUsable(const Json& plans, int plan);
+// Whether plan number plan has all kPlanElements elements (enabled,
+// formation id and the role of each of the nine positions), which is what
+// the list's ticks and the role boxes show. Whether switching would use it
+// is FormationPlanUsable.
+bool PlanHasAllElements(const Json& plans, int plan);
 
 // Item k - 1 of the list ticked from element 0 of plan k (usable plans only;
 // anything but JSON true is unticked).
@@ -33,8 +35,10 @@ bool OnSaveFormationButtonClicked(QWidget* window, SessionContext& session);
 // One role stands at one position: when box (1..9) now shows a role that
 // another box shows, that other box goes back to "--".
 void ClearDuplicateFormationRole(QWidget* window, int box);
-// Builds plan "1" from the formation in force when plan "1" is unusable,
-// asking the server for it first when the session has not seen it.
+// Builds plan "1" from the formation in force when switching could not use
+// plan "1", asking the server for it first when the session has not seen
+// it. Without any role standing in that formation nothing is built: a plan
+// of nothing but zeros would take every role down before each fight.
 void BuildDefaultFormationPlan(SessionContext& session);
 
 }  // namespace yz

@@ -132,7 +132,10 @@ void SettingsWindow::OnSettingsOkButtonClicked() {
   const FormTable& table = SettingsControls();
   for (const ControlRow& row : table.rows) StoreControl(this, table, row, settings);
 
-  if (settings.autoFormation && !PlanUsable(settings.formationPlans, 1)) {
+  // Refuse exactly what switching would pass over, so the warning never
+  // lets through a default plan that would not be put up.
+  if (settings.autoFormation &&
+      !FormationPlanUsable(settings.formationPlans.Get(std::to_string(kDefaultFormationPlan)))) {
     CurrentDialogs().Message(this, "警告", "请设置默认阵型", DialogIcon::Warning);
     return;
   }

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -39,15 +41,7 @@ constexpr ToolbarButton kToolbarButtons[] = {
 };
 
 constexpr int kStatusPanes = 4;
-// The window's measures count from its top edge; the browsers sit in the
-// central area, which starts below the toolbar.
-constexpr int kToolbarHeight = 40;
-// The browsers' top edge and what they leave of the window's height, with
-// and without the address bar above them.
-constexpr int kTopWithUrlBar = 72 - kToolbarHeight;
-constexpr int kTopWithoutUrlBar = 40 - kToolbarHeight;
-constexpr int kHeightMarginWithUrlBar = 132;
-constexpr int kHeightMarginWithoutUrlBar = 100;
+constexpr int kUrlBarHeight = 32;
 
 }  // namespace
 
@@ -85,29 +79,42 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   loginToggle->setChecked(true);
   connect(toolbar_, &QToolBar::actionTriggered, this, &BrowserWindow::OnBrowserToolbarButtonClicked);
 
+  // The address bar over the browsers, which take the rest of the window
+  // down to the status bar: hiding the bar gives its room to them.
   auto* central = new QWidget(this);
   setCentralWidget(central);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
   urlBar_ = new QFrame(central);
   urlBar_->setObjectName(QStringLiteral("UrlBar"));
-  urlBar_->setGeometry(0, 0, 888, 32);
-  auto* label = new QLabel(QStringLiteral("网址："), urlBar_);
-  label->setGeometry(6, 7, 42, 16);
+  urlBar_->setFixedHeight(kUrlBarHeight);
+  auto* row = new QHBoxLayout(urlBar_);
+  row->setContentsMargins(6, 4, 8, 4);
+  row->addWidget(new QLabel(QStringLiteral("网址："), urlBar_));
   urlBox_ = new QComboBox(urlBar_);
   urlBox_->setObjectName(QStringLiteral("UrlBox"));
   urlBox_->setEditable(true);
-  urlBox_->setGeometry(40, 6, 776, 20);
   for (const std::string& address : settings_.platformAddresses) urlBox_->addItem(QString::fromStdString(address));
   urlBox_->setEditText(QStringLiteral("请输入登陆网址"));
+  row->addWidget(urlBox_, 1);
   goButton_ = new QPushButton(QStringLiteral("=>"), urlBar_);
   goButton_->setObjectName(QStringLiteral("GoButton"));
-  goButton_->setGeometry(824, 6, 56, 20);
+  row->addWidget(goButton_);
+  column->addWidget(urlBar_);
   connect(goButton_, &QPushButton::clicked, this, &BrowserWindow::OnGoButtonClicked);
   connect(urlBox_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnGoButtonClicked(); });
 
+  // Both browsers share one place; the one hidden by a hand-over gives it up.
+  auto* pages = new QGridLayout;
+  pages->setContentsMargins(0, 0, 0, 0);
   browser2_ = new BrowserControl(central);
   browser2_->setObjectName(QStringLiteral("Browser2"));
   browser1_ = new BrowserControl(central);
   browser1_->setObjectName(QStringLiteral("Browser1"));
+  pages->addWidget(browser2_, 0, 0);
+  pages->addWidget(browser1_, 0, 0);
+  column->addLayout(pages, 1);
   browser1_->SetNewWindowTarget([this] {
     HandOver(browser1_, browser2_);
     return browser2_;
@@ -152,14 +159,6 @@ void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
 
 void BrowserWindow::OnGoButtonClicked() { CurrentBrowser()->Navigate(urlBox_->currentText().toStdString()); }
 
-void BrowserWindow::PlaceBrowsers(bool withUrlBar, int browserWidth) {
-  const int top = withUrlBar ? kTopWithUrlBar : kTopWithoutUrlBar;
-  const int heightMargin = withUrlBar ? kHeightMarginWithUrlBar : kHeightMarginWithoutUrlBar;
-  for (BrowserControl* browser : {browser1_, browser2_}) {
-    browser->setGeometry(0, top, browserWidth, height() - heightMargin);
-  }
-}
-
 void BrowserWindow::OnBrowserToolbarButtonClicked(QAction* action) {
   const QString tip = action->toolTip();
   BrowserControl* browser = CurrentBrowser();
@@ -175,7 +174,6 @@ void BrowserWindow::OnBrowserToolbarButtonClicked(QAction* action) {
     const bool showUrlBar = urlBar_->isHidden();
     action->setChecked(showUrlBar);
     urlBar_->setVisible(showUrlBar);
-    PlaceBrowsers(showUrlBar, browser1_->width());
   }
 }
 
@@ -185,12 +183,10 @@ void BrowserWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void BrowserWindow::OnBrowserWindowSizeChanged() {
-  if (!browser1_) return;
-  const int w = width();
-  PlaceBrowsers(!urlBar_->isHidden() || G().firstLayoutPending == 1, w - 16);
-  urlBar_->resize(w - 16, urlBar_->height());
-  urlBox_->resize(urlBar_->width() - 120, urlBox_->height());
-  goButton_->move(urlBar_->width() - 62, goButton_->y());
+  // The layouts keep the browsers filling the window below the address bar,
+  // or below the toolbar while the bar is hidden, and stretch the address
+  // box up to the go button. Qt reads the bar as shown before the window
+  // first appears, so the first layout needs nothing of its own.
   G().firstLayoutPending = 0;
 }
 

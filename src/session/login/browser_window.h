@@ -61,7 +61,6 @@ class BrowserWindow : public QMainWindow {
 
  private:
   void OnBrowserWindowSizeChanged();
-  void PlaceBrowsers(bool withUrlBar, int browserWidth);
   void HandOver(BrowserControl* from, BrowserControl* to);
 
   BrowserSettings settings_;

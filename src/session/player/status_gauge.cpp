@@ -1,5 +1,6 @@
 #include "session/player/status_gauge.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -27,6 +28,11 @@ QColor ColourOfPicture(int picture) {
   return QColor(Qt::gray);
 }
 
+constexpr int kBarWidth = 113;
+constexpr int kBarHeight = 16;
+// The text stands one pixel below the bar's top edge.
+constexpr int kTextTop = 1;
+
 }  // namespace
 
 StatusGauge::StatusGauge(QWidget* parent) : QWidget(parent) {}
@@ -34,9 +40,20 @@ StatusGauge::StatusGauge(QWidget* parent) : QWidget(parent) {}
 void StatusGauge::SetReading(int64_t value, int64_t maximum, const QString& text, int pictureIndex) {
   value_ = value;
   maximum_ = maximum;
-  text_ = text;
   pictureIndex_ = pictureIndex;
+  if (text != text_) {
+    text_ = text;
+    // A longer text may need a wider bar.
+    updateGeometry();
+  }
   update();
+}
+
+QSize StatusGauge::sizeHint() const {
+  constexpr int kTextMargin = 6;
+  const QFontMetrics metrics = fontMetrics();
+  return QSize(std::max(kBarWidth, metrics.horizontalAdvance(text_) + kTextMargin),
+               std::max(kBarHeight, metrics.height() + kTextTop));
 }
 
 int StatusGauge::FillWidth() const {
@@ -52,7 +69,7 @@ void StatusGauge::paintEvent(QPaintEvent*) {
   painter.fillRect(QRect(0, 0, FillWidth(), height()), ColourOfPicture(pictureIndex_));
   painter.setPen(palette().color(QPalette::Text));
   // drawText with a plain QString never interprets markup.
-  painter.drawText(QRect(0, 1, width(), height() - 1), Qt::AlignHCenter | Qt::AlignTop, text_);
+  painter.drawText(QRect(0, kTextTop, width(), height() - kTextTop), Qt::AlignHCenter | Qt::AlignTop, text_);
 }
 
 }  // namespace yz

@@ -22,6 +22,10 @@ class StatusGauge final : public QWidget {
   int FillWidth() const;
   QString Text() const { return text_; }
   int PictureIndex() const { return pictureIndex_; }
+  // Wide and tall enough for its text in the current font, never below the
+  // bar's own 113 x 16.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

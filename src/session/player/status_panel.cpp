@@ -1,8 +1,12 @@
 #include "session/player/status_panel.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
+
+#include <map>
+#include <span>
 
 #include "session/globals.h"
 #include "session/player/countdown_text.h"
@@ -13,38 +17,50 @@ namespace {
 
 QPointer<QGroupBox> g_panel;
 
-enum class ControlKind { Label, Gauge };
+// The panel is a grid of eleven rows: a caption and its value on the left,
+// another caption and value on the right. Each caption shares its row with
+// its own value, so nothing depends on line heights lining up.
+enum class ValueKind { Line, Gauge, Countdown };
 
-struct PanelControl {
-  const char* name;  // "" for the fixed caption labels
-  ControlKind kind;
-  int x, y, width, height;
+struct PanelRow {
+  const char* caption;
+  ValueKind kind;
+  // The value's control: for a line, the value text whose line it shows.
+  const char* control;
+  int line;  // 0-based line of that text; only for ValueKind::Line
+};
+
+constexpr PanelRow kLeftRows[] = {
+    {"昵    称：", ValueKind::Line, "BasicLabel1", 0},   {"等    级：", ValueKind::Line, "BasicLabel1", 1},
+    {"经    验：", ValueKind::Gauge, "ExperienceGauge", 0}, {"生    命：", ValueKind::Gauge, "HealthGauge", 0},
+    {"体    力：", ValueKind::Gauge, "PowerGauge", 0},      {"元    宝：", ValueKind::Line, "BasicLabel2", 0},
+    {"铜    钱：", ValueKind::Line, "BasicLabel2", 1},   {"排    名：", ValueKind::Line, "BasicLabel2", 2},
+    {"战    力：", ValueKind::Line, "BasicLabel2", 3},   {"声    望：", ValueKind::Line, "BasicLabel2", 4},
+    {"阅    历：", ValueKind::Line, "BasicLabel2", 5},
+};
+
+constexpr PanelRow kRightRows[] = {
+    {"伙    伴：", ValueKind::Line, "BasicLabel3", 0},          {"日常任务：", ValueKind::Line, "BasicLabel3", 1},
+    {"挑战次数：", ValueKind::Line, "BasicLabel3", 2},          {"境 界 点：", ValueKind::Line, "BasicLabel3", 3},
+    {"练功时间：", ValueKind::Countdown, "PracticeTimeLabel", 0}, {"竞技时间：", ValueKind::Countdown, "ArenaTimeLabel", 0},
+    {"神秘商人：", ValueKind::Countdown, "MerchantTimeLabel", 0}, {"战斗时间：", ValueKind::Countdown, "BattleTimeLabel", 0},
+    {"仙旅奇缘：", ValueKind::Countdown, "TravelTimeLabel", 0},   {"阵营时间：", ValueKind::Countdown, "CampTimeLabel", 0},
+    {"BOSS时间：", ValueKind::Countdown, "BossTimeLabel", 0},
+};
+
+// The value texts as they stand before the first refresh.
+struct ValueText {
+  const char* control;
+  int lines;
   const char* text;
 };
-
-// Texts use "\n" where the panel's lines are CR LF: a Qt label breaks lines
-// on LF alone.
-const PanelControl kPanelControls[] = {
-    {"", ControlKind::Label, 8, 16, 72, 272,
-     "昵    称：\n\n等    级：\n\n经    验：\n\n生    命：\n\n体    力：\n\n元    宝：\n\n铜    钱：\n\n"
-     "排    名：\n\n战    力：\n\n声    望：\n\n阅    历："},
-    {"BasicLabel1", ControlKind::Label, 67, 16, 132, 48, "-\n\n-\n\n\n"},
-    {"ExperienceGauge", ControlKind::Gauge, 67, 63, 113, 16, ""},
-    {"HealthGauge", ControlKind::Gauge, 67, 86, 113, 16, ""},
-    {"PowerGauge", ControlKind::Gauge, 67, 109, 113, 16, ""},
-    {"BasicLabel2", ControlKind::Label, 67, 137, 116, 143, "-\n\n-\n\n\n"},
-    {"", ControlKind::Label, 184, 16, 72, 96, "伙    伴：\n\n日常任务：\n\n挑战次数：\n\n境 界 点："},
-    {"BasicLabel3", ControlKind::Label, 248, 16, 60, 88, "0/1\n\n0"},
-    {"", ControlKind::Label, 184, 111, 72, 168,
-     "练功时间：\n\n竞技时间：\n\n神秘商人：\n\n战斗时间：\n\n仙旅奇缘：\n\n阵营时间：\n\nBOSS时间："},
-    {"PracticeTimeLabel", ControlKind::Label, 248, 110, 60, 16, "00:00:00"},
-    {"ArenaTimeLabel", ControlKind::Label, 248, 134, 60, 16, "00:00:00"},
-    {"MerchantTimeLabel", ControlKind::Label, 248, 158, 60, 16, "00:00:00"},
-    {"BattleTimeLabel", ControlKind::Label, 248, 182, 60, 16, "00:00:00"},
-    {"TravelTimeLabel", ControlKind::Label, 248, 206, 60, 16, "00:00:00"},
-    {"CampTimeLabel", ControlKind::Label, 248, 230, 60, 16, "00:00:00"},
-    {"BossTimeLabel", ControlKind::Label, 248, 254, 60, 16, "00:00:00"},
+constexpr ValueText kValueTexts[] = {
+    {"BasicLabel1", 2, "-\n\n-\n\n\n"},
+    {"BasicLabel2", 6, "-\n\n-\n\n\n"},
+    {"BasicLabel3", 4, "0/1\n\n0"},
 };
+
+constexpr int kMinimumGaugeWidth = 113;
 
 struct CountdownLabel {
   const char* name;
@@ -67,9 +83,21 @@ constexpr int32_t kLastJobId = 11;
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
+QLabel* MakeLabel(const QString& text, QWidget* panel) {
+  auto* label = new QLabel(text, panel);
+  // The server names the player; never let its text become markup.
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
+}
+
 void SetLabel(const char* name, const std::string& text) {
   if (!g_panel) return;
-  if (QLabel* label = g_panel->findChild<QLabel*>(QLatin1String(name))) label->setText(Qs(text));
+  if (auto* lines = g_panel->findChild<StatusValueLines*>(QLatin1String(name))) {
+    lines->setText(Qs(text));
+  } else if (QLabel* label = g_panel->findChild<QLabel*>(QLatin1String(name))) {
+    label->setText(Qs(text));
+  }
 }
 
 void Gauge(const char* name, int64_t value, int64_t maximum, const std::string& text, int picture) {
@@ -81,23 +109,61 @@ std::string Num(int64_t value) { return std::to_string(value); }
 
 }  // namespace
 
+StatusValueLines::StatusValueLines(const QString& name, std::vector<QLabel*> cells, QObject* parent)
+    : QObject(parent), cells_(std::move(cells)) {
+  setObjectName(name);
+}
+
+void StatusValueLines::setText(const QString& text) {
+  text_ = text;
+  const QStringList lines = text.split(QStringLiteral("\n\n"));
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    QString line = i < static_cast<std::size_t>(lines.size()) ? lines[static_cast<qsizetype>(i)] : QString();
+    // A text's last line may carry the rest of a closing line break.
+    line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    cells_[i]->setText(line);
+  }
+}
+
 QGroupBox* CreateStatusPanel(QWidget* parent) {
   auto* panel = new QGroupBox(QStringLiteral("基本信息"), parent);
   panel->setObjectName(QStringLiteral("StatusPanel"));
-  panel->setFixedSize(318, 296);
-  for (const PanelControl& row : kPanelControls) {
-    QWidget* control = nullptr;
-    if (row.kind == ControlKind::Gauge) {
-      control = new StatusGauge(panel);
-    } else {
-      auto* label = new QLabel(QString::fromUtf8(row.text), panel);
-      // The server names the player; never let its text become markup.
-      label->setTextFormat(Qt::PlainText);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      control = label;
+  auto* grid = new QGridLayout(panel);
+  // The panel grows with its texts (a larger font, a long gauge text)
+  // rather than cutting them.
+  grid->setSizeConstraint(QLayout::SetMinimumSize);
+  grid->setHorizontalSpacing(6);
+  grid->setColumnMinimumWidth(1, kMinimumGaugeWidth);
+  // Row cells of the value texts, by control, in line order.
+  std::map<std::string, std::vector<QLabel*>> lineCells;
+  for (const ValueText& value : kValueTexts) lineCells[value.control].resize(static_cast<std::size_t>(value.lines));
+
+  int column = 0;
+  for (const auto& rows : {std::span<const PanelRow>(kLeftRows), std::span<const PanelRow>(kRightRows)}) {
+    int row = 0;
+    for (const PanelRow& entry : rows) {
+      grid->addWidget(MakeLabel(QString::fromUtf8(entry.caption), panel), row, column);
+      QWidget* value = nullptr;
+      if (entry.kind == ValueKind::Gauge) {
+        value = new StatusGauge(panel);
+        value->setObjectName(QString::fromUtf8(entry.control));
+      } else if (entry.kind == ValueKind::Countdown) {
+        value = MakeLabel(QStringLiteral("00:00:00"), panel);
+        value->setObjectName(QString::fromUtf8(entry.control));
+      } else {
+        auto* cell = MakeLabel(QString(), panel);
+        cell->setObjectName(QStringLiteral("%1Line%2").arg(QString::fromUtf8(entry.control)).arg(entry.line + 1));
+        lineCells[entry.control][static_cast<std::size_t>(entry.line)] = cell;
+        value = cell;
+      }
+      grid->addWidget(value, row, column + 1);
+      ++row;
     }
-    control->setObjectName(QString::fromUtf8(row.name));
-    control->setGeometry(row.x, row.y, row.width, row.height);
+    column += 2;
+  }
+  for (const ValueText& value : kValueTexts) {
+    auto* lines = new StatusValueLines(QString::fromUtf8(value.control), lineCells[value.control], panel);
+    lines->setText(QString::fromUtf8(value.text));
   }
   g_panel = panel;
   return panel;

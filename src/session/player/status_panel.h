@@ -3,18 +3,40 @@
 // bars for experience, health and power, currencies and ranking values,
 // partner and daily counts, and seven countdowns.
 
+#include <QObject>
+#include <QString>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QGroupBox;
+class QLabel;
 class QWidget;
 
 namespace yz {
 
 struct SessionContext;
 
-// Builds the panel (objectName "StatusPanel", 318 x 296) as a child of
-// parent; the panel that later refreshes and ticks write to.
+// One of the panel's value texts ("BasicLabel1" .. "BasicLabel3"): lines two
+// line breaks apart, each shown in its own row cell beside its caption. The
+// text keeps what was written, so it reads back as it was set.
+class StatusValueLines final : public QObject {
+  Q_OBJECT
+
+ public:
+  StatusValueLines(const QString& name, std::vector<QLabel*> cells, QObject* parent);
+  void setText(const QString& text);
+  QString text() const { return text_; }
+
+ private:
+  std::vector<QLabel*> cells_;
+  QString text_;
+};
+
+// Builds the panel (objectName "StatusPanel") as a child of parent; the
+// panel that later refreshes and ticks write to. Its grid gives every
+// caption one row with its value, and it grows with its texts.
 QGroupBox* CreateStatusPanel(QWidget* parent);
 
 // Rewrites every control from the session's records; nothing without a
