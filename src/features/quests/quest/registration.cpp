@@ -7,8 +7,9 @@ namespace yz {
 void RegisterQuests() {
   RegisterReplyDispatcher("Mod_Quest_Base", DispatchQuestReply);
   RegisterRoutine("RunQuests", RunQuests);
-  RegisterPostLoginRequest("RequestQuestListPlayerQuest",
-                           [](SessionContext& session, std::optional<int32_t>) { RequestQuestListPlayerQuest(session); });
+  RegisterPostLoginRequest("RequestQuestListPlayerQuest", [](SessionContext& session, std::optional<int32_t>) {
+    RequestQuestListPlayerQuest(session);
+  });
 }
 
 }  // namespace yz
