@@ -54,12 +54,14 @@ struct RunState {
   int32_t reconnectPauseStart = 0;
   int32_t superGiftId = 0;
   std::vector<SectionMissionEntry> sectionMissions{SectionMissionEntry{}};
-  std::vector<HeroMissionEntry> heroMissions{HeroMissionEntry{}};
+  // Empty until the first list reply: an empty list means no hero mission
+  // is known, which a zeroed entry would contradict.
+  std::vector<HeroMissionEntry> heroMissionList;
   std::vector<MerchantItem> merchantGoods{MerchantItem{}};
   std::vector<FlowerRankEntry> flowerRanking{FlowerRankEntry{}};
   int32_t inMission = 0;
   int32_t warCdKind = 0;
-  Json missionFight;
+  Json currentMissionTemplate;
   FateHuntState fateHunt;
   MultiplayerState multiplayerState;
   std::vector<WorldBossEntry> worldBossTimes{WorldBossEntry{}};
@@ -159,6 +161,18 @@ struct Globals {
 // ReleaseGlobals.
 Globals& G();
 inline SessionContext& CurrentSession() { return G().session; }
+
+// Tells a long routine whether a login replaced the session since the watch
+// was made: the routine's session reference then names another account's
+// session, and the routine must stop.
+class SessionWatch {
+ public:
+  SessionWatch() : generation_(G().sessionGeneration) {}
+  bool Replaced() const { return G().sessionGeneration != generation_; }
+
+ private:
+  uint64_t generation_;
+};
 
 void AllocateGlobals();
 void ReleaseGlobals();

@@ -2,6 +2,9 @@
 
 #include "engine/formation.h"
 #include "engine/registration.h"
+#include "features/quests/heromission/hero_mission.h"
+#include "features/quests/mission/mission.h"
+#include "features/quests/quest/quest_module.h"
 #include "session/connection/registration.h"
 #include "session/login/login_sequence.h"
 #include "session/player/player_module.h"
@@ -14,6 +17,9 @@ void RegisterAll() {
   RegisterLogin();
   RegisterEngine();
   RegisterFormation();
+  RegisterQuests();
+  RegisterMissions();
+  RegisterHeroMissions();
 }
 
 }  // namespace yz

@@ -32,7 +32,6 @@ const ListSize kSessionLists[] = {
 // The one-element lists inside runState, which the login leaves alone.
 const ListSize kRunStateLists[] = {
     {"sectionMissions", [](const SessionContext& s) { return s.runState.sectionMissions.size(); }},
-    {"heroMissions", [](const SessionContext& s) { return s.runState.heroMissions.size(); }},
     {"merchantGoods", [](const SessionContext& s) { return s.runState.merchantGoods.size(); }},
     {"flowerRanking", [](const SessionContext& s) { return s.runState.flowerRanking.size(); }},
     {"tempFates", [](const SessionContext& s) { return s.runState.fateHunt.tempFates.size(); }},
@@ -53,7 +52,8 @@ TEST(SessionRecord, BlankSessionHoldsOneZeroedElementPerList) {
   EXPECT_EQ(item.itemId, 0);
   EXPECT_EQ(item.name, "");
   EXPECT_EQ(item.extraValues, (std::array<int32_t, 4>{0, 0, 0, 0}));
-  EXPECT_TRUE(blank.quests.at(0).data.IsEmpty());
+  EXPECT_TRUE(blank.quests.at(0).killProgress.IsEmpty());
+  EXPECT_TRUE(blank.runState.heroMissionList.empty());
   EXPECT_EQ(blank.roles.at(0).roleId, 0);
   EXPECT_EQ(blank.farmlands.at(0).growthSecondsLeft, 0);
   EXPECT_EQ(blank.runState.multiplayerState.numbers.at(0), 0);

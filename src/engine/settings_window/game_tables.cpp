@@ -21,12 +21,18 @@ std::string MissionName(int32_t missionId) {
   return G().gameDatabase.Table("Missions").Get(std::to_string(missionId)).At(7).AsString();
 }
 
+int32_t GetMissionSection(int32_t missionId) {
+  return G().gameDatabase.Table("Missions").Get(std::to_string(missionId)).At(0).AsInt32();
+}
+
+int32_t GetSectionTown(int32_t sectionId) {
+  return G().gameDatabase.Table("Sections").Get(std::to_string(sectionId)).At(2).AsInt32();
+}
+
 int32_t GetMissionTown(int32_t missionId) {
-  const GameDatabaseRecord& db = G().gameDatabase;
-  const Json mission = db.Table("Missions").Get(std::to_string(missionId));
-  if (mission.IsEmpty()) return 0;
-  const int32_t section = mission.At(0).AsInt32();
-  return db.Table("Sections").Get(std::to_string(section)).At(2).AsInt32();
+  // An unknown mission has no section, not section 0.
+  if (G().gameDatabase.Table("Missions").Get(std::to_string(missionId)).IsEmpty()) return 0;
+  return GetSectionTown(GetMissionSection(missionId));
 }
 
 }  // namespace yz

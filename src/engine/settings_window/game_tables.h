@@ -20,8 +20,12 @@ bool CellEquals(const Json& cell, double value);
 std::string ItemName(int32_t itemId);
 // Column 7 of the Missions row of a mission id; "" when there is none.
 std::string MissionName(int32_t missionId);
-// The town of a mission: column 2 of the Sections row that column 0 of its
-// Missions row names; 0 when the mission is unknown.
+// The section of a mission: column 0 of its Missions row; 0 when unknown.
+int32_t GetMissionSection(int32_t missionId);
+// The town of a section: column 2 of its Sections row; 0 when unknown.
+int32_t GetSectionTown(int32_t sectionId);
+// The town of a mission: the town of its section; 0 when the mission is
+// unknown.
 int32_t GetMissionTown(int32_t missionId);
 
 }  // namespace yz

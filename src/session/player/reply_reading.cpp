@@ -50,6 +50,13 @@ void StoreRows(SessionContext& session, const Json& record, std::span<const Fiel
   }
 }
 
+std::optional<std::string_view> TextForStatus(std::span<const StatusText> rows, const Json& value) {
+  for (const StatusText& row : rows) {
+    if (StatusIs(value, row.status)) return row.text;
+  }
+  return std::nullopt;
+}
+
 void DispatchByAction(std::span<const ActionRow> table, SessionContext& session, const std::string& actionName,
                       const Json& body) {
   // A body is always an array; anything else cannot be of any layout.

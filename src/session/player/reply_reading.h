@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ void StoreReplyValue(SessionContext& session, const FieldRef& field, int64_t val
 bool PositionsReadAsNumbers(const Json& record, std::initializer_list<std::size_t> positions);
 bool RowsReadAsNumbers(const Json& record, std::span<const FieldRow> rows);
 void StoreRows(SessionContext& session, const Json& record, std::span<const FieldRow> rows);
+
+// A log text chosen by the status constant that a reply value equals.
+struct StatusText {
+  std::string_view status;
+  std::string_view text;
+};
+// The text of the first row whose constant the value equals; nothing when
+// no row matches.
+std::optional<std::string_view> TextForStatus(std::span<const StatusText> rows, const Json& value);
 
 using ReplyHandler = void (*)(SessionContext&, const Json&);
 struct ActionRow {

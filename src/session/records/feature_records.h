@@ -61,10 +61,22 @@ struct FriendRecord {
   std::string name;
 };
 
+// One current or receivable quest: what the server says of it joined with its
+// row of the game database's Quests table.
 struct QuestRecord {
   int32_t questId = 0;
-  int32_t state = 0;
-  Json data;
+  int32_t questState = 0;     // 1 running, 2 ready to hand in; 0 when receivable
+  int32_t questCategory = 0;  // 1 main, 2 side, 3 daily, 4 elite
+  int32_t goalType = 0;
+  Json killProgress;          // [monster id, killed, needed] entries
+  std::string questName;
+  int32_t requiredLevel = 0;
+  int32_t questColumn7 = 0;
+  int32_t questSpare1 = 0;
+  int32_t questColumn8 = 0;
+  int32_t questSpare2 = 0;
+  bool partnerQuest = false;  // a partner is invited instead of fighting
+  int32_t questMissionId = 0;
 };
 
 struct PartnerRecord {
@@ -93,16 +105,16 @@ struct NineRegionsState {
 
 struct SectionMissionEntry {
   int32_t missionId = 0;
-  int32_t value1 = 0;
-  int32_t value2 = 0;
-  int32_t value3 = 0;
+  int32_t passed = 0;  // 1 once the player has passed the mission
+  int32_t extraA = 0;
+  int32_t extraB = 0;
 };
 
 struct HeroMissionEntry {
   int32_t missionId = 0;
-  int32_t value1 = 0;
-  int32_t value2 = 0;
-  int32_t value3 = 0;
+  int32_t sweepable = 0;  // 1 when the server can sweep it now
+  int32_t extraValue = 0;
+  int32_t available = 0;  // 1 when it is open to the player
 };
 
 struct MerchantItem {
