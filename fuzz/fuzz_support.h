@@ -5,6 +5,7 @@
 // only printed up to the cap: a read can share one store from many places,
 // and writers write every occurrence whole.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -64,6 +65,15 @@ inline void Exercise(const Variant& value) {
     const std::string text = JsonValueText(value, mode, true);
     if (std::getenv("YZ_FUZZ_PRINT")) std::printf("%s\n", text.c_str());
   }
+}
+
+// One value of the given object encoding from the fuzzer's bytes.
+inline int ReadOneValue(const uint8_t* data, std::size_t size, int32_t encoding) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const ObjectRead read = ReadObjectAt(bytes, 0, false, encoding);
+  Check(read.position <= size, "the position stays inside the data");
+  Exercise(read.value);
+  return 0;
 }
 
 }  // namespace yz::fuzz

@@ -55,6 +55,14 @@ class ByteReader {
   // Enters a container; false (and the read stops) past kMaxDepth.
   bool Enter();
   void Leave() { --depth_; }
+  // Reads a container one level deeper, or gives empty past kMaxDepth.
+  template <typename Read>
+  Variant Nested(Read read) {
+    if (!Enter()) return Variant();
+    Variant value = read();
+    Leave();
+    return value;
+  }
   void Stop() { stopped_ = true; }
 
  private:

@@ -97,12 +97,14 @@ void Variant::MoveFrom(Variant&& other) noexcept {
   other.Reset();
 }
 
-Variant Variant::Number(double value) {
+Variant Variant::Scalar(Kind kind, double value) {
   Variant v;
-  v.kind_ = Kind::Number;
+  v.kind_ = kind;
   v.number_ = value;
   return v;
 }
+
+Variant Variant::Number(double value) { return Scalar(Kind::Number, value); }
 
 Variant Variant::Text(std::string value) {
   Variant v;
@@ -112,19 +114,9 @@ Variant Variant::Text(std::string value) {
   return v;
 }
 
-Variant Variant::Logical(bool value) {
-  Variant v;
-  v.kind_ = Kind::Logical;
-  v.number_ = value ? 1 : 0;
-  return v;
-}
+Variant Variant::Logical(bool value) { return Scalar(Kind::Logical, value ? 1 : 0); }
 
-Variant Variant::Date(DateTimeValue value) {
-  Variant v;
-  v.kind_ = Kind::Date;
-  v.number_ = value;
-  return v;
-}
+Variant Variant::Date(DateTimeValue value) { return Scalar(Kind::Date, value); }
 
 Variant Variant::Object(std::shared_ptr<DictStore> store) {
   Variant v;
@@ -134,18 +126,9 @@ Variant Variant::Object(std::shared_ptr<DictStore> store) {
   return v;
 }
 
-Variant Variant::Error(int32_t code) {
-  Variant v;
-  v.kind_ = Kind::Error;
-  v.number_ = code;
-  return v;
-}
+Variant Variant::Error(int32_t code) { return Scalar(Kind::Error, code); }
 
-Variant Variant::Null() {
-  Variant v;
-  v.kind_ = Kind::Other;
-  return v;
-}
+Variant Variant::Null() { return Scalar(Kind::Other, 0); }
 
 Variant Variant::Bytes(std::string bytes) {
   Variant v = Text(std::move(bytes));

@@ -81,6 +81,7 @@ class Variant {
  private:
   enum class Rep : uint8_t { Scalar, Text, Object, Items };
 
+  static Variant Scalar(Kind kind, double value);
   void Reset() noexcept;
   void CopyFrom(const Variant& other);
   void MoveFrom(Variant&& other) noexcept;

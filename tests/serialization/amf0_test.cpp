@@ -18,15 +18,8 @@ using test::EncodeToHex;
 using test::HexBytes;
 using test::kAmf0;
 
-struct ReadCase {
-  const char* name;
-  const char* hex;
-  const char* json;
-  std::size_t consumed;
-};
-
 TEST(Amf0Test, ReadsTheByteExamples) {
-  const ReadCase cases[] = {
+  const test::ReadCase cases[] = {
       {"number", "00 40 45 00 00 00 00 00 00", "42", 9},
       {"boolean", "01 02", "true", 2},
       {"string", "02 00 02 68 69", "\"hi\"", 5},
@@ -52,12 +45,7 @@ TEST(Amf0Test, ReadsTheByteExamples) {
       {"text cut at a zero byte", "02 00 03 61 00 62", "\"a\"", 6},
       {"invalid utf-8", "02 00 02 61 FF", "\"a?\"", 5},
   };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const test::Decoded d = Decode(kAmf0, c.hex);
-    EXPECT_EQ(JsonValueText(d.value), c.json);
-    EXPECT_EQ(d.consumed, c.consumed);
-  }
+  test::ExpectReads(kAmf0, cases);
 }
 
 TEST(Amf0Test, EmptyMarkersConsumeOnlyTheMarker) {
@@ -152,20 +140,12 @@ TEST(Amf0Test, RoundTripsEveryKind) {
   outer.SetDictionary("inner", inner);
   outer.SetVariantArray("list", {Variant::Text("x"), Variant(), test::Numbers({1, 2})});
   outer.SetNull("nothing");
-  const std::string bytes = WriteObjectBytes(outer.ToVariant(), false, kAmf0);
-  const ObjectRead back = ReadObjectAt(bytes, 0, false, kAmf0);
-  EXPECT_EQ(back.position, bytes.size());
-  EXPECT_EQ(JsonValueText(back.value), outer.ToJson());
+  test::ExpectRoundTrip(kAmf0, outer);
 }
 
 TEST(Amf0Test, HostileInputStaysCheap) {
   const auto started = std::chrono::steady_clock::now();
-  // 10^5 nested objects: the read stops at the nesting limit.
-  std::string nested;
-  for (int i = 0; i < 100000; ++i) nested += HexBytes("0A 00 00 00 01");
-  const ObjectRead deep = ReadObjectAt(nested, 0, false, kAmf0);
-  EXPECT_EQ(deep.value.kind(), Kind::VariantArray);
-  EXPECT_LT(deep.position, 5u * 300);
+  test::ExpectNestingStops(kAmf0, "0A 00 00 00 01");
 
   // A count of 0x7FFFFFFF before two bytes cannot be paid for.
   const ObjectRead huge = ReadObjectAt(HexBytes("0A 7F FF FF FF 01 01"), 0, false, kAmf0);

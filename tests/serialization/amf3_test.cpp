@@ -47,15 +47,8 @@ TEST(Amf3Test, U29Boundaries) {
   EXPECT_EQ(DecodeToJson(kAmf3, "04 81 00"), "128");
 }
 
-struct ReadCase {
-  const char* name;
-  const char* hex;
-  const char* json;
-  std::size_t consumed;
-};
-
 TEST(Amf3Test, ReadsTheByteExamples) {
-  const ReadCase cases[] = {
+  const test::ReadCase cases[] = {
       {"undefined", "00", "null", 1},
       {"null", "01", "null", 1},
       {"false true", "02", "false", 1},
@@ -88,12 +81,7 @@ TEST(Amf3Test, ReadsTheByteExamples) {
       {"object vector", "10 07 00", "null", 1},
       {"dictionary", "11 07 00", "null", 1},
   };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const test::Decoded d = Decode(kAmf3, c.hex);
-    EXPECT_EQ(JsonValueText(d.value), c.json);
-    EXPECT_EQ(d.consumed, c.consumed);
-  }
+  test::ExpectReads(kAmf3, cases);
 }
 
 TEST(Amf3Test, TablesKeepWhatTheFormatSays) {
@@ -181,21 +169,12 @@ TEST(Amf3Test, RoundTripsEveryKind) {
   outer.SetBoolean("b", true);
   outer.SetDictionary("inner", inner);
   outer.SetVariantArray("list", {Variant::Text("x"), Variant(), test::Numbers({1, 2})});
-  const std::string bytes = WriteObjectBytes(outer.ToVariant(), false, kAmf3);
-  const ObjectRead back = ReadObjectAt(bytes, 0, false, kAmf3);
-  EXPECT_EQ(back.position, bytes.size());
-  EXPECT_EQ(JsonValueText(back.value), outer.ToJson());
+  test::ExpectRoundTrip(kAmf3, outer);
 }
 
 TEST(Amf3Test, HostileInputStaysCheap) {
   const auto started = std::chrono::steady_clock::now();
-  // 09 03 01 repeated 10^5 times: nested one-element arrays stop at the
-  // nesting limit.
-  std::string nested;
-  for (int i = 0; i < 100000; ++i) nested += HexBytes("09 03 01");
-  const ObjectRead deep = ReadObjectAt(nested, 0, false, kAmf3);
-  EXPECT_EQ(deep.value.kind(), Kind::VariantArray);
-  EXPECT_LT(deep.position, 3u * 300);
+  test::ExpectNestingStops(kAmf3, "09 03 01");
 
   // 10^5 references to one 1 MB text: the copies are paid from the
   // allowance, and those past it read as empty.

@@ -1,6 +1,8 @@
 #pragma once
 // Hex in, values out (and back) for the codec tests.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
@@ -30,8 +32,46 @@ inline std::string DecodeToJson(int32_t encoding, std::string_view hex) {
   return JsonValueText(Decode(encoding, hex).value);
 }
 
+// One byte example: the value as JSON text and the bytes it takes.
+struct ReadCase {
+  const char* name;
+  const char* hex;
+  const char* json;
+  std::size_t consumed;
+};
+
+template <std::size_t N>
+void ExpectReads(int32_t encoding, const ReadCase (&cases)[N]) {
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded d = Decode(encoding, c.hex);
+    EXPECT_EQ(JsonValueText(d.value), c.json);
+    EXPECT_EQ(d.consumed, c.consumed);
+  }
+}
+
 inline std::string EncodeToHex(int32_t encoding, const Variant& value) {
   return ToHex(WriteObjectBytes(value, false, encoding));
+}
+
+// Writing the dictionary and reading it back gives the same JSON text and
+// takes every byte.
+inline void ExpectRoundTrip(int32_t encoding, Dictionary& dictionary) {
+  const std::string bytes = WriteObjectBytes(dictionary.ToVariant(), false, encoding);
+  const ObjectRead back = ReadObjectAt(bytes, 0, false, encoding);
+  EXPECT_EQ(back.position, bytes.size());
+  EXPECT_EQ(JsonValueText(back.value), dictionary.ToJson());
+}
+
+// 10^5 copies of a one-element array's head: the read stops at the nesting
+// limit, an array with the bytes of about 256 levels read.
+inline void ExpectNestingStops(int32_t encoding, std::string_view arrayHead) {
+  const std::string head = HexBytes(arrayHead);
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += head;
+  const ObjectRead deep = ReadObjectAt(nested, 0, false, encoding);
+  EXPECT_EQ(deep.value.kind(), Variant::Kind::VariantArray);
+  EXPECT_LT(deep.position, head.size() * 300);
 }
 
 // Builds a Dictionary member by member: Dict().Num("a", 1).Text("b", "x").

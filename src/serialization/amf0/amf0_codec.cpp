@@ -18,12 +18,6 @@ bool SwitchesToAmf3(const DictStore& store) {
 Variant Amf0Codec::ReadValue(ByteReader& in, uint8_t marker, bool markerGiven) {
   if (!in.More()) return {};
   if (!markerGiven) marker = in.ReadByte();
-  const auto nested = [&](Variant (Amf0Codec::*read)(ByteReader&)) {
-    if (!in.Enter()) return Variant();
-    Variant value = (this->*read)(in);
-    in.Leave();
-    return value;
-  };
   switch (static_cast<Amf0Marker>(marker)) {
     case Amf0Marker::Number:
       return ReadNumber(in);
@@ -32,13 +26,13 @@ Variant Amf0Codec::ReadValue(ByteReader& in, uint8_t marker, bool markerGiven) {
     case Amf0Marker::String:
       return ReadString(in);
     case Amf0Marker::Object:
-      return nested(&Amf0Codec::ReadObject);
+      return in.Nested([&] { return ReadObject(in); });
     case Amf0Marker::Reference:
       return ReadReference(in);
     case Amf0Marker::EcmaArray:
-      return nested(&Amf0Codec::ReadEcmaArray);
+      return in.Nested([&] { return ReadEcmaArray(in); });
     case Amf0Marker::StrictArray:
-      return nested(&Amf0Codec::ReadStrictArray);
+      return in.Nested([&] { return ReadStrictArray(in); });
     case Amf0Marker::Date:
       return ReadDate(in);
     case Amf0Marker::LongString:
@@ -46,7 +40,7 @@ Variant Amf0Codec::ReadValue(ByteReader& in, uint8_t marker, bool markerGiven) {
     case Amf0Marker::XmlDocument:
       return ReadXmlDocument(in);
     case Amf0Marker::TypedObject:
-      return nested(&Amf0Codec::ReadTypedObject);
+      return in.Nested([&] { return ReadTypedObject(in); });
     case Amf0Marker::AvmPlus: {
       // One AMF3 value with tables of its own.
       Amf3Codec amf3;

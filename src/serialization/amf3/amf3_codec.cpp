@@ -53,12 +53,6 @@ const std::shared_ptr<const Amf3Traits>& BlankTraits() {
 
 Variant Amf3Codec::ReadValue(ByteReader& in) {
   if (!in.More()) return {};
-  const auto nested = [&](Variant (Amf3Codec::*read)(ByteReader&)) {
-    if (!in.Enter()) return Variant();
-    Variant value = (this->*read)(in);
-    in.Leave();
-    return value;
-  };
   switch (static_cast<Amf3Marker>(in.ReadByte())) {
     case Amf3Marker::False:
       return Variant::Logical(false);
@@ -76,9 +70,9 @@ Variant Amf3Codec::ReadValue(ByteReader& in) {
     case Amf3Marker::Date:
       return ReadDate(in);
     case Amf3Marker::Array:
-      return nested(&Amf3Codec::ReadArray);
+      return in.Nested([&] { return ReadArray(in); });
     case Amf3Marker::Object:
-      return nested(&Amf3Codec::ReadObject);
+      return in.Nested([&] { return ReadObject(in); });
     case Amf3Marker::ByteArray:
       return ReadByteArray(in);
     default:
