@@ -175,13 +175,8 @@ TEST(ByteStreamTest, ObjectEncodingAndObjectOperations) {
   EXPECT_EQ(stream.objectEncoding(), 3);
   EXPECT_EQ(stream.SetObjectEncoding(1), 3);
   EXPECT_EQ(stream.SetObjectEncoding(0), 0);
-  stream.SetPosition(1);
-  // No codec is attached yet: reading gives the empty value and leaves the
-  // position, writing appends nothing.
-  EXPECT_TRUE(stream.ReadObject().IsEmpty());
-  EXPECT_EQ(stream.GetPosition(), 1);
-  stream.WriteObject(Variant());
-  EXPECT_EQ(stream.GetLength(), 2);
+  // Reading and writing whole objects is tested with the codecs
+  // (tests/serialization).
 }
 
 TEST(ByteStreamTest, CopiesAreIndependentAndReleaseEmpties) {

@@ -134,9 +134,15 @@ std::string ByteStream::ReadBytes(int32_t count) {
   return data_.substr(pos, n);
 }
 
-Variant ByteStream::ReadObject() { return ReadStreamObject(*this); }
+Variant ByteStream::ReadObject() {
+  ObjectRead read = ReadObjectAt(data_, static_cast<std::size_t>(position_), littleEndian_ == 1, objectEncoding_);
+  position_ = static_cast<int32_t>(read.position);
+  return std::move(read.value);
+}
 
-void ByteStream::WriteObject(const Variant& value) { WriteStreamObject(*this, value); }
+void ByteStream::WriteObject(const Variant& value) {
+  WriteBytes(WriteObjectBytes(value, littleEndian_ == 1, objectEncoding_));
+}
 
 std::string ByteStream::ReadOrdered(int32_t count) {
   if (count <= 0) return {};
