@@ -2,6 +2,13 @@
 
 #include "engine/formation.h"
 #include "engine/registration.h"
+#include "features/daily/faction/faction.h"
+#include "features/daily/flowers/flowers.h"
+#include "features/daily/research/research.h"
+#include "features/daily/rewards/rewards.h"
+#include "features/inventory/merchant/merchant.h"
+#include "features/inventory/roles/roles.h"
+#include "features/inventory/training/training.h"
 #include "session/connection/registration.h"
 #include "session/login/login_sequence.h"
 #include "session/player/player_module.h"
@@ -14,6 +21,13 @@ void RegisterAll() {
   RegisterLogin();
   RegisterEngine();
   RegisterFormation();
+  RegisterMerchant();
+  RegisterDailyRewards();
+  RegisterResearch();
+  RegisterFaction();
+  RegisterFlowers();
+  RegisterRolesAndPartners();
+  RegisterTraining();
 }
 
 }  // namespace yz
