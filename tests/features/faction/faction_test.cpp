@@ -26,8 +26,8 @@ TEST_F(FactionReplies, OutcomesAreLogged) {
   DispatchFactionReply(session, "join_seal_satan", Json::Parse("[9]"));
   DispatchFactionReply(session, "incense", Json::Parse("[]"));
   DispatchFactionReply(session, "incense", Json::Parse("[\"0\"]"));
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[帮派]祭神成功", "[帮派]祭神失败", "[帮派]吃仙宴成功",
-                                                     "[帮派]吃仙宴失败9", "[帮派]加入封魔失败9"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[帮派]祭神成功", "[帮派]祭神失败", "[帮派]吃仙宴成功",
+                                                  "[帮派]吃仙宴失败9", "[帮派]加入封魔失败9"}));
   EXPECT_EQ(session.flags.sealSatanJoined, 0);
 }
 
@@ -37,7 +37,7 @@ TEST_F(FactionReplies, JoiningTheSealOrBeingInItSetsTheFlag) {
     DispatchFactionReply(session, "join_seal_satan", Json::Parse("[" + Status(status) + "]"));
     EXPECT_EQ(session.flags.sealSatanJoined, 1) << status;
   }
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[帮派]加入封魔成功", "[帮派]已经加入封魔"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[帮派]加入封魔成功", "[帮派]已经加入封魔"}));
 }
 
 TEST_F(FactionReplies, TheFactionsOwnDataIsKept) {
@@ -131,7 +131,7 @@ TEST_F(FactionRoutines, IncenseIsOfferedEveryPassWhileTheLoginsCountAllows) {
   RunFactionIncense(session);
   RunFactionIncense(session);
   EXPECT_EQ(Sent(2), (std::vector<std::string>{"incense [1]", "incense [1]"}));
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[帮派]祭神成功", "[帮派]祭神成功"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[帮派]祭神成功", "[帮派]祭神成功"}));
 }
 
 }  // namespace

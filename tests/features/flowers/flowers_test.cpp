@@ -37,7 +37,7 @@ TEST_F(FlowerReplies, OutcomesAreLogged) {
   OnSendFlowerSendPlayerFlower(session, Json::Parse("[9]"));
   OnFriendAddFriend(session, Json::Parse("[0]"));
   OnFriendAddFriend(session, Json::Parse("[3]"));
-  EXPECT_EQ(LoggedTexts(),
+  EXPECT_EQ(LogLines(),
             (std::vector<std::string>{"[送花]送花成功", "[送花]送花失败，铜钱不足", "[送花]送花失败，不能送自己",
                                       "[送花]送花失败9", "[好友]添加好友成功", "[好友]添加好友失败"}));
 }
@@ -66,7 +66,7 @@ TEST_F(FlowerRoutine, AFriendOfThatNameGetsTheFlowers) {
   Friends(R"([10,0,"阿强a",0,1],[11,0,"阿强",0,1],[12,0,"阿强",0,1])");
   RunSendFlowers(Session());
   EXPECT_EQ(Sent(2), (std::vector<std::string>{"get_friend_list [12]", "send_player_flower [11,2]"}));
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[送花]送花成功"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[送花]送花成功"}));
 }
 
 TEST_F(FlowerRoutine, AStrangerIsMadeAFriendFirst) {
@@ -85,7 +85,7 @@ TEST_F(FlowerRoutine, AStrangerWhoCannotBeAddedGetsNothing) {
   RunSendFlowers(Session());
   EXPECT_EQ(Sent(3),
             (std::vector<std::string>{"get_friend_list [12]", R"(add_friend ["O'Neil"])", "get_friend_list [12]"}));
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[好友]添加好友失败"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[好友]添加好友失败"}));
 }
 
 TEST_F(FlowerRoutine, WithoutANameTheTopOfTheRankingGetsThem) {

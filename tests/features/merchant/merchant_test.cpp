@@ -65,8 +65,8 @@ TEST_F(MerchantReplies, PurchaseOutcomesAreLogged) {
   }
   OnItemBuyLuckyShopItem(session, Json::Parse("[99]"));
   OnItemBuyLuckyShopItem(session, Json::Parse("[]"));
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[神秘]购买成功", "[神秘]购买失败,背包满了",
-                                                     "[神秘]购买失败,vip权限不足", "[神秘]购买失败99"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[神秘]购买成功", "[神秘]购买失败,背包满了",
+                                                  "[神秘]购买失败,vip权限不足", "[神秘]购买失败99"}));
   EXPECT_EQ(session.runState.merchantGoods.size(), 1u);
 }
 
@@ -174,9 +174,9 @@ TEST_F(MerchantRoutine, BuysWhatIsOnSaleAffordableAndWanted) {
     EXPECT_EQ(Sent(expected.size()), expected);
     EXPECT_GT(session.countdowns[merchantCountdown], 0);  // the list's time, counting down
     if (!c.bought.empty()) {
-      EXPECT_EQ(LoggedTexts().back(), "[神秘]购买成功");
+      EXPECT_EQ(LogLines().back(), "[神秘]购买成功");
     } else {
-      EXPECT_TRUE(LoggedTexts().empty());
+      EXPECT_TRUE(LogLines().empty());
     }
   }
 }
@@ -185,7 +185,7 @@ TEST_F(MerchantRoutine, TheBuyingIsLoggedByName) {
   Offer("[[500,1]]");
   Session().settings.merchantOtherNames = "月卡";
   RunMysteryMerchant(Session());
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[神秘]购买神秘:月卡", "[神秘]购买成功"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[神秘]购买神秘:月卡", "[神秘]购买成功"}));
 }
 
 TEST_F(MerchantRoutine, GoesToTheMerchantsTownFirst) {

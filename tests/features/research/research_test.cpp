@@ -72,7 +72,7 @@ TEST_F(ResearchReplies, AnUpgradeUpdatesEveryRecordOfItsId) {
   OnResearchResearchUpgrade(session, Json::Parse("[0,1,99,20,30,11,70,35,12,0,0]"));
   EXPECT_EQ(session.player.skillPoints, 12);
   OnResearchResearchUpgrade(session, Json::Parse("[0,1,1,20,30,11,70,35,12,0]"));  // ten values
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[奇术]奇术升级成功", "[奇术]奇术升级成功"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[奇术]奇术升级成功", "[奇术]奇术升级成功"}));
 }
 
 class ResearchRoutine : public ServiceRoutineTest {
@@ -98,7 +98,7 @@ TEST_F(ResearchRoutine, SkillPointsSpentInsideAnUpgradeDecideTheNext) {
   // Research 2 needs level 41 and 3 cannot be upgraded; 5 would cost 30 of
   // the 20 left.
   EXPECT_EQ(Sent(1), (std::vector<std::string>{"research_upgrade [1]"}));
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[奇术]升级:生命值", "[奇术]奇术升级成功"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[奇术]升级:生命值", "[奇术]奇术升级成功"}));
 }
 
 TEST_F(ResearchRoutine, EnoughPointsUpgradeEveryCandidateOnceAtTheLimits) {

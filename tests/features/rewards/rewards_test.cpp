@@ -87,7 +87,7 @@ TEST_F(Rewards, NoticesAreLoggedRecordedAndClaimed) {
     ClearLog();
     Notice(c.entries);
     EXPECT_EQ(Sent(c.claims.size()), c.claims);
-    EXPECT_EQ(LoggedTexts(), c.logged);
+    EXPECT_EQ(LogLines(), c.logged);
     EXPECT_EQ(session.runState.superGiftId, c.giftId);
     EXPECT_EQ(session.flags.superGiftPending, c.giftPending);
     EXPECT_EQ(session.flags.heroMissionsDone, c.heroMissionsDone);
@@ -105,7 +105,7 @@ TEST_F(Rewards, AMistypedNoticeChangesNothing) {
   OnNotifyUpdatePlayerSuperGift(Session(), Json::Parse(std::string(R"([[[[1],0,0,")") + kArenaNotice + "\"]]]"));
   EXPECT_EQ(Session().runState.superGiftId, 3);
   EXPECT_EQ(Session().flags.superGiftPending, 0);
-  EXPECT_TRUE(LoggedTexts().empty());
+  EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(Rewards, TheRoutineClaimsEachPendingRewardOnce) {
@@ -122,7 +122,7 @@ TEST_F(Rewards, TheRoutineClaimsEachPendingRewardOnce) {
   EXPECT_EQ(session.flags.superGiftPending, 0);
   EXPECT_EQ(session.flags.dayStonePending, 0);
   EXPECT_EQ(session.runState.superGiftId, 5);
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[奖励]领取工资:300"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[奖励]领取工资:300"}));
 }
 
 TEST_F(Rewards, AGiftWithoutAnIdWaitsAndNothingIsClaimedWithTheSettingOff) {

@@ -90,7 +90,7 @@ TEST_F(RoleReplies, PartnersAndInvitations) {
 
   DispatchPartnersReply(session, "partners_invite", Json::Parse("[2]"));
   DispatchPartnersReply(session, "partners_invite", Json::Parse("[0]"));
-  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"[伙伴]邀请成功", "[伙伴]邀请失败"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[伙伴]邀请成功", "[伙伴]邀请失败"}));
   EXPECT_EQ(session.runState.lastActionOk, 0);
 }
 

@@ -23,21 +23,6 @@
 
 namespace yz::test {
 
-// The log's texts without their time stamps.
-inline std::vector<std::string> LoggedTexts() {
-  std::vector<std::string> texts;
-  const std::string log = LogText();
-  for (std::size_t start = 0; start < log.size();) {
-    std::size_t end = log.find("\r\n", start);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(start, end - start);
-    const std::size_t arrow = line.find("->");
-    texts.push_back(arrow == std::string::npos ? line : line.substr(arrow + 2));
-    start = end + 2;
-  }
-  return texts;
-}
-
 // One field of every record, in order.
 template <typename Record, typename Field>
 std::vector<Field> Column(const std::vector<Record>& records, Field Record::*field) {
@@ -56,21 +41,11 @@ inline void SetGameTable(std::string_view name, std::string_view json) {
   }
 }
 
-// Handlers called directly with decoded bodies.
-class ServiceReplyTest : public ::testing::Test {
+// Handlers called directly with decoded bodies, on a session of their own
+// that sends nothing.
+class ServiceReplyTest : public GameConnectionTest {
  protected:
-  void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
-    InstallProtocolSource();
-  }
-  void TearDown() override {
-    ClearLog();
-    AllocateGlobals();
-  }
-
   SessionContext session;
-  FakeClock clock;
 };
 
 // A logged-in session on the fake game server with every feature registered

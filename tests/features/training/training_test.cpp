@@ -65,7 +65,7 @@ TEST_F(Training, RepliesRecordTheValues) {
     EXPECT_EQ(session.runState.trainedValues, c.trained);
     EXPECT_EQ(session.runState.proposedTrainingValues, c.proposed);
     EXPECT_EQ(session.runState.lastActionOk, c.lastActionOk);
-    EXPECT_EQ(LoggedTexts(), c.logged);
+    EXPECT_EQ(LogLines(), c.logged);
   }
 }
 
