@@ -66,7 +66,7 @@ bool FillExpTreePartnerBoxes(QWidget* window) {
 void FillFormationRoleBoxes(QWidget* window) {
   for (const RoleRecord& role : G().session.roles) {
     for (int box = 1; box <= kFormationPositions; ++box) {
-      AddComboItem(NumberedFormControl<QComboBox>(window, "FormationRoleBox", box), RoleText(role.name, role.level),
+      AddComboItem(NumberedFormControl<QComboBox>(window, "FormationRoleBox", box), RoleText(role.roleName, role.level),
                    role.roleId);
     }
   }
