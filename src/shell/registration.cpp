@@ -2,6 +2,7 @@
 
 #include "engine/formation.h"
 #include "engine/registration.h"
+#include "features/inventory/bag/bag_registration.h"
 #include "session/connection/registration.h"
 #include "session/login/login_sequence.h"
 #include "session/player/player_module.h"
@@ -14,6 +15,7 @@ void RegisterAll() {
   RegisterLogin();
   RegisterEngine();
   RegisterFormation();
+  RegisterBag();
 }
 
 }  // namespace yz
