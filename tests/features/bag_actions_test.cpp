@@ -75,12 +75,14 @@ TEST_F(BagActionsTest, StacksOnlyOntoTheSameItemWithRoom) {
       {"same item with room", Item(2, 501, 10, 99), {Item(101, 502, 1, 99), Item(102, 501, 89, 99)}, 5, "[2,102]"},
       // Another item's stack with room is passed over, and so is a stack of
       // the same item that the pieces would overfill.
-      {"past another item's stack", Item(2, 501, 10, 99), {Item(101, 502, 1, 99), Item(102, 501, 90, 99)}, 5,
+      {"past another item's stack",
+       Item(2, 501, 10, 99),
+       {Item(101, 502, 1, 99), Item(102, 501, 90, 99)},
+       5,
        "[2,103]"},
       {"a full stack does not stack", Item(2, 501, 99, 99), {Item(101, 501, 0, 99)}, 5, "[2,102]"},
       // Stacking comes before the test for a full warehouse.
-      {"stack in a full warehouse", Item(2, 501, 10, 99), {Item(101, 501, 1, 99), Item(102, 601, 1, 1)}, 2,
-       "[2,101]"},
+      {"stack in a full warehouse", Item(2, 501, 10, 99), {Item(101, 501, 1, 99), Item(102, 601, 1, 1)}, 2, "[2,101]"},
   };
   AcceptMoves();
   for (const Case& c : cases) {

@@ -110,8 +110,6 @@ class BagTest : public ConnectionTest {
 
 // A selection of the bag list, of the warehouse list, or of both.
 inline PanelSelection BagRow(int row, const std::string& grid) { return {ListSelection{row, grid}, {}, nullptr}; }
-inline PanelSelection WarehouseRow(int row, const std::string& grid) {
-  return {{}, ListSelection{row, grid}, nullptr};
-}
+inline PanelSelection WarehouseRow(int row, const std::string& grid) { return {{}, ListSelection{row, grid}, nullptr}; }
 
 }  // namespace yz::test

@@ -1,6 +1,8 @@
 // The bag and warehouse panel: its controls, its capacity bars, what it
 // shows and what its buttons hand to the bag module.
 
+#include "features/inventory/bag/bag_warehouse_panel.h"
+
 #include <gmock/gmock.h>
 
 #include <QLabel>
@@ -8,7 +10,6 @@
 #include <QTreeWidget>
 
 #include "bag_fixture.h"
-#include "features/inventory/bag/bag_warehouse_panel.h"
 #include "session/player/status_gauge.h"
 
 namespace yz::test {
@@ -23,7 +24,7 @@ TEST(BagWarehousePanelTest, CapacityBarColourTextAndFill) {
     const char* text;
     int fill;  // of 160 pixels
   } cases[] = {
-      {79, 100, 14, "79/100", 126}, {80, 100, 16, "80/100", 128}, {72, 90, 16, "72/90", 128},
+      {79, 100, 14, "79/100", 126}, {80, 100, 16, "80/100", 128},   {72, 90, 16, "72/90", 128},
       {90, 100, 10, "90/100", 144}, {120, 100, 10, "120/100", 160}, {0, 60, 14, "0/60", 0},
       {0, 0, 18, "0/0", 0},         {3, 0, 18, "3/0", 0},
   };
@@ -60,8 +61,8 @@ TEST_F(PanelTest, HasItsTwelveControlsWithTheirTexts) {
   EXPECT_EQ(c.bagCapacityBar->objectName(), "BagCapacityBar");
   EXPECT_EQ(c.warehouseCapacityBar->objectName(), "WarehouseCapacityBar");
   const std::pair<QPushButton*, const char*> buttons[] = {
-      {c.bagRefreshButton, "←\n刷新"},   {c.warehouseRefreshButton, "→\n刷新"}, {c.moveToBagButton, "←\n左移"},
-      {c.moveToWarehouseButton, "→\n右移"}, {c.useItemButton, "←\n使用"},        {c.sellItemButton, "←\n出售"},
+      {c.bagRefreshButton, "←\n刷新"},      {c.warehouseRefreshButton, "→\n刷新"}, {c.moveToBagButton, "←\n左移"},
+      {c.moveToWarehouseButton, "→\n右移"}, {c.useItemButton, "←\n使用"},          {c.sellItemButton, "←\n出售"},
   };
   for (const auto& [button, text] : buttons) EXPECT_EQ(button->text(), QString::fromUtf8(text));
   for (QTreeWidget* list : {c.bagList, c.warehouseList}) {
@@ -92,8 +93,8 @@ TEST_F(PanelTest, FillsShowRowsAndButtonsHandOverTheSelection) {
   std::vector<std::string> pressed;
   TheBagPanelHooks().press = [&](BagButton button, const PanelSelection& selection) {
     pressed.push_back(std::to_string(static_cast<int>(button)) + ":" +
-                      (selection.bag ? std::to_string(selection.bag->row) + "/" + selection.bag->gridText : "-") +
-                      ":" + (selection.warehouse ? selection.warehouse->gridText : "-") + ":" +
+                      (selection.bag ? std::to_string(selection.bag->row) + "/" + selection.bag->gridText : "-") + ":" +
+                      (selection.warehouse ? selection.warehouse->gridText : "-") + ":" +
                       (c.useItemButton->isEnabled() ? "enabled" : "resting"));
   };
   c.moveToWarehouseButton->click();

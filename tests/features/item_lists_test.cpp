@@ -1,9 +1,10 @@
 // The bag, warehouse and equipment lists as their replies make them.
 
+#include "features/inventory/bag/item_lists.h"
+
 #include <gmock/gmock.h>
 
 #include "bag_fixture.h"
-#include "features/inventory/bag/item_lists.h"
 #include "features/inventory/bag/item_requests.h"
 
 namespace yz::test {
@@ -113,7 +114,7 @@ TEST_F(ItemListsTest, ListRepliesReplaceTheirArraysWholeOrNotAtAll) {
   // Warehouse: another status, a short reply or a mistyped entry change
   // nothing.
   const std::string unchanging[] = {"[8,30,0,[" + item + "]]", "[7,30,0]", R"([7,30,0,[[1,501,"102"]]])",
-                                   "[\"7\",30,0,[" + item + "]]"};
+                                    "[\"7\",30,0,[" + item + "]]"};
   for (const std::string& body : unchanging) {
     DispatchItemReply(session, "get_player_warehouse_grids", Json::Parse(body));
     EXPECT_EQ(session.player.warehouseCapacity, 20) << body;

@@ -90,7 +90,10 @@ TEST_F(ItemRepliesTest, ReelDataIsReplacedByEachFullReply) {
     int32_t value0, value1;
     std::vector<std::array<int32_t, 4>> materials;  // id, per reel, owned, mission
   } cases[] = {
-      {"two materials", R"([3,4,0,0,[[501,2,"a",77,5],[502,6,"b",78,0]],0,0,0,0])", 3, 4,
+      {"two materials",
+       R"([3,4,0,0,[[501,2,"a",77,5],[502,6,"b",78,0]],0,0,0,0])",
+       3,
+       4,
        {{501, 2, 5, 77}, {502, 6, 0, 78}}},
       {"no materials", "[8,9,0,0,[],0,0]", 8, 9, {}},
       {"six elements", "[1,1,0,0,[[1,1,\"x\",1,1]],0]", 8, 9, {}},

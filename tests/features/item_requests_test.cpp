@@ -1,11 +1,12 @@
 // The item module's request builders: what each sends and how long it waits.
 
+#include "features/inventory/bag/item_requests.h"
+
 #include <gmock/gmock.h>
 
 #include <functional>
 
 #include "bag_fixture.h"
-#include "features/inventory/bag/item_requests.h"
 
 namespace yz::test {
 namespace {
@@ -19,8 +20,7 @@ TEST_F(ItemRequestsTest, EachBuilderSendsItsGridsAndWaitsThreeSeconds) {
     const char* values;
     bool clearsLastActionOk;
   } cases[] = {
-      {[](SessionContext& s) { return RequestItemGetPlayerPackItemList(s); }, "get_player_pack_item_list", "[]",
-       false},
+      {[](SessionContext& s) { return RequestItemGetPlayerPackItemList(s); }, "get_player_pack_item_list", "[]", false},
       {[](SessionContext& s) { return RequestItemGetPlayerWarehouseGrids(s); }, "get_player_warehouse_grids", "[0]",
        false},
       {[](SessionContext& s) { return RequestItemMovePackGridItemToWarehouse(s, 4, 106); },

@@ -27,14 +27,26 @@ struct MoveRoute {
 };
 
 constexpr MoveRoute kToWarehouse{
-    &SessionContext::bagItems, &SessionContext::warehouseItems, &PlayerRecord::warehouseCapacity, 100,
-    &PanelSelection::bag,      "请选择背包物品",                "请刷新背包",                        "没有仓库多余的空间",
-    RequestItemMovePackGridItemToWarehouse,
+    .from = &SessionContext::bagItems,
+    .to = &SessionContext::warehouseItems,
+    .toCapacity = &PlayerRecord::warehouseCapacity,
+    .toGridBase = 100,
+    .selection = &PanelSelection::bag,
+    .noSelectionPrompt = "请选择背包物品",
+    .staleListPrompt = "请刷新背包",
+    .fullPrompt = "没有仓库多余的空间",
+    .request = RequestItemMovePackGridItemToWarehouse,
 };
 constexpr MoveRoute kToBag{
-    &SessionContext::warehouseItems, &SessionContext::bagItems, &PlayerRecord::bagCapacity, 0,
-    &PanelSelection::warehouse,      "请选择仓库物品",          "请刷新仓库",                "没有背包多余的空间",
-    RequestItemMoveWarehouseGridItemToPack,
+    .from = &SessionContext::warehouseItems,
+    .to = &SessionContext::bagItems,
+    .toCapacity = &PlayerRecord::bagCapacity,
+    .toGridBase = 0,
+    .selection = &PanelSelection::warehouse,
+    .noSelectionPrompt = "请选择仓库物品",
+    .staleListPrompt = "请刷新仓库",
+    .fullPrompt = "没有背包多余的空间",
+    .request = RequestItemMoveWarehouseGridItemToPack,
 };
 
 bool LoggedIn(const SessionContext& session) { return session.player.playerId >= 1; }

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
-
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -47,11 +47,16 @@ const PanelControl kPanelControls[] = {
     {"SellItemButton", ControlKind::Button, "←\n出售", 7, kButtonColumn, 1, 1},
 };
 
+// A column is at least as wide as its sample text in the list's font, so
+// that a warehouse grid such as 101 shows whole at any font size.
 struct ListColumn {
   const char* title;
   int width;
+  const char* sample;
 };
-constexpr ListColumn kListColumns[] = {{"ID", 28}, {"物品名称", 80}, {"物品类别", 60}, {"数量", 36}};
+constexpr ListColumn kListColumns[] = {
+    {"ID", 28, "8888"}, {"物品名称", 80, ""}, {"物品类别", 60, "物品类别"}, {"数量", 36, "9999"}};
+constexpr int kColumnPadding = 12;
 
 struct ButtonAction {
   QPushButton* BagWarehousePanel::Controls::*control;
@@ -98,7 +103,11 @@ QWidget* MakeControl(const PanelControl& row, QWidget* parent) {
       QStringList titles;
       for (const ListColumn& column : kListColumns) titles << QString::fromUtf8(column.title);
       list->setHeaderLabels(titles);
-      for (int i = 0; i < list->columnCount(); ++i) list->setColumnWidth(i, kListColumns[i].width);
+      for (int i = 0; i < list->columnCount(); ++i) {
+        const ListColumn& column = kListColumns[i];
+        const int fitting = list->fontMetrics().horizontalAdvance(QString::fromUtf8(column.sample)) + kColumnPadding;
+        list->setColumnWidth(i, std::max(column.width, fitting));
+      }
       list->setRootIsDecorated(false);
       list->setUniformRowHeights(true);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -159,8 +168,7 @@ BagWarehousePanel::BagWarehousePanel(QWidget* parent) : QGroupBox(QStringLiteral
   }
   ShowStore(ItemStore::Bag, {});
   ShowStore(ItemStore::Warehouse, {});
-  TheBagPanelHooks().show = [panel = QPointer<BagWarehousePanel>(this)](ItemStore store,
-                                                                       const StoreListing& listing) {
+  TheBagPanelHooks().show = [panel = QPointer<BagWarehousePanel>(this)](ItemStore store, const StoreListing& listing) {
     if (panel) panel->ShowStore(store, listing);
   };
 }

@@ -4,7 +4,6 @@
 // module fills it and handles its buttons through TheBagPanelHooks().
 
 #include <QGroupBox>
-
 #include <cstdint>
 
 #include "features/inventory/bag/bag_hooks.h"

@@ -13,8 +13,9 @@ namespace {
 
 // Entry elements 0 to 8 in order; the warehouse's entries end after 7.
 constexpr std::array kEntryFields = {
-    &ItemRecord::playerItemId, &ItemRecord::itemId, &ItemRecord::gridId, &ItemRecord::upgradeValue1,
-    &ItemRecord::upgradeValue2, &ItemRecord::count, &ItemRecord::value6, &ItemRecord::value7, &ItemRecord::value8,
+    &ItemRecord::playerItemId,  &ItemRecord::itemId,        &ItemRecord::gridId,
+    &ItemRecord::upgradeValue1, &ItemRecord::upgradeValue2, &ItemRecord::count,
+    &ItemRecord::value6,        &ItemRecord::value7,        &ItemRecord::value8,
 };
 constexpr std::size_t kWarehouseEntryValues = 8;
 constexpr std::size_t kFirstExtraValue = 9;
