@@ -68,7 +68,7 @@ struct RunState {
   WorldBossState worldBossState;
   CampWarState campWarState;
   HerbSeedState herbSeed;
-  ReelData reelData;
+  FactureReelRecord reelData;
   int32_t zodiacRequiredLevel = 0;
   int32_t lastDiceResult = 0;
   int32_t currentStuntSkill = 0;

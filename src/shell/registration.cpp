@@ -6,6 +6,7 @@
 #include "features/daily/flowers/flowers.h"
 #include "features/daily/research/research.h"
 #include "features/daily/rewards/rewards.h"
+#include "features/inventory/bag/bag_registration.h"
 #include "features/inventory/merchant/merchant.h"
 #include "features/inventory/roles/roles.h"
 #include "features/inventory/training/training.h"
@@ -24,6 +25,7 @@ void RegisterAll() {
   RegisterLogin();
   RegisterEngine();
   RegisterFormation();
+  RegisterBag();
   RegisterQuests();
   RegisterMissions();
   RegisterHeroMissions();

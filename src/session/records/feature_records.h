@@ -216,14 +216,20 @@ struct HerbSeedState {
   int32_t seedId = 0;
 };
 
-struct ReelEntry {
-  int32_t itemId = 0;
-  int32_t count = 0;
+// One material of a production reel, as the reel data reply lists it.
+struct ReelMaterialEntry {
+  int32_t materialId = 0;    // item id of the material
+  int32_t neededPerReel = 0;  // pieces one reel takes
+  int32_t owned = 0;          // pieces the player holds
+  int32_t dropMission = 0;    // the mission that drops it
 };
 
-struct ReelData {
-  int32_t reelId = 0;
-  std::vector<ReelEntry> entries{ReelEntry{}};
+// The latest reel data reply. The two leading values come with every reply
+// but nothing reads them.
+struct FactureReelRecord {
+  int32_t value0 = 0;
+  int32_t value1 = 0;
+  std::vector<ReelMaterialEntry> reelMaterials{ReelMaterialEntry{}};
 };
 
 }  // namespace yz

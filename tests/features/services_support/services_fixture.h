@@ -49,17 +49,12 @@ class ServiceReplyTest : public GameConnectionTest {
 };
 
 // A logged-in session on the fake game server with every feature registered
-// as at start-up. The item module's reply table belongs to the bag; here the
-// merchant's two rows stand in for it.
+// as at start-up.
 class ServiceRoutineTest : public GameConnectionTest {
  protected:
   void SetUp() override {
     GameConnectionTest::SetUp();
     RegisterAll();
-    RegisterReplyDispatcher("Mod_Item_Base", [](SessionContext& s, const std::string& action, const Json& body) {
-      if (action == "lucky_shop_item_list") OnItemLuckyShopItemList(s, body);
-      if (action == "buy_lucky_shop_item") OnItemBuyLuckyShopItem(s, body);
-    });
     LogIn();
     StartSecondClock();
     ClearLog();
