@@ -35,8 +35,6 @@ std::optional<Json> Status(const Json& body) {
   return body.At(0);
 }
 
-std::string StatusText(const Json& status) { return std::to_string(status.AsInt64()); }
-
 }  // namespace
 
 void OnFactionCallEatInfo(SessionContext&, const Json&) {}
@@ -61,7 +59,7 @@ void OnFactionJoinEat(SessionContext& session, const Json& body) {
   if (StatusIs(*status, "Faction.SUCCESS")) {
     AppendLog(session, "[帮派]吃仙宴成功");
   } else {
-    AppendLog(session, "[帮派]吃仙宴失败" + StatusText(*status));
+    AppendLog(session, "[帮派]吃仙宴失败" + StatusNumberText(*status));
   }
 }
 
@@ -75,7 +73,7 @@ void OnFactionJoinSealSatan(SessionContext& session, const Json& body) {
     AppendLog(session, "[帮派]已经加入封魔");
     session.flags.sealSatanJoined = 1;
   } else {
-    AppendLog(session, "[帮派]加入封魔失败" + StatusText(*status));
+    AppendLog(session, "[帮派]加入封魔失败" + StatusNumberText(*status));
   }
 }
 

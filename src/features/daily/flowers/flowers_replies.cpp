@@ -9,7 +9,6 @@
 #include "session/player/reply_reading.h"
 #include "session/reply_records.h"
 #include "session/status_codes.h"
-#include "session/status_lines.h"
 
 namespace yz {
 namespace {
@@ -27,7 +26,7 @@ constexpr NumberColumn<FriendRecord> kFriendNumbers[] = {
     {1, &FriendRecord::entryValue1},
 };
 
-constexpr StatusLine kFlowerOutcomes[] = {
+constexpr StatusText kFlowerOutcomes[] = {
     {"SendFlower.SUCCESS", "[送花]送花成功"},
     {"SendFlower.NOT_ENOUGH_INGOT", "[送花]送花失败，元宝不足"},
     {"SendFlower.NOT_ENOUGH_COIN", "[送花]送花失败，铜钱不足"},
@@ -66,8 +65,10 @@ void OnSendFlowerSendFlowerRanking(SessionContext& session, const Json& body) {
 void OnSendFlowerSendPlayerFlower(SessionContext& session, const Json& body) {
   if (body.Size() < 1 || !ReadsAsNumber(body.At(0))) return;
   const Json status = body.At(0);
-  if (!LogStatusLine(session, status, kFlowerOutcomes)) {
-    AppendLog(session, "[送花]送花失败" + std::to_string(status.AsInt64()));
+  if (const std::optional<std::string_view> text = TextForStatus(kFlowerOutcomes, status)) {
+    AppendLog(session, *text);
+  } else {
+    AppendLog(session, "[送花]送花失败" + StatusNumberText(status));
   }
 }
 

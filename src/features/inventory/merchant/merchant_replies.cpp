@@ -6,9 +6,9 @@
 #include "features/inventory/merchant/merchant.h"
 #include "session/globals.h"
 #include "session/log.h"
+#include "session/player/reply_reading.h"
 #include "session/reply_records.h"
 #include "session/status_codes.h"
-#include "session/status_lines.h"
 
 namespace yz {
 namespace {
@@ -25,7 +25,7 @@ constexpr NumberColumn<MerchantItem> kGoodNumbers[] = {
     {1, &MerchantItem::available},
 };
 
-constexpr StatusLine kPurchaseOutcomes[] = {
+constexpr StatusText kPurchaseOutcomes[] = {
     {"Item.ACTION_SUCCESS", "[神秘]购买成功"},
     {"Item.NPC_ITEM_NO_EXIST", "[神秘]购买失败,物品不存在"},
     {"Item.UN_AVALIABLE_GRID", "[神秘]购买失败,背包满了"},
@@ -58,8 +58,10 @@ void OnItemLuckyShopItemList(SessionContext& session, const Json& body) {
 void OnItemBuyLuckyShopItem(SessionContext& session, const Json& body) {
   if (body.Size() < 1 || !ReadsAsNumber(body.At(0))) return;
   const Json status = body.At(0);
-  if (!LogStatusLine(session, status, kPurchaseOutcomes)) {
-    AppendLog(session, "[神秘]购买失败" + std::to_string(status.AsInt64()));
+  if (const std::optional<std::string_view> text = TextForStatus(kPurchaseOutcomes, status)) {
+    AppendLog(session, *text);
+  } else {
+    AppendLog(session, "[神秘]购买失败" + StatusNumberText(status));
   }
 }
 

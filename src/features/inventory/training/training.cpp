@@ -44,15 +44,13 @@ void StoreTrained(SessionContext& session, const std::array<int32_t, kTrainedCou
                          ";法术:" + std::to_string(values[2]) + ";");
 }
 
-std::string StatusText(const Json& status) { return std::to_string(status.AsInt64()); }
-
 }  // namespace
 
 void OnTrainingModifyRoleData(SessionContext& session, const Json& body) {
   if (body.Size() < kModifyMinValues || !ReadsAsNumber(body.At(0))) return;
   const Json status = body.At(0);
   if (!StatusIs(status, "Training.SUCCEED")) {
-    AppendLog(session, "[培养]保存培养失败" + StatusText(status));
+    AppendLog(session, "[培养]保存培养失败" + StatusNumberText(status));
     return;
   }
   // The saved values come as the first entry of a list; a success without
@@ -84,7 +82,7 @@ void OnTrainingTraining(SessionContext& session, const Json& body) {
     session.runState.proposedTrainingValues = *values;
     session.runState.lastActionOk = 1;
   } else if (StatusIs(status, "Training.FAILED")) {
-    AppendLog(session, "[培养]培养失败" + StatusText(status));
+    AppendLog(session, "[培养]培养失败" + StatusNumberText(status));
   }
 }
 
