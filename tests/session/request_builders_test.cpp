@@ -145,6 +145,35 @@ TEST_F(RequestBuildersTest, AnActionTheDescriptionLacksIsNotSent) {
   EXPECT_NE(LogText().find("Mod_Player_Base.get_player_info"), std::string::npos) << LogText();
 }
 
+TEST_F(RequestBuildersTest, ArgumentsThatDoNotFitTheInstalledTypeListAreNotSentAndLoggedOnce) {
+  // A description in which the player-info request carries one number: the
+  // builder's empty argument list no longer fits.
+  Json description = DescriptionWithTestActions();
+  description.Get("Object")
+      .Get("Mod_Player_Base")
+      .Get("Object")
+      .Get("get_player_info")
+      .Set("request", Json::Parse(R"(["IntUtil"])"));
+  InstallProtocolDescription(description, true);
+  Connect();
+  CurrentSession().connection.replyWait = 0;
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int result = -1;
+    const int64_t took = Timed([] { return RequestPlayerGetPlayerInfo(CurrentSession()); }, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(took, 0);
+    EXPECT_EQ(CurrentSession().connection.pendingAction, "");
+    EXPECT_EQ(CurrentSession().connection.replyWait, 0);
+  }
+  Pump(100);
+  EXPECT_TRUE(server->requests().empty());
+  const std::string log = LogText();
+  const std::size_t first = log.find("Mod_Player_Base.get_player_info");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(first, log.rfind("Mod_Player_Base.get_player_info")) << log;
+}
+
 TEST(ArgumentTextTest, TextsAreQuotedSoThatNoTextChangesTheValuesSent) {
   InitWireTypeNames();
   InstallProtocolDescription(
