@@ -161,6 +161,14 @@ TEST(ByteStreamTest, LittleEndianReversesTheOrder) {
 TEST(ByteStreamTest, DatesTravelAsMillisecondsSince1970) {
   const DateTimeValue dayAndAnHour = kUnixEpochDateTime + 1.0 + 1.0 / 24.0;
   EXPECT_DOUBLE_EQ(DateToMilliseconds(dayAndAnHour), 86400000.0 + 3600000.0);
+  // The fraction of a second travels too.
+  const struct {
+    double seconds;
+    double milliseconds;
+  } fractions[] = {{1.5, 1500.0}, {0.7, 700.0}, {0.0, 0.0}, {86399.999, 86399999.0}, {-1.25, -1250.0}};
+  for (const auto& f : fractions) {
+    EXPECT_DOUBLE_EQ(DateToMilliseconds(kUnixEpochDateTime + f.seconds / 86400.0), f.milliseconds) << f.seconds;
+  }
   ByteStream stream;
   stream.WriteDate(dayAndAnHour);
   stream.SetPosition(0);

@@ -57,7 +57,7 @@ class ConnectionTest : public ::testing::Test {
     ClearRegistries();
     ClearLog();
     ResetQuitting();
-    ResetUnknownActionLog();
+    ResetRequestRefusalLog();
     InitWireTypeNames();
     const Json description = DescriptionWithTestActions();
     InstallProtocolDescription(description, true);

@@ -86,10 +86,26 @@ TEST(GameDatabaseTest, AMissingMarkerOnlyEmptiesItsOwnTable) {
   EXPECT_TRUE(content.tables[TableIndex("Missions")].IsEmpty());
 }
 
-TEST(GameDatabaseTest, AVersionWithoutItsClosingQuoteIsEmpty) {
-  GameDatabaseBuilder db;
-  db.Raw("DataBaseVer = \"2013");
-  EXPECT_EQ(ParseGameDatabaseFile(db.Compressed()).dataVersion, "");
+TEST(GameDatabaseTest, TheVersionRunsToItsClosingQuoteAndIsWholeText) {
+  struct Case {
+    const char* text;
+    const char* version;
+  } cases[] = {
+      {"DataBaseVer = \"2013\";\r\nx = \"y\";", "2013"},
+      {"DataBaseVer = \"2013", ""},  // no closing quote
+      {"DataBaseVer = \"\";", ""},
+      {"DataBaseVer = \"\xc3\xa9x\";", "\xc3\xa9x"},  // UTF-8 inside the quotes
+      {"DataBaseVer = \xc3\xa9\"x\";", ""},           // a letter where the quote belongs
+      {"DataBaseVer = \xe5\x90\x8d" "2013\";", "2013"},  // passed over whole
+      {"DataBaseVer = ", ""},
+  };
+  for (const Case& c : cases) {
+    GameDatabaseBuilder db;
+    db.Raw(c.text);
+    const std::string version = ParseGameDatabaseFile(db.Compressed()).dataVersion;
+    EXPECT_EQ(version, c.version) << c.text;
+    EXPECT_TRUE(IsValidUtf8(version)) << c.text;
+  }
 }
 
 TEST(GameDatabaseTest, GbkTextIsDecoded) {
