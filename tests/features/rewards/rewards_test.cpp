@@ -87,7 +87,10 @@ TEST_F(Rewards, NoticesAreLoggedRecordedAndClaimed) {
     ClearLog();
     Notice(c.entries);
     EXPECT_EQ(Sent(c.claims.size()), c.claims);
-    EXPECT_EQ(LogLines(), c.logged);
+    // A claim that went out is answered by the item module's own success line.
+    std::vector<std::string> logged = c.logged;
+    if (!c.claims.empty()) logged.push_back("[竞技]领取奖励成功");
+    EXPECT_EQ(LogLines(), logged);
     EXPECT_EQ(session.runState.superGiftId, c.giftId);
     EXPECT_EQ(session.flags.superGiftPending, c.giftPending);
     EXPECT_EQ(session.flags.heroMissionsDone, c.heroMissionsDone);
@@ -122,7 +125,7 @@ TEST_F(Rewards, TheRoutineClaimsEachPendingRewardOnce) {
   EXPECT_EQ(session.flags.superGiftPending, 0);
   EXPECT_EQ(session.flags.dayStonePending, 0);
   EXPECT_EQ(session.runState.superGiftId, 5);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[奖励]领取工资:300"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[奖励]领取工资:300", "[竞技]领取奖励成功"}));
 }
 
 TEST_F(Rewards, AGiftWithoutAnIdWaitsAndNothingIsClaimedWithTheSettingOff) {
