@@ -46,8 +46,8 @@ TEST_F(ItemRepliesTest, OutcomeRepliesLogTheirLine) {
       {"player_get_super_gift", "[7]", "", 0},
       {"upgrade_equip", "[5]", "[装备]装备升级失败！", 0},
       {"get_player_used_enhance_item", "[7,0]", "", 0},
-      // The merchant's actions have no handler here.
-      {"buy_lucky_shop_item", "[7,0]", "", 0},
+      // The merchant's purchase is a row of the same table.
+      {"buy_lucky_shop_item", "[7,0]", "[神秘]购买成功", 0},
       {"no_such_action", "[7,0]", "", 0},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kArenaNotice = "你在竞技场[排名第3]获得超级礼包";
 constexpr const char* kFeastNotice = "酒足饭饱后，你获得精力充沛效果";
+// The item module's line for the claim's reply.
+constexpr const char* kClaimed = "[竞技]领取奖励成功";
 
 class Rewards : public ServiceRoutineTest {
  protected:
@@ -39,7 +41,7 @@ TEST_F(Rewards, NoticesAreLoggedRecordedAndClaimed) {
       {"the arena's gift",
        std::string("[[7,0,0,\"") + kArenaNotice + "\"]]",
        true,
-       {std::string("[通知]") + kArenaNotice},
+       {std::string("[通知]") + kArenaNotice, kClaimed},
        7,
        1,
        1,
@@ -47,7 +49,7 @@ TEST_F(Rewards, NoticesAreLoggedRecordedAndClaimed) {
       {"the feast ends the hero missions' stop",
        std::string("[[8,0,0,\"") + kFeastNotice + "\"]]",
        true,
-       {std::string("[通知]") + kFeastNotice},
+       {std::string("[通知]") + kFeastNotice, kClaimed},
        8,
        0,
        0,
@@ -55,7 +57,7 @@ TEST_F(Rewards, NoticesAreLoggedRecordedAndClaimed) {
       {"arena and feast in one message",
        std::string("[[9,0,0,\"") + kArenaNotice + kFeastNotice + "\"]]",
        true,
-       {std::string("[通知]") + kArenaNotice + kFeastNotice},
+       {std::string("[通知]") + kArenaNotice + kFeastNotice, kClaimed},
        9,
        1,
        1,
@@ -122,7 +124,7 @@ TEST_F(Rewards, TheRoutineClaimsEachPendingRewardOnce) {
   EXPECT_EQ(session.flags.superGiftPending, 0);
   EXPECT_EQ(session.flags.dayStonePending, 0);
   EXPECT_EQ(session.runState.superGiftId, 5);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[奖励]领取工资:300"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[奖励]领取工资:300", kClaimed}));
 }
 
 TEST_F(Rewards, AGiftWithoutAnIdWaitsAndNothingIsClaimedWithTheSettingOff) {
