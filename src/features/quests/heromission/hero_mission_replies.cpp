@@ -85,8 +85,9 @@ struct WarReport {
 
     std::string rewards = "[副本]副本奖励:铜钱+" + ReportNumber(reward.At(Reward::coins)) + ";阅历+" +
                           ReportNumber(reward.At(Reward::points)) + ";";
-    if (ReplyNumberAbove0(reward.At(Reward::ingots)))
+    if (ReplyNumberAbove0(reward.At(Reward::ingots))) {
       rewards += "元宝+" + ReportNumber(reward.At(Reward::ingots)) + ";";
+    }
     if (ReplyNumberAbove0(reward.At(Reward::blessing))) {
       rewards += "祝福:铜钱+" + ReportNumber(reward.At(Reward::blessing)) + "%;";
     }
