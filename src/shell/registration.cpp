@@ -11,8 +11,12 @@
 #include "features/inventory/roles/roles.h"
 #include "features/inventory/training/training.h"
 #include "features/quests/heromission/hero_mission.h"
+#include "features/quests/material/material.h"
 #include "features/quests/mission/mission.h"
+#include "features/quests/missionbox/mission_box.h"
+#include "features/quests/practice/practice.h"
 #include "features/quests/quest/quest_module.h"
+#include "features/quests/sweep/sweep.h"
 #include "session/connection/registration.h"
 #include "session/login/login_sequence.h"
 #include "session/player/player_module.h"
@@ -29,6 +33,10 @@ void RegisterAll() {
   RegisterQuests();
   RegisterMissions();
   RegisterHeroMissions();
+  RegisterMainLineSweep();
+  RegisterMaterialCollection();
+  RegisterPractice();
+  RegisterMissionBox();
   RegisterMerchant();
   RegisterDailyRewards();
   RegisterResearch();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "features/daily/rewards/rewards.h"
+#include "features/quests/sweep/sweep.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/player/reply_reading.h"
@@ -18,8 +19,15 @@ constexpr std::string_view kFeastEnergyText = "酒足饭饱后，你获得精力
 constexpr std::size_t kGiftIdValue = 0;
 constexpr std::size_t kMessageValue = 3;
 
+// Notices that are known but change nothing.
+void OnNotifyNewResearchNotify(SessionContext&, const Json&) {}
+void OnNotifyChangeEquip(SessionContext&, const Json&) {}
+
 constexpr ActionRow kNotifyActions[] = {
+    {"new_research_notify", OnNotifyNewResearchNotify},
+    {"notify_player_mission_practice_status", OnNotifyNotifyPlayerMissionPracticeStatus},
     {"update_player_super_gift", OnNotifyUpdatePlayerSuperGift},
+    {"change_equip", OnNotifyChangeEquip},
 };
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }

@@ -1,6 +1,6 @@
 // The item module's request builders, from one table: each row gives the
 // action, the wait budget and whether the request clears lastActionOk before
-// anything else. The arguments are grid numbers.
+// anything else. The arguments are grid numbers or item ids.
 
 #include "features/inventory/bag/item_requests.h"
 
@@ -18,7 +18,15 @@ struct ItemRequest {
   bool clearsLastActionOk;
 };
 
-enum class Item { PackItemList, WarehouseGrids, MovePackToWarehouse, MoveWarehouseToPack, UseGridItem, SellItem };
+enum class Item {
+  PackItemList,
+  WarehouseGrids,
+  MovePackToWarehouse,
+  MoveWarehouseToPack,
+  UseGridItem,
+  SellItem,
+  FactureReelData,
+};
 
 // In the order of Item.
 constexpr ItemRequest kItemRequests[] = {
@@ -28,6 +36,7 @@ constexpr ItemRequest kItemRequests[] = {
     {"move_warehouse_grid_item_to_pack", 3, true},
     {"player_use_grid_item", 3, false},
     {"player_sell_item", 3, false},
+    {"get_facture_reel_data", 3, false},
 };
 
 int SendItemRequest(SessionContext& session, Item which, std::initializer_list<int32_t> arguments) {
@@ -62,6 +71,10 @@ int RequestItemPlayerUseGridItem(SessionContext& session, int32_t bagGrid) {
 
 int RequestItemPlayerSellItem(SessionContext& session, int32_t bagGrid) {
   return SendItemRequest(session, Item::SellItem, {bagGrid});
+}
+
+int RequestItemGetFactureReelData(SessionContext& session, int32_t reelItemId) {
+  return SendItemRequest(session, Item::FactureReelData, {reelItemId});
 }
 
 }  // namespace yz

@@ -18,5 +18,8 @@ int RequestItemMovePackGridItemToWarehouse(SessionContext& session, int32_t bagG
 int RequestItemMoveWarehouseGridItemToPack(SessionContext& session, int32_t warehouseGrid, int32_t bagGrid);
 int RequestItemPlayerUseGridItem(SessionContext& session, int32_t bagGrid);
 int RequestItemPlayerSellItem(SessionContext& session, int32_t bagGrid);
+// The materials a reel takes and how many of each the player holds; the
+// reply rebuilds RunState.reelData.
+int RequestItemGetFactureReelData(SessionContext& session, int32_t reelItemId);
 
 }  // namespace yz

@@ -1,9 +1,10 @@
-// The hero-mission list of one town.
+// The hero-mission module's requests, its one table of replies, and the
+// list of one town's hero missions.
 
 #include <vector>
 
 #include "features/quests/heromission/hero_mission.h"
-#include "session/connection/request_wait.h"
+#include "session/connection/request_rows.h"
 #include "session/globals.h"
 #include "session/player/reply_reading.h"
 #include "session/registry.h"
@@ -12,16 +13,41 @@ namespace yz {
 namespace {
 
 constexpr std::size_t kListReplyElements = 4;
-constexpr int32_t kHeroMissionWaitSeconds = 3;
+
+enum class HeroRequest { MissionList, StartPractice, Quickly, StopPractice };
+// In the order of HeroRequest.
+constexpr RequestRow kHeroMissionRequests[] = {
+    {"Mod_HeroMission_Base", "get_hero_mission_list", 3},
+    {"Mod_HeroMission_Base", "start_practice", 3},
+    {"Mod_HeroMission_Base", "quickly", 2},
+    {"Mod_HeroMission_Base", "stop_practice", 1},
+};
 
 constexpr ActionRow kHeroMissionActions[] = {
     {"get_hero_mission_list", OnHeroMissionGetHeroMissionList},
+    {"notify", OnHeroMissionNotify},
+    {"start_practice", OnHeroMissionStartPractice},
+    {"get_continue_practice_info", OnHeroMissionGetContinuePracticeInfo},
+    {"quickly", OnHeroMissionQuickly},
 };
 
 }  // namespace
 
 int RequestHeroMissionGetHeroMissionList(SessionContext& session, int32_t townId) {
-  return RequestNumbers(session, "Mod_HeroMission_Base", "get_hero_mission_list", kHeroMissionWaitSeconds, {townId});
+  return SendRequestRow(session, kHeroMissionRequests, HeroRequest::MissionList, ArgumentText().Number(townId));
+}
+
+int RequestHeroMissionStartPractice(SessionContext& session, int32_t townId, int32_t sellDrops) {
+  return SendRequestRow(session, kHeroMissionRequests, HeroRequest::StartPractice,
+                        ArgumentText().Number(townId).Number(sellDrops));
+}
+
+int RequestHeroMissionQuickly(SessionContext& session) {
+  return SendRequestRow(session, kHeroMissionRequests, HeroRequest::Quickly);
+}
+
+int RequestHeroMissionStopPractice(SessionContext& session) {
+  return SendRequestRow(session, kHeroMissionRequests, HeroRequest::StopPractice);
 }
 
 void DispatchHeroMissionReply(SessionContext& session, const std::string& actionName, const Json& body) {
@@ -41,6 +67,9 @@ void OnHeroMissionGetHeroMissionList(SessionContext& session, const Json& body) 
   session.runState.heroMissionList = std::move(missions);
 }
 
-void RegisterHeroMissions() { RegisterReplyDispatcher("Mod_HeroMission_Base", DispatchHeroMissionReply); }
+void RegisterHeroMissions() {
+  RegisterReplyDispatcher("Mod_HeroMission_Base", DispatchHeroMissionReply);
+  RegisterRoutine("RunHeroMissions", RunHeroMissions);
+}
 
 }  // namespace yz
