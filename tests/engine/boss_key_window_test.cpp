@@ -14,7 +14,7 @@
 
 #include "engine/account_settings.h"
 #include "engine/boss_key_window.h"
-#include "engine/settings_window/form_builder.h"
+#include "engine/settings_window/form_view.h"
 #include "engine/settings_window/tool_window.h"
 #include "platform/files.h"
 #include "platform/hotkey.h"

@@ -13,7 +13,7 @@
 
 #include "engine/account_settings.h"
 #include "engine/settings_window/editor_requests.h"
-#include "engine/settings_window/form_builder.h"
+#include "engine/settings_window/form_view.h"
 #include "engine/settings_window/settings_window.h"
 #include "engine/settings_window/tool_window.h"
 #include "platform/files.h"

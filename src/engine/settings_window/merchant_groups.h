@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QWidget>
-
 namespace yz {
 
 // The built-in table: a JSON object whose members "1" … "30" are arrays of
@@ -16,8 +14,5 @@ const char* MerchantGroupTable();
 // The names of the items of the ticked groups, each followed by "|";
 // ticked[i - 1] stands for group i.
 std::string MerchantGroupNames(const std::vector<bool>& ticked);
-
-// Shows the names of the ticked groups' items in MerchantNamesEdit.
-void OnMerchantGroupListCheckStateChanged(QWidget* window);
 
 }  // namespace yz
