@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser_control.h"
+#include "platform/browser_view.h"
 #include "platform/pump.h"
 #include "session/connection/game_connection.h"
 #include "session/connection/registration.h"
