@@ -4,12 +4,16 @@
 //    be at least twice as fast as json-c parsing the same values written as
 //    JSON text;
 //  - loading a 5 MB game database must take no more than 1.25 times what
-//    zlib and json-c alone need to inflate and parse those bytes.
+//    zlib and json-c alone need to inflate and parse those bytes;
+//  - cutting one arrival of 200,000 ten-byte packets must take no more than
+//    1.5 times as long per packet as cutting one of 10,000 (the receive path
+//    is linear in the size of a burst).
 // The program prints the ratios after the benchmark table and exits non-zero
 // when a limit is missed.
 #include <benchmark/benchmark.h>
 #include <json-c/json.h>
 #include <zlib.h>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +27,7 @@
 #include "platform/files.h"
 #include "session/codec/byte_stream.h"
 #include "session/codec/packet_codec.h"
+#include "session/connection/receiving.h"
 #include "session/gamedb/game_database.h"
 #include "session/globals.h"
 #include "session/protocol/protocol.h"
@@ -251,6 +256,29 @@ void BM_LoadGameDatabase_PlainGbk(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadGameDatabase_PlainGbk)->Unit(benchmark::kMillisecond);
 
+// ---- The receive path --------------------------------------------------------
+
+// One arrival of `count` heartbeat replies (length 6, module 0, action 22,
+// one integer), cut and routed as the data-arrived event does it.
+void BM_SplitReceivedPackets(benchmark::State& state) {
+  InitWireTypeNames();
+  InstallProtocolDescription(Json(), false);
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  std::string arrival;
+  arrival.reserve(count * 10);
+  for (std::size_t i = 0; i < count; ++i) arrival.append("\x00\x00\x00\x06\x00\x16\x52\x8B\x2D\x00", 10);
+  SessionContext session;
+  for (auto _ : state) {
+    SplitReceivedPackets(session, arrival);
+    if (!session.connection.receiveBuffer.empty()) {
+      std::fprintf(stderr, "bench: the burst was not cut whole\n");
+      std::exit(2);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_SplitReceivedPackets)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 // Keeps every run's real time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -268,6 +296,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The cutting processes the event loop's pending events between packets.
+  QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -289,6 +319,18 @@ int main(int argc, char** argv) {
         "BM_ZlibAndJsonCAlone_Compressed", 1.25, false);
   ratio("game database load / zlib+json-c alone (plain 5 MB file)", "BM_LoadGameDatabase_Plain",
         "BM_ZlibAndJsonCAlone_Plain", 1.25, false);
+  // Per packet: the larger burst is twenty times the smaller one.
+  const auto small = reporter.times.find("BM_SplitReceivedPackets/10000");
+  const auto large = reporter.times.find("BM_SplitReceivedPackets/200000");
+  if (small != reporter.times.end() && large != reporter.times.end()) {
+    const double perSmall = small->second / 10000.0, perLarge = large->second / 200000.0;
+    const double r = perLarge / perSmall;
+    const bool pass = r <= 1.5;
+    ok = ok && pass;
+    std::printf("%-58s %6.2f  (limit <= 1.50)  %s   [%.1f ns / %.1f ns per packet]\n",
+                "cutting per packet: 200,000 in one arrival / 10,000", r, pass ? "PASS" : "FAIL", perLarge * 1e9,
+                perSmall * 1e9);
+  }
   const auto gbk = reporter.times.find("BM_LoadGameDatabase_PlainGbk");
   const auto alone = reporter.times.find("BM_ZlibAndJsonCAlone_Plain");
   if (gbk != reporter.times.end() && alone != reporter.times.end()) {

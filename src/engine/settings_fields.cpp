@@ -29,6 +29,7 @@ constexpr SettingDefault kFixed = SettingDefault::Fixed;
 // The stored rows stand in the order the file is written; the four
 // "written only" keys are ones an older version used and nothing sets now,
 // kept so files stay as other tools expect them.
+// clang-format off
 const SettingField kFields[] = {
     {Slot::HotkeyIndex, YZ_FIELD(hotkeyIndex), H, "KEY", kLoadOnly, "0"},
     {Slot::HideTrayIcon, YZ_FIELD(hideTrayIcon), H, "图标", kLoadOnly, "假"},
@@ -135,6 +136,7 @@ const SettingField kFields[] = {
     {Slot::MaterialTargets, YZ_FIELD(materialTargets)},
     {Slot::Spare100, YZ_FIELD(spare100)},
 };
+// clang-format on
 
 #undef YZ_FIELD
 

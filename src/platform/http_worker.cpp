@@ -38,6 +38,9 @@ std::once_flag g_curlInit;
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<HttpTransfer*>(user);
   if (transfer->cancel.load(std::memory_order_relaxed)) return 0;
+  // A body past its limit is refused, not cut: a short write ends the
+  // transfer as failed.
+  if (size * count > transfer->call.maxBodyBytes - transfer->response.size()) return 0;
   transfer->response.append(data, size * count);
   return size * count;
 }
@@ -68,6 +71,8 @@ void Run(HttpTransfer* transfer) {
   curl_easy_setopt(curl, CURLOPT_USERAGENT, call.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(call.timeoutMs > 0 ? call.timeoutMs : 1));
+  // A server that announces a longer body is refused before it sends it.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(call.maxBodyBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);

@@ -5,6 +5,7 @@
 // never killed. Only http and https are spoken.
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct HttpCall {
   std::vector<std::string> headers;  // "Name: value"; "Name:" removes a default header
   std::string userAgent;
   int timeoutMs = 90000;  // the transfer gives up by itself after this long
+  // A response body longer than this ends the transfer as failed.
+  std::size_t maxBodyBytes = std::size_t{64} << 20;
 };
 
 struct HttpTransfer {

@@ -62,12 +62,13 @@ bool WaitPumping(int ms) {
   if (g_quitting) return false;
   Clock& clock = CurrentClock();
   const int64_t deadline = clock.MonotonicMs() + std::max(ms, 0);
-  for (;;) {
-    const int64_t left = deadline - clock.MonotonicMs();
-    if (left <= 0) break;
-    CurrentPump().Run(static_cast<int>(left));
+  // At least one round, so that a wait of 0 still processes what is pending.
+  int64_t left = deadline - clock.MonotonicMs();
+  do {
+    CurrentPump().Run(static_cast<int>(std::max<int64_t>(left, 0)));
     if (g_quitting) return false;
-  }
+    left = deadline - clock.MonotonicMs();
+  } while (left > 0);
   return true;
 }
 

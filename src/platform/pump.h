@@ -20,8 +20,9 @@ class Pump {
 Pump& CurrentPump();
 void SetPump(Pump* pump);  // nullptr restores the event-loop pump
 
-// Waits ms milliseconds with the event loop running. Returns early (false)
-// when the program is quitting; true otherwise.
+// Waits ms milliseconds with the event loop running; a wait of 0 (or less)
+// processes the pending events once. Returns early (false) when the program
+// is quitting; true otherwise.
 bool WaitPumping(int ms);
 // Waits until done() holds, the ms budget is spent, or the program quits,
 // checking every stepMs. Returns done().

@@ -1,19 +1,27 @@
 #pragma once
-// The object read and write of the byte stream (entries 36 and 37 of the
-// ByteStream table). ByteStream::ReadObject and ByteStream::WriteObject
-// forward here; the AMF0 and AMF3 codecs plug in behind these two functions.
+// One whole AMF value read from or written to a stream's bytes, by the
+// stream's object encoding (0: AMF0, anything else: AMF3). The byte stream's
+// ReadObject and WriteObject forward here. Every call has codecs of its own,
+// so no reference table spans two values, and nothing is reported: the end
+// of the data, an unknown marker or a truncated value gives the empty value
+// or a partly filled one.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "serialization/variant.h"
 
 namespace yz {
 
-class ByteStream;
+struct ObjectRead {
+  Variant value;
+  std::size_t position = 0;  // where the codec stopped
+};
 
-// Reads one value at the stream's position by its object encoding. Without a
-// codec yet: the empty value, the position left where it was.
-Variant ReadStreamObject(ByteStream& stream);
-// Appends one value encoded by the stream's object encoding. Without a codec
-// yet: appends nothing.
-void WriteStreamObject(ByteStream& stream, const Variant& value);
+ObjectRead ReadObjectAt(std::string_view data, std::size_t position, bool littleEndian, int32_t objectEncoding);
+// The bytes of one value; AMF3 output carries no AMF0 switch marker.
+std::string WriteObjectBytes(const Variant& value, bool littleEndian, int32_t objectEncoding);
 
 }  // namespace yz

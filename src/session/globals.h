@@ -23,6 +23,9 @@ class TcpClient;
 struct ConnectionRecord {
   std::shared_ptr<TcpClient> gameClient;
   std::string receiveBuffer;
+  // Bytes at the front of receiveBuffer already cut during the running
+  // cutting pass; 0 between passes, when the buffer holds only uncut bytes.
+  std::size_t receiveOffset = 0;
   std::string pendingAction;
   int32_t replyWait = 0;
   int32_t serverTime = 0;
@@ -68,7 +71,7 @@ struct RunState {
   WorldBossState worldBossState;
   CampWarState campWarState;
   HerbSeedState herbSeed;
-  ReelData reelData;
+  FactureReelRecord reelData;
   int32_t zodiacRequiredLevel = 0;
   int32_t lastDiceResult = 0;
   int32_t currentStuntSkill = 0;

@@ -79,7 +79,8 @@ void SetDefaultUserAgent() {
 
 void PickUserAgent() { G().userAgent = kUserAgents[CurrentRandom().Between(1, 10) - 1]; }
 
-std::string HttpRequest(std::string_view url, std::string_view method, std::string_view body, int timeoutSeconds) {
+std::string HttpRequest(std::string_view url, std::string_view method, std::string_view body, int timeoutSeconds,
+                        std::size_t maxBodyBytes) {
   const std::string verb = AsciiToLower(method);
   if (!verb.empty() && verb != "get" && verb != "post") return {};
   if (timeoutSeconds <= 0) timeoutSeconds = CurrentTiming().httpDefaultSeconds;
@@ -91,6 +92,7 @@ std::string HttpRequest(std::string_view url, std::string_view method, std::stri
   call.post = verb == "post";
   call.userAgent = G().userAgent;
   call.timeoutMs = timeoutSeconds * 1000;
+  call.maxBodyBytes = maxBodyBytes;
   call.headers = {
       "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
       "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*",

@@ -1,6 +1,7 @@
 #pragma once
 // The running, time-stamped log of everything the automatic player does.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,13 @@ void AppendLog(const SessionContext& session, std::string_view text);
 // Appends text as it is, without a stamp (the update server's message).
 void AppendLogRaw(std::string_view text);
 
-// The box the log writes into; until one is set the log keeps its text in
-// memory.
+// The log keeps its latest lines, this many at most; older whole lines go.
+inline constexpr std::size_t kMaxLogLines = 100000;
+
+// The box that shows the log. The log keeps one copy of its text: in memory
+// until the first box is set, then in the document that every box set from
+// then on shows (and that outlives them). Lines logged before the first box
+// show in it.
 void SetLogBox(QPlainTextEdit* box);
 // The log's whole text with CR LF line ends.
 std::string LogText();

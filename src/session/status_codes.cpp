@@ -24,9 +24,10 @@ int CompareNumbers(const Json& a, const Json& b) {
 
 }  // namespace
 
-Json StatusConstant(std::string_view name) {
+std::optional<Json> StatusConstant(std::string_view name) {
   const Json value = G().protocol.statusCodeTable.Get(name);
-  return ReadsAsNumber(value) && !value.IsEmpty() ? value : Json::FromInt(0);
+  if (!value.IsNumber() && !value.IsBool()) return std::nullopt;
+  return value;
 }
 
 bool ReadsAsNumber(const Json& value) { return value.IsEmpty() || value.IsNumber() || value.IsBool(); }
@@ -40,7 +41,10 @@ bool ReplyNumberAtMost(const Json& value, int64_t number) {
 }
 
 bool StatusIs(const Json& value, std::string_view constantName) {
-  return ReadsAsNumber(value) && CompareNumbers(value, StatusConstant(constantName)) == 0;
+  // A constant the installed description lacks matches no status: reading
+  // it as 0 would take a reply's usual success code for it.
+  const std::optional<Json> constant = StatusConstant(constantName);
+  return constant && ReadsAsNumber(value) && CompareNumbers(value, *constant) == 0;
 }
 
 }  // namespace yz

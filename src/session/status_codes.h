@@ -1,10 +1,11 @@
 #pragma once
 // Status constants of the installed protocol description and the numeric
 // tests that reply handlers make on reply values. Every handler compares
-// through here, so the rules (a missing constant reads as 0, reals within
+// through here, so the rules (a missing constant matches nothing, reals within
 // 1e-7 count as equal) live in one place.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/json.h"
@@ -12,8 +13,9 @@
 namespace yz {
 
 // The value of a constant such as "Player.SUCCESS" in the installed
-// description's "Int" member; a name the description lacks reads as 0.
-Json StatusConstant(std::string_view name);
+// description's "Int" member; nullopt when the description lacks it (or
+// holds something other than a number under its name).
+std::optional<Json> StatusConstant(std::string_view name);
 
 // A reply value that a handler may read as a number: a number, a boolean,
 // or nothing at all (null, or a position past the end), which reads as 0.
@@ -25,7 +27,8 @@ bool ReplyNumberIs(const Json& value, int64_t number);
 // value <= number under the same tolerance; false for a value that is not
 // a number.
 bool ReplyNumberAtMost(const Json& value, int64_t number);
-// value equals the named status constant.
+// value equals the named status constant; false for a constant the
+// installed description lacks, whatever the value.
 bool StatusIs(const Json& value, std::string_view constantName);
 
 }  // namespace yz

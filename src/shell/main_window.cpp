@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "features/inventory/bag/bag_warehouse_panel.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
@@ -108,6 +109,7 @@ void MainWindow::BuildLogArea() {
   auto* layout = new QVBoxLayout(central);
   auto* topRow = new QHBoxLayout;
   topRow->addWidget(CreateStatusPanel(central), 0, Qt::AlignTop | Qt::AlignLeft);
+  topRow->addWidget(new BagWarehousePanel(central), 0, Qt::AlignTop | Qt::AlignLeft);
   topRow->addStretch(1);
   layout->addLayout(topRow);
   logGroup_ = new QGroupBox(QStringLiteral("挂机日志"), central);

@@ -2,6 +2,14 @@
 
 #include "engine/formation.h"
 #include "engine/registration.h"
+#include "features/daily/faction/faction.h"
+#include "features/daily/flowers/flowers.h"
+#include "features/daily/research/research.h"
+#include "features/daily/rewards/rewards.h"
+#include "features/inventory/bag/bag_registration.h"
+#include "features/inventory/merchant/merchant.h"
+#include "features/inventory/roles/roles.h"
+#include "features/inventory/training/training.h"
 #include "features/quests/heromission/hero_mission.h"
 #include "features/quests/mission/mission.h"
 #include "features/quests/quest/quest_module.h"
@@ -17,9 +25,17 @@ void RegisterAll() {
   RegisterLogin();
   RegisterEngine();
   RegisterFormation();
+  RegisterBag();
   RegisterQuests();
   RegisterMissions();
   RegisterHeroMissions();
+  RegisterMerchant();
+  RegisterDailyRewards();
+  RegisterResearch();
+  RegisterFaction();
+  RegisterFlowers();
+  RegisterRolesAndPartners();
+  RegisterTraining();
 }
 
 }  // namespace yz

@@ -22,6 +22,7 @@
 #include "session/log.h"
 #include "session/main_surface.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -50,12 +51,10 @@ class RecordingHotkeys final : public HotkeyService {
 
 class AccountSettingsTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
     path_ = AccountSettingsPath("12", "A");
   }
-  void TearDown() override { ReleaseGlobals(); }
 
   SessionContext Loaded(const std::string& fileText) {
     WriteFile(path_, fileText);

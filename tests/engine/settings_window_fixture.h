@@ -20,6 +20,7 @@
 #include "session/globals.h"
 #include "session/log.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz::test {
 
@@ -50,18 +51,23 @@ inline void InstallGameDatabase() {
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
-    ResetEditorRequests();
     InstallGameDatabase();
     SessionContext session;
     session.player.playerId = 1001;
     session.player.mainRoleId = 1;
     session.player.townKey = 5;
     session.connection.loginParams.playerName = "甲";
-    session.roles = {{1, "主角", 60}, {2, "张三", 50}, {3, "李四", 40}};
     session.farmRoles = {{1, "主角", 60}, {2, "张三", 50}, {3, "李四", 40}};
+    session.roles.clear();
+    for (const FarmRoleRecord& farmRole : session.farmRoles) {
+      RoleRecord role;
+      role.roleId = farmRole.roleId;
+      role.roleName = farmRole.name;
+      role.level = farmRole.level;
+      session.roles.push_back(role);
+    }
     session.settings.iniPath = AccountSettingsPath("12", "甲");
     LoadAccountSettings(session);
     session.settings.formationPlans = Json::Parse(R"({"1":[true,7,1,2,3,0,0,0,0,0,0]})");
@@ -69,8 +75,6 @@ class SettingsWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     CloseWindow();
-    ResetEditorRequests();
-    ReleaseGlobals();
   }
 
   SettingsWindow* Open() {

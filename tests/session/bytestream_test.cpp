@@ -161,6 +161,14 @@ TEST(ByteStreamTest, LittleEndianReversesTheOrder) {
 TEST(ByteStreamTest, DatesTravelAsMillisecondsSince1970) {
   const DateTimeValue dayAndAnHour = kUnixEpochDateTime + 1.0 + 1.0 / 24.0;
   EXPECT_DOUBLE_EQ(DateToMilliseconds(dayAndAnHour), 86400000.0 + 3600000.0);
+  // The fraction of a second travels too.
+  const struct {
+    double seconds;
+    double milliseconds;
+  } fractions[] = {{1.5, 1500.0}, {0.7, 700.0}, {0.0, 0.0}, {86399.999, 86399999.0}, {-1.25, -1250.0}};
+  for (const auto& f : fractions) {
+    EXPECT_DOUBLE_EQ(DateToMilliseconds(kUnixEpochDateTime + f.seconds / 86400.0), f.milliseconds) << f.seconds;
+  }
   ByteStream stream;
   stream.WriteDate(dayAndAnHour);
   stream.SetPosition(0);
@@ -175,13 +183,8 @@ TEST(ByteStreamTest, ObjectEncodingAndObjectOperations) {
   EXPECT_EQ(stream.objectEncoding(), 3);
   EXPECT_EQ(stream.SetObjectEncoding(1), 3);
   EXPECT_EQ(stream.SetObjectEncoding(0), 0);
-  stream.SetPosition(1);
-  // No codec is attached yet: reading gives the empty value and leaves the
-  // position, writing appends nothing.
-  EXPECT_TRUE(stream.ReadObject().IsEmpty());
-  EXPECT_EQ(stream.GetPosition(), 1);
-  stream.WriteObject(Variant());
-  EXPECT_EQ(stream.GetLength(), 2);
+  // Reading and writing whole objects is tested with the codecs
+  // (tests/serialization).
 }
 
 TEST(ByteStreamTest, CopiesAreIndependentAndReleaseEmpties) {

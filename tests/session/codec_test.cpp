@@ -8,11 +8,20 @@
 
 #include <random>
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's runtime (its header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include "session/codec/byte_stream.h"
 #include "session/codec/packet_codec.h"
 #include "session/globals.h"
 #include "session/log.h"
+#include "session/protocol/protocol.h"
 #include "support/protocol_fixtures.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -22,21 +31,23 @@ using test::ToHex;
 
 class CodecTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
-    ResetUnknownActionLog();
     test::InstallProtocolSource();
   }
-  void TearDown() override { ClearLog(); }
 
   static Json Decode(const char* typesJson, const char* hex) {
     ByteStream stream(HexBytes(hex));
     return DecodeTypedValues(stream, Json::Parse(typesJson));
   }
   static std::string Encode(const char* valuesJson, const char* typesJson) {
-    const std::optional<std::string> bytes = EncodeTypedValues(Json::Parse(valuesJson), Json::Parse(typesJson));
-    return bytes ? ToHex(*bytes) : std::string("refused");
+    const EncodedBody body = EncodeTypedValues(Json::Parse(valuesJson), Json::Parse(typesJson));
+    switch (body.refusal) {
+      case EncodeRefusal::None: return ToHex(body.bytes);
+      case EncodeRefusal::DoesNotFit: return "misfit";
+      case EncodeRefusal::CountTooLarge: return "refused";
+    }
+    return "?";
   }
 };
 
@@ -49,9 +60,7 @@ TEST_F(CodecTest, RequestPacketsAsTheExamplesGiveThem) {
   } cases[] = {
       {"Mod_Player_Base", "server_time", "[]", "00 00 00 02 00 16"},
       {"Mod_Fate_Base", "sale_temp_fate", "[[[5]]]", "00 00 00 08 B4 11 00 01 00 00 00 05"},
-      {"Mod_Fate_Base", "sale_temp_fate", "[[5]]", "00 00 00 04 B4 11 00 01"},
-      {"Mod_Fate_Base", "sale_temp_fate", "[]", "00 00 00 02 B4 11"},
-      {"Mod_Fate_Base", "sale_temp_fate", "not json", "00 00 00 02 B4 11"},
+      {"Mod_Fate_Base", "sale_temp_fate", "[[]]", "00 00 00 04 B4 11 00 00"},
       {"Mod_Town_Base", "move_to", "[1,2,3,-2]", "00 00 00 0A 9F 01 00 01 00 02 00 03 FF FE"},
       {"Mod_Player_Base", "get_player_war_cd_time", "[13]", "00 00 00 06 00 0B 00 00 00 0D"},
   };
@@ -101,11 +110,11 @@ TEST_F(CodecTest, CountsOver65535AreRefusedNeverCut) {
 
   const std::string longText(65536, 'a');
   EXPECT_EQ(Encode(("[\"" + longText + "\"]").c_str(), R"(["StringUtil"])"), "refused");
-  const std::optional<std::string> fits =
+  const EncodedBody fits =
       EncodeTypedValues(Json::Parse("[\"" + std::string(65535, 'a') + "\"]"), Json::Parse(R"(["StringUtil"])"));
-  ASSERT_TRUE(fits.has_value());
-  EXPECT_EQ(fits->size(), 65537u);
-  EXPECT_EQ(ToHex(fits->substr(0, 2)), "FF FF");
+  ASSERT_EQ(fits.refusal, EncodeRefusal::None);
+  EXPECT_EQ(fits.bytes.size(), 65537u);
+  EXPECT_EQ(ToHex(fits.bytes.substr(0, 2)), "FF FF");
 }
 
 TEST_F(CodecTest, ValuesAreWrittenAsTheWireTypeTableSays) {
@@ -130,13 +139,65 @@ TEST_F(CodecTest, ValuesAreWrittenAsTheWireTypeTableSays) {
       {R"([1.5])", R"(["FloatUtil"])", "3F C0 00 00"},
       {R"([1, "x", 2])", R"(["IntUtil","JSONUtil","IntUtil"])", "00 00 00 01 00 00 00 02"},
       {R"([1, "x", 2])", R"(["IntUtil","NoSuchUtil","IntUtil"])", "00 00 00 01 00 00 00 02"},
-      {R"([1, 2])", R"(["IntUtil"])", ""},
-      {R"({"a": 1})", R"(["IntUtil"])", ""},
-      {R"([[[1,2],[3]]])", R"([["ByteUtil","ByteUtil"]])", "00 02 01 02"},
-      {R"([5])", R"([["IntUtil"]])", "00 00"},
+      {R"([null, 1.9, 2])", R"(["IntUtil","ByteUtil","BooleanUtil"])", "00 00 00 00 01 01"},
+      {R"([{"a": 1}])", R"(["NoSuchUtil"])", ""},
+      {R"([[[1,2],[3,4]]])", R"([["ByteUtil","ByteUtil"]])", "00 02 01 02 03 04"},
+      {R"([[]])", R"([["IntUtil"]])", "00 00"},
       {R"([])", R"([])", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Encode(c.values, c.types), c.bytes) << c.values << " " << c.types;
+}
+
+TEST_F(CodecTest, ValuesThatDoNotFitTheTypeListInCountOrKindAreRefused) {
+  struct Case {
+    const char* values;
+    const char* types;
+  } cases[] = {
+      {R"([1, 2])", R"(["IntUtil"])"},           // one value too many
+      {R"([])", R"(["IntUtil"])"},               // one too few
+      {R"([1])", R"([])"},                       // none expected
+      {R"({"a": 1})", R"(["IntUtil"])"},         // no list at all
+      {R"(["5"])", R"(["IntUtil"])"},            // a text for a number
+      {R"([true])", R"(["ShortUtil"])"},         // a logical for a number
+      {R"([[1]])", R"(["LongUtil"])"},           // a list for a number
+      {R"([7])", R"(["StringUtil"])"},           // a number for a text
+      {R"([false])", R"(["StringUtil"])"},       // a logical for a text
+      {R"(["x"])", R"(["BooleanUtil"])"},        // a text for a flag
+      {R"([5])", R"([["IntUtil"]])"},            // a number for a list
+      {R"([null])", R"([["IntUtil"]])"},         // nothing for a list
+      {R"([[5]])", R"([["IntUtil"]])"},          // a record that is no list
+      {R"([[[1,2]]])", R"([["IntUtil"]])"},      // a record of two for one
+      {R"([[[1],["a"]]])", R"([["IntUtil"]])"},  // a second record of the wrong kind
+      {R"([[[[1]]]])", R"([[["IntUtil"]]])"},    // a record's list whose record is no list
+  };
+  for (const Case& c : cases) EXPECT_EQ(Encode(c.values, c.types), "misfit") << c.values << " " << c.types;
+}
+
+TEST_F(CodecTest, ARequestWhoseArgumentsDoNotFitIsNotSentAndLoggedOncePerAction) {
+  struct Case {
+    const char* module;
+    const char* action;
+    const char* arguments;
+  } cases[] = {
+      {"Mod_Fate_Base", "sale_temp_fate", "[[5]]"},      // the record is no list
+      {"Mod_Fate_Base", "sale_temp_fate", "[]"},         // no values for one type
+      {"Mod_Fate_Base", "sale_temp_fate", "not json"},   // counts as no values
+      {"Mod_Fate_Base", "sale_temp_fate", "[[['a']]]"},  // a text for a number
+      {"Mod_Player_Base", "server_time", "[1]"},         // a value where none goes
+      {"Mod_Town_Base", "move_to", "[1,2,3]"},
+      {"Mod_Town_Base", "move_to", "['1',2,3,4]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BuildRequestPacket(c.module, c.action, c.arguments), "") << c.action << " " << c.arguments;
+  }
+  const std::string log = LogText();
+  for (const char* name : {"Mod_Fate_Base.sale_temp_fate", "Mod_Player_Base.server_time", "Mod_Town_Base.move_to"}) {
+    const std::size_t first = log.find(name);
+    EXPECT_NE(first, std::string::npos) << name << "\n" << log;
+    EXPECT_EQ(first, log.rfind(name)) << name << "\n" << log;
+  }
+  // The same actions with arguments that fit go out as ever.
+  EXPECT_EQ(ToHex(BuildRequestPacket("Mod_Player_Base", "server_time", "[]")), "00 00 00 02 00 16");
 }
 
 TEST_F(CodecTest, ReceivedPacketsAsTheExamplesGiveThem) {
@@ -266,6 +327,47 @@ TEST_F(CodecTest, DecodingIsBoundedByTheBytesPresent) {
   ByteStream stream(std::string(400, '\x01'));
   const Json nested = DecodeTypedValues(stream, Json::Parse("[" + deep + "]"));
   EXPECT_TRUE(nested.IsArray());
+}
+
+// The bytes the program holds from the allocator right now.
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+TEST_F(CodecTest, ADecodedPacketCostsAtMostThirtyTwoTimesItsInflatedBytes) {
+  // Lists of lists of single bytes: every input byte would become a record
+  // of its own, some hundred bytes of memory each.
+  InstallProtocolDescription(test::ProtocolBuilder()
+                                 .Module(7, "Mod_Test_Base")
+                                 .Action("Mod_Test_Base", "nested", 1, "[]", R"([[["ByteUtil"]]])")
+                                 .Build(),
+                             true);
+  std::mt19937 rng(5);
+  ByteStream body;
+  body.WriteShort(16);
+  for (int outer = 0; outer < 16; ++outer) {
+    body.WriteShort(65535);
+    for (int b = 0; b < 65535; ++b) body.WriteByte(static_cast<int32_t>(rng() % 4));
+  }
+  const std::string plain = HexBytes("07 01") + body.GetData();
+  const std::string packed = test::ZlibCompress(plain, 6);
+  // The smaller form a server would send.
+  ASSERT_LT(packed.size() * 3, plain.size());
+  for (const std::string* packet : {&plain, &packed}) {
+    SCOPED_TRACE(packet == &plain ? "plain" : "compressed");
+    const std::size_t before = AllocatedBytes();
+    const DecodedPacket decoded = DecodePacket(*packet);
+    const std::size_t cost = AllocatedBytes() - before;
+    ASSERT_EQ(decoded.actionName, "nested");
+    const Json records = decoded.body.At(0);
+    EXPECT_GT(records.Size(), 0u);
+    EXPECT_EQ(records.At(0).At(0).Size(), 65535u);  // the first list is made whole
+    EXPECT_LE(cost, 32 * plain.size()) << cost / plain.size() << " times";
+  }
 }
 
 TEST_F(CodecTest, RandomAndTruncatedBytesNeverBreakTheDecoder) {

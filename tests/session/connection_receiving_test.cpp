@@ -71,6 +71,40 @@ TEST_F(ReceivingTest, ArrivalsAreJoinedAndCutByTheirLengthFields) {
   }
 }
 
+TEST_F(ReceivingTest, ABurstIsRoutedWholeInOrder) {
+  SetPlayerPacketHook(nullptr);
+  std::vector<int32_t> times;
+  RegisterReplyDispatcher("Mod_Player_Base", [&times](SessionContext&, const std::string&, const Json& body) {
+    times.push_back(body.At(0).AsInt32());
+  });
+  std::string burst;
+  for (int i = 0; i < 2000; ++i)
+    burst += server->Packet("Mod_Player_Base", "server_time", "[" + std::to_string(i) + "]");
+  Arrive(burst + kServerTime.substr(0, 6));
+  ASSERT_EQ(times.size(), 2000u);
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(times[static_cast<std::size_t>(i)], i);
+  EXPECT_EQ(ToHex(Buffer()), ToHex(kServerTime.substr(0, 6)));
+  Arrive(kServerTime.substr(6));
+  EXPECT_EQ(times.size(), 2001u);
+  EXPECT_TRUE(Buffer().empty());
+}
+
+TEST_F(ReceivingTest, AfterALargePacketTheBufferGivesItsMemoryBack) {
+  SetPlayerPacketHook(nullptr);
+  int routed = 0;
+  RegisterReplyDispatcher("Mod_Player_Base", [&routed](SessionContext&, const std::string&, const Json&) { ++routed; });
+  // A heartbeat reply with 4 MiB of bytes after its value, in four arrivals.
+  const std::string large = HexBytes("00 40 00 06 00 16 00 00 00 01") + std::string(4u << 20, 'x');
+  const std::size_t quarter = large.size() / 4;
+  for (int i = 0; i < 3; ++i) Arrive(large.substr(quarter * static_cast<std::size_t>(i), quarter));
+  EXPECT_EQ(routed, 0);
+  EXPECT_GE(CurrentSession().connection.receiveBuffer.capacity(), 3 * quarter);
+  Arrive(large.substr(3 * quarter) + kServerTime.substr(0, 3));
+  EXPECT_EQ(routed, 1);
+  EXPECT_EQ(ToHex(Buffer()), ToHex(kServerTime.substr(0, 3)));
+  EXPECT_LT(CurrentSession().connection.receiveBuffer.capacity(), std::size_t{1} << 20);
+}
+
 TEST_F(ReceivingTest, EventsAreProcessedOnceBetweenTwoPacketsOfOneArrival) {
   // The first reply's handler posts an event; it must run before the second
   // reply is routed, not after the whole burst.

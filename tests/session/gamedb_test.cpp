@@ -11,6 +11,7 @@
 #include "session/startup_data.h"
 #include "support/fakes.h"
 #include "support/protocol_fixtures.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -86,10 +87,26 @@ TEST(GameDatabaseTest, AMissingMarkerOnlyEmptiesItsOwnTable) {
   EXPECT_TRUE(content.tables[TableIndex("Missions")].IsEmpty());
 }
 
-TEST(GameDatabaseTest, AVersionWithoutItsClosingQuoteIsEmpty) {
-  GameDatabaseBuilder db;
-  db.Raw("DataBaseVer = \"2013");
-  EXPECT_EQ(ParseGameDatabaseFile(db.Compressed()).dataVersion, "");
+TEST(GameDatabaseTest, TheVersionRunsToItsClosingQuoteAndIsWholeText) {
+  struct Case {
+    const char* text;
+    const char* version;
+  } cases[] = {
+      {"DataBaseVer = \"2013\";\r\nx = \"y\";", "2013"},
+      {"DataBaseVer = \"2013", ""},  // no closing quote
+      {"DataBaseVer = \"\";", ""},
+      {"DataBaseVer = \"\xc3\xa9x\";", "\xc3\xa9x"},  // UTF-8 inside the quotes
+      {"DataBaseVer = \xc3\xa9\"x\";", ""},           // a letter where the quote belongs
+      {"DataBaseVer = \xe5\x90\x8d" "2013\";", "2013"},  // passed over whole
+      {"DataBaseVer = ", ""},
+  };
+  for (const Case& c : cases) {
+    GameDatabaseBuilder db;
+    db.Raw(c.text);
+    const std::string version = ParseGameDatabaseFile(db.Compressed()).dataVersion;
+    EXPECT_EQ(version, c.version) << c.text;
+    EXPECT_TRUE(IsValidUtf8(version)) << c.text;
+  }
 }
 
 TEST(GameDatabaseTest, GbkTextIsDecoded) {
@@ -110,10 +127,7 @@ TEST(GameDatabaseTest, AStreamThatDoesNotInflateGivesEmptyTables) {
 
 class GameDatabaseLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
-  }
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   test::TempRunDir dir_;
 };
 

@@ -39,7 +39,7 @@ const ListSize kRunStateLists[] = {
     {"multiplayer members", [](const SessionContext& s) { return s.runState.multiplayerState.members.size(); }},
     {"multiplayer numbers", [](const SessionContext& s) { return s.runState.multiplayerState.numbers.size(); }},
     {"worldBossTimes", [](const SessionContext& s) { return s.runState.worldBossTimes.size(); }},
-    {"reel entries", [](const SessionContext& s) { return s.runState.reelData.entries.size(); }},
+    {"reel entries", [](const SessionContext& s) { return s.runState.reelData.reelMaterials.size(); }},
 };
 
 TEST(SessionRecord, BlankSessionHoldsOneZeroedElementPerList) {

@@ -3,24 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <memory>
 
 #include "session/globals.h"
 #include "session/log.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
 
 class LogTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
     SetLogBox(nullptr);
-    ClearLog();
     clock_.SetUtc(2024, 5, 6, 9, 5, 3);
   }
   void TearDown() override {
     SetLogBox(nullptr);
-    ClearLog();
   }
   test::FakeClock clock_;
   SessionContext blank_;
@@ -84,6 +88,37 @@ TEST_F(LogTest, TextWrittenBeforeTheBoxExistsShowsWhenItArrives) {
   QPlainTextEdit box;
   SetLogBox(&box);
   EXPECT_EQ(box.toPlainText().toStdString(), "09:05:03->[协议]early\n");
+}
+
+TEST_F(LogTest, OnlyTheLatestLinesAreKeptBeforeAndAfterTheBoxExists) {
+  // Numbered lines, each ended by CR LF.
+  auto lines = [](std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  AppendLogRaw(lines(0, kMaxLogLines + 5));
+  EXPECT_EQ(LogText(), lines(5, kMaxLogLines + 5));
+
+  auto box = std::make_unique<QPlainTextEdit>();
+  SetLogBox(box.get());
+  // The kept lines and the empty block behind the last line end.
+  EXPECT_EQ(box->document()->blockCount(), static_cast<int>(kMaxLogLines) + 1);
+  EXPECT_EQ(box->document()->firstBlock().text().toStdString(), "line 5");
+  AppendLogRaw(lines(kMaxLogLines + 5, kMaxLogLines + 8));
+  EXPECT_EQ(box->document()->firstBlock().text().toStdString(), "line 8");
+  EXPECT_EQ(LogText(), lines(8, kMaxLogLines + 8));
+
+  // The text lives on without its window, and a new window shows it.
+  box.reset();
+  AppendLog(blank_, "[系统]later");
+  const std::string text = LogText();
+  EXPECT_EQ(text.substr(0, 8), "line 9\r\n");
+  const std::string last = "09:05:03->[系统]later\r\n";
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  QPlainTextEdit again;
+  SetLogBox(&again);
+  EXPECT_EQ(again.document()->lastBlock().previous().text().toStdString(), "09:05:03->[系统]later");
 }
 
 }  // namespace

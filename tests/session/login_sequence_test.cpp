@@ -350,27 +350,35 @@ TEST(LoginSession, ReplacingCopiesTextsAndListsAndSharesJsonAndTheClient) {
   AllocateGlobals();
   SessionContext source;
   source.connection.loginParams.playerName = "hero";
-  source.roles = {RoleRecord{1, "B", 50}};
+  source.roles.assign(1, RoleRecord{});
+  source.roles[0].roleName = "B";
   source.runState.liveFormation = Json::Object();
   source.connection.gameClient = MakeSharedTcpClient();
   const uint64_t generation = G().sessionGeneration;
   ReplaceSessionContext(source);
   source.connection.loginParams.playerName = "changed";
-  source.roles[0].name = "changed";
+  source.roles[0].roleName = "changed";
   const SessionContext& current = CurrentSession();
   EXPECT_EQ(G().sessionGeneration, generation + 1);
   EXPECT_EQ(current.connection.loginParams.playerName, "hero");
-  EXPECT_EQ(current.roles[0].name, "B");
+  EXPECT_EQ(current.roles[0].roleName, "B");
   EXPECT_EQ(current.runState.liveFormation.Raw(), source.runState.liveFormation.Raw());
   EXPECT_EQ(current.connection.gameClient, source.connection.gameClient);
   AllocateGlobals();
 }
 
 TEST(LoginSession, RolesSortByLevelStably) {
-  const std::vector<RoleRecord> roles = {{1, "A", 30}, {2, "B", 50}, {3, "C", 50}, {4, "D", 40}};
+  const auto role = [](int32_t id, const char* name, int32_t level) {
+    RoleRecord record;
+    record.roleId = id;
+    record.roleName = name;
+    record.level = level;
+    return record;
+  };
+  const std::vector<RoleRecord> roles = {role(1, "A", 30), role(2, "B", 50), role(3, "C", 50), role(4, "D", 40)};
   const auto names = [](const std::vector<RoleRecord>& list) {
     std::string out;
-    for (const RoleRecord& role : list) out += role.name;
+    for (const RoleRecord& entry : list) out += entry.roleName;
     return out;
   };
   std::vector<RoleRecord> sorted = roles;

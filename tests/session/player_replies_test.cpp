@@ -31,9 +31,14 @@ TEST_F(PlayerRepliesTest, LoginSetsThePlayerOrLogsOneReason) {
 }
 
 TEST_F(PlayerRepliesTest, LoginSuccessNeedsTheConstantNotAFixedNumber) {
-  // A description without the constant makes status 0 the success.
+  // A description without the success constant has no successful login: not
+  // even status 0, which a missing constant would otherwise stand for.
   G().protocol.statusCodeTable = Json::Parse(R"({"Player.FIRST_TIME": 11})");
   Player("login", "[0,77,0,0]");
+  EXPECT_EQ(session.player.playerId, 0);
+  EXPECT_EQ(LogText(), Logged({"[登陆]登陆游戏失败0"}));
+  G().protocol.statusCodeTable = Json::Parse(R"({"Player.SUCCEED": 3})");
+  Player("login", "[3,77,0,0]");
   EXPECT_EQ(session.player.playerId, 77);
 }
 

@@ -87,11 +87,14 @@ TEST_F(PlayerUpdatesTest, KeysWithoutEffectEndTheTests) {
   EXPECT_EQ(session.player.fame, 77);
 }
 
-TEST_F(PlayerUpdatesTest, MissingConstantsReadAsZero) {
+TEST_F(PlayerUpdatesTest, ConstantsTheDescriptionLacksMatchNoKey) {
   G().protocol.statusCodeTable = Json::Parse(R"({"Player.PLAYER_LEVEL": 1, "Player.PLAYER_INGOT": 2})");
-  // Key 0 matches the first name the description lacks: the coins.
-  Player("update_player_data", "[[[0,900]]]");
-  EXPECT_EQ(session.player.coins, 900);
+  session.player.coins = 5;
+  // Key 0 is no key at all here: the names the description lacks match
+  // nothing, so it stores nothing; the keys it has still store.
+  Player("update_player_data", "[[[0,900],[2,30]]]");
+  EXPECT_EQ(session.player.coins, 5);
+  EXPECT_EQ(session.player.ingot, 30);
 }
 
 TEST_F(PlayerUpdatesTest, ContrastStoresTheOwnFirstEntry) {

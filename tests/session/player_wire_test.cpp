@@ -15,6 +15,7 @@
 #include "session/connection/game_connection.h"
 #include "session/player/player_module.h"
 #include "session/requests.h"
+#include "session/status_codes.h"
 
 namespace yz::test {
 namespace {
@@ -90,7 +91,7 @@ struct WireCase {
   std::vector<std::string> logged;
 };
 
-std::string Code(const char* name) { return std::to_string(StatusCode(name)); }
+std::string Code(const char* name) { return std::to_string(StatusConstant(name).value_or(Json()).AsInt64()); }
 
 TEST_F(PlayerWireTest, RepliesEncodedByTheDescriptionLandInTheSessionRecords) {
   using S = const SessionContext&;

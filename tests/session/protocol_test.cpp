@@ -10,9 +10,11 @@
 #include "session/log.h"
 #include "session/protocol/protocol.h"
 #include "session/protocol/zlib_inflate.h"
+#include "session/status_codes.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/protocol_fixtures.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -51,17 +53,16 @@ TEST(ZlibUncompressTest, MoreThanAHundredTimesTheInputIsRefused) {
 
 TEST(ZlibUncompressTest, CapsAreThoseOfTheHouseRules) {
   EXPECT_EQ(kPacketInflateCap, 64u * 1024 * 1024);
+  EXPECT_EQ(kDescriptionInflateCap, 16u * 1024 * 1024);
   EXPECT_EQ(kFileInflateCap, 0x40000000u);
 }
 
 class ProtocolTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
     InitWireTypeNames();
   }
-  void TearDown() override { ClearLog(); }
 
   static ProtocolBuilder Description(const std::string& version) {
     ProtocolBuilder builder(version);
@@ -169,8 +170,8 @@ TEST_F(ProtocolTest, InstallingAGivenDescriptionSharesItAsItIs) {
   EXPECT_EQ(G().protocol.protocolVersion, "2013111702");
   EXPECT_EQ(G().protocol.moduleIdTable.Raw(), description.Get("Mod").Raw());
   EXPECT_TRUE(G().protocol.moduleTable.IsEmpty());
-  EXPECT_EQ(StatusCode("A.B"), 3);
-  EXPECT_EQ(StatusCode("A.C"), 0);
+  EXPECT_EQ(StatusConstant("A.B").value_or(Json()).AsInt64(), 3);
+  EXPECT_FALSE(StatusConstant("A.C").has_value());
 
   InstallProtocolDescription(Json::Object(), true);
   EXPECT_EQ(G().protocol.protocolVersion, "");
@@ -235,6 +236,24 @@ TEST_F(ProtocolTest, ACorruptCacheFileLeadsToTheDownloadAndStays) {
   EXPECT_NE(log.find(kLogCacheUnparsable), std::string::npos) << log;
   EXPECT_NE(log.find(kLogDownloadFailed), std::string::npos) << log;
   EXPECT_EQ(ReadWholeFile(dir_.File("Setting/PTL_12")).value_or(""), "corrupt");
+  EXPECT_EQ(G().protocol.protocolVersion, "");
+}
+
+TEST_F(ProtocolTest, ADescriptionInflatesToSixteenMebibytesAtMost) {
+  // A cache file of the wanted version that is valid but inflates one byte
+  // past the cap reads as unparsable; the download is asked for instead.
+  test::FakeHttpServer server;
+  G().gameDatabase.gameDataBaseUrl = server.url("/db/vjk/");
+  std::string text = Description("2014010109").Text();
+  ASSERT_EQ(text.back(), '}');
+  text.pop_back();
+  const std::string head = text + ",\"pad\":\"";
+  // Stored, not deflated: far below the hundredfold rule.
+  const std::string packed = test::ZlibCompress(head + std::string((16u << 20) + 1 - head.size() - 2, 'x') + "\"}", 0);
+  test::WriteFile(dir_.File("Setting/PTL_12"), packed);
+  SessionContext session = SessionOf("12");
+  FetchProtocolDescription(session, "2014010109");
+  EXPECT_NE(LogText().find(kLogCacheUnparsable), std::string::npos) << LogText();
   EXPECT_EQ(G().protocol.protocolVersion, "");
 }
 

@@ -122,27 +122,52 @@ TEST_F(RequestBuildersTest, WithoutASessionNothingIsSentAndNothingWaits) {
   EXPECT_TRUE(LogText().empty()) << LogText();
 }
 
-TEST_F(RequestBuildersTest, AnActionTheDescriptionLacksIsNotSent) {
-  Json description = DescriptionWithTestActions();
-  Json playerActions = description.Get("Object").Get("Mod_Player_Base").Get("Object");
-  Json stripped = Json::Object();
-  playerActions.ForEachMember([&](std::string_view name, const Json& action) {
-    if (name != "get_player_info") stripped.Set(name, action);
-  });
-  description.Get("Object").Get("Mod_Player_Base").Set("Object", stripped);
-  InstallProtocolDescription(description, true);
+TEST_F(RequestBuildersTest, ARequestTheInstalledDescriptionRefusesIsNotSentAndLoggedOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(Json& playerActions)> edit;
+  } cases[] = {
+      {"the description lacks the action",
+       [](Json& playerActions) {
+         Json stripped = Json::Object();
+         playerActions.ForEachMember([&](std::string_view name, const Json& action) {
+           if (name != "get_player_info") stripped.Set(name, action);
+         });
+         playerActions = stripped;
+       }},
+      // The request carries one number there: the builder's empty argument
+      // list no longer fits.
+      {"the arguments do not fit the type list",
+       [](Json& playerActions) { playerActions.Get("get_player_info").Set("request", Json::Parse(R"(["IntUtil"])")); }},
+  };
   Connect();
-  CurrentSession().connection.replyWait = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json description = DescriptionWithTestActions();
+    Json playerActions = description.Get("Object").Get("Mod_Player_Base").Get("Object");
+    c.edit(playerActions);
+    description.Get("Object").Get("Mod_Player_Base").Set("Object", playerActions);
+    InstallProtocolDescription(description, true);
+    ClearLog();
+    ResetRequestRefusalLog();
+    server->ClearRequests();
+    CurrentSession().connection.replyWait = 0;
 
-  int result = -1;
-  const int64_t took = Timed([] { return RequestPlayerGetPlayerInfo(CurrentSession()); }, result);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(took, 0);
-  EXPECT_EQ(CurrentSession().connection.pendingAction, "");
-  EXPECT_EQ(CurrentSession().connection.replyWait, 0);
-  Pump(100);
-  EXPECT_TRUE(server->requests().empty());
-  EXPECT_NE(LogText().find("Mod_Player_Base.get_player_info"), std::string::npos) << LogText();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      int result = -1;
+      const int64_t took = Timed([] { return RequestPlayerGetPlayerInfo(CurrentSession()); }, result);
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(took, 0);
+      EXPECT_EQ(CurrentSession().connection.pendingAction, "");
+      EXPECT_EQ(CurrentSession().connection.replyWait, 0);
+    }
+    Pump(100);
+    EXPECT_TRUE(server->requests().empty());
+    const std::string log = LogText();
+    const std::size_t first = log.find("Mod_Player_Base.get_player_info");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(first, log.rfind("Mod_Player_Base.get_player_info")) << log;
+  }
 }
 
 TEST(ArgumentTextTest, TextsAreQuotedSoThatNoTextChangesTheValuesSent) {

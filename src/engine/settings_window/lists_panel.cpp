@@ -67,7 +67,7 @@ bool FillExpTreePartnerBoxes(QWidget* window, const SettingsWindowControls& cont
 void FillFormationRoleBoxes(const SettingsWindowControls& controls) {
   for (const RoleRecord& role : G().session.roles) {
     for (int box = 1; box <= kFormationPositions; ++box) {
-      AddComboItem(controls.formationRoleBoxes[box - 1], RoleText(role.name, role.level),
+      AddComboItem(controls.formationRoleBoxes[box - 1], RoleText(role.roleName, role.level),
                    role.roleId);
     }
   }

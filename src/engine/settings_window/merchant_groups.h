@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace yz {
+#include "engine/merchant_group_table.h"
 
-// The built-in table: a JSON object whose members "1" … "30" are arrays of
-// item ids.
-const char* MerchantGroupTable();
+namespace yz {
 
 // The names of the items of the ticked groups, each followed by "|";
 // ticked[i - 1] stands for group i.

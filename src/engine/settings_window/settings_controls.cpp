@@ -25,6 +25,7 @@ enum : int {
   kButtons,
 };
 
+// clang-format off
 constexpr FormGroup kGroups[] = {
     {0, "", "（重连间隔3分钟内为连续连接）", true},
     {0, "", "基本", true},
@@ -43,6 +44,7 @@ constexpr FormGroup kGroups[] = {
     {5, "FormationGroup", "", true},
     {kBelowTabs, "", "", false},
 };
+// clang-format on
 
 constexpr const char* kIncense = "白檀香|苏百合|天木香";
 constexpr const char* kRewardKinds = "体力|声望|阅历|铜币";
@@ -58,6 +60,7 @@ constexpr const char* kSkillNames =
     "无技能|圣光|背水一战|回旋击|血镇|刹那芳华|落井下石|排山倒海|混沌镇压|强攻|无中生有|恃强凌弱|穷追猛打|"
     "圣光2|背水一战2|回旋击2|血镇2|刹那芳华2|落井下石2|排山倒海2|混沌镇压2|强攻2|无中生有2|恃强凌弱2|穷追猛打2";
 
+// clang-format off
 constexpr ControlRow kRows[] = {
     // 基础设置
     Check("ReconnectCheck", "掉线重连", {kReconnect, 0, 0}, Tick(Slot::AutoReconnect)),
@@ -236,6 +239,7 @@ constexpr ControlRow kRows[] = {
     Button("OkButton", "确定", {kButtons, 0, 0}),
     Button("CancelButton", "取消", {kButtons, 0, 0}),
 };
+// clang-format on
 
 const FormTable kTable{kGroups, kRows};
 

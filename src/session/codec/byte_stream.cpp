@@ -134,9 +134,15 @@ std::string ByteStream::ReadBytes(int32_t count) {
   return data_.substr(pos, n);
 }
 
-Variant ByteStream::ReadObject() { return ReadStreamObject(*this); }
+Variant ByteStream::ReadObject() {
+  ObjectRead read = ReadObjectAt(data_, static_cast<std::size_t>(position_), littleEndian_ == 1, objectEncoding_);
+  position_ = static_cast<int32_t>(read.position);
+  return std::move(read.value);
+}
 
-void ByteStream::WriteObject(const Variant& value) { WriteStreamObject(*this, value); }
+void ByteStream::WriteObject(const Variant& value) {
+  WriteBytes(WriteObjectBytes(value, littleEndian_ == 1, objectEncoding_));
+}
 
 std::string ByteStream::ReadOrdered(int32_t count) {
   if (count <= 0) return {};
@@ -193,12 +199,10 @@ std::string ByteStream::Utf8ToText(std::string_view bytes) {
 }
 
 double DateToMilliseconds(DateTimeValue value) {
-  // Seconds from 1970-01-01 00:00, the fraction of a second dropped after
-  // rounding away the floating-point noise of the time of day.
-  const double seconds = std::round((value - kUnixEpochDateTime) * 86400.0);
-  const double days = std::floor(seconds / 86400.0);
-  const double secondOfDay = seconds - days * 86400.0;
-  return days * 86400000.0 + secondOfDay * 1000.0;
+  // Whole milliseconds from 1970-01-01 00:00: the fraction of a second is
+  // kept, and rounding to the millisecond takes away the floating-point
+  // noise of the time of day.
+  return std::round((value - kUnixEpochDateTime) * 86400000.0);
 }
 
 std::string TextToUtf8Bytes(std::string_view text) { return ByteStream::TextToUtf8(text); }

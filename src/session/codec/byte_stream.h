@@ -170,8 +170,9 @@ class ByteStream {
 
 // Gives a stream the initial values: no bytes, position 0, big-endian, AMF3.
 void InitByteStream(ByteStream& stream);
-// Whole days since 1970-01-01 (rounded down) × 86,400,000 plus the time of
-// day in whole seconds × 1,000; no time-zone conversion.
+// Milliseconds since 1970-01-01 00:00, to the nearest millisecond, the
+// fraction of a second included (1.5 s gives 1,500); no time-zone
+// conversion.
 double DateToMilliseconds(DateTimeValue value);
 // The program's texts are UTF-8: these are the identity on valid text, and
 // Utf8BytesToLocalText cuts at the first zero byte and turns bytes that are

@@ -2,6 +2,7 @@
 
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -92,7 +93,7 @@ TypeProgram CompileTypes(const Json& types) {
 // ---- Encoding ---------------------------------------------------------------
 
 // A request argument as a whole number: integers as they are, reals cut
-// toward zero, true as 1; null, texts and anything else as 0.
+// toward zero, true as 1; null as 0.
 int64_t ArgInteger(const Json& value) {
   if (value.IsInt() || value.IsDouble() || value.IsBool()) return value.AsInt64();
   return 0;
@@ -103,14 +104,33 @@ double ArgReal(const Json& value) {
   return 0.0;
 }
 
-// False when a count is over 65,535: the whole request is then refused.
-bool EncodeList(const Json& values, const TypeProgram& program, int listIndex, ByteStream& out) {
+// Whether a value is of the kind its wire type carries. Null stands for 0
+// or the empty text wherever a number, a flag or a text goes; a logical is
+// no number, and a number is no text.
+bool FitsWire(const Json& value, Wire wire) {
+  if (value.IsEmpty()) return wire != Wire::List;
+  switch (wire) {
+    case Wire::Boolean: return value.IsBool() || value.IsNumber();
+    case Wire::Byte:
+    case Wire::Double:
+    case Wire::Float:
+    case Wire::Int:
+    case Wire::Long:
+    case Wire::Short: return value.IsNumber();
+    case Wire::String: return value.IsString();
+    case Wire::List: return value.IsArray();
+    case Wire::Skip: return true;
+  }
+  return false;
+}
+
+EncodeRefusal EncodeList(const Json& values, const TypeProgram& program, int listIndex, ByteStream& out) {
   const TypeList& list = program.lists[static_cast<std::size_t>(listIndex)];
-  const std::size_t count = values.IsArray() ? values.Size() : 0;
-  if (count != list.nodes.size()) return true;  // no bytes, no error
-  for (std::size_t i = 0; i < count; ++i) {
+  if (!values.IsArray() || values.Size() != list.nodes.size()) return EncodeRefusal::DoesNotFit;
+  for (std::size_t i = 0; i < list.nodes.size(); ++i) {
     const TypeNode& node = list.nodes[i];
     const Json value = values.At(i);
+    if (!FitsWire(value, node.wire)) return EncodeRefusal::DoesNotFit;
     switch (node.wire) {
       case Wire::Boolean:
         out.WriteBoolean(value.IsBool() ? value.AsBool() : ArgInteger(value) != 0);
@@ -139,37 +159,48 @@ bool EncodeList(const Json& values, const TypeProgram& program, int listIndex, B
         break;
       case Wire::String: {
         const std::string text = value.IsString() ? value.AsString() : std::string();
-        if (text.size() > kMaxWireCount) return false;
+        if (text.size() > kMaxWireCount) return EncodeRefusal::CountTooLarge;
         out.WriteUTF(text);
         break;
       }
       case Wire::Skip:
         break;
       case Wire::List: {
-        const std::size_t records = value.IsArray() ? value.Size() : 0;
-        if (records > kMaxWireCount) return false;
+        const std::size_t records = value.Size();
+        if (records > kMaxWireCount) return EncodeRefusal::CountTooLarge;
         out.WriteShort(static_cast<int32_t>(records));
         for (std::size_t r = 0; r < records; ++r) {
-          if (!EncodeList(value.At(r), program, node.child, out)) return false;
+          const EncodeRefusal refusal = EncodeList(value.At(r), program, node.child, out);
+          if (refusal != EncodeRefusal::None) return refusal;
         }
         break;
       }
     }
   }
-  return true;
+  return EncodeRefusal::None;
 }
 
 // ---- Decoding ---------------------------------------------------------------
+
+// What decoded values really cost in memory, as json-c lays them out on a
+// 64-bit system and the allocator rounds them: every number outside the
+// shared small ones and every text is a node of its own; every record is an
+// array node, its list header and its slot storage, plus its slot in the
+// list it is added to (with room for that list's growth).
+std::size_t AllocationCost(std::size_t bytes) { return std::max<std::size_t>(32, (bytes + 8 + 15) & ~std::size_t{15}); }
+constexpr int64_t kNumberCost = 64;
+int64_t TextCost(std::size_t length) { return static_cast<int64_t>(AllocationCost(48 + length + 1)); }
+int64_t RecordCost(std::size_t slots) {
+  return static_cast<int64_t>(AllocationCost(48) + AllocationCost(32) + AllocationCost(8 * slots)) + 16;
+}
 
 class Decoder {
  public:
   Decoder(ByteStream& stream, const TypeProgram& program)
       : stream_(stream),
         program_(program),
-        // Every value costs at least one byte of input, except records of
-        // lists that take none and values past the end; both are paid from
-        // this allowance.
-        budget_(4096 + 16 * static_cast<int64_t>(stream.GetLength())) {}
+        budget_(std::max<int64_t>(kMinDecodeAllowance,
+                                  kDecodeAllowancePerByte * static_cast<int64_t>(stream.GetLength()))) {}
   ~Decoder() {
     for (json_object* shared : smallInts_) {
       if (shared) json_object_put(shared);
@@ -196,10 +227,10 @@ class Decoder {
           value = Integer(stream_.ReadByte());
           break;
         case Wire::Double:
-          value = json_object_new_double(stream_.ReadDouble());
+          value = Real(stream_.ReadDouble());
           break;
         case Wire::Float:
-          value = json_object_new_double(static_cast<double>(stream_.ReadFloat()));
+          value = Real(static_cast<double>(stream_.ReadFloat()));
           break;
         case Wire::Int:
           value = Integer(stream_.ReadInt());
@@ -207,7 +238,7 @@ class Decoder {
         case Wire::Long: {
           const int32_t high = stream_.ReadInt();
           const uint32_t low = static_cast<uint32_t>(stream_.ReadInt());
-          value = json_object_new_double(static_cast<double>(high) * 4294967296.0 + static_cast<double>(low));
+          value = Real(static_cast<double>(high) * 4294967296.0 + static_cast<double>(low));
           break;
         }
         case Wire::Short:
@@ -215,6 +246,7 @@ class Decoder {
           break;
         case Wire::String: {
           const std::string text = stream_.ReadUTF();
+          budget_ -= TextCost(text.size());
           value = json_object_new_string_len(text.data(), static_cast<int>(text.size()));
           break;
         }
@@ -223,15 +255,17 @@ class Decoder {
         case Wire::List: {
           const int32_t count = stream_.ReadUnsignedShort();
           if (count == 0) {
-            if (accumulator) json_object_put(accumulator);
+            Release(accumulator);
             accumulator = json_object_new_array();
           } else {
             const TypeList& records = program_.lists[static_cast<std::size_t>(node.child)];
+            const int64_t recordCost = RecordCost(records.nodes.size());
             for (int32_t r = 0; r < count; ++r) {
               // A record that would start after the last byte is not made,
-              // and the allowance bounds records that take no bytes.
+              // and none is made once the allowance is spent.
               if (records.minBytes > 0 && stream_.BytesAvailable() <= 0) break;
-              if (--budget_ < 0) break;
+              if (budget_ < recordCost) break;
+              budget_ -= recordCost;
               json_object* record = DecodeList(node.child);
               if (!accumulator) accumulator = json_object_new_array();
               json_object_array_add(accumulator, record);
@@ -242,14 +276,21 @@ class Decoder {
           break;
         }
       }
-      --budget_;
       json_object_array_add(result, value);
     }
-    if (accumulator) json_object_put(accumulator);
+    Release(accumulator);
     return result;
   }
 
  private:
+  // Lets go of the decoder's reference to a list accumulator. The list grew
+  // by doubling; it keeps only the slots it fills.
+  static void Release(json_object* accumulator) {
+    if (!accumulator) return;
+    json_object_array_shrink(accumulator, 0);
+    json_object_put(accumulator);
+  }
+
   // Small numbers and the two logicals are made once per body and shared by
   // every position that holds them: decoded values are never changed in
   // place (JSON values share their nodes throughout the program), and a bag
@@ -258,10 +299,17 @@ class Decoder {
   static constexpr int32_t kSmallLow = -256;
   static constexpr int32_t kSmallHigh = 1024;  // exclusive
   json_object* Integer(int32_t number) {
-    if (number < kSmallLow || number >= kSmallHigh) return json_object_new_int64(number);
+    if (number < kSmallLow || number >= kSmallHigh) {
+      budget_ -= kNumberCost;
+      return json_object_new_int64(number);
+    }
     json_object*& shared = smallInts_[static_cast<std::size_t>(number - kSmallLow)];
     if (!shared) shared = json_object_new_int64(number);
     return json_object_get(shared);
+  }
+  json_object* Real(double number) {
+    budget_ -= kNumberCost;
+    return json_object_new_double(number);
   }
   json_object* Boolean(bool flag) {
     json_object*& shared = booleans_[flag ? 1 : 0];
@@ -285,20 +333,28 @@ int ModuleIdOfKey(const char* key) {
   return static_cast<int>(static_cast<uint64_t>(value) & 0xFFu);
 }
 
-std::set<std::string>& LoggedUnknownActions() {
+// The actions whose refusal was logged, each once: "unknown:" or "misfit:"
+// followed by module and action.
+std::set<std::string>& LoggedRefusals() {
   static std::set<std::string> logged;
   return logged;
 }
 
+void LogRefusalOnce(const std::string& key, const std::string& text) {
+  if (LoggedRefusals().insert(key).second) AppendLog(CurrentSession(), text);
+}
+
 }  // namespace
 
-void ResetUnknownActionLog() { LoggedUnknownActions().clear(); }
+void ResetRequestRefusalLog() { LoggedRefusals().clear(); }
 
-std::optional<std::string> EncodeTypedValues(const Json& values, const Json& types) {
+EncodedBody EncodeTypedValues(const Json& values, const Json& types) {
   const TypeProgram program = CompileTypes(types);
   ByteStream out;
-  if (!EncodeList(values, program, 0, out)) return std::nullopt;
-  return out.GetData();
+  EncodedBody body;
+  body.refusal = EncodeList(values, program, 0, out);
+  if (body.refusal == EncodeRefusal::None) body.bytes = out.GetData();
+  return body;
 }
 
 std::string BuildRequestPacket(std::string_view moduleName, std::string_view actionName,
@@ -308,9 +364,7 @@ std::string BuildRequestPacket(std::string_view moduleName, std::string_view act
   if (!entry.IsObject()) {
     // A packet for an action the server does not know would only confuse it:
     // send nothing and say so once.
-    if (LoggedUnknownActions().insert(name).second) {
-      AppendLog(CurrentSession(), "[协议]协议中没有" + name + "，请求未发送");
-    }
+    LogRefusalOnce("unknown:" + name, "[协议]协议中没有" + name + "，请求未发送");
     return {};
   }
   const uint8_t moduleId = entry.Get("module").AsByte();
@@ -323,16 +377,23 @@ std::string BuildRequestPacket(std::string_view moduleName, std::string_view act
   Json values = Json::Parse(text);
   if (!values.IsArray()) values = Json::Array();
 
-  const std::optional<std::string> body = EncodeTypedValues(values, entry.Get("request"));
-  if (!body) {
-    AppendLog(CurrentSession(), "[协议]" + name + "的文本或列表超过65535，请求未发送");
-    return {};
+  const EncodedBody body = EncodeRequestBody(values, entry.Get("request"));
+  switch (body.refusal) {
+    case EncodeRefusal::None: break;
+    case EncodeRefusal::DoesNotFit:
+      // The server would read such a body as other values than meant, or
+      // none at all: the request stays unsent.
+      LogRefusalOnce("misfit:" + name, "[协议]" + name + "的参数与协议不符，请求未发送");
+      return {};
+    case EncodeRefusal::CountTooLarge:
+      AppendLog(CurrentSession(), "[协议]" + name + "的文本或列表超过65535，请求未发送");
+      return {};
   }
   ByteStream packet;
-  packet.WriteInt(static_cast<int32_t>(2 + body->size()));
+  packet.WriteInt(static_cast<int32_t>(2 + body.bytes.size()));
   packet.WriteByte(moduleId);
   packet.WriteByte(actionId);
-  packet.WriteBytes(*body);
+  packet.WriteBytes(body.bytes);
   return packet.GetData();
 }
 
@@ -344,11 +405,15 @@ Json DecodeTypedValues(ByteStream& stream, const Json& types) {
 
 DecodedPacket DecodePacket(std::string_view bytes) {
   ByteStream stream(bytes);
+  return DecodePacketBytes(stream);
+}
+
+DecodedPacket DecodePacketBytes(ByteStream& stream) {
   DecodedPacket packet;
   int m = stream.ReadByte();
   int a = stream.ReadByte();
   if (m == 0x78 && a == 0x9C) {
-    const std::string inflated = ZlibUncompress(bytes, kPacketInflateCap);
+    const std::string inflated = ZlibUncompress(stream.View(), kPacketInflateCap);
     // A stream that does not inflate is dropped rather than read as the
     // action 0 of module 0.
     if (inflated.empty()) return packet;
@@ -374,7 +439,7 @@ DecodedPacket DecodePacket(std::string_view bytes) {
     const double id = Json::Share(action).Get("action").AsDouble();
     if (std::fabs(id - static_cast<double>(a)) <= 1e-7) {
       packet.actionName = actionName;
-      packet.body = DecodeTypedValues(stream, Json::Share(action).Get("response"));
+      packet.body = DecodeResponseBody(stream, Json::Share(action).Get("response"));
       break;
     }
   }

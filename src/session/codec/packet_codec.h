@@ -6,7 +6,7 @@
 // packet whose bytes start 78 9C is one zlib stream of the rest.
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,33 +28,58 @@ struct DecodedPacket {
   Json body;               // an array; empty when the packet was not recognised
 };
 
+// What a decoded body may cost in memory: 32 times the bytes it was read
+// from, and never less than 1 MiB, so that the small replies of everyday
+// play are never cut. Once it is spent no further records are made.
+inline constexpr int64_t kDecodeAllowancePerByte = 32;
+inline constexpr int64_t kMinDecodeAllowance = int64_t{1} << 20;
+
+enum class EncodeRefusal {
+  None,
+  DoesNotFit,     // the values do not match the type list in count or kind
+  CountTooLarge,  // a text or list counts more than 65,535
+};
+
+struct EncodedBody {
+  std::string bytes;  // empty unless refusal is None
+  EncodeRefusal refusal = EncodeRefusal::None;
+};
+
 // The complete packet for module, action and an argument text in JSON array
 // syntax in which "'" stands for a double quote ("[]", "[3]", "['name',5]",
 // "[[[5]]]"). Gives "" when the packet must not be sent: the installed
-// description lacks the action (logged once per action), or a text or list
-// counts more than 65,535 (logged). An argument text that does not parse, or
-// values that do not match the type list, give a packet with an empty body;
-// the server answers such a packet the way it always has.
-std::string BuildRequestPacket(std::string_view moduleName, std::string_view actionName,
-                               std::string_view argumentText);
+// description lacks the action (logged once per action), the values do not
+// fit the action's request type list in count or kind (logged once per
+// action), or a text or list counts more than 65,535 (logged). An argument
+// text that does not parse counts as no values.
+std::string BuildRequestPacket(std::string_view moduleName, std::string_view actionName, std::string_view argumentText);
 
-// The body bytes of values by a type list; nullopt when a text or list
-// counts more than 65,535. A value count that differs from the type count
-// gives no bytes.
-std::optional<std::string> EncodeTypedValues(const Json& values, const Json& types);
+// The bytes of values by a type list. Every position takes a value of its
+// wire type's kind (null stands for 0 or the empty text; a logical is no
+// number and a number no text), a nested list an array of records that fit
+// the nested list in turn; JSONUtil and names outside the table take any
+// value and write nothing.
+EncodedBody EncodeTypedValues(const Json& values, const Json& types);
+// A request body: its values by the action's "request" list, with nothing
+// written before the first value.
+inline EncodedBody EncodeRequestBody(const Json& values, const Json& types) { return EncodeTypedValues(values, types); }
 
 // The bytes of one packet after its length field.
 DecodedPacket DecodePacket(std::string_view bytes);
+// The same from a stream at position 0; a compressed packet replaces the
+// stream's bytes with the inflated ones.
+DecodedPacket DecodePacketBytes(ByteStream& stream);
 
 // Values of a type list read from the stream's position, one array element
 // per type except JSONUtil and names outside the table; list positions of one
 // type list share their arrays (one list accumulator per type list).
-// Records are not made once the bytes have run out, and the number of values
-// made is bounded by the bytes present, so no input makes the decoder
-// allocate beyond a small multiple of its size.
+// Records are not made once the bytes have run out, nor once the decoded
+// values would cost more memory than the allowance above.
 Json DecodeTypedValues(ByteStream& stream, const Json& types);
+// A reply body: its values by the action's "response" list.
+inline Json DecodeResponseBody(ByteStream& stream, const Json& types) { return DecodeTypedValues(stream, types); }
 
-// Tests only: forgets which unknown actions were already logged.
-void ResetUnknownActionLog();
+// Tests only: forgets which refused actions were already logged.
+void ResetRequestRefusalLog();
 
 }  // namespace yz

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -21,19 +22,36 @@ namespace {
 constexpr std::string_view kChatModule = "Mod_Chat_Base";
 constexpr std::string_view kPlayerModule = "Mod_Player_Base";
 constexpr std::size_t kLengthFieldBytes = 4;
+// A receive buffer that grew past this for a large packet is given back to
+// the system once the packet was cut.
+constexpr std::size_t kKeptReceiveCapacity = std::size_t{64} << 10;
 
 bool g_cutPosted = false;
 
-int32_t FrontLength(const std::string& buffer) {
-  ByteStream stream(std::string_view(buffer).substr(0, kLengthFieldBytes));
+int32_t LengthAt(const std::string& buffer, std::size_t offset) {
+  ByteStream stream(std::string_view(buffer).substr(offset, kLengthFieldBytes));
   return stream.ReadInt();
+}
+
+void ClearReceiveBuffer(ConnectionRecord& connection) {
+  connection.receiveBuffer.clear();
+  connection.receiveOffset = 0;
+}
+
+// Drops the bytes cut during a pass in one go: erasing each packet from the
+// front as it is cut would copy the rest of a burst once per packet.
+void CompactReceiveBuffer(ConnectionRecord& connection) {
+  std::string& buffer = connection.receiveBuffer;
+  buffer.erase(0, std::min(connection.receiveOffset, buffer.size()));
+  connection.receiveOffset = 0;
+  if (buffer.capacity() > kKeptReceiveCapacity && buffer.size() < buffer.capacity() / 4) buffer.shrink_to_fit();
 }
 
 // Garbage where a length field should be: nothing after it can be framed
 // again, so the connection goes and the reconnect policy takes over through
 // the client's closed event.
 void DropConnection(SessionContext& session, int32_t length) {
-  session.connection.receiveBuffer.clear();
+  ClearReceiveBuffer(session.connection);
   AppendLog(session, "[系统]收到长度为" + std::to_string(length) + "的数据包，断开连接");
   // Our own reference keeps the client alive through its closed event, in
   // which the session may let go of it.
@@ -43,13 +61,16 @@ void DropConnection(SessionContext& session, int32_t length) {
 
 enum class Front { Incomplete, Broken, Complete };
 
-// What the front of the receive buffer holds; length is its length field.
-Front FrontOfBuffer(const SessionContext& session, int32_t& length) {
-  const std::string& buffer = session.connection.receiveBuffer;
-  if (buffer.size() < kLengthFieldBytes) return Front::Incomplete;
-  length = FrontLength(buffer);
+// What the receive buffer holds behind the bytes already cut; length is the
+// length field there.
+Front FrontOfBuffer(const ConnectionRecord& connection, int32_t& length) {
+  const std::string& buffer = connection.receiveBuffer;
+  const std::size_t offset = std::min(connection.receiveOffset, buffer.size());
+  const std::size_t left = buffer.size() - offset;
+  if (left < kLengthFieldBytes) return Front::Incomplete;
+  length = LengthAt(buffer, offset);
   if (length < kMinPacketLength || length > kMaxPacketLength) return Front::Broken;
-  if (static_cast<std::size_t>(length) > buffer.size() - kLengthFieldBytes) return Front::Incomplete;
+  if (static_cast<std::size_t>(length) > left - kLengthFieldBytes) return Front::Incomplete;
   return Front::Complete;
 }
 
@@ -79,18 +100,20 @@ void OnGameClientDataArrived(uint64_t clientIdentity, const QByteArray& bytes) {
 void OnGameClientOpened(uint64_t clientIdentity) {
   SessionContext& session = CurrentSession();
   if (!IsCurrentGameClient(session, clientIdentity)) return;
-  session.connection.receiveBuffer.clear();
+  ClearReceiveBuffer(session.connection);
 }
 
 void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
   session.connection.receiveBuffer.append(bytes);
   bool eventsProcessed = true;  // nothing to let through before the first packet
   for (;;) {
-    // The buffer is looked at anew every time: routing and event processing
-    // may run nested arrivals that cut from it.
+    // The buffer and the offset are looked at anew every time: routing and
+    // event processing may run nested passes that cut from the same buffer
+    // (and compact it when they end), or a new login may replace the session.
+    ConnectionRecord& connection = session.connection;
     int32_t length = 0;
-    const Front front = FrontOfBuffer(session, length);
-    if (front == Front::Incomplete) return;
+    const Front front = FrontOfBuffer(connection, length);
+    if (front == Front::Incomplete) break;
     if (front == Front::Broken) {
       DropConnection(session, length);
       return;
@@ -101,13 +124,14 @@ void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
       if (!IsQuitting()) CurrentPump().Run(0);
       continue;
     }
-    std::string& buffer = session.connection.receiveBuffer;
+    const std::size_t start = connection.receiveOffset + kLengthFieldBytes;
     const std::size_t packetSize = static_cast<std::size_t>(length);
-    const std::string packet = buffer.substr(kLengthFieldBytes, packetSize);
-    buffer.erase(0, kLengthFieldBytes + packetSize);
+    const std::string packet = connection.receiveBuffer.substr(start, packetSize);
+    connection.receiveOffset = start + packetSize;
     RoutePacket(session, packet);
     eventsProcessed = false;
   }
+  CompactReceiveBuffer(session.connection);
 }
 
 void RoutePacket(SessionContext& session, std::string_view packetBytes) {

@@ -32,8 +32,11 @@ void OnGameClientOpened(uint64_t clientIdentity);
 // Adds bytes to the receive buffer, then routes every complete packet at its
 // front, in order, processing the window's events once between two packets.
 // The buffer is read anew after every packet, since a handler that waits lets
-// nested arrivals be cut meanwhile. A length field outside 2 .. 16 MiB is
-// logged, empties the buffer and closes the session's client.
+// nested arrivals be cut meanwhile. Cut packets are passed over by an offset
+// and dropped from the buffer once, when the pass ends, so a burst costs
+// time in proportion to its size; a buffer that grew for a large packet then
+// gives its memory back. A length field outside 2 .. 16 MiB is logged,
+// empties the buffer and closes the session's client.
 void SplitReceivedPackets(SessionContext& session, std::string_view bytes);
 
 // Decodes one packet (the bytes after its length field) and routes it. An

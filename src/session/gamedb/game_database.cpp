@@ -1,5 +1,6 @@
 #include "session/gamedb/game_database.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -56,9 +57,12 @@ GameDatabaseContent ParseGameDatabaseFile(std::string_view fileBytes) {
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     from = at + 1;
     if (versionStart == std::string_view::npos && EndsWithFolded(text, at, "databasever")) {
-      // The value starts 15 characters after the marker's first one, just
-      // behind the opening quote.
-      versionStart = at - 11 + 15;
+      // The value starts one character behind the marker, where the opening
+      // quote stands. That character is passed over whole: cutting into a
+      // longer one would leave the version broken text.
+      versionStart = at + kEquals.size();
+      if (versionStart < text.size())
+        versionStart += std::max<std::size_t>(1, Utf8SequenceLength(text.substr(versionStart)));
       --missing;
       continue;
     }

@@ -57,6 +57,8 @@ std::optional<std::string_view> TextForStatus(std::span<const StatusText> rows, 
   return std::nullopt;
 }
 
+std::string StatusNumberText(const Json& status) { return std::to_string(status.AsInt64()); }
+
 void DispatchByAction(std::span<const ActionRow> table, SessionContext& session, const std::string& actionName,
                       const Json& body) {
   // A body is always an array; anything else cannot be of any layout.

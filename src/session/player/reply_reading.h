@@ -47,6 +47,8 @@ struct StatusText {
 // The text of the first row whose constant the value equals; nothing when
 // no row matches.
 std::optional<std::string_view> TextForStatus(std::span<const StatusText> rows, const Json& value);
+// A status value as the decimal number a failure line ends with.
+std::string StatusNumberText(const Json& status);
 
 using ReplyHandler = void (*)(SessionContext&, const Json&);
 struct ActionRow {

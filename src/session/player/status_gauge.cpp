@@ -9,8 +9,9 @@
 namespace yz {
 namespace {
 
-// The bar colours by picture number: experience, health and power each
-// have their own; any other number paints grey.
+// The bar colours by picture number: experience, health and power, and the
+// capacity bars' light blue, green and magenta; any other number paints
+// grey.
 struct PictureColour {
   int picture;
   QRgb colour;
@@ -18,7 +19,10 @@ struct PictureColour {
 constexpr PictureColour kPictureColours[] = {
     {2, qRgb(0x3c, 0xa5, 0x4a)},
     {4, qRgb(0x3f, 0x7f, 0xd9)},
+    {10, qRgb(0xc8, 0x3c, 0xc8)},
     {12, qRgb(0xd9, 0x3f, 0x3f)},
+    {14, qRgb(0x6c, 0xc0, 0xf0)},
+    {16, qRgb(0x4c, 0xb8, 0x4c)},
 };
 
 QColor ColourOfPicture(int picture) {

@@ -27,7 +27,7 @@ std::string VersionText(const Json& description) {
 
 // Inflated and parsed, or an empty value.
 Json ParseCompressedDescription(std::string_view bytes) {
-  const std::string text = ZlibUncompress(bytes, kFileInflateCap);
+  const std::string text = ZlibUncompress(bytes, kDescriptionInflateCap);
   if (text.empty()) return {};
   return Json::Parse(text);
 }
@@ -61,8 +61,6 @@ void InstallProtocolDescription(const Json& description, bool fromGiven) {
 std::string ProtocolCachePath(std::string_view serverId) {
   return RunPath("Setting/PTL_" + SanitiseFileName(serverId));
 }
-
-int64_t StatusCode(std::string_view name) { return G().protocol.statusCodeTable.Get(name).AsInt64(); }
 
 void FetchProtocolDescription(SessionContext& session, std::string_view curVer) {
   if (curVer.empty()) {

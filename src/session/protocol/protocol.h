@@ -35,9 +35,6 @@ void FetchProtocolDescription(SessionContext& session, std::string_view curVer);
 // The cache file of a server id: RunPath("Setting/PTL_" + sanitised id).
 std::string ProtocolCachePath(std::string_view serverId);
 
-// Looks a status constant up by name ("Player.SUCCEED"); 0 when absent.
-int64_t StatusCode(std::string_view name);
-
 // The log texts of this part, for the tests.
 inline constexpr const char* kLogBuiltInUnparsable = "[协议]协议文件无法解析，无法正常游戏！";
 inline constexpr const char* kLogUnknownVersion = "[协议]未知协议版本";

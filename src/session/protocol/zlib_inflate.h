@@ -9,10 +9,13 @@
 
 namespace yz {
 
-// What one inflation may give at most. Packets from the game server keep the
-// tighter cap of the house rules; files keep the larger 1 GiB.
-inline constexpr std::size_t kPacketInflateCap = std::size_t{64} << 20;   // 64 MiB
-inline constexpr std::size_t kFileInflateCap = std::size_t{1} << 30;      // 0x40000000
+// What one inflation may give at most. Packets from the game server inflate
+// to 64 MiB and a protocol description (built in, cached or downloaded) to
+// 16 MiB, some forty times the real one; the game database file keeps the
+// larger 1 GiB.
+inline constexpr std::size_t kPacketInflateCap = std::size_t{64} << 20;       // 64 MiB
+inline constexpr std::size_t kDescriptionInflateCap = std::size_t{16} << 20;  // 16 MiB
+inline constexpr std::size_t kFileInflateCap = std::size_t{1} << 30;          // 0x40000000
 
 // Inflates one zlib stream (RFC 1950). As with `uncompress` into a buffer
 // of 100 times the input's length, the result may be at most

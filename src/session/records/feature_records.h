@@ -12,10 +12,24 @@
 
 namespace yz {
 
+// One of the player's roles, from the role list reply.
 struct RoleRecord {
   int32_t roleId = 0;
-  std::string name;
+  int32_t entryValue1 = 0;
+  std::string roleName;
   int32_t level = 0;
+  int32_t entryValue6 = 0;
+  std::string entryText7;
+  int32_t entryValue3 = 0;
+  int32_t entryValue4 = 0;
+  int32_t entryValue10 = 0;
+  int32_t entryValue11 = 0;
+  int32_t spareValue = 0;
+  int32_t entryValue12 = 0;
+  int32_t entryValue13 = 0;
+  int32_t entryValue14 = 0;
+  std::string entryText8;
+  int32_t simpleValue9 = 0;
 };
 
 struct ItemRecord {
@@ -35,9 +49,17 @@ struct ItemRecord {
   int32_t maxStack = 0;
 };
 
+// One research of the player, from the research list reply.
 struct ResearchEntry {
   int32_t researchId = 0;
-  int32_t level = 0;
+  int32_t entryValue0 = 0;
+  std::string name;
+  int32_t entryValue2 = 0;
+  int32_t entryValue3 = 0;
+  int32_t requiredLevel = 0;  // player level the next upgrade needs
+  int32_t upgradable = 0;     // 1 when the research can be upgraded
+  int32_t cost = 0;           // skill points one upgrade costs
+  int32_t entryValue7 = 0;
 };
 
 struct ArenaOpponent {
@@ -57,8 +79,10 @@ struct FarmlandRecord {
 };
 
 struct FriendRecord {
-  int32_t playerId = 0;
-  std::string name;
+  int32_t friendId = 0;
+  std::string friendName;
+  int32_t entryValue1 = 0;
+  bool online = false;
 };
 
 // One current or receivable quest: what the server says of it joined with its
@@ -81,7 +105,21 @@ struct QuestRecord {
 
 struct PartnerRecord {
   int32_t partnerId = 0;
-  std::string name;
+  std::string spareText;
+  int32_t entryValue1 = 0;
+  int32_t entryValue2 = 0;
+  int32_t entryValue3 = 0;
+  std::string entryText4;
+  std::string entryText5;
+  int32_t entryValue6 = 0;
+  int32_t entryValue7 = 0;
+  int32_t entryValue8 = 0;
+  int32_t entryValue9 = 0;
+  int32_t entryValue10 = 0;
+  int32_t entryValue11 = 0;
+  int32_t entryValue12 = 0;
+  int32_t entryValue13 = 0;
+  int32_t entryValue14 = 0;
 };
 
 struct FarmRoleRecord {
@@ -117,15 +155,19 @@ struct HeroMissionEntry {
   int32_t available = 0;  // 1 when it is open to the player
 };
 
+// One good of the mystery merchant; name, type and price come from the
+// game database's Items row.
 struct MerchantItem {
   int32_t itemId = 0;
   std::string name;
-  int32_t price = 0;
+  int32_t available = 0;  // only 1 is for sale
+  int32_t typeId = 0;
+  int32_t price = 0;  // in coins
 };
 
 struct FlowerRankEntry {
   int32_t playerId = 0;
-  std::string name;
+  std::string nickname;
 };
 
 struct TempFateRecord {
@@ -174,14 +216,20 @@ struct HerbSeedState {
   int32_t seedId = 0;
 };
 
-struct ReelEntry {
-  int32_t itemId = 0;
-  int32_t count = 0;
+// One material of a production reel, as the reel data reply lists it.
+struct ReelMaterialEntry {
+  int32_t materialId = 0;    // item id of the material
+  int32_t neededPerReel = 0;  // pieces one reel takes
+  int32_t owned = 0;          // pieces the player holds
+  int32_t dropMission = 0;    // the mission that drops it
 };
 
-struct ReelData {
-  int32_t reelId = 0;
-  std::vector<ReelEntry> entries{ReelEntry{}};
+// The latest reel data reply. The two leading values come with every reply
+// but nothing reads them.
+struct FactureReelRecord {
+  int32_t value0 = 0;
+  int32_t value1 = 0;
+  std::vector<ReelMaterialEntry> reelMaterials{ReelMaterialEntry{}};
 };
 
 }  // namespace yz

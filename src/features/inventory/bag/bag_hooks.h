@@ -1,0 +1,58 @@
+#pragma once
+// Where the bag and warehouse model and the panel that shows them meet. The
+// panel sets `show` when it is built and the bag module sets `press` at
+// start-up, so neither includes the other.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace yz {
+
+enum class ItemStore { Bag, Warehouse };
+
+// One row of a store's list: the grid, the item's name, its type's name and
+// the pieces in the grid, as the list shows them.
+struct ItemListRow {
+  std::string gridId;
+  std::string name;
+  std::string typeName;
+  std::string count;
+};
+
+// What the panel shows of one store: its capacity bar and its list.
+struct StoreListing {
+  int32_t used = 0;
+  int32_t total = 0;
+  std::vector<ItemListRow> rows;
+};
+
+// A selected list row: its number counted from 0 and the text of its grid
+// column.
+struct ListSelection {
+  int row = 0;
+  std::string gridText;
+};
+
+enum class BagButton { BagRefresh, WarehouseRefresh, MoveToBag, MoveToWarehouse, UseItem, SellItem };
+
+// The panel's state when a button is pressed. promptParent only parents the
+// prompts, which all come before any request is sent.
+struct PanelSelection {
+  std::optional<ListSelection> bag;
+  std::optional<ListSelection> warehouse;
+  QWidget* promptParent = nullptr;
+};
+
+struct BagPanelHooks {
+  std::function<void(ItemStore, const StoreListing&)> show;
+  std::function<void(BagButton, const PanelSelection&)> press;
+};
+
+BagPanelHooks& TheBagPanelHooks();
+
+}  // namespace yz

@@ -1,0 +1,21 @@
+#pragma once
+// The program's global state as one test sees it: every fixture holds a
+// TestState (first, so it outlives the fixture's other members), which
+// starts the test from a blank session with empty registries and puts every
+// replaceable service back when the test ends. Fakes installed by the
+// fixture (clock, pump, dialogs, run directory) take their place on top.
+
+namespace yz::test {
+
+class TestState {
+ public:
+  TestState();
+  ~TestState();
+  TestState(const TestState&) = delete;
+  TestState& operator=(const TestState&) = delete;
+
+ private:
+  static void Reset();
+};
+
+}  // namespace yz::test
