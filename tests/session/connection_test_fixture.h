@@ -74,6 +74,7 @@ class ConnectionTest : public ::testing::Test {
 
   void TearDown() override {
     secondClock.reset();
+    state_.Reset();  // the session lets go of its client while the server is there
     server.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

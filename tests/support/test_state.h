@@ -14,7 +14,8 @@ class TestState {
   TestState(const TestState&) = delete;
   TestState& operator=(const TestState&) = delete;
 
- private:
+  // A blank state at once, for a fixture whose session must let go of its
+  // client before the fixture's fake server closes.
   static void Reset();
 };
 
