@@ -10,8 +10,6 @@
 #include <string>
 
 #include "engine/account_settings.h"
-#include "engine/settings_window/form_binding.h"
-#include "engine/settings_window/form_builder.h"
 #include "engine/settings_fields.h"
 #include "engine/settings_window/tool_window.h"
 #include "platform/dialogs.h"
@@ -24,34 +22,38 @@
 namespace yz {
 namespace {
 
-using K = ControlKind;
-using B = Binding;
+using namespace form;
 
 enum : int { kHotkeys, kShutdown };
 
+// clang-format off
 constexpr FormGroup kGroups[] = {
     {0, "HotkeyGroup", "热键设置", true},
     {0, "ShutdownGroup", "关机设置", true},
 };
+// clang-format on
+
+constexpr const char* kShutdownTimes =
+    "00:00|01:00|02:00|03:00|04:00|05:00|06:00|07:00|08:00|09:00|10:00|11:00|"
+    "12:00|13:00|14:00|15:00|16:00|17:00|18:00|19:00|20:00|21:00|22:00|23:00";
 
 // The window shows the boss key that was loaded at login; it never stores
 // into the settings record, only into the file.
+// clang-format off
 constexpr ControlRow kRows[] = {
-    {"", K::Label, "选择热键：", kHotkeys, 0, 0},
-    {"HotkeyBox", K::Combo, "无|F1|F2|F3|F4|F5|F6|F7|F8|F9|F10|F11|F12", kHotkeys, 0, 0, B::Index, 1},
-    {"HideTrayIconCheck", K::Check, "隐藏右下角图标", kHotkeys, 0, 1, B::Tick, 2},
-    {"HotkeyCancelButton", K::Button, "取消", kHotkeys, 0, 2},
-    {"HotkeyOkButton", K::Button, "确定", kHotkeys, 0, 2},
-    {"AutoShutdownCheck", K::Check, "自动关机", kShutdown, 0, 0},
-    {"", K::Label, "关机时间：", kShutdown, 0, 1},
-    {"ShutdownTimeBox", K::Combo,
-     "00:00|01:00|02:00|03:00|04:00|05:00|06:00|07:00|08:00|09:00|10:00|11:00|"
-     "12:00|13:00|14:00|15:00|16:00|17:00|18:00|19:00|20:00|21:00|22:00|23:00",
-     kShutdown, 0, 1},
-    {"ForceShutdownCheck", K::Check, "是否强制执行", kShutdown, 0, 2},
-    {"", K::Label, "强制执行指:是否不等待当前正在运行的所有软件正常结束而立即执行指定的操作", kShutdown, 0, 3},
-    {"ShutdownOkButton", K::Button, "确定", kShutdown, 0, 4},
+    Label("选择热键：", {kHotkeys, 0, 0}),
+    Combo("HotkeyBox", "无|F1|F2|F3|F4|F5|F6|F7|F8|F9|F10|F11|F12", {kHotkeys, 0, 0}, Index(Slot::HotkeyIndex)),
+    Check("HideTrayIconCheck", "隐藏右下角图标", {kHotkeys, 0, 1}, Tick(Slot::HideTrayIcon)),
+    Button("HotkeyCancelButton", "取消", {kHotkeys, 0, 2}),
+    Button("HotkeyOkButton", "确定", {kHotkeys, 0, 2}),
+    Check("AutoShutdownCheck", "自动关机", {kShutdown, 0, 0}),
+    Label("关机时间：", {kShutdown, 0, 1}),
+    Combo("ShutdownTimeBox", kShutdownTimes, {kShutdown, 0, 1}),
+    Check("ForceShutdownCheck", "是否强制执行", {kShutdown, 0, 2}),
+    Label("强制执行指:是否不等待当前正在运行的所有软件正常结束而立即执行指定的操作", {kShutdown, 0, 3}),
+    Button("ShutdownOkButton", "确定", {kShutdown, 0, 4}),
 };
+// clang-format on
 
 const FormTable kTable{kGroups, kRows};
 
@@ -72,17 +74,24 @@ BossKeyWindow::BossKeyWindow(QWidget* owner) : QWidget(owner), generation_(G().s
   SetUpToolWindow(this, "BossKeyWindow", "设置老板键", 324, 224);
   auto* layout = new QVBoxLayout(this);
   for (QWidget* group : BuildFormGroups(kTable, this)) layout->addWidget(group);
+  controls_.hotkeyGroup = RequireControl<QGroupBox>(this, "HotkeyGroup");
+  controls_.hotkeyBox = RequireControl<QComboBox>(this, "HotkeyBox");
+  controls_.hideTrayIconCheck = RequireControl<QCheckBox>(this, "HideTrayIconCheck");
+  controls_.hotkeyOkButton = RequireControl<QPushButton>(this, "HotkeyOkButton");
+  controls_.hotkeyCancelButton = RequireControl<QPushButton>(this, "HotkeyCancelButton");
+  controls_.autoShutdownCheck = RequireControl<QCheckBox>(this, "AutoShutdownCheck");
+  controls_.shutdownTimeBox = RequireControl<QComboBox>(this, "ShutdownTimeBox");
+  controls_.forceShutdownCheck = RequireControl<QCheckBox>(this, "ForceShutdownCheck");
+  controls_.shutdownOkButton = RequireControl<QPushButton>(this, "ShutdownOkButton");
+  fields_ = FormControls(this, kTable);
 
-  connect(FormControl<QPushButton>(this, "HotkeyOkButton"), &QPushButton::clicked, this,
-          [this] { OnHotkeyOkButtonClicked(); });
-  connect(FormControl<QPushButton>(this, "HotkeyCancelButton"), &QPushButton::clicked, this,
-          [this] { OnHotkeyCancelButtonClicked(); });
-  connect(FormControl<QPushButton>(this, "ShutdownOkButton"), &QPushButton::clicked, this,
-          [this] { OnShutdownOkButtonClicked(); });
+  connect(controls_.hotkeyOkButton, &QPushButton::clicked, this, [this] { OnHotkeyOkButtonClicked(); });
+  connect(controls_.hotkeyCancelButton, &QPushButton::clicked, this, [this] { OnHotkeyCancelButtonClicked(); });
+  connect(controls_.shutdownOkButton, &QPushButton::clicked, this, [this] { OnShutdownOkButtonClicked(); });
 }
 
 void BossKeyWindow::OnBossKeyWindowCreated() {
-  for (const ControlRow& row : kTable.rows) LoadControl(this, kTable, row, G().session.settings);
+  fields_.LoadAll(G().session.settings);
 }
 
 void BossKeyWindow::OnHotkeyOkButtonClicked() {
@@ -93,11 +102,11 @@ void BossKeyWindow::OnHotkeyOkButtonClicked() {
   HotkeyService& hotkeys = CurrentHotkeys();
   if (app.hotkeyId != 0 && !hotkeys.Release(surface.window, app.hotkeyId)) {
     CurrentDialogs().Message(this, "提示", "原热键撤销失败！", DialogIcon::Information);
-    if (self) FormControl<QGroupBox>(this, "HotkeyGroup")->hide();
+    if (self) controls_.hotkeyGroup->hide();
     return;
   }
-  const int position = FormControl<QComboBox>(this, "HotkeyBox")->currentIndex();
-  const bool hideTrayIcon = FormControl<QCheckBox>(this, "HideTrayIconCheck")->isChecked();
+  const int position = controls_.hotkeyBox->currentIndex();
+  const bool hideTrayIcon = controls_.hideTrayIconCheck->isChecked();
   if (position <= 0) {
     if (app.hotkeyId != 0) {
       app.hotkeyId = 0;
@@ -118,9 +127,9 @@ void BossKeyWindow::OnHotkeyCancelButtonClicked() { close(); }
 void BossKeyWindow::OnShutdownOkButtonClicked() {
   if (!SessionStillOurs(this, generation_)) return;
   AppInfoRecord& app = G().appInfo;
-  app.autoShutdown = FormControl<QCheckBox>(this, "AutoShutdownCheck")->isChecked() ? 1 : 0;
-  app.shutdownTimeIndex = FormControl<QComboBox>(this, "ShutdownTimeBox")->currentIndex();
-  app.forceShutdown = FormControl<QCheckBox>(this, "ForceShutdownCheck")->isChecked() ? 1 : 0;
+  app.autoShutdown = controls_.autoShutdownCheck->isChecked() ? 1 : 0;
+  app.shutdownTimeIndex = controls_.shutdownTimeBox->currentIndex();
+  app.forceShutdown = controls_.forceShutdownCheck->isChecked() ? 1 : 0;
   WriteSection("关机", {{"自动关机", SettingBoolText(app.autoShutdown != 0)},
                         {"关机时间", std::to_string(app.shutdownTimeIndex)},
                         {"关机强制", SettingBoolText(app.forceShutdown != 0)}});

@@ -7,7 +7,12 @@
 
 #include <cstdint>
 
-#include "engine/settings_window/form_table.h"
+#include "engine/settings_window/form_view.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
 
 namespace yz {
 
@@ -21,6 +26,21 @@ class BossKeyWindow final : public QWidget {
   void OnShutdownOkButtonClicked();
 
  private:
+  // The controls the handlers work with, bound once by name.
+  struct Controls {
+    QGroupBox* hotkeyGroup;
+    QComboBox* hotkeyBox;
+    QCheckBox* hideTrayIconCheck;
+    QPushButton* hotkeyOkButton;
+    QPushButton* hotkeyCancelButton;
+    QCheckBox* autoShutdownCheck;
+    QComboBox* shutdownTimeBox;
+    QCheckBox* forceShutdownCheck;
+    QPushButton* shutdownOkButton;
+  };
+
+  Controls controls_{};
+  FormControls fields_;
   uint64_t generation_;
 };
 

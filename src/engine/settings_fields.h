@@ -34,7 +34,7 @@ enum class SettingDefault {
 };
 
 struct SettingField {
-  int slot;
+  Slot slot;
   const char* name;
   SettingRef (*ref)(AutoPlaySettings&);
   const char* section = nullptr;  // nullptr when not stored

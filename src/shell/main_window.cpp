@@ -31,23 +31,6 @@ namespace {
 
 QPointer<MainWindow> g_mainWindow;
 
-struct ToolbarButton {
-  const char* toolTip;
-  QStyle::StandardPixmap icon;
-  bool checkable;
-  bool enabled;
-  bool separatorBefore;
-};
-
-constexpr ToolbarButton kToolbarButtons[] = {
-    {"登陆游戏", QStyle::SP_DialogOpenButton, false, true, false},
-    {"开始挂机", QStyle::SP_MediaPlay, true, true, false},
-    {"停止挂机", QStyle::SP_MediaStop, true, false, false},
-    {"挂机设置", QStyle::SP_FileDialogDetailedView, false, true, false},
-    {"老板键与关机设置", QStyle::SP_ComputerIcon, false, true, false},
-    {"关于我们", QStyle::SP_MessageBoxInformation, false, true, true},
-};
-
 struct TimerRow {
   const char* name;
   int Timing::*period;
@@ -86,16 +69,38 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildToolbar() {
+  struct ToolbarButton {
+    const char* name;  // the action's objectName
+    const char* toolTip;
+    QStyle::StandardPixmap icon;
+    bool checkable;
+    bool enabled;
+    bool separatorBefore;
+    Handler handler;
+  };
+  static constexpr ToolbarButton kToolbarButtons[] = {
+      {"LoginAction", "登陆游戏", QStyle::SP_DialogOpenButton, false, true, false, &MainWindow::OnLoginAction},
+      {"StartAutoPlayAction", "开始挂机", QStyle::SP_MediaPlay, true, true, false, &MainWindow::OnStartAutoPlayAction},
+      {"StopAutoPlayAction", "停止挂机", QStyle::SP_MediaStop, true, false, false, &MainWindow::OnStopAutoPlayAction},
+      {"SettingsAction", "挂机设置", QStyle::SP_FileDialogDetailedView, false, true, false,
+       &MainWindow::OnSettingsAction},
+      {"BossKeyAction", "老板键与关机设置", QStyle::SP_ComputerIcon, false, true, false, &MainWindow::OnBossKeyAction},
+      {"AboutAction", "关于我们", QStyle::SP_MessageBoxInformation, false, true, true, &MainWindow::OnAboutAction},
+  };
   toolbar_ = addToolBar(QStringLiteral("顶部工具条"));
   toolbar_->setObjectName(QStringLiteral("MainToolbar"));
   toolbar_->setMovable(false);
   for (const ToolbarButton& row : kToolbarButtons) {
     if (row.separatorBefore) toolbar_->addSeparator();
     QAction* action = toolbar_->addAction(style()->standardIcon(row.icon), QString());
+    action->setObjectName(QString::fromUtf8(row.name));
     action->setToolTip(QString::fromUtf8(row.toolTip));
     action->setCheckable(row.checkable);
     action->setEnabled(row.enabled);
+    toolbarHandlers_.emplace_back(action, row.handler);
   }
+  startAction_ = toolbar_->findChild<QAction*>(QStringLiteral("StartAutoPlayAction"));
+  stopAction_ = toolbar_->findChild<QAction*>(QStringLiteral("StopAutoPlayAction"));
   connect(toolbar_, &QToolBar::actionTriggered, this, &MainWindow::OnMainToolbarButtonClicked);
 }
 
@@ -160,52 +165,57 @@ QAction* MainWindow::ToolbarAction(const QString& toolTip) const {
 
 void MainWindow::UpdateAutoPlayButtons() {
   const bool running = G().autoPlayRunning != 0;
-  if (QAction* start = ToolbarAction(QStringLiteral("开始挂机"))) {
-    start->setChecked(running);
-    start->setEnabled(!running);
-  }
-  if (QAction* stop = ToolbarAction(QStringLiteral("停止挂机"))) {
-    stop->setChecked(!running);
-    stop->setEnabled(running);
-  }
+  startAction_->setChecked(running);
+  startAction_->setEnabled(!running);
+  stopAction_->setChecked(!running);
+  stopAction_->setEnabled(running);
 }
 
 void MainWindow::OnMainToolbarButtonClicked(QAction* action) {
-  const QString tip = action->toolTip();
-  const bool loggedIn = G().session.player.playerId != 0;
-  if (tip == QStringLiteral("登陆游戏")) {
-    // A session whose connection dropped and stays down may be replaced by
-    // a new login from the game page.
-    if (GameSessionOnline(G().session)) {
-      CurrentDialogs().Message(this, "提示", "游戏已登陆", DialogIcon::Warning);
-      return;
-    }
-    OpenBrowserWindow(this);
-  } else if (tip == QStringLiteral("开始挂机")) {
-    if (!loggedIn) {
-      CurrentDialogs().Message(this, "提示", "游戏未正常登陆", DialogIcon::Information);
-      UpdateAutoPlayButtons();
-      return;
-    }
-    G().autoPlayRunning = 1;
-    UpdateAutoPlayButtons();
-    RunTimerHook(TimerHook::AutoPlay);
-  } else if (tip == QStringLiteral("停止挂机")) {
-    G().autoPlayRunning = 0;
-    UpdateAutoPlayButtons();
-  } else if (tip == QStringLiteral("挂机设置") || tip == QStringLiteral("老板键与关机设置")) {
-    if (!loggedIn) {
-      CurrentDialogs().Message(this, "提示", "游戏未正常登陆", DialogIcon::Warning);
-      return;
-    }
-    if (tip == QStringLiteral("挂机设置")) {
-      OpenSettingsWindow(this);
-    } else {
-      OpenBossKeyWindow(this);
-    }
-  } else if (tip == QStringLiteral("关于我们")) {
-    OpenAboutWindow(this);
+  for (const auto& [owner, handler] : toolbarHandlers_) {
+    if (owner == action) (this->*handler)();
   }
+}
+
+void MainWindow::OnLoginAction() {
+  // A session whose connection dropped and stays down may be replaced by
+  // a new login from the game page.
+  if (GameSessionOnline(G().session)) {
+    CurrentDialogs().Message(this, "提示", "游戏已登陆", DialogIcon::Warning);
+    return;
+  }
+  OpenBrowserWindow(this);
+}
+
+void MainWindow::OnStartAutoPlayAction() {
+  if (!LoggedIn(DialogIcon::Information)) {
+    UpdateAutoPlayButtons();
+    return;
+  }
+  G().autoPlayRunning = 1;
+  UpdateAutoPlayButtons();
+  RunTimerHook(TimerHook::AutoPlay);
+}
+
+void MainWindow::OnStopAutoPlayAction() {
+  G().autoPlayRunning = 0;
+  UpdateAutoPlayButtons();
+}
+
+void MainWindow::OnSettingsAction() {
+  if (LoggedIn(DialogIcon::Warning)) OpenSettingsWindow(this);
+}
+
+void MainWindow::OnBossKeyAction() {
+  if (LoggedIn(DialogIcon::Warning)) OpenBossKeyWindow(this);
+}
+
+void MainWindow::OnAboutAction() { OpenAboutWindow(this); }
+
+bool MainWindow::LoggedIn(DialogIcon icon) {
+  if (G().session.player.playerId != 0) return true;
+  CurrentDialogs().Message(this, "提示", "游戏未正常登陆", icon);
+  return false;
 }
 
 void MainWindow::OnClearLogButtonClicked() { ClearLog(); }

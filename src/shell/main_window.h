@@ -4,6 +4,11 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
+#include "platform/dialogs.h"
+
 class QAction;
 class QCloseEvent;
 class QGroupBox;
@@ -22,6 +27,7 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   QToolBar* toolbar() const { return toolbar_; }
+  // The toolbar's action with that tool tip, or nullptr.
   QAction* ToolbarAction(const QString& toolTip) const;
   QPlainTextEdit* logBox() const { return logBox_; }
 
@@ -35,12 +41,25 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  using Handler = void (MainWindow::*)();
+
   void BuildToolbar();
   void BuildLogArea();
   void BuildStatusBar();
   void BuildTimers();
+  void OnLoginAction();
+  void OnStartAutoPlayAction();
+  void OnStopAutoPlayAction();
+  void OnSettingsAction();
+  void OnBossKeyAction();
+  void OnAboutAction();
+  // True once a player is logged in; else tells the user so.
+  bool LoggedIn(DialogIcon icon);
 
   QToolBar* toolbar_ = nullptr;
+  QAction* startAction_ = nullptr;
+  QAction* stopAction_ = nullptr;
+  std::vector<std::pair<QAction*, Handler>> toolbarHandlers_;
   QGroupBox* logGroup_ = nullptr;
   QPlainTextEdit* logBox_ = nullptr;
   QPushButton* clearButton_ = nullptr;

@@ -22,6 +22,7 @@
 #include "session/log.h"
 #include "session/main_surface.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -50,12 +51,10 @@ class RecordingHotkeys final : public HotkeyService {
 
 class AccountSettingsTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
     path_ = AccountSettingsPath("12", "A");
   }
-  void TearDown() override { ReleaseGlobals(); }
 
   SessionContext Loaded(const std::string& fileText) {
     WriteFile(path_, fileText);
@@ -143,17 +142,18 @@ void FillDistinct(AutoPlaySettings& settings) {
     std::visit(
         [&](auto target) {
           using T = decltype(target);
-          const int base = field.slot * 1000;
+          const int number = static_cast<int>(field.slot);
+          const int base = number * 1000;
           if constexpr (std::is_same_v<T, bool*>) {
             *target = std::string(field.defaultText) != "真";
           } else if constexpr (std::is_same_v<T, int32_t*>) {
-            *target = field.slot % 2 ? -base - 7 : base + 7;
+            *target = number % 2 ? -base - 7 : base + 7;
           } else if constexpr (std::is_same_v<T, std::string*>) {
-            *target = "值" + std::to_string(field.slot) + " a|b";
+            *target = "值" + std::to_string(number) + " a|b";
           } else if constexpr (std::is_same_v<T, Json*>) {
-            *target = Json::Parse("{\"1\":[" + std::to_string(field.slot) + ",\"阵\"]}");
+            *target = Json::Parse("{\"1\":[" + std::to_string(number) + ",\"阵\"]}");
           } else if constexpr (std::is_same_v<T, std::span<bool>>) {
-            for (std::size_t k = 0; k < target.size(); ++k) target[k] = (k + field.slot) % 2 == 0;
+            for (std::size_t k = 0; k < target.size(); ++k) target[k] = (k + static_cast<std::size_t>(number)) % 2 == 0;
           } else {
             for (std::size_t k = 0; k < target.size(); ++k) target[k] = base + static_cast<int>(k) + 1;
           }
@@ -197,20 +197,20 @@ TEST_F(AccountSettingsTest, EveryStoredFieldRoundTripsAndUnstoredOnesStayInMemor
   loaded.settings.heavenlyFortune = true;  // kept by the load, whatever the file says
   LoadAccountSettings(loaded);
 
-  std::set<int> slots;
+  std::set<Slot> slots;
   for (const SettingField& field : SettingFields()) {
-    EXPECT_TRUE(slots.insert(field.slot).second) << "slot " << field.slot << " twice";
+    EXPECT_TRUE(slots.insert(field.slot).second) << field.name << " twice";
     const std::string got = Describe(field.ref(loaded.settings));
     const std::string sent = Describe(field.ref(saved.settings));
     if (field.storage == SettingStorage::LoadAndSave) {
       EXPECT_EQ(got, sent) << field.name;
-    } else if (field.storage != SettingStorage::LoadOnly && field.slot != 0 && field.slot != 7) {
+    } else if (field.storage != SettingStorage::LoadOnly && field.slot != Slot::IniPath && field.slot != Slot::HeavenlyFortune) {
       // Never read back: a blank record's value.
       EXPECT_NE(got, sent) << field.name;
     }
   }
   EXPECT_EQ(slots.size(), 103u);
-  EXPECT_EQ(*slots.rbegin(), 102);
+  EXPECT_EQ(*slots.rbegin(), Slot::FormationPlans);
   EXPECT_TRUE(loaded.settings.hideTrayIcon);
   EXPECT_TRUE(loaded.settings.heavenlyFortune);
   EXPECT_TRUE(loaded.settings.materialTargets.IsEmpty());

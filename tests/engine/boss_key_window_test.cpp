@@ -14,7 +14,7 @@
 
 #include "engine/account_settings.h"
 #include "engine/boss_key_window.h"
-#include "engine/settings_window/form_builder.h"
+#include "engine/settings_window/form_view.h"
 #include "engine/settings_window/tool_window.h"
 #include "platform/files.h"
 #include "platform/hotkey.h"
@@ -24,6 +24,7 @@
 #include "session/log.h"
 #include "session/main_surface.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz::test {
 namespace {
@@ -51,9 +52,8 @@ class FakeHotkeys final : public HotkeyService {
 
 class BossKeyWindowTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
     TheMainSurface().window = &mainWindow_;
     TheMainSurface().hotkeyLabel = &label_;
     SessionContext session;
@@ -64,8 +64,6 @@ class BossKeyWindowTest : public ::testing::Test {
   void TearDown() override {
     if (BossKeyWindow* window = TheBossKeyWindow()) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    TheMainSurface() = MainSurface{};
-    ReleaseGlobals();
   }
 
   BossKeyWindow* Open() {

@@ -18,6 +18,7 @@
 #include "session/main_surface.h"
 #include "session/registry.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -47,6 +48,7 @@ std::vector<std::string> AllRoutines() {
 // the main window is a bare widget that owns the scheduler's timer.
 class SchedulerTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
     timer_ = new QTimer(&window_);
     timer_->setObjectName(QStringLiteral("AutoPlayTimer"));
@@ -78,8 +80,6 @@ class SchedulerTest : public ::testing::Test {
   }
   void TearDown() override {
     TheMainSurface().window = nullptr;
-    ClearRegistries();
-    ReleaseGlobals();
   }
 
   void ExpectRearmed() {

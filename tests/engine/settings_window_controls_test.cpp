@@ -264,7 +264,7 @@ TEST_F(SettingsWindowTest, TheRoundTripCoversEveryControlWithASetting) {
                                    "FormationList"};
   for (const ControlField& row : ControlFields()) EXPECT_TRUE(covered.insert(row.control).second) << row.control;
   for (const ControlRow& row : SettingsControls().rows) {
-    if (row.binding != Binding::None) {
+    if (row.shows.binding != Binding::None) {
       EXPECT_TRUE(covered.count(row.name)) << row.name;
     }
   }

@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
-#include "engine/settings_window/formation_editor.h"
+#include "engine/settings_window/formation_plans.h"
 #include "engine/settings_window/travel_priority.h"
 #include "settings_window_fixture.h"
 

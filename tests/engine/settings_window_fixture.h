@@ -13,13 +13,14 @@
 
 #include "engine/account_settings.h"
 #include "engine/settings_window/editor_requests.h"
-#include "engine/settings_window/form_builder.h"
+#include "engine/settings_window/form_view.h"
 #include "engine/settings_window/settings_window.h"
 #include "engine/settings_window/tool_window.h"
 #include "platform/files.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz::test {
 
@@ -50,10 +51,8 @@ inline void InstallGameDatabase() {
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
-    ResetEditorRequests();
     InstallGameDatabase();
     SessionContext session;
     session.player.playerId = 1001;
@@ -76,8 +75,6 @@ class SettingsWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     CloseWindow();
-    ResetEditorRequests();
-    ReleaseGlobals();
   }
 
   SettingsWindow* Open() {

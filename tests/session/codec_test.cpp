@@ -21,6 +21,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "session/log.h"
 #include "session/protocol/protocol.h"
 #include "support/protocol_fixtures.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -30,13 +31,10 @@ using test::ToHex;
 
 class CodecTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
-    ResetRequestRefusalLog();
     test::InstallProtocolSource();
   }
-  void TearDown() override { ClearLog(); }
 
   static Json Decode(const char* typesJson, const char* hex) {
     ByteStream stream(HexBytes(hex));

@@ -28,6 +28,7 @@
 #include "support/fakes.h"
 #include "support/protocol_fixtures.h"
 #include "support/virtual_timer.h"
+#include "support/test_state.h"
 
 namespace yz::test {
 
@@ -52,12 +53,8 @@ inline Json DescriptionWithTestActions() {
 
 class ConnectionTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearRegistries();
-    ClearLog();
-    ResetQuitting();
-    ResetRequestRefusalLog();
     InitWireTypeNames();
     const Json description = DescriptionWithTestActions();
     InstallProtocolDescription(description, true);
@@ -77,15 +74,10 @@ class ConnectionTest : public ::testing::Test {
 
   void TearDown() override {
     secondClock.reset();
-    SetPlayerPacketHook(nullptr);
-    SetCountdownLabelTickHook(nullptr);
-    ResetQuitting();
-    AllocateGlobals();  // lets go of the session's client
+    state_.Reset();  // the session lets go of its client while the server is there
     server.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    ClearRegistries();
-    ClearLog();
   }
 
   // Gives the session its own client and connects it, as the login does.

@@ -11,6 +11,7 @@
 #include "session/startup_data.h"
 #include "support/fakes.h"
 #include "support/protocol_fixtures.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -126,10 +127,7 @@ TEST(GameDatabaseTest, AStreamThatDoesNotInflateGivesEmptyTables) {
 
 class GameDatabaseLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
-  }
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   test::TempRunDir dir_;
 };
 

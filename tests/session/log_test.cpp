@@ -11,20 +11,20 @@
 #include "session/globals.h"
 #include "session/log.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
 
 class LogTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
     SetLogBox(nullptr);
-    ClearLog();
     clock_.SetUtc(2024, 5, 6, 9, 5, 3);
   }
   void TearDown() override {
     SetLogBox(nullptr);
-    ClearLog();
   }
   test::FakeClock clock_;
   SessionContext blank_;

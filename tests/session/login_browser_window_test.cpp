@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser_control.h"
+#include "platform/browser_view.h"
 #include "platform/pump.h"
 #include "session/connection/game_connection.h"
 #include "session/connection/registration.h"
@@ -37,6 +37,7 @@
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/protocol_fixtures.h"
+#include "support/test_state.h"
 
 namespace yz::test {
 namespace {
@@ -45,11 +46,8 @@ constexpr int kPageLoadMs = 8000;
 
 class BrowserWindowTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearRegistries();
-    ClearLog();
-    ResetQuitting();
     InitWireTypeNames();
     InstallProtocolSource();
     // The game's servers are the fake ones on this machine.
@@ -62,14 +60,8 @@ class BrowserWindowTest : public ::testing::Test {
 
   void TearDown() override {
     delete window.data();
-    SetLoginRunner(nullptr);
-    SetPlayerPacketHook(nullptr);
-    SetCountdownLabelTickHook(nullptr);
-    AllocateGlobals();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    ClearRegistries();
-    ClearLog();
   }
 
   QAction* Button(const char* toolTip) const {

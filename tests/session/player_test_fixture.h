@@ -12,6 +12,7 @@
 #include "session/log.h"
 #include "session/player/player_module.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz::test {
 
@@ -40,15 +41,10 @@ inline constexpr std::string_view kPlayerStatusCodes = R"({
 
 class PlayerReplyTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    savedCodes_ = G().protocol.statusCodeTable;
     G().protocol.statusCodeTable = Json::Parse(kPlayerStatusCodes);
     clock_.SetUtc(2013, 11, 18, 8, 30, 5);
-    ClearLog();
-  }
-  void TearDown() override {
-    G().protocol.statusCodeTable = savedCodes_;
-    ClearLog();
   }
 
   void Player(const std::string& action, std::string_view body) {
@@ -67,7 +63,6 @@ class PlayerReplyTest : public ::testing::Test {
 
  private:
   FakeClock clock_;
-  Json savedCodes_;
 };
 
 // A body of n zeroes.

@@ -14,6 +14,7 @@
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/protocol_fixtures.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -58,12 +59,10 @@ TEST(ZlibUncompressTest, CapsAreThoseOfTheHouseRules) {
 
 class ProtocolTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearLog();
     InitWireTypeNames();
   }
-  void TearDown() override { ClearLog(); }
 
   static ProtocolBuilder Description(const std::string& version) {
     ProtocolBuilder builder(version);

@@ -10,14 +10,15 @@
 #include "session/connection/session_hooks.h"
 #include "session/globals.h"
 #include "session/registry.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
 
 class SecondTickTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
     SessionContext& session = CurrentSession();
     session.player.playerId = 3;
     session.connection.serverTime = 1384852736;
@@ -35,11 +36,6 @@ class SecondTickTest : public ::testing::Test {
       // The labels tick after the counting.
       labelTicks.push_back(CurrentSession().countdowns[warCooldown]);
     });
-  }
-  void TearDown() override {
-    SetCountdownLabelTickHook(nullptr);
-    ClearRegistries();
-    AllocateGlobals();
   }
   std::vector<int32_t> labelTicks;
 };

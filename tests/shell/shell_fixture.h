@@ -11,23 +11,19 @@
 #include "session/registry.h"
 #include "shell/disclaimer_window.h"
 #include "support/fakes.h"
+#include "support/test_state.h"
 
 namespace yz::test {
 
 class ShellTest : public ::testing::Test {
  protected:
+  test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    AllocateGlobals();
-    ClearRegistries();
-    ClearLog();
     exitCodes().clear();
     SetProgramExit([](int code) { exitCodes().push_back(code); });
   }
   void TearDown() override {
     SetProgramExit(nullptr);
-    ResetQuitting();
-    ClearRegistries();
-    ClearLog();
   }
   // Exit codes asked for through the replaceable program exit.
   static std::vector<int>& exitCodes() {

@@ -6,6 +6,8 @@
 
 #include <span>
 
+#include "session/records/autoplay_settings.h"
+
 namespace yz {
 
 enum class ControlKind {
@@ -44,17 +46,78 @@ struct FormGroup {
   bool framed;          // a group box, or a bare row of controls
 };
 
+// Where a control stands: its group (an index into the window's groups), the
+// column (0, or 1 for the part behind the group's divider) and the line;
+// controls of one line stand side by side.
+struct Place {
+  int group;
+  int column;
+  int line;
+};
+
+// The settings field a control shows and how: its slot and, for lists, the
+// element (from 1); for a radio, the value it stands for.
+struct Shows {
+  Binding binding = Binding::None;
+  Slot slot = Slot::IniPath;  // read only when binding is not None
+  int element = 0;
+};
+
 struct ControlRow {
   const char* name;     // objectName; "" for plain text
   ControlKind kind;
   const char* caption;  // caption, initial text, or items
-  int group;            // index into the window's groups
-  int column;           // 0, or 1 for the part behind the group's divider
-  int line;             // controls of one line stand side by side
-  Binding binding = Binding::None;
-  int slot = -1;        // AutoPlaySettings slot
-  int element = 0;      // list element (from 1), or the value a radio stands for
+  Place place;
+  Shows shows;
 };
+
+// Rows are written with the makers below, so a table reads as what each
+// control is rather than as a count of commas.
+namespace form {
+
+constexpr Shows Tick(Slot slot, int element = 0) { return {Binding::Tick, slot, element}; }
+constexpr Shows Int(Slot slot) { return {Binding::Int, slot, 0}; }
+constexpr Shows Text(Slot slot) { return {Binding::Text, slot, 0}; }
+constexpr Shows Index(Slot slot) { return {Binding::Index, slot, 0}; }
+constexpr Shows IndexPlus1(Slot slot, int element = 0) { return {Binding::IndexPlus1, slot, element}; }
+constexpr Shows Value(Slot slot) { return {Binding::Value, slot, 0}; }
+constexpr Shows RadioIs(Slot slot, int value) { return {Binding::RadioIs, slot, value}; }
+constexpr Shows RadioElse(Slot slot, int value) { return {Binding::RadioElse, slot, value}; }
+constexpr Shows TickList(Slot slot) { return {Binding::TickList, slot, 0}; }
+constexpr Shows MissionId(Slot slot) { return {Binding::MissionId, slot, 0}; }
+constexpr Shows MaterialRows(Slot slot) { return {Binding::MaterialRows, slot, 0}; }
+constexpr Shows PlanTicks(Slot slot) { return {Binding::PlanTicks, slot, 0}; }
+
+constexpr ControlRow Check(const char* name, const char* caption, Place place, Shows shows = {}) {
+  return {name, ControlKind::Check, caption, place, shows};
+}
+constexpr ControlRow Radio(const char* name, const char* caption, Place place, Shows shows) {
+  return {name, ControlKind::Radio, caption, place, shows};
+}
+constexpr ControlRow Edit(const char* name, Place place, Shows shows) {
+  return {name, ControlKind::Edit, "", place, shows};
+}
+constexpr ControlRow Edit(const char* name, Place place, const char* initialText = "") {
+  return {name, ControlKind::Edit, initialText, place, {}};
+}
+// items separated by '|'
+constexpr ControlRow Combo(const char* name, const char* items, Place place, Shows shows = {}) {
+  return {name, ControlKind::Combo, items, place, shows};
+}
+constexpr ControlRow Label(const char* caption, Place place) { return {"", ControlKind::Label, caption, place, {}}; }
+constexpr ControlRow Button(const char* name, const char* caption, Place place) {
+  return {name, ControlKind::Button, caption, place, {}};
+}
+constexpr ControlRow CheckList(const char* name, const char* items, Place place, Shows shows = {}) {
+  return {name, ControlKind::CheckList, items, place, shows};
+}
+// columns: the column titles separated by '|'
+constexpr ControlRow Table(const char* name, const char* columns, Place place, Shows shows) {
+  return {name, ControlKind::Table, columns, place, shows};
+}
+constexpr ControlRow Notes(const char* name, Place place) { return {name, ControlKind::Notes, "", place, {}}; }
+
+}  // namespace form
 
 struct FormTable {
   std::span<const FormGroup> groups;

@@ -1,9 +1,5 @@
 #include "engine/settings_window/merchant_groups.h"
 
-#include <QListWidget>
-#include <QPlainTextEdit>
-
-#include "engine/settings_window/form_builder.h"
 #include "engine/settings_window/game_tables.h"
 #include "platform/json.h"
 
@@ -18,13 +14,6 @@ std::string MerchantGroupNames(const std::vector<bool>& ticked) {
     for (std::size_t i = 0; i < ids.Size(); ++i) names += ItemName(ids.At(i).AsInt32()) + "|";
   }
   return names;
-}
-
-void OnMerchantGroupListCheckStateChanged(QWidget* window) {
-  const QListWidget* list = FormControl<QListWidget>(window, "MerchantGroupList");
-  std::vector<bool> ticked;
-  for (int i = 0; i < list->count(); ++i) ticked.push_back(list->item(i)->checkState() == Qt::Checked);
-  FormControl<QPlainTextEdit>(window, "MerchantNamesEdit")->setPlainText(QString::fromStdString(MerchantGroupNames(ticked)));
 }
 
 }  // namespace yz

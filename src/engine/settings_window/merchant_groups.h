@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QWidget>
-
 #include "engine/merchant_group_table.h"
 
 namespace yz {
@@ -14,8 +12,5 @@ namespace yz {
 // The names of the items of the ticked groups, each followed by "|";
 // ticked[i - 1] stands for group i.
 std::string MerchantGroupNames(const std::vector<bool>& ticked);
-
-// Shows the names of the ticked groups' items in MerchantNamesEdit.
-void OnMerchantGroupListCheckStateChanged(QWidget* window);
 
 }  // namespace yz

@@ -2,20 +2,23 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <string>
 
 #include "engine/account_settings.h"
-#include "engine/settings_window/form_binding.h"
-#include "engine/settings_window/form_builder.h"
-#include "engine/settings_window/formation_editor.h"
-#include "engine/settings_window/list_fillers.h"
-#include "engine/settings_window/material_list.h"
+#include "engine/settings_window/formation_panel.h"
+#include "engine/settings_window/formation_plans.h"
+#include "engine/settings_window/lists_panel.h"
+#include "engine/settings_window/material_panel.h"
 #include "engine/settings_window/merchant_groups.h"
 #include "engine/settings_window/settings_controls.h"
 #include "engine/settings_window/tool_window.h"
@@ -28,14 +31,11 @@ namespace {
 
 QPointer<SettingsWindow> g_settingsWindow;
 
-}  // namespace
-
-SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner), generation_(G().sessionGeneration) {
-  SetUpToolWindow(this, "SettingsWindow", "游戏挂机设置", 456, 446);
-
+// Lays out the table's groups on the tabs and below them.
+void BuildSettingsForm(SettingsWindow* window) {
   const FormTable& table = SettingsControls();
-  const std::vector<QWidget*> groups = BuildFormGroups(table, this);
-  auto* tabs = new QTabWidget(this);
+  const std::vector<QWidget*> groups = BuildFormGroups(table, window);
+  auto* tabs = new QTabWidget(window);
   tabs->setObjectName(QStringLiteral("SettingsTabs"));
   std::vector<QVBoxLayout*> pages;
   for (const char* title : kSettingsPages) {
@@ -43,7 +43,7 @@ SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner), generation_(G()
     pages.push_back(new QVBoxLayout(page));
     tabs->addTab(page, QString::fromUtf8(title));
   }
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(window);
   layout->addWidget(tabs, 1);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const int page = table.groups[g].page;
@@ -54,46 +54,100 @@ SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner), generation_(G()
     }
   }
   for (QVBoxLayout* page : pages) page->addStretch(1);
-  for (const char* name : {"OkButton", "CancelButton"}) FormControl<QPushButton>(this, name)->setMinimumSize(80, 40);
+}
+
+// Shows the names of the ticked groups' items in MerchantNamesEdit.
+void OnMerchantGroupListCheckStateChanged(const SettingsWindowControls& controls) {
+  std::vector<bool> ticked;
+  for (int i = 0; i < controls.merchantGroupList->count(); ++i) {
+    ticked.push_back(controls.merchantGroupList->item(i)->checkState() == Qt::Checked);
+  }
+  controls.merchantNamesEdit->setPlainText(QString::fromStdString(MerchantGroupNames(ticked)));
+}
+
+void OnTravelPriorityBoxItemSelected(const SettingsWindowControls& controls, int changedBox) {
+  std::array<int, kTravelPriorityBoxes> positions{};
+  for (int box = 0; box < kTravelPriorityBoxes; ++box) positions[box] = controls.travelPriorityBoxes[box]->currentIndex();
+  const std::array<int, kTravelPriorityBoxes> resolved = ResolveTravelPriority(positions, changedBox);
+  for (int box = 0; box < kTravelPriorityBoxes; ++box) {
+    if (resolved[box] != positions[box]) controls.travelPriorityBoxes[box]->setCurrentIndex(resolved[box]);
+  }
+}
+
+}  // namespace
+
+SettingsWindowControls BindSettingsWindowControls(const QWidget* window) {
+  SettingsWindowControls c{};
+  c.okButton = RequireControl<QPushButton>(window, "OkButton");
+  c.cancelButton = RequireControl<QPushButton>(window, "CancelButton");
+  c.expTreePartner1Box = RequireControl<QComboBox>(window, "ExpTreePartner1Box");
+  c.expTreePartner2Box = RequireControl<QComboBox>(window, "ExpTreePartner2Box");
+  c.travelPriorityBoxes = RequireNumberedControls<QComboBox, kTravelPriorityBoxes>(window, "TravelPriorityBox");
+  c.heroStartTownBox = RequireControl<QComboBox>(window, "HeroStartTownBox");
+  c.mainTownBox = RequireControl<QComboBox>(window, "MainTownBox");
+  c.mainMissionBox = RequireControl<QComboBox>(window, "MainMissionBox");
+  c.passedOnlyCheck = RequireControl<QCheckBox>(window, "PassedOnlyCheck");
+  c.materialList = RequireControl<QTreeWidget>(window, "MaterialList");
+  c.materialSetBox = RequireControl<QComboBox>(window, "MaterialSetBox");
+  c.materialCountEdit = RequireControl<QLineEdit>(window, "MaterialCountEdit");
+  c.materialModifyCountEdit = RequireControl<QLineEdit>(window, "MaterialModifyCountEdit");
+  c.addMaterialButton = RequireControl<QPushButton>(window, "AddMaterialButton");
+  c.modifyMaterialButton = RequireControl<QPushButton>(window, "ModifyMaterialButton");
+  c.deleteMaterialButton = RequireControl<QPushButton>(window, "DeleteMaterialButton");
+  c.merchantGroupList = RequireControl<QListWidget>(window, "MerchantGroupList");
+  c.merchantNamesEdit = RequireControl<QPlainTextEdit>(window, "MerchantNamesEdit");
+  c.formationGroup = RequireControl<QGroupBox>(window, "FormationGroup");
+  c.formationList = RequireControl<QListWidget>(window, "FormationList");
+  c.formationRoleBoxes = RequireNumberedControls<QComboBox, kFormationPositions>(window, "FormationRoleBox");
+  c.saveFormationButton = RequireControl<QPushButton>(window, "SaveFormationButton");
+  return c;
+}
+
+SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner), generation_(G().sessionGeneration) {
+  SetUpToolWindow(this, "SettingsWindow", "游戏挂机设置", 456, 446);
+  BuildSettingsForm(this);
+  controls_ = BindSettingsWindowControls(this);
+  fields_ = FormControls(this, SettingsControls());
+  for (QPushButton* button : {controls_.okButton, controls_.cancelButton}) button->setMinimumSize(80, 40);
   ConnectEditors();
 }
 
 void SettingsWindow::ConnectEditors() {
-  connect(FormControl<QPushButton>(this, "OkButton"), &QPushButton::clicked, this,
+  connect(controls_.okButton, &QPushButton::clicked, this,
           [this] { OnSettingsOkButtonClicked(); });
-  connect(FormControl<QPushButton>(this, "CancelButton"), &QPushButton::clicked, this,
+  connect(controls_.cancelButton, &QPushButton::clicked, this,
           [this] { OnSettingsCancelButtonClicked(); });
 
   // Combo boxes react to "activated", which only the user raises; lists
   // raise their signals for the window's own fills too, so those wait for
   // the fill to end.
   for (int box = 1; box <= kFormationPositions; ++box) {
-    connect(NumberedFormControl<QComboBox>(this, "FormationRoleBox", box), &QComboBox::activated, this,
-            [this, box] { ClearDuplicateFormationRole(this, box); });
+    connect(controls_.formationRoleBoxes[box - 1], &QComboBox::activated, this,
+            [this, box] { ClearDuplicateFormationRole(controls_, box); });
   }
-  for (int box = 1; box <= 4; ++box) {
-    connect(NumberedFormControl<QComboBox>(this, "TravelPriorityBox", box), &QComboBox::activated, this,
-            [this, box] { OnTravelPriorityBoxItemSelected(this, box); });
+  for (int box = 1; box <= kTravelPriorityBoxes; ++box) {
+    connect(controls_.travelPriorityBoxes[box - 1], &QComboBox::activated, this,
+            [this, box] { OnTravelPriorityBoxItemSelected(controls_, box); });
   }
-  connect(FormControl<QListWidget>(this, "FormationList"), &QListWidget::currentRowChanged, this, [this] {
-    if (!filling_) OnFormationListItemSelected(this);
+  connect(controls_.formationList, &QListWidget::currentRowChanged, this, [this] {
+    if (!filling_) OnFormationListItemSelected(controls_);
   });
-  connect(FormControl<QPushButton>(this, "SaveFormationButton"), &QPushButton::clicked, this, [this] {
-    if (SessionStillOurs(this, generation_)) OnSaveFormationButtonClicked(this, G().session);
+  connect(controls_.saveFormationButton, &QPushButton::clicked, this, [this] {
+    if (SessionStillOurs(this, generation_)) OnSaveFormationButtonClicked(this, controls_, G().session);
   });
-  connect(FormControl<QListWidget>(this, "MerchantGroupList"), &QListWidget::itemChanged, this, [this] {
-    if (!filling_) OnMerchantGroupListCheckStateChanged(this);
+  connect(controls_.merchantGroupList, &QListWidget::itemChanged, this, [this] {
+    if (!filling_) OnMerchantGroupListCheckStateChanged(controls_);
   });
-  connect(FormControl<QComboBox>(this, "MainTownBox"), &QComboBox::activated, this,
+  connect(controls_.mainTownBox, &QComboBox::activated, this,
           [this] { RunWaiting(&OnMainTownBoxItemSelected); });
-  connect(FormControl<QCheckBox>(this, "PassedOnlyCheck"), &QCheckBox::clicked, this,
+  connect(controls_.passedOnlyCheck, &QCheckBox::clicked, this,
           [this] { RunWaiting(&OnMainTownBoxItemSelected); });
-  connect(FormControl<QPushButton>(this, "AddMaterialButton"), &QPushButton::clicked, this,
-          [this] { OnAddMaterialButtonClicked(this); });
-  connect(FormControl<QPushButton>(this, "ModifyMaterialButton"), &QPushButton::clicked, this,
-          [this] { OnModifyMaterialButtonClicked(this); });
-  connect(FormControl<QPushButton>(this, "DeleteMaterialButton"), &QPushButton::clicked, this,
-          [this] { OnDeleteMaterialButtonClicked(this); });
+  connect(controls_.addMaterialButton, &QPushButton::clicked, this,
+          [this] { OnAddMaterialButtonClicked(controls_); });
+  connect(controls_.modifyMaterialButton, &QPushButton::clicked, this,
+          [this] { OnModifyMaterialButtonClicked(controls_); });
+  connect(controls_.deleteMaterialButton, &QPushButton::clicked, this,
+          [this] { OnDeleteMaterialButtonClicked(controls_); });
 }
 
 bool SettingsWindow::OnSettingsWindowCreated() {
@@ -102,15 +156,14 @@ bool SettingsWindow::OnSettingsWindowCreated() {
   const std::string playerName = G().session.connection.loginParams.playerName;
   setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::fromStdString(playerName));
 
-  FillMissionTownBoxes(this);
-  if (!FillExpTreePartnerBoxes(this)) return false;
-  FillFormationRoleBoxes(this);
-  FillMaterialSetBox(this);
+  FillMissionTownBoxes(controls_);
+  if (!FillExpTreePartnerBoxes(this, controls_)) return false;
+  FillFormationRoleBoxes(controls_);
+  FillMaterialSetBox(controls_);
 
-  const FormTable& table = SettingsControls();
-  for (const ControlRow& row : table.rows) LoadControl(this, table, row, G().session.settings);
-  if (!LoadMissionBoxes(this)) return false;
-  OnMerchantGroupListCheckStateChanged(this);
+  fields_.LoadAll(G().session.settings);
+  if (!LoadMissionBoxes(this, controls_)) return false;
+  OnMerchantGroupListCheckStateChanged(controls_);
   // Last, so a plan "1" built here does not tick the list's first item.
   BuildDefaultFormationPlan(G().session);
   if (!self) return false;
@@ -119,9 +172,11 @@ bool SettingsWindow::OnSettingsWindowCreated() {
   return true;
 }
 
-void SettingsWindow::RunWaiting(bool (*editor)(QWidget*)) {
+void SettingsWindow::RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&)) {
   setEnabled(false);
-  if (editor(this)) setEnabled(true);
+  // The editor may outlive the window: it gets its own copy of the controls.
+  const SettingsWindowControls controls = controls_;
+  if (editor(this, controls)) setEnabled(true);
 }
 
 void SettingsWindow::OnSettingsOkButtonClicked() {
@@ -129,8 +184,7 @@ void SettingsWindow::OnSettingsOkButtonClicked() {
   QPointer<SettingsWindow> self(this);
   SessionContext& session = G().session;
   AutoPlaySettings& settings = session.settings;
-  const FormTable& table = SettingsControls();
-  for (const ControlRow& row : table.rows) StoreControl(this, table, row, settings);
+  fields_.StoreAll(settings);
 
   // Refuse exactly what switching would pass over, so the warning never
   // lets through a default plan that would not be put up.

@@ -5,9 +5,54 @@
 
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 
+#include "engine/formation.h"
+#include "engine/settings_window/form_view.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
 namespace yz {
+
+inline constexpr int kTravelPriorityBoxes = 4;
+
+// The controls the window's editors and handlers work with, bound once by
+// name after the window is built from its table.
+struct SettingsWindowControls {
+  QPushButton* okButton;
+  QPushButton* cancelButton;
+  QComboBox* expTreePartner1Box;
+  QComboBox* expTreePartner2Box;
+  std::array<QComboBox*, kTravelPriorityBoxes> travelPriorityBoxes;  // box k at k - 1
+  QComboBox* heroStartTownBox;
+  QComboBox* mainTownBox;
+  QComboBox* mainMissionBox;
+  QCheckBox* passedOnlyCheck;
+  QTreeWidget* materialList;
+  QComboBox* materialSetBox;
+  QLineEdit* materialCountEdit;
+  QLineEdit* materialModifyCountEdit;
+  QPushButton* addMaterialButton;
+  QPushButton* modifyMaterialButton;
+  QPushButton* deleteMaterialButton;
+  QListWidget* merchantGroupList;
+  QPlainTextEdit* merchantNamesEdit;
+  QGroupBox* formationGroup;
+  QListWidget* formationList;
+  std::array<QComboBox*, kFormationPositions> formationRoleBoxes;  // position k at k - 1
+  QPushButton* saveFormationButton;
+};
+
+// Finds every control of the struct in window; throws when one is missing.
+SettingsWindowControls BindSettingsWindowControls(const QWidget* window);
 
 class SettingsWindow final : public QWidget {
  public:
@@ -24,8 +69,10 @@ class SettingsWindow final : public QWidget {
   void ConnectEditors();
   // Runs an editor that may wait with the window disabled, so nothing is
   // stored from half-filled boxes meanwhile.
-  void RunWaiting(bool (*editor)(QWidget*));
+  void RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&));
 
+  SettingsWindowControls controls_{};
+  FormControls fields_;
   uint64_t generation_;
   bool filling_ = true;
   bool ready_ = false;

@@ -1,11 +1,5 @@
 #include "engine/settings_window/travel_priority.h"
 
-#include <QComboBox>
-
-#include <string>
-
-#include "engine/settings_window/form_builder.h"
-
 namespace yz {
 namespace {
 
@@ -13,10 +7,6 @@ constexpr int kKinds = 4;
 
 // The order in which the other boxes are compared with the changed one.
 constexpr int kCompareOrder[4][3] = {{2, 3, 4}, {1, 3, 4}, {2, 1, 4}, {2, 3, 1}};
-
-QComboBox* PriorityBox(QWidget* window, int box) {
-  return NumberedFormControl<QComboBox>(window, "TravelPriorityBox", box);
-}
 
 }  // namespace
 
@@ -38,15 +28,6 @@ std::array<int, 4> ResolveTravelPriority(std::array<int, 4> positions, int chang
     break;
   }
   return positions;
-}
-
-void OnTravelPriorityBoxItemSelected(QWidget* window, int changedBox) {
-  std::array<int, 4> positions{};
-  for (int box = 1; box <= kKinds; ++box) positions[box - 1] = PriorityBox(window, box)->currentIndex();
-  const std::array<int, 4> resolved = ResolveTravelPriority(positions, changedBox);
-  for (int box = 1; box <= kKinds; ++box) {
-    if (resolved[box - 1] != positions[box - 1]) PriorityBox(window, box)->setCurrentIndex(resolved[box - 1]);
-  }
 }
 
 }  // namespace yz

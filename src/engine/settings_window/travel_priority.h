@@ -5,16 +5,11 @@
 
 #include <array>
 
-#include <QWidget>
-
 namespace yz {
 
 // positions[j - 1] is box j's position (-1 = none); box j (1..4) was just
 // changed. At most one other box moves, to the lowest position the three
 // boxes other than it leave free.
 std::array<int, 4> ResolveTravelPriority(std::array<int, 4> positions, int changedBox);
-
-// The boxes' item-selected handler.
-void OnTravelPriorityBoxItemSelected(QWidget* window, int changedBox);
 
 }  // namespace yz

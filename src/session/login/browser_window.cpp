@@ -1,91 +1,115 @@
 #include "session/login/browser_window.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 
-#include "platform/ascii.h"
-#include "platform/browser_control.h"
-#include "platform/files.h"
-#include "platform/ini.h"
+#include "platform/browser_view.h"
 #include "session/connection/game_connection.h"
 #include "session/globals.h"
-#include "session/login/page_parser.h"
-#include "session/text_helpers.h"
 
 namespace yz {
 namespace {
 
 QPointer<BrowserWindow> g_browserWindow;
-LoginRunner g_loginRunner;
-
-constexpr const char* kBrowserSection = "浏览器";
-
-struct ToolbarButton {
-  const char* toolTip;
-  QStyle::StandardPixmap icon;
-};
-
-constexpr ToolbarButton kToolbarButtons[] = {
-    {"后退", QStyle::SP_ArrowBack},         {"前进", QStyle::SP_ArrowForward},
-    {"刷新", QStyle::SP_BrowserReload},     {"停止", QStyle::SP_BrowserStop},
-    {"登陆游戏", QStyle::SP_DialogOpenButton},
-};
 
 constexpr int kStatusPanes = 4;
 constexpr int kUrlBarHeight = 32;
 
 }  // namespace
 
-BrowserSettings LoadBrowserSettings() {
-  const IniFile ini = IniFile::Load(RunPath("Setting/WebSet.ini"));
-  BrowserSettings settings;
-  settings.gameHostMarker = ini.Read(kBrowserSection, "游戏域名标记", ".game.");
-  settings.gameUrlPrefix = ini.Read(kBrowserSection, "游戏网址前缀", "http://s");
-  for (int i = 1; i <= 6; ++i) {
-    const std::string fallback = "http://portal" + std::to_string(i) + ".example.com/";
-    settings.platformAddresses.push_back(ini.Read(kBrowserSection, "平台网址" + std::to_string(i), fallback));
-  }
-  return settings;
-}
-
 BrowserWindow* TheBrowserWindow() { return g_browserWindow; }
-
-void SetLoginRunner(LoginRunner runner) { g_loginRunner = std::move(runner); }
 
 BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(LoadBrowserSettings()) {
   setObjectName(QStringLiteral("BrowserWindow"));
   setWindowTitle(QStringLiteral("游戏平台登陆"));
   setAttribute(Qt::WA_DeleteOnClose);
   setGeometry(50, 50, 900, 600);
+  BuildToolbar();
 
-  toolbar_ = addToolBar(QStringLiteral("BrowserToolbar"));
-  toolbar_->setObjectName(QStringLiteral("BrowserToolbar"));
-  toolbar_->setMovable(false);
-  for (const ToolbarButton& row : kToolbarButtons) {
-    QAction* action = toolbar_->addAction(style()->standardIcon(row.icon), QString());
-    action->setToolTip(QString::fromUtf8(row.toolTip));
-  }
-  QAction* loginToggle = toolbar_->actions().last();
-  loginToggle->setCheckable(true);
-  loginToggle->setChecked(true);
-  connect(toolbar_, &QToolBar::actionTriggered, this, &BrowserWindow::OnBrowserToolbarButtonClicked);
-
-  // The address bar over the browsers, which take the rest of the window
-  // down to the status bar: hiding the bar gives its room to them.
+  // The address row over the browsers, which take the rest of the window
+  // down to the status bar: hiding the row gives its room to them. The two
+  // browsers share one place, the one in front filling it.
   auto* central = new QWidget(this);
   setCentralWidget(central);
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  BuildAddressBar(central);
+  column->addWidget(urlBar_);
+  pages_ = new QStackedWidget(central);
+  pages_->setObjectName(QStringLiteral("BrowserPages"));
+  browser1_ = new BrowserControl(pages_);
+  browser1_->setObjectName(QStringLiteral("Browser1"));
+  browser2_ = new BrowserControl(pages_);
+  browser2_->setObjectName(QStringLiteral("Browser2"));
+  pages_->addWidget(browser1_);
+  pages_->addWidget(browser2_);
+  // Every page keeps the stack's full size, also the one behind, so a page
+  // handed over is already laid out at the size it will be shown at.
+  static_cast<QStackedLayout*>(pages_->layout())->setStackingMode(QStackedLayout::StackAll);
+  column->addWidget(pages_, 1);
+
+  browser1_->SetNewWindowTarget([this] {
+    HandOver(browser1_, browser2_);
+    return browser2_;
+  });
+  browser2_->SetNewWindowTarget([this] {
+    HandOver(browser2_, browser1_);
+    return browser1_;
+  });
+  connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
+  connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
+  connect(browser1_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser1DownloadComplete);
+  connect(browser2_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser2DownloadComplete);
+
+  BuildStatusBar();
+  g_browserWindow = this;
+  SetLoginPage({this, this});
+  OnBrowserWindowCreated();
+}
+
+BrowserWindow::~BrowserWindow() = default;
+
+void BrowserWindow::BuildToolbar() {
+  struct ToolbarButton {
+    const char* name;  // the action's objectName
+    const char* toolTip;
+    QStyle::StandardPixmap icon;
+    Handler handler;
+  };
+  static constexpr ToolbarButton kToolbarButtons[] = {
+      {"BackAction", "后退", QStyle::SP_ArrowBack, &BrowserWindow::OnBackAction},
+      {"ForwardAction", "前进", QStyle::SP_ArrowForward, &BrowserWindow::OnForwardAction},
+      {"RefreshAction", "刷新", QStyle::SP_BrowserReload, &BrowserWindow::OnRefreshAction},
+      {"StopAction", "停止", QStyle::SP_BrowserStop, &BrowserWindow::OnStopAction},
+      {"LoginToggleAction", "登陆游戏", QStyle::SP_DialogOpenButton, &BrowserWindow::OnLoginToggleAction},
+  };
+  toolbar_ = addToolBar(QStringLiteral("BrowserToolbar"));
+  toolbar_->setObjectName(QStringLiteral("BrowserToolbar"));
+  toolbar_->setMovable(false);
+  for (const ToolbarButton& row : kToolbarButtons) {
+    QAction* action = toolbar_->addAction(style()->standardIcon(row.icon), QString());
+    action->setObjectName(QString::fromUtf8(row.name));
+    action->setToolTip(QString::fromUtf8(row.toolTip));
+    toolbarHandlers_.emplace_back(action, row.handler);
+  }
+  loginToggle_ = toolbar_->findChild<QAction*>(QStringLiteral("LoginToggleAction"));
+  loginToggle_->setCheckable(true);
+  loginToggle_->setChecked(true);
+  connect(toolbar_, &QToolBar::actionTriggered, this, &BrowserWindow::OnBrowserToolbarButtonClicked);
+}
+
+void BrowserWindow::BuildAddressBar(QWidget* central) {
   urlBar_ = new QFrame(central);
   urlBar_->setObjectName(QStringLiteral("UrlBar"));
   urlBar_->setFixedHeight(kUrlBarHeight);
@@ -101,46 +125,21 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   goButton_ = new QPushButton(QStringLiteral("=>"), urlBar_);
   goButton_->setObjectName(QStringLiteral("GoButton"));
   row->addWidget(goButton_);
-  column->addWidget(urlBar_);
   connect(goButton_, &QPushButton::clicked, this, &BrowserWindow::OnGoButtonClicked);
   connect(urlBox_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnGoButtonClicked(); });
-
-  // Both browsers share one place; the one hidden by a hand-over gives it up.
-  auto* pages = new QGridLayout;
-  pages->setContentsMargins(0, 0, 0, 0);
-  browser2_ = new BrowserControl(central);
-  browser2_->setObjectName(QStringLiteral("Browser2"));
-  browser1_ = new BrowserControl(central);
-  browser1_->setObjectName(QStringLiteral("Browser1"));
-  pages->addWidget(browser2_, 0, 0);
-  pages->addWidget(browser1_, 0, 0);
-  column->addLayout(pages, 1);
-  browser1_->SetNewWindowTarget([this] {
-    HandOver(browser1_, browser2_);
-    return browser2_;
-  });
-  browser2_->SetNewWindowTarget([this] {
-    HandOver(browser2_, browser1_);
-    return browser1_;
-  });
-  connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
-  connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
-  connect(browser1_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser1DownloadComplete);
-  connect(browser2_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser2DownloadComplete);
-
-  statusBar_ = statusBar();
-  statusBar_->setObjectName(QStringLiteral("BrowserStatusBar"));
-  for (int pane = 0; pane < kStatusPanes; ++pane) {
-    auto* paneLabel = new QLabel(statusBar_);
-    paneLabel->setObjectName(QStringLiteral("BrowserStatusPane%1").arg(pane));
-    paneLabel->setTextFormat(Qt::PlainText);
-    statusBar_->addWidget(paneLabel, 1);
-  }
-  g_browserWindow = this;
-  OnBrowserWindowCreated();
 }
 
-BrowserWindow::~BrowserWindow() = default;
+void BrowserWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("BrowserStatusBar"));
+  for (int pane = 0; pane < kStatusPanes; ++pane) {
+    auto* paneLabel = new QLabel(bar);
+    paneLabel->setObjectName(QStringLiteral("BrowserStatusPane%1").arg(pane));
+    paneLabel->setTextFormat(Qt::PlainText);
+    bar->addWidget(paneLabel, 1);
+    statusPanes_.push_back(paneLabel);
+  }
+}
 
 void BrowserWindow::OnBrowserWindowCreated() {
   G().firstLayoutPending = 1;
@@ -148,33 +147,33 @@ void BrowserWindow::OnBrowserWindowCreated() {
   G().pageLoginDone = G().session.player.playerId > 0 && GameSessionOnline(G().session) ? 1 : 0;
 }
 
-BrowserControl* BrowserWindow::CurrentBrowser() const { return browser1_->isHidden() ? browser2_ : browser1_; }
+BrowserControl* BrowserWindow::CurrentBrowser() const {
+  return pages_->currentWidget() == browser2_ ? browser2_ : browser1_;
+}
 
 void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
+  pages_->setCurrentWidget(to);
   from->hide();
-  to->show();
-  to->raise();
   from->Navigate("about:blank");
 }
 
 void BrowserWindow::OnGoButtonClicked() { CurrentBrowser()->Navigate(urlBox_->currentText().toStdString()); }
 
 void BrowserWindow::OnBrowserToolbarButtonClicked(QAction* action) {
-  const QString tip = action->toolTip();
-  BrowserControl* browser = CurrentBrowser();
-  if (tip == QStringLiteral("后退")) {
-    browser->Back();
-  } else if (tip == QStringLiteral("前进")) {
-    browser->Forward();
-  } else if (tip == QStringLiteral("停止")) {
-    browser->Stop();
-  } else if (tip == QStringLiteral("刷新")) {
-    browser->Refresh();
-  } else if (tip == QStringLiteral("登陆游戏")) {
-    const bool showUrlBar = urlBar_->isHidden();
-    action->setChecked(showUrlBar);
-    urlBar_->setVisible(showUrlBar);
+  for (const auto& [owner, handler] : toolbarHandlers_) {
+    if (owner == action) (this->*handler)();
   }
+}
+
+void BrowserWindow::OnBackAction() { CurrentBrowser()->Back(); }
+void BrowserWindow::OnForwardAction() { CurrentBrowser()->Forward(); }
+void BrowserWindow::OnRefreshAction() { CurrentBrowser()->Refresh(); }
+void BrowserWindow::OnStopAction() { CurrentBrowser()->Stop(); }
+
+void BrowserWindow::OnLoginToggleAction() {
+  const bool showUrlBar = urlBar_->isHidden();
+  loginToggle_->setChecked(showUrlBar);
+  urlBar_->setVisible(showUrlBar);
 }
 
 void BrowserWindow::resizeEvent(QResizeEvent* event) {
@@ -194,12 +193,9 @@ namespace {
 
 void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std::string& marker,
                          const std::string* prefix) {
-  const std::string address = url.toStdString();
-  if (!IsGameHostAddress(address, marker)) return;
-  // The game page is already the document: its own event changes nothing.
-  if (address == browser.CurrentUrl()) return;
-  if (prefix && address.compare(0, prefix->size(), *prefix) != 0) return;
-  browser.Navigate(address);
+  if (const auto page = GameServerPageToLoad(url.toStdString(), browser.CurrentUrl(), marker, prefix)) {
+    browser.Navigate(*page);
+  }
 }
 
 }  // namespace
@@ -216,63 +212,28 @@ void BrowserWindow::OnBrowser1DownloadComplete() { ReadLoginPage(*this, *browser
 void BrowserWindow::OnBrowser2DownloadComplete() { ReadLoginPage(*this, *browser2_); }
 
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
-  if (auto* label = statusBar_->findChild<QLabel*>(QStringLiteral("BrowserStatusPane%1").arg(pane))) {
-    label->setText(QString::fromStdString(text));
-  }
+  if (pane >= 0 && pane < kStatusPanes) statusPanes_[static_cast<std::size_t>(pane)]->setText(QString::fromStdString(text));
 }
 
 std::string BrowserWindow::StatusPane(int pane) const {
-  auto* label = statusBar_->findChild<QLabel*>(QStringLiteral("BrowserStatusPane%1").arg(pane));
-  return label ? label->text().toStdString() : std::string();
+  if (pane < 0 || pane >= kStatusPanes) return {};
+  return statusPanes_[static_cast<std::size_t>(pane)]->text().toStdString();
 }
 
-namespace {
-
-// The host of an http or https address: what follows "//" up to the first
-// "/", "?", "#" or backslash, without the user part (up to its last "@") and
-// the port. Empty for any other address.
-std::string_view WebAddressHost(std::string_view address) {
-  std::size_t schemeEnd = 0;
-  for (const std::string_view scheme : {"http://", "https://"}) {
-    if (address.size() >= scheme.size() && EqualsIgnoreAsciiCase(address.substr(0, scheme.size()), scheme)) {
-      schemeEnd = scheme.size();
-    }
-  }
-  if (schemeEnd == 0) return {};
-  std::string_view authority = address.substr(schemeEnd);
-  // Browsers end the host at a backslash too.
-  authority = authority.substr(0, authority.find_first_of("/\\?#"));
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  const std::size_t colon = authority.rfind(':');
-  const std::size_t bracket = authority.rfind(']');
-  if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
-    authority = authority.substr(0, colon);
-  }
-  return authority;
+void BrowserWindow::BlankPages() {
+  browser1_->Navigate("about:blank");
+  browser2_->Navigate("about:blank");
 }
 
-}  // namespace
+void BrowserWindow::HideForLogin() { hide(); }
 
-bool IsGameHostAddress(std::string_view address, std::string_view marker) {
-  // No configured marker names no game server.
-  if (marker.empty()) return false;
-  return FindText(WebAddressHost(address), marker, 1, true) != 0;
-}
+void BrowserWindow::CloseAfterLogin() { deleteLater(); }
 
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   if (G().pageLoginDone == 1) return;
   // Only the game's own servers may hand us a server address to connect to.
   if (!IsGameHostAddress(browser.CurrentUrl(), window.settings().gameHostMarker)) return;
   ReadLoginPageText(browser.ReadBodyHtml());
-}
-
-void ReadLoginPageText(std::string_view html) {
-  // Reading the page let events run: another page may have started the
-  // login meanwhile.
-  if (G().pageLoginDone == 1) return;
-  if (html.find("&ip=") == std::string_view::npos) return;
-  SessionContext parsed;
-  if (ParseLoginParameters(parsed, html, true) && g_loginRunner) g_loginRunner(parsed);
 }
 
 void ShowBrowserWindow(QWidget* owner) {

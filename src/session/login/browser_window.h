@@ -7,15 +7,18 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "session/login/login_page.h"
 
 class QAction;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QStatusBar;
 class QToolBar;
 
@@ -23,16 +26,7 @@ namespace yz {
 
 class BrowserControl;
 
-// Where the game's servers live and which portals the address box offers.
-// Kept in Setting/WebSet.ini so they can be changed without a new build.
-struct BrowserSettings {
-  std::string gameHostMarker;
-  std::string gameUrlPrefix;
-  std::vector<std::string> platformAddresses;
-};
-BrowserSettings LoadBrowserSettings();
-
-class BrowserWindow : public QMainWindow {
+class BrowserWindow : public QMainWindow, public LoginPageView {
   Q_OBJECT
  public:
   explicit BrowserWindow(QWidget* parent = nullptr);
@@ -53,24 +47,40 @@ class BrowserWindow : public QMainWindow {
   void OnBrowser2NavigateComplete(const QString& url);
   void OnBrowser1DownloadComplete();
   void OnBrowser2DownloadComplete();
-  void SetStatusPane(int pane, const std::string& text);
+  void SetStatusPane(int pane, const std::string& text) override;
   std::string StatusPane(int pane) const;
+
+  void BlankPages() override;
+  void HideForLogin() override;
+  void CloseAfterLogin() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void BuildToolbar();
+  void BuildAddressBar(QWidget* central);
+  void BuildStatusBar();
   void OnBrowserWindowSizeChanged();
   void HandOver(BrowserControl* from, BrowserControl* to);
+  void OnBackAction();
+  void OnForwardAction();
+  void OnRefreshAction();
+  void OnStopAction();
+  void OnLoginToggleAction();
 
+  using Handler = void (BrowserWindow::*)();
   BrowserSettings settings_;
   QToolBar* toolbar_ = nullptr;
   QFrame* urlBar_ = nullptr;
   QComboBox* urlBox_ = nullptr;
   QPushButton* goButton_ = nullptr;
+  QAction* loginToggle_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
   BrowserControl* browser1_ = nullptr;
   BrowserControl* browser2_ = nullptr;
-  QStatusBar* statusBar_ = nullptr;
+  std::vector<QLabel*> statusPanes_;
+  std::vector<std::pair<QAction*, Handler>> toolbarHandlers_;
 };
 
 // The one browser window, or nullptr.
@@ -79,19 +89,7 @@ BrowserWindow* TheBrowserWindow();
 // one is shown again).
 void ShowBrowserWindow(QWidget* owner);
 
-// Whether an address belongs to the game's servers: it is an http or https
-// address whose host holds the marker, in any letter case. The user part,
-// port, path, query and fragment never count.
-bool IsGameHostAddress(std::string_view address, std::string_view marker);
-
 // Reads the page of a browser whose download completed and, when it is the
 // game page of one of the game's servers, runs the login.
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
-// The part that works on the page's text: a page holding "&ip=" is parsed
-// and, when it names a server, handed to the login runner. Pages are read
-// until one names a player; after that, none.
-void ReadLoginPageText(std::string_view html);
-using LoginRunner = std::function<void(struct SessionContext&)>;
-void SetLoginRunner(LoginRunner runner);
-
 }  // namespace yz

@@ -7,13 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/browser_control.h"
 #include "platform/tcp_client.h"
 #include "session/connection/game_connection.h"
 #include "session/connection/activity_guard.h"
 #include "session/globals.h"
 #include "session/log.h"
-#include "session/login/browser_window.h"
+#include "session/login/login_page.h"
 #include "session/main_surface.h"
 #include "session/player/status_panel.h"
 #include "session/protocol/protocol.h"
@@ -71,7 +70,7 @@ void RunStep(const SetupStep& step, SessionContext& session) {
   }
 }
 
-void ShowLoginOwner(const SessionContext& parsed, BrowserWindow* window) {
+void ShowLoginOwner(const SessionContext& parsed, const LoginPageHandle& window) {
   const std::string& playerName = parsed.connection.loginParams.playerName;
   const std::string& serverId = parsed.connection.serverId;
   if (window) {
@@ -137,13 +136,10 @@ void LoginFromPage(SessionContext& parsedSession) {
   if (g_loginRunning) return;
   const ActivityGuard guard(g_loginRunning);
   const SessionContext blank;
-  const QPointer<BrowserWindow> window = TheBrowserWindow();
-  if (window) {
-    window->browser1()->Navigate("about:blank");
-    window->browser2()->Navigate("about:blank");
-  }
+  const LoginPageHandle window = TheLoginPage();
+  if (window) window->BlankPages();
   ShowLoginOwner(parsedSession, window);
-  if (window) window->hide();
+  if (window) window->HideForLogin();
 
   FetchProtocolDescription(parsedSession, parsedSession.connection.loginParams.curVer);
   ReplaceSessionContext(parsedSession);
@@ -178,7 +174,7 @@ void LoginFromPage(SessionContext& parsedSession) {
   }
   AppendLog(session, kLogDataRead);
   // Deferred: the login runs inside one of the window's own browser events.
-  if (window) window->deleteLater();
+  if (window) window->CloseAfterLogin();
 }
 
 void RegisterLogin() { SetLoginRunner(LoginFromPage); }

@@ -1,8 +1,8 @@
 #pragma once
 // The per-account automation options. Loaded after login from the account's
-// settings file and read by every routine. The comment before each field is
-// its slot number: the settings file, the settings window and the engine's
-// field table all refer to fields by slot.
+// settings file and read by every routine. The comment beside each field is
+// its slot number; the settings window and the engine's field table reach
+// fields by their Slot.
 
 #include <array>
 #include <cstddef>
@@ -31,6 +31,115 @@ struct OneBasedArray {
   auto end() const { return values.end(); }
   bool operator==(const OneBasedArray&) const = default;
 };
+
+// The slot of each field, by name. The numbers are the ones the settings
+// file's tools and the field table have always used; never renumber them.
+enum class Slot : int {
+  IniPath = 0,
+  HotkeyIndex = 1,
+  HideTrayIcon = 2,
+  SoundAlert = 3,
+  AutoReconnect = 4,
+  ReconnectLimit = 5,
+  ReconnectPauseMinutes = 6,
+  HeavenlyFortune = 7,
+  AutoClaimRewards = 8,
+  Spare9 = 9,
+  AutoPractice = 10,
+  AutoFreeFateHunt = 11,
+  AutoTravelEvent = 12,
+  TravelPriority = 13,
+  AutoDragonPet = 14,
+  AutoLuckyRoll = 15,
+  AutoPeach = 16,
+  PeachReserve = 17,
+  AutoZodiac = 18,
+  ZodiacDefeatLimit = 19,
+  AutoTower = 20,
+  TowerSellMode = 21,
+  TowerHoldAt25 = 22,
+  TowerDefeatLimit = 23,
+  TowerTimed = 24,
+  TowerTime = 25,
+  AutoNineRegions = 26,
+  NineRegionsDefeatLimit = 27,
+  NineRegionsTimed = 28,
+  NineRegionsTime = 29,
+  AutoMainQuests = 30,
+  AutoSideQuests = 31,
+  AutoEliteQuests = 32,
+  AutoDailyQuests = 33,
+  SkipQuestRewards = 34,
+  AutoArena = 35,
+  ArenaMode = 36,
+  ArenaLevelMargin = 37,
+  ArenaPosition = 38,
+  ArenaRankLimit = 39,
+  ArenaFailLimit = 40,
+  ArenaTimed = 41,
+  ArenaTime = 42,
+  ArenaReserveCount = 43,
+  AutoHeroMission = 44,
+  HeroMissionStartTown = 45,
+  HeroMissionTimed = 46,
+  HeroMissionTime = 47,
+  HeroMissionSellDrops = 48,
+  AutoMainMission = 49,
+  MainMissionHighest = 50,
+  MainMissionId = 51,
+  MainMissionRunPower = 52,
+  MainMissionReservePower = 53,
+  MainMissionTimed = 54,
+  MainMissionTime = 55,
+  MainMissionSellDrops = 56,
+  AutoResearch = 57,
+  AutoSendFlowers = 58,
+  FlowerAmount = 59,
+  FlowerTarget = 60,
+  AutoFactionIncense = 61,
+  FactionIncenseKind = 62,
+  AutoWorship = 63,
+  WorshipIncenseKind = 64,
+  AutoSevenStarSeal = 65,
+  AutoFactionLuckyRoll = 66,
+  AutoMerchantBuy = 67,
+  MerchantGroups = 68,
+  MerchantOtherNames = 69,
+  AutoFactionWar = 70,
+  AutoAlliance = 71,
+  AllianceTower = 72,
+  AutoMultiMission = 73,
+  MultiMissionOwnTeam = 74,
+  MultiMissionRejoin = 75,
+  MultiMissionLeaveOnTimeout = 76,
+  AutoCampWar = 77,
+  CampWarRejoin = 78,
+  CampWarIngotInspire = 79,
+  CampWarInsightInspire = 80,
+  WorldBossEnabled = 81,
+  WorldBossIngotInspire = 82,
+  WorldBossInsightInspire = 83,
+  WorldBossReviveHp = 84,
+  WorldBossIngotRevive = 85,
+  WorldBossRebirthHp = 86,
+  WorldBossRebirthInterval = 87,
+  WorldBossRebirthTime = 88,
+  Spare89 = 89,
+  Spare90 = 90,
+  Spare91 = 91,
+  Spare92 = 92,
+  AutoFarm = 93,
+  ExpTreePartner1 = 94,
+  ExpTreePartner2 = 95,
+  SeedRefreshCount = 96,
+  SeedRefreshTree = 97,
+  DewPurchaseCount = 98,
+  MaterialTargets = 99,
+  Spare100 = 100,
+  AutoFormation = 101,
+  FormationPlans = 102,
+};
+inline constexpr int kSettingSlotCount = 103;
 
 struct AutoPlaySettings {
   std::string iniPath;                  // 0

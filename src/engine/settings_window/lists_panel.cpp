@@ -1,4 +1,4 @@
-#include "engine/settings_window/list_fillers.h"
+#include "engine/settings_window/lists_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,8 +9,9 @@
 
 #include "engine/formation.h"
 #include "engine/settings_window/editor_requests.h"
-#include "engine/settings_window/form_builder.h"
+#include "engine/settings_window/form_view.h"
 #include "engine/settings_window/game_tables.h"
+#include "engine/settings_window/settings_window.h"
 #include "session/globals.h"
 
 namespace yz {
@@ -25,9 +26,9 @@ std::string RoleText(const std::string& name, int32_t level) { return name + "-L
 
 }  // namespace
 
-void FillMissionTownBoxes(QWidget* window) {
-  QComboBox* mainTowns = FormControl<QComboBox>(window, "MainTownBox");
-  QComboBox* heroTowns = FormControl<QComboBox>(window, "HeroStartTownBox");
+void FillMissionTownBoxes(const SettingsWindowControls& controls) {
+  QComboBox* mainTowns = controls.mainTownBox;
+  QComboBox* heroTowns = controls.heroStartTownBox;
   const int32_t townKey = G().session.player.townKey;
   G().gameDatabase.Table("Towns").ForEachMember([&](std::string_view key, const Json& row) {
     const Json name = row.At(1);
@@ -46,14 +47,14 @@ void FillMissionTownBoxes(QWidget* window) {
   heroTowns->setCurrentIndex(-1);
 }
 
-bool FillExpTreePartnerBoxes(QWidget* window) {
+bool FillExpTreePartnerBoxes(QWidget* window, const SettingsWindowControls& controls) {
   QPointer<QWidget> alive(window);
   if (G().session.farmRoles.empty()) {
     TheEditorRequests().farmRoleList(G().session);
     if (!alive) return false;
   }
-  QComboBox* first = FormControl<QComboBox>(window, "ExpTreePartner1Box");
-  QComboBox* second = FormControl<QComboBox>(window, "ExpTreePartner2Box");
+  QComboBox* first = controls.expTreePartner1Box;
+  QComboBox* second = controls.expTreePartner2Box;
   const SessionContext& session = G().session;
   for (const FarmRoleRecord& role : session.farmRoles) {
     if (role.roleId == session.player.mainRoleId) continue;
@@ -63,22 +64,22 @@ bool FillExpTreePartnerBoxes(QWidget* window) {
   return true;
 }
 
-void FillFormationRoleBoxes(QWidget* window) {
+void FillFormationRoleBoxes(const SettingsWindowControls& controls) {
   for (const RoleRecord& role : G().session.roles) {
     for (int box = 1; box <= kFormationPositions; ++box) {
-      AddComboItem(NumberedFormControl<QComboBox>(window, "FormationRoleBox", box), RoleText(role.roleName, role.level),
+      AddComboItem(controls.formationRoleBoxes[box - 1], RoleText(role.roleName, role.level),
                    role.roleId);
     }
   }
 }
 
-bool OnMainTownBoxItemSelected(QWidget* window) {
+bool OnMainTownBoxItemSelected(QWidget* window, const SettingsWindowControls& controls) {
   QPointer<QWidget> alive(window);
-  const int32_t town = SelectedComboValue(FormControl<QComboBox>(window, "MainTownBox"));
-  FormControl<QComboBox>(window, "MainMissionBox")->clear();
+  const int32_t town = SelectedComboValue(controls.mainTownBox);
+  controls.mainMissionBox->clear();
 
   std::vector<std::pair<std::string, int32_t>> missions;
-  if (FormControl<QCheckBox>(window, "PassedOnlyCheck")->isChecked()) {
+  if (controls.passedOnlyCheck->isChecked()) {
     TheEditorRequests().missionSections(G().session, town);
     if (!alive) return false;
     // Whatever the list holds now: this town's reply, or an earlier one when
@@ -101,19 +102,19 @@ bool OnMainTownBoxItemSelected(QWidget* window) {
       });
     }
   }
-  QComboBox* missionBox = FormControl<QComboBox>(window, "MainMissionBox");
+  QComboBox* missionBox = controls.mainMissionBox;
   for (const auto& [name, id] : missions) AddComboItem(missionBox, name, id);
   missionBox->setCurrentIndex(missionBox->count() > 0 ? 0 : -1);
   return true;
 }
 
-bool LoadMissionBoxes(QWidget* window) {
-  QComboBox* towns = FormControl<QComboBox>(window, "MainTownBox");
+bool LoadMissionBoxes(QWidget* window, const SettingsWindowControls& controls) {
+  QComboBox* towns = controls.mainTownBox;
   SelectComboItemByValue(GetMissionTown(G().session.settings.mainMissionId), towns);
   if (towns->currentIndex() < 0) towns->setCurrentIndex(kFallbackTownPosition < towns->count() ? kFallbackTownPosition : -1);
-  if (!OnMainTownBoxItemSelected(window)) return false;
+  if (!OnMainTownBoxItemSelected(window, controls)) return false;
   const int32_t missionId = G().session.settings.mainMissionId;
-  if (missionId > 0) SelectComboItemByValue(missionId, FormControl<QComboBox>(window, "MainMissionBox"));
+  if (missionId > 0) SelectComboItemByValue(missionId, controls.mainMissionBox);
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/browser_control.h"
+#include "platform/browser_view.h"
 
 #include <QMetaObject>
 #include <QWebEnginePage>

@@ -7,20 +7,22 @@
 
 namespace yz {
 
+struct SettingsWindowControls;
+
 // MainTownBox and HeroStartTownBox from the Towns table.
-void FillMissionTownBoxes(QWidget* window);
+void FillMissionTownBoxes(const SettingsWindowControls& controls);
 // The two exp-tree partner boxes from the farm roles, asking the server for
 // them first when the list is empty.
-bool FillExpTreePartnerBoxes(QWidget* window);
+bool FillExpTreePartnerBoxes(QWidget* window, const SettingsWindowControls& controls);
 // The nine formation role boxes from the player's roles.
-void FillFormationRoleBoxes(QWidget* window);
+void FillFormationRoleBoxes(const SettingsWindowControls& controls);
 
 // Refills MainMissionBox for the town selected in MainTownBox: the missions
 // the server lists as passed when PassedOnlyCheck is ticked, else every
 // mission of the town's sections; selects the first.
-bool OnMainTownBoxItemSelected(QWidget* window);
+bool OnMainTownBoxItemSelected(QWidget* window, const SettingsWindowControls& controls);
 // Shows mainMissionId: its town (or the fourth town when it has none), that
 // town's missions and the mission itself.
-bool LoadMissionBoxes(QWidget* window);
+bool LoadMissionBoxes(QWidget* window, const SettingsWindowControls& controls);
 
 }  // namespace yz

@@ -1,12 +1,13 @@
-#include "engine/settings_window/material_list.h"
+#include "engine/settings_window/material_panel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 
 #include "engine/account_settings.h"
-#include "engine/settings_window/form_builder.h"
+#include "engine/settings_window/form_view.h"
 #include "engine/settings_window/game_tables.h"
+#include "engine/settings_window/settings_window.h"
 #include "session/globals.h"
 
 namespace yz {
@@ -23,8 +24,8 @@ void AppendRow(QTreeWidget* list, const QString& name, int32_t itemId, bool tick
   row->setText(1, count);
 }
 
-QTreeWidgetItem* SelectedRow(QWidget* window) {
-  const QList<QTreeWidgetItem*> rows = FormControl<QTreeWidget>(window, "MaterialList")->selectedItems();
+QTreeWidgetItem* SelectedRow(const SettingsWindowControls& controls) {
+  const QList<QTreeWidgetItem*> rows = controls.materialList->selectedItems();
   return rows.isEmpty() ? nullptr : rows.first();
 }
 
@@ -54,8 +55,8 @@ Json MaterialRowsToJson(const QTreeWidget* list) {
   return targets;
 }
 
-void FillMaterialSetBox(QWidget* window) {
-  QComboBox* box = FormControl<QComboBox>(window, "MaterialSetBox");
+void FillMaterialSetBox(const SettingsWindowControls& controls) {
+  QComboBox* box = controls.materialSetBox;
   G().gameDatabase.Table("Items").ForEachMember([&](std::string_view key, const Json& row) {
     if (CellEquals(row.At(1), 1001) || CellEquals(row.At(1), 1002)) {
       AddComboItem(box, row.At(0).AsString(), TableKeyNumber(key));
@@ -65,20 +66,20 @@ void FillMaterialSetBox(QWidget* window) {
   box->setCurrentIndex(-1);
 }
 
-void OnAddMaterialButtonClicked(QWidget* window) {
-  const QComboBox* box = FormControl<QComboBox>(window, "MaterialSetBox");
+void OnAddMaterialButtonClicked(const SettingsWindowControls& controls) {
+  const QComboBox* box = controls.materialSetBox;
   const int index = box->currentIndex();
-  AppendRow(FormControl<QTreeWidget>(window, "MaterialList"), index < 0 ? QString() : box->itemText(index),
-            SelectedComboValue(box), false, FormControl<QLineEdit>(window, "MaterialCountEdit")->text());
+  AppendRow(controls.materialList, index < 0 ? QString() : box->itemText(index),
+            SelectedComboValue(box), false, controls.materialCountEdit->text());
 }
 
-void OnModifyMaterialButtonClicked(QWidget* window) {
-  QTreeWidgetItem* row = SelectedRow(window);
-  if (row) row->setText(1, FormControl<QLineEdit>(window, "MaterialModifyCountEdit")->text());
+void OnModifyMaterialButtonClicked(const SettingsWindowControls& controls) {
+  QTreeWidgetItem* row = SelectedRow(controls);
+  if (row) row->setText(1, controls.materialModifyCountEdit->text());
 }
 
-void OnDeleteMaterialButtonClicked(QWidget* window) {
-  delete SelectedRow(window);
+void OnDeleteMaterialButtonClicked(const SettingsWindowControls& controls) {
+  delete SelectedRow(controls);
 }
 
 }  // namespace yz

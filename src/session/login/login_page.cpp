@@ -1,0 +1,89 @@
+#include "session/login/login_page.h"
+
+#include "platform/ascii.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "session/globals.h"
+#include "session/login/page_parser.h"
+#include "session/text_helpers.h"
+
+namespace yz {
+namespace {
+
+LoginRunner g_loginRunner;
+LoginPageHandle g_loginPage;
+
+constexpr const char* kBrowserSection = "浏览器";
+
+}  // namespace
+
+BrowserSettings LoadBrowserSettings() {
+  const IniFile ini = IniFile::Load(RunPath("Setting/WebSet.ini"));
+  BrowserSettings settings;
+  settings.gameHostMarker = ini.Read(kBrowserSection, "游戏域名标记", ".game.");
+  settings.gameUrlPrefix = ini.Read(kBrowserSection, "游戏网址前缀", "http://s");
+  for (int i = 1; i <= 6; ++i) {
+    const std::string fallback = "http://portal" + std::to_string(i) + ".example.com/";
+    settings.platformAddresses.push_back(ini.Read(kBrowserSection, "平台网址" + std::to_string(i), fallback));
+  }
+  return settings;
+}
+
+namespace {
+
+// The host of an http or https address: what follows "//" up to the first
+// "/", "?", "#" or backslash, without the user part (up to its last "@") and
+// the port. Empty for any other address.
+std::string_view WebAddressHost(std::string_view address) {
+  std::size_t schemeEnd = 0;
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (address.size() >= scheme.size() && EqualsIgnoreAsciiCase(address.substr(0, scheme.size()), scheme)) {
+      schemeEnd = scheme.size();
+    }
+  }
+  if (schemeEnd == 0) return {};
+  std::string_view authority = address.substr(schemeEnd);
+  // Browsers end the host at a backslash too.
+  authority = authority.substr(0, authority.find_first_of("/\\?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  const std::size_t colon = authority.rfind(':');
+  const std::size_t bracket = authority.rfind(']');
+  if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+    authority = authority.substr(0, colon);
+  }
+  return authority;
+}
+
+}  // namespace
+
+bool IsGameHostAddress(std::string_view address, std::string_view marker) {
+  // No configured marker names no game server.
+  if (marker.empty()) return false;
+  return FindText(WebAddressHost(address), marker, 1, true) != 0;
+}
+
+std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
+                                                std::string_view marker, const std::string* prefix) {
+  if (!IsGameHostAddress(frameAddress, marker)) return std::nullopt;
+  // The game page is already the document: its own event changes nothing.
+  if (frameAddress == currentAddress) return std::nullopt;
+  if (prefix && frameAddress.substr(0, prefix->size()) != *prefix) return std::nullopt;
+  return std::string(frameAddress);
+}
+
+void ReadLoginPageText(std::string_view html) {
+  // Reading the page let events run: another page may have started the
+  // login meanwhile.
+  if (G().pageLoginDone == 1) return;
+  if (html.find("&ip=") == std::string_view::npos) return;
+  SessionContext parsed;
+  if (ParseLoginParameters(parsed, html, true) && g_loginRunner) g_loginRunner(parsed);
+}
+
+void SetLoginRunner(LoginRunner runner) { g_loginRunner = std::move(runner); }
+
+void SetLoginPage(LoginPageHandle page) { g_loginPage = std::move(page); }
+
+LoginPageHandle TheLoginPage() { return g_loginPage; }
+
+}  // namespace yz

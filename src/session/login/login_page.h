@@ -1,0 +1,80 @@
+#pragma once
+// The model behind the browser window: where the game's servers live, which
+// addresses belong to them, reading a game page's text for the login, and
+// what the login asks of the window it started from.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yz {
+
+struct SessionContext;
+
+// Where the game's servers live and which portals the address box offers.
+// Kept in Setting/WebSet.ini so they can be changed without a new build.
+struct BrowserSettings {
+  std::string gameHostMarker;
+  std::string gameUrlPrefix;
+  std::vector<std::string> platformAddresses;
+};
+BrowserSettings LoadBrowserSettings();
+
+// Whether an address belongs to the game's servers: it is an http or https
+// address whose host holds the marker, in any letter case. The user part,
+// port, path, query and fragment never count.
+bool IsGameHostAddress(std::string_view address, std::string_view marker);
+
+// A frame of a game server that a browser should load at top level: the
+// frame's address when it belongs to the game's servers, is not already the
+// document and starts with prefix (when one is given); else nothing.
+std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
+                                                std::string_view marker, const std::string* prefix);
+
+// The part of reading a page that works on its text: a page holding "&ip="
+// is parsed and, when it names a server, handed to the login runner. Pages
+// are read until one names a player; after that, none.
+void ReadLoginPageText(std::string_view html);
+using LoginRunner = std::function<void(SessionContext&)>;
+void SetLoginRunner(LoginRunner runner);
+
+// What the login does to the browser window it was started from.
+class LoginPageView {
+ public:
+  // Both browsers to an empty page, so the game stops running twice.
+  virtual void BlankPages() = 0;
+  virtual void SetStatusPane(int pane, const std::string& text) = 0;
+  // Hidden while the login runs, so the user can try again after a failure.
+  virtual void HideForLogin() = 0;
+  // Closed once the login is done; deferred, since the login runs inside one
+  // of the window's own events.
+  virtual void CloseAfterLogin() = 0;
+
+ protected:
+  ~LoginPageView() = default;
+};
+
+// The open browser window as the login sees it; a view that is gone reads
+// as nullptr, also across waits.
+class LoginPageHandle {
+ public:
+  LoginPageHandle() = default;
+  LoginPageHandle(QObject* object, LoginPageView* view) : object_(object), view_(view) {}
+  LoginPageView* get() const { return object_ ? view_ : nullptr; }
+  LoginPageView* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  QPointer<QObject> object_;
+  LoginPageView* view_ = nullptr;
+};
+// The browser window registers itself when it is built.
+void SetLoginPage(LoginPageHandle page);
+LoginPageHandle TheLoginPage();
+
+}  // namespace yz
