@@ -13,8 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <json-c/json.h>
 #include <zlib.h>
-#include <QCoreApplication>
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +55,7 @@ const BagReply& Bag() {
     for (int r = 0; r < 300; ++r) {
       body.WriteInt(1000000 + static_cast<int32_t>(rng() % 9000000));  // player item id
       body.WriteInt(static_cast<int32_t>(rng() % 2000));               // item id
-      body.WriteInt(r + 1);                                             // grid
+      body.WriteInt(r + 1);                                            // grid
       for (int k = 0; k < 6; ++k) body.WriteInt(static_cast<int32_t>(rng() % 100));
       body.WriteByte(static_cast<int32_t>(rng() % 2));
     }

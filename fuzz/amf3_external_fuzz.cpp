@@ -11,9 +11,10 @@ namespace {
 
 // The thirteen classes, and one name no class has.
 constexpr std::string_view kShortNames[] = {
-    "AbstractMessage", "AsyncMessage",    "AsyncMessageExt", "AcknowledgeMessage", "AcknowledgeMessageExt",
-    "CommandMessage",  "CommandMessageExt", "ErrorMessage",  "ArrayCollection",    "ArrayList",
-    "ObjectProxy",     "ManagedObjectProxy", "SerializationProxy", "Unknown",
+    "AbstractMessage",       "AsyncMessage",   "AsyncMessageExt",   "AcknowledgeMessage",
+    "AcknowledgeMessageExt", "CommandMessage", "CommandMessageExt", "ErrorMessage",
+    "ArrayCollection",       "ArrayList",      "ObjectProxy",       "ManagedObjectProxy",
+    "SerializationProxy",    "Unknown",
 };
 
 }  // namespace

@@ -97,9 +97,8 @@ void RegisterBossKey(int32_t hotkeyIndex) {
   if (app.hotkeyId != 0) hotkeys.Release(surface.window, app.hotkeyId);
   // A virtual-key code is one byte; a larger index names no key at all.
   const int64_t virtualKey = int64_t{kVirtualKeyF1} - 1 + hotkeyIndex;
-  app.hotkeyId = virtualKey <= 0xFF
-                     ? hotkeys.Register(surface.window, surface.hotkeyLabel, 0, static_cast<int>(virtualKey))
-                     : 0;
+  app.hotkeyId =
+      virtualKey <= 0xFF ? hotkeys.Register(surface.window, surface.hotkeyLabel, 0, static_cast<int>(virtualKey)) : 0;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <string>
 
 #include "engine/account_settings.h"
@@ -90,9 +89,7 @@ BossKeyWindow::BossKeyWindow(QWidget* owner) : QWidget(owner), generation_(G().s
   connect(controls_.shutdownOkButton, &QPushButton::clicked, this, [this] { OnShutdownOkButtonClicked(); });
 }
 
-void BossKeyWindow::OnBossKeyWindowCreated() {
-  fields_.LoadAll(G().session.settings);
-}
+void BossKeyWindow::OnBossKeyWindowCreated() { fields_.LoadAll(G().session.settings); }
 
 void BossKeyWindow::OnHotkeyOkButtonClicked() {
   if (!SessionStillOurs(this, generation_)) return;

@@ -4,7 +4,6 @@
 // the application record and in the account's settings file.
 
 #include <QWidget>
-
 #include <cstdint>
 
 #include "engine/settings_window/form_view.h"

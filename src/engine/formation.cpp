@@ -24,7 +24,9 @@ bool PlanEnabled(const Json& plan) {
   return enabled.IsBool() && enabled.AsBool();
 }
 
-int32_t PlannedRole(const Json& plan, int position) { return plan.At(static_cast<std::size_t>(position) + 1).AsInt32(); }
+int32_t PlannedRole(const Json& plan, int position) {
+  return plan.At(static_cast<std::size_t>(position) + 1).AsInt32();
+}
 
 }  // namespace
 
@@ -40,8 +42,7 @@ bool FormationPlanUsable(const Json& plan) {
 int ChosenFormationPlan(const Json& plans, int planNumber) {
   const Json asked = plans.Get(std::to_string(planNumber));
   // Plan 1's own tick is not consulted: it is put up whenever it stands in.
-  const bool askedUsable =
-      FormationPlanUsable(asked) && (planNumber == kDefaultFormationPlan || PlanEnabled(asked));
+  const bool askedUsable = FormationPlanUsable(asked) && (planNumber == kDefaultFormationPlan || PlanEnabled(asked));
   const int chosen = askedUsable ? planNumber : kDefaultFormationPlan;
   return FormationPlanUsable(plans.Get(std::to_string(chosen))) ? chosen : 0;
 }

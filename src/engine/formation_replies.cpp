@@ -37,10 +37,8 @@ enum class Deploy { List, Down, Up, LibraryInfo, UseSkill };
 
 // In the order of Deploy.
 constexpr DeployRequest kDeployRequests[] = {
-    {"Mod_SuperDeploy_Base", "super_deploy_list"},
-    {"Mod_SuperDeploy_Base", "down_deploy"},
-    {"Mod_SuperDeploy_Base", "up_deploy"},
-    {"Mod_Library_Base", "get_library_info"},
+    {"Mod_SuperDeploy_Base", "super_deploy_list"}, {"Mod_SuperDeploy_Base", "down_deploy"},
+    {"Mod_SuperDeploy_Base", "up_deploy"},         {"Mod_Library_Base", "get_library_info"},
     {"Mod_Library_Base", "use_stunt_skill"},
 };
 
@@ -153,10 +151,9 @@ std::string LiveRoleName(const Json& roleEntry) { return roleEntry.At(kRoleNameV
 
 void RegisterFormation() {
   RegisterReplyDispatcher("Mod_SuperDeploy_Base", DispatchSuperDeployReply);
-  RegisterPostLoginRequest("RequestSuperDeploySuperDeployList",
-                           [](SessionContext& session, std::optional<int32_t>) {
-                             RequestSuperDeploySuperDeployList(session);
-                           });
+  RegisterPostLoginRequest("RequestSuperDeploySuperDeployList", [](SessionContext& session, std::optional<int32_t>) {
+    RequestSuperDeploySuperDeployList(session);
+  });
   TheEditorRequests().superDeployList = RequestSuperDeploySuperDeployList;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QTimer>
-
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -17,16 +16,15 @@ namespace yz {
 namespace {
 
 // The timed events, run first in every pass.
-constexpr std::array<std::string_view, 3> kTimedEventRoutines = {"RunMultiplayerDungeon", "RunWorldBoss",
-                                                                 "RunCampWar"};
+constexpr std::array<std::string_view, 3> kTimedEventRoutines = {"RunMultiplayerDungeon", "RunWorldBoss", "RunCampWar"};
 
 // The daily routines in the order a pass runs them.
 constexpr std::array<std::string_view, 22> kDailyRoutines = {
-    "RunSendFlowers",     "RunDailyRewards",    "RunTravelEvent",    "RunPetFeeding",
-    "RunMysteryMerchant", "RunResearchUpgrade", "RunFactionIncense", "RunSevenStarSeal",
-    "RunFateHunting",     "RunHerbFarm",        "RunPeachPicking",   "RunZodiac",
-    "RunLuckyDice",       "RunTower",           "RunNineRegions",    "RunArena",
-    "RunHeroMissions",    "RunWorship",         "RunQuests",         "RunMainLineSweep",
+    "RunSendFlowers",        "RunDailyRewards",    "RunTravelEvent",    "RunPetFeeding",
+    "RunMysteryMerchant",    "RunResearchUpgrade", "RunFactionIncense", "RunSevenStarSeal",
+    "RunFateHunting",        "RunHerbFarm",        "RunPeachPicking",   "RunZodiac",
+    "RunLuckyDice",          "RunTower",           "RunNineRegions",    "RunArena",
+    "RunHeroMissions",       "RunWorship",         "RunQuests",         "RunMainLineSweep",
     "RunMaterialCollection", "RunPractice"};
 
 // Routines wait for replies with the event loop running, so the toolbar's

@@ -17,7 +17,7 @@ SettingRef Ref(AutoPlaySettings& s) {
   return ToRef(s.*Member);
 }
 
-#define YZ_FIELD(name) #name, &Ref<&AutoPlaySettings::name>
+#define YZ_FIELD(name) #name, &Ref < &AutoPlaySettings::name>
 
 constexpr const char* B = kBasicSection;
 constexpr const char* H = kHotkeySection;

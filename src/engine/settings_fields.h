@@ -21,16 +21,16 @@ inline constexpr const char* kHotkeySection = "热键";
 using SettingRef = std::variant<bool*, int32_t*, std::string*, Json*, std::span<bool>, std::span<int32_t>>;
 
 enum class SettingStorage {
-  None,         // never in the file
+  None,  // never in the file
   LoadAndSave,
-  LoadOnly,     // written by the boss-key window, read at login
-  SaveOnly,     // nothing sets it, but the file always carries it
+  LoadOnly,  // written by the boss-key window, read at login
+  SaveOnly,  // nothing sets it, but the file always carries it
 };
 
 enum class SettingDefault {
-  Fixed,                  // defaultText
-  ElementNumber,          // element k defaults to k
-  ReservePowerPlusFive,   // mainMissionReservePower + 5, as just loaded
+  Fixed,                 // defaultText
+  ElementNumber,         // element k defaults to k
+  ReservePowerPlusFive,  // mainMissionReservePower + 5, as just loaded
 };
 
 struct SettingField {
@@ -40,7 +40,7 @@ struct SettingField {
   const char* section = nullptr;  // nullptr when not stored
   const char* key = nullptr;      // for lists the element number is appended
   SettingStorage storage = SettingStorage::None;
-  const char* defaultText = "";   // as the file would hold it
+  const char* defaultText = "";  // as the file would hold it
   SettingDefault defaultRule = SettingDefault::Fixed;
   // Rows marked so, when adjacent, are written interleaved by boss number:
   // element 1 of each, then element 2 of each, and so on.

@@ -4,7 +4,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
-
 #include <memory>
 
 #include "platform/pump.h"
@@ -39,7 +38,8 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
     const QString url = info.requestUrl().toString();
     QPointer<BrowserControl> owner = owner_;
     QMetaObject::invokeMethod(
-        owner_, [owner, url] {
+        owner_,
+        [owner, url] {
           if (owner) Q_EMIT owner->NavigateComplete(url);
         },
         Qt::QueuedConnection);
@@ -67,9 +67,7 @@ BrowserControl::~BrowserControl() {
   if (page()) page()->setUrlRequestInterceptor(nullptr);
 }
 
-void BrowserControl::Navigate(const std::string& url) {
-  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
-}
+void BrowserControl::Navigate(const std::string& url) { setUrl(QUrl::fromUserInput(QString::fromStdString(url))); }
 
 void BrowserControl::Back() { back(); }
 void BrowserControl::Forward() { forward(); }

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QWebEngineView>
-
 #include <functional>
 #include <string>
 

@@ -16,8 +16,8 @@ struct LocalTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual int64_t MonotonicMs() const = 0;     // only differences mean anything
-  virtual int64_t UtcMilliseconds() const = 0; // since 1970-01-01 UTC
+  virtual int64_t MonotonicMs() const = 0;      // only differences mean anything
+  virtual int64_t UtcMilliseconds() const = 0;  // since 1970-01-01 UTC
   virtual LocalTime Local() const = 0;
   int64_t UtcSeconds() const { return UtcMilliseconds() / 1000; }
 };
@@ -44,9 +44,9 @@ struct Timing {
   int executionMs = 1000;
   int secondMs = 1000;
   int pulseMs = 150000;
-  int replyPollMs = 100;       // step of a request's reply wait
-  int httpPollMs = 20;         // step of an HTTP wait
-  int httpDefaultSeconds = 90; // HttpRequest without a time-out
+  int replyPollMs = 100;        // step of a request's reply wait
+  int httpPollMs = 20;          // step of an HTTP wait
+  int httpDefaultSeconds = 90;  // HttpRequest without a time-out
 };
 
 Timing& CurrentTiming();

@@ -11,8 +11,7 @@ namespace {
 
 // One conversion with iconv; on an invalid sequence emits the replacement
 // text and skips one byte.
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
-                    bool* failed) {
+std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement, bool* failed) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (failed) *failed = true;
@@ -92,7 +91,9 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string Gb18030ToUtf8(std::string_view bytes) { return Convert("UTF-8", "GB18030", bytes, "\xEF\xBF\xBD", nullptr); }
+std::string Gb18030ToUtf8(std::string_view bytes) {
+  return Convert("UTF-8", "GB18030", bytes, "\xEF\xBF\xBD", nullptr);
+}
 
 std::string Utf8ToGb18030(std::string_view text) {
   bool failed = false;

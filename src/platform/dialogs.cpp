@@ -8,9 +8,12 @@ namespace {
 
 QMessageBox::Icon ToQtIcon(DialogIcon icon) {
   switch (icon) {
-    case DialogIcon::Warning: return QMessageBox::Warning;
-    case DialogIcon::Question: return QMessageBox::Question;
-    case DialogIcon::Information: break;
+    case DialogIcon::Warning:
+      return QMessageBox::Warning;
+    case DialogIcon::Question:
+      return QMessageBox::Question;
+    case DialogIcon::Information:
+      break;
   }
   return QMessageBox::Information;
 }
@@ -28,8 +31,8 @@ class QtDialogs final : public Dialogs {
   static int Show(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,
                   QMessageBox::StandardButtons buttons) {
     // The box may outlive its parent while it runs its own loop.
-    QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption),
-                                                QString::fromStdString(text), buttons, parent);
+    QPointer<QMessageBox> box =
+        new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), buttons, parent);
     box->setTextFormat(Qt::PlainText);
     const int result = box->exec();
     if (box) box->deleteLater();

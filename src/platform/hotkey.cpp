@@ -1,7 +1,6 @@
 #include "platform/hotkey.h"
 
 #include <QGuiApplication>
-
 #include <memory>
 
 #include "platform/hotkey_x11.h"

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QSocketNotifier>
-
 #include <cstdlib>
 
 namespace yz {
@@ -39,8 +38,8 @@ std::unique_ptr<X11Hotkeys> X11Hotkeys::Connect(const char* display) {
 X11Hotkeys::X11Hotkeys(xcb_connection_t* connection, uint32_t root) : connection_(connection), root_(root) {
   // The notifier belongs to the application, which may end before this
   // service does.
-  notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read,
-                                  QCoreApplication::instance());
+  notifier_ =
+      new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { DeliverPendingEvents(); });
 }
 

@@ -189,7 +189,8 @@ std::string Json::AsString() const {
 std::string Json::ToText() const {
   if (!obj_) return {};
   std::size_t len = 0;
-  const char* s = json_object_to_json_string_length(obj_, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE, &len);
+  const char* s =
+      json_object_to_json_string_length(obj_, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE, &len);
   return std::string(s, len);
 }
 

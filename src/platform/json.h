@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <functional>
 
 struct json_object;
 
@@ -63,7 +63,7 @@ class Json {
   int16_t AsShort() const;  // low 16 bits, signed
   uint8_t AsByte() const;   // low 8 bits
   double AsDouble() const;
-  bool AsBool() const;      // non-zero number or true
+  bool AsBool() const;  // non-zero number or true
   // The text of a string; numbers and other values in their JSON form.
   std::string AsString() const;
   // Compact JSON text; "" for an empty value.
@@ -87,4 +87,3 @@ int64_t TruncateToInt64(double value);
 int32_t Low32(int64_t value);
 
 }  // namespace yz
-

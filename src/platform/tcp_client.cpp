@@ -9,8 +9,7 @@ namespace {
 uint64_t g_nextIdentity = 1;
 }
 
-TcpClient::TcpClient(QObject* parent)
-    : QObject(parent), socket_(new QTcpSocket(this)), identity_(g_nextIdentity++) {
+TcpClient::TcpClient(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this)), identity_(g_nextIdentity++) {
   connect(socket_, &QTcpSocket::connected, this, &TcpClient::Opened);
   connect(socket_, &QTcpSocket::readyRead, this, &TcpClient::OnReadyRead);
   connect(socket_, &QTcpSocket::disconnected, this, &TcpClient::OnDisconnected);

@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
-
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -130,8 +130,8 @@ struct AppInfoRecord {
 
 inline constexpr int kGameTableCount = 16;
 inline constexpr std::array<const char*, kGameTableCount> kGameTableNames = {
-    "Types", "Items", "ItemUpgrade", "EquipJob", "Sections", "Missions", "Monsters", "Quests",
-    "Stunts", "Soul", "Towns", "Roles", "Fates", "Multiples", "_reelProductData", "PetExp"};
+    "Types",  "Items", "ItemUpgrade", "EquipJob", "Sections", "Missions",  "Monsters",         "Quests",
+    "Stunts", "Soul",  "Towns",       "Roles",    "Fates",    "Multiples", "_reelProductData", "PetExp"};
 
 struct GameDatabaseRecord {
   std::string gameDataBaseUrl;
@@ -141,9 +141,9 @@ struct GameDatabaseRecord {
 };
 
 struct ProtocolTables {
-  Json moduleTable;    // "Object"
-  Json moduleIdTable;  // "Mod"
-  Json statusCodeTable;  // "Int"
+  Json moduleTable;             // "Object"
+  Json moduleIdTable;           // "Mod"
+  Json statusCodeTable;         // "Int"
   std::string protocolVersion;  // "ver"
   std::array<std::string, 9> wireTypeNames;
 };

@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <cstring>
 
 #include "platform/clock.h"

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QWidget>
-
 #include <string>
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "session/text_helpers.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ascii.h"
 #include "platform/clock.h"

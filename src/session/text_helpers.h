@@ -13,8 +13,7 @@ namespace yz {
 // only together with skip, an end marker only together with extra; see the
 // implementation for the exact rule. Searches ignore the case of Latin
 // letters unless caseInsensitive is given as false.
-std::string TextBetween(std::string_view text, int32_t from,
-                        std::optional<std::string_view> startMarker = std::nullopt,
+std::string TextBetween(std::string_view text, int32_t from, std::optional<std::string_view> startMarker = std::nullopt,
                         std::optional<int32_t> skip = std::nullopt,
                         std::optional<std::string_view> endMarker = std::nullopt,
                         std::optional<int32_t> extra = std::nullopt,

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,7 +12,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "features/inventory/bag/bag_warehouse_panel.h"
@@ -64,9 +64,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   surface.hotkeyLabel = hotkeyLabel_;
 }
 
-MainWindow::~MainWindow() {
-  SetLogBox(nullptr);
-}
+MainWindow::~MainWindow() { SetLogBox(nullptr); }
 
 void MainWindow::BuildToolbar() {
   struct ToolbarButton {

@@ -4,7 +4,6 @@
 #include <QLibraryInfo>
 #include <QSysInfo>
 #include <QTranslator>
-
 #include <memory>
 
 #include "platform/files.h"

@@ -1,11 +1,9 @@
 #include "engine/account_settings.h"
 
 #include <gtest/gtest.h>
-
-#include <QWidget>
-
 #include <sys/stat.h>
 
+#include <QWidget>
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -52,9 +50,7 @@ class RecordingHotkeys final : public HotkeyService {
 class AccountSettingsTest : public ::testing::Test {
  protected:
   test::TestState state_;  // first, so it outlives the fixture's fakes
-  void SetUp() override {
-    path_ = AccountSettingsPath("12", "A");
-  }
+  void SetUp() override { path_ = AccountSettingsPath("12", "A"); }
 
   SessionContext Loaded(const std::string& fileText) {
     WriteFile(path_, fileText);
@@ -76,22 +72,25 @@ class AccountSettingsTest : public ::testing::Test {
 // out by hand: key names, their order, the flag texts and every default.
 std::string ExpectedDefaultFile() {
   std::vector<std::string> lines = {
-      "[基本设置]", "声音提示=假", "自动重连=真", "重连次数=-1", "暂停时间=0", "自动练功=真", "自动领奖=真",
-      "自动免费猎命=真", "自动仙旅奇缘=真", "仙旅优先_1=1", "仙旅优先_2=2", "仙旅优先_3=3", "仙旅优先_4=4",
-      "自动培养龙王=真", "自动吉星高照=假", "自动摘仙桃=真", "仙桃剩余=0", "自动十二生肖=真", "生肖战败次数=10",
-      "自动主线任务=假", "自动支线任务=假", "自动精英任务=假", "不领任务奖励=假", "自动奇术=假", "自动送花=假",
-      "送花数量=1", "送花玩家=", "自动帮派祭神=假", "祭神类别=1", "自动祭拜关公=假", "祭拜类别=1",
-      "自动七星封魔=假", "自动吉星高照帮派=假", "自动药园种植=假", "经验树伙伴=0", "经验树伙伴2=0",
-      "刷新品质数=0", "刷新品质类=0", "仙露购买数=0", "自动六道=假", "六道出售=0", "六道卡25=假",
-      "六道战败次数=10", "六道定时=假", "六道时间=20:00", "自动九界=假", "九界战败次数=10", "九界定时=假",
-      "九界时间=20:00", "自动竞技=假", "竞技模式=1", "竞技等级=100", "竞技位置=5", "竞技排名=10", "竞技定时=假",
-      "竞技时间=23:00", "竞技失败次数=2", "竞技预留次数=0", "自动英雄副本=假", "英雄副本起始=4", "英雄定时=假",
-      "英雄时间=23:00", "英雄物品=假", "自动主线副本=假", "主线最高副本=真", "主线副本ID=0", "主线执行体力=105",
-      "主线体力=100", "主线定时=假", "主线时间=22:00", "主线物品=假", "自动神秘购买=假"};
+      "[基本设置]",      "声音提示=假",      "自动重连=真",         "重连次数=-1",     "暂停时间=0",
+      "自动练功=真",     "自动领奖=真",      "自动免费猎命=真",     "自动仙旅奇缘=真", "仙旅优先_1=1",
+      "仙旅优先_2=2",    "仙旅优先_3=3",     "仙旅优先_4=4",        "自动培养龙王=真", "自动吉星高照=假",
+      "自动摘仙桃=真",   "仙桃剩余=0",       "自动十二生肖=真",     "生肖战败次数=10", "自动主线任务=假",
+      "自动支线任务=假", "自动精英任务=假",  "不领任务奖励=假",     "自动奇术=假",     "自动送花=假",
+      "送花数量=1",      "送花玩家=",        "自动帮派祭神=假",     "祭神类别=1",      "自动祭拜关公=假",
+      "祭拜类别=1",      "自动七星封魔=假",  "自动吉星高照帮派=假", "自动药园种植=假", "经验树伙伴=0",
+      "经验树伙伴2=0",   "刷新品质数=0",     "刷新品质类=0",        "仙露购买数=0",    "自动六道=假",
+      "六道出售=0",      "六道卡25=假",      "六道战败次数=10",     "六道定时=假",     "六道时间=20:00",
+      "自动九界=假",     "九界战败次数=10",  "九界定时=假",         "九界时间=20:00",  "自动竞技=假",
+      "竞技模式=1",      "竞技等级=100",     "竞技位置=5",          "竞技排名=10",     "竞技定时=假",
+      "竞技时间=23:00",  "竞技失败次数=2",   "竞技预留次数=0",      "自动英雄副本=假", "英雄副本起始=4",
+      "英雄定时=假",     "英雄时间=23:00",   "英雄物品=假",         "自动主线副本=假", "主线最高副本=真",
+      "主线副本ID=0",    "主线执行体力=105", "主线体力=100",        "主线定时=假",     "主线时间=22:00",
+      "主线物品=假",     "自动神秘购买=假"};
   for (int i = 1; i <= 30; ++i) lines.push_back("神秘清单_" + std::to_string(i) + "=假");
-  for (const char* line : {"神秘其他=", "自动帮战=真", "自动仙盟=假", "仙盟塔=0", "自动多人副本=真",
-                           "多人副本队伍=假", "多人副本离队=假", "多人副本重进=假", "自动群英战=真",
-                           "群英战阅历鼓舞=假", "群英战元宝鼓舞=假", "群英战重进=假"}) {
+  for (const char* line :
+       {"神秘其他=", "自动帮战=真", "自动仙盟=假", "仙盟塔=0", "自动多人副本=真", "多人副本队伍=假", "多人副本离队=假",
+        "多人副本重进=假", "自动群英战=真", "群英战阅历鼓舞=假", "群英战元宝鼓舞=假", "群英战重进=假"}) {
     lines.push_back(line);
   }
   for (int k = 1; k <= 3; ++k) {
@@ -204,7 +203,8 @@ TEST_F(AccountSettingsTest, EveryStoredFieldRoundTripsAndUnstoredOnesStayInMemor
     const std::string sent = Describe(field.ref(saved.settings));
     if (field.storage == SettingStorage::LoadAndSave) {
       EXPECT_EQ(got, sent) << field.name;
-    } else if (field.storage != SettingStorage::LoadOnly && field.slot != Slot::IniPath && field.slot != Slot::HeavenlyFortune) {
+    } else if (field.storage != SettingStorage::LoadOnly && field.slot != Slot::IniPath &&
+               field.slot != Slot::HeavenlyFortune) {
       // Never read back: a blank record's value.
       EXPECT_NE(got, sent) << field.name;
     }
@@ -267,14 +267,12 @@ TEST_F(AccountSettingsTest, DamagedOrForeignFilesLoadWhatTheyCan) {
          EXPECT_EQ(s.heroMissionStartTown, 0);
          EXPECT_TRUE(s.autoNineRegions);
        }},
-      {"run power follows the reserve power when absent",
-       "[基本设置]\r\n主线体力=80\r\n",
+      {"run power follows the reserve power when absent", "[基本设置]\r\n主线体力=80\r\n",
        [](const AutoPlaySettings& s) {
          EXPECT_EQ(s.mainMissionReservePower, 80);
          EXPECT_EQ(s.mainMissionRunPower, 85);
        }},
-      {"formation plans that are not JSON",
-       "[基本设置]\r\n阵型设置={\"1\":[1,2\r\n自动换阵=真\r\n",
+      {"formation plans that are not JSON", "[基本设置]\r\n阵型设置={\"1\":[1,2\r\n自动换阵=真\r\n",
        [](const AutoPlaySettings& s) {
          EXPECT_TRUE(s.formationPlans.IsEmpty());
          EXPECT_TRUE(s.autoFormation);
@@ -294,11 +292,20 @@ TEST_F(AccountSettingsTest, DamagedOrForeignFilesLoadWhatTheyCan) {
 }
 
 TEST_F(AccountSettingsTest, NumberAndFlagTexts) {
-  const std::pair<const char*, int32_t> numbers[] = {
-      {"0", 0},   {"42", 42},     {"-7", -7},  {"+9", 9},         {" 15", 15},
-      {"12ab", 12}, {"ab12", 0}, {"", 0},     {"-", 0},          {"2147483647", 2147483647},
-      {"2147483648", 2147483647}, {"-2147483648", -2147483647 - 1}, {"1e3", 1},
-      {"00000000000000000000042", 42}};
+  const std::pair<const char*, int32_t> numbers[] = {{"0", 0},
+                                                     {"42", 42},
+                                                     {"-7", -7},
+                                                     {"+9", 9},
+                                                     {" 15", 15},
+                                                     {"12ab", 12},
+                                                     {"ab12", 0},
+                                                     {"", 0},
+                                                     {"-", 0},
+                                                     {"2147483647", 2147483647},
+                                                     {"2147483648", 2147483647},
+                                                     {"-2147483648", -2147483647 - 1},
+                                                     {"1e3", 1},
+                                                     {"00000000000000000000042", 42}};
   for (const auto& [text, value] : numbers) EXPECT_EQ(ParseSettingInt(text), value) << text;
   EXPECT_TRUE(ParseSettingBool("真"));
   for (const char* text : {"假", "", "1", "true", "真真"}) EXPECT_FALSE(ParseSettingBool(text)) << text;

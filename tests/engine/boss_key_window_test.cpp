@@ -1,5 +1,7 @@
 // The boss-key and shutdown window, and the desktop hotkey service behind it.
 
+#include "engine/boss_key_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -8,12 +10,10 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPushButton>
-
 #include <filesystem>
 #include <optional>
 
 #include "engine/account_settings.h"
-#include "engine/boss_key_window.h"
 #include "engine/settings_window/form_view.h"
 #include "engine/settings_window/tool_window.h"
 #include "platform/files.h"

@@ -1,10 +1,11 @@
 // Formation switching against a recorded deployment list from the fake game
 // server, in virtual time.
 
+#include "engine/formation.h"
+
 #include <string>
 #include <vector>
 
-#include "engine/formation.h"
 #include "session/connection_game_fixture.h"
 
 namespace yz::test {
@@ -30,9 +31,8 @@ class Formation : public GameConnectionTest {
     server->On("up_deploy").Reply("Mod_SuperDeploy_Base", "up_deploy", "[0]");
     AutoPlaySettings& settings = CurrentSession().settings;
     settings.autoFormation = true;
-    settings.formationPlans = Json::Parse(
-        R"({"1":[false,5,101,-1,-1,-1,-1,-1,-1,-1,-1],)"
-        R"("3":[true,5,101,-1,102,-1,0,-1,-1,-1,-1,164]})");
+    settings.formationPlans = Json::Parse(R"({"1":[false,5,101,-1,-1,-1,-1,-1,-1,-1,-1],)"
+                                          R"("3":[true,5,101,-1,102,-1,0,-1,-1,-1,-1,164]})");
   }
 
   // Every request the switch sent, as "action values", once the server has
@@ -96,11 +96,9 @@ TEST_F(Formation, WhichPlanGoesUp) {
 
 TEST_F(Formation, ARefusedPutUpIsLoggedAndTheSwitchGoesOnWithoutAListRequest) {
   server->On("up_deploy").Reply("Mod_SuperDeploy_Base", "up_deploy", "[6]");
-  CurrentSession().settings.formationPlans =
-      Json::Parse(R"({"1":[true,5,-1,-1,102,-1,-1,-1,-1,-1,-1,163]})");
+  CurrentSession().settings.formationPlans = Json::Parse(R"({"1":[true,5,-1,-1,102,-1,-1,-1,-1,-1,-1,163]})");
   SwitchFormation(CurrentSession(), 1);
-  EXPECT_EQ(Sent(3), (std::vector<std::string>{"super_deploy_list []", "super_deploy_list []",
-                                               "up_deploy [102,3]"}));
+  EXPECT_EQ(Sent(3), (std::vector<std::string>{"super_deploy_list []", "super_deploy_list []", "up_deploy [102,3]"}));
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"Cui->位置3", "[布阵]布阵失败6"}));
   EXPECT_EQ(CurrentSession().runState.currentFormationPlan, 1);
 }
@@ -111,8 +109,8 @@ TEST_F(Formation, APlantingRoleEndsTheSwitchWithoutRecordingThePlan) {
   RegisterReplyDispatcher("Mod_SuperDeploy_Base", [](SessionContext& s, const std::string& action, const Json& body) {
     if (action != "super_deploy_list") DispatchSuperDeployReply(s, action, body);
   });
-  CurrentSession().runState.liveFormation = Json::Parse(
-      R"({"GridList":{"1":101},"PlayList":[[102,1,25,0,"Cui","f",0,"","",0,0,0,0,0,1]]})");
+  CurrentSession().runState.liveFormation =
+      Json::Parse(R"({"GridList":{"1":101},"PlayList":[[102,1,25,0,"Cui","f",0,"","",0,0,0,0,0,1]]})");
   SwitchFormation(CurrentSession(), 3);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"[布阵]下阵成功", "Cui在种植，无法上阵"}));
   EXPECT_EQ(CurrentSession().runState.currentFormationPlan, 0);
@@ -135,7 +133,8 @@ TEST_F(Formation, ASwitchAskedForInsideARunningOneIsTurnedAway) {
 
 TEST(FormationList, TheListReplyKeepsGridAndRolesApartByLength) {
   SessionContext session;
-  OnSuperDeploySuperDeployList(session, Json::Parse(R"([[[4,57],[101,1,30,0,"Ajin","m",0,"","",0,0,0,0,0],[4,58]],[]])"));
+  OnSuperDeploySuperDeployList(session,
+                               Json::Parse(R"([[[4,57],[101,1,30,0,"Ajin","m",0,"","",0,0,0,0,0],[4,58]],[]])"));
   const Json live = session.runState.liveFormation;
   EXPECT_EQ(live.Get("GridList").ToText(), R"({"4":58})");
   ASSERT_EQ(live.Get("PlayList").Size(), 1u);

@@ -4,7 +4,6 @@
 
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,12 +32,12 @@ std::vector<std::string> TimedOnly() { return {"RunMultiplayerDungeon", "RunWorl
 // Every routine of a full pass, in the order it must run them.
 std::vector<std::string> AllRoutines() {
   std::vector<std::string> names = TimedOnly();
-  for (const char* name :
-       {"RunSendFlowers", "RunDailyRewards", "RunTravelEvent", "RunPetFeeding", "RunMysteryMerchant",
-        "RunResearchUpgrade", "RunFactionIncense", "RunSevenStarSeal", "RunFateHunting", "RunHerbFarm",
-        "RunPeachPicking", "RunZodiac", "RunLuckyDice", "RunTower", "RunNineRegions", "RunArena",
-        "RunHeroMissions", "RunWorship", "RunQuests", "RunMainLineSweep", "RunMaterialCollection",
-        "RunPractice"}) {
+  for (const char* name : {"RunSendFlowers",        "RunDailyRewards",    "RunTravelEvent",    "RunPetFeeding",
+                           "RunMysteryMerchant",    "RunResearchUpgrade", "RunFactionIncense", "RunSevenStarSeal",
+                           "RunFateHunting",        "RunHerbFarm",        "RunPeachPicking",   "RunZodiac",
+                           "RunLuckyDice",          "RunTower",           "RunNineRegions",    "RunArena",
+                           "RunHeroMissions",       "RunWorship",         "RunQuests",         "RunMainLineSweep",
+                           "RunMaterialCollection", "RunPractice"}) {
     names.emplace_back(name);
   }
   return names;
@@ -78,9 +77,7 @@ class SchedulerTest : public ::testing::Test {
       });
     }
   }
-  void TearDown() override {
-    TheMainSurface().window = nullptr;
-  }
+  void TearDown() override { TheMainSurface().window = nullptr; }
 
   void ExpectRearmed() {
     EXPECT_TRUE(timer_->isActive());
@@ -139,11 +136,11 @@ TEST_F(SchedulerTest, DailyRoutinesRestAroundAnEventStart) {
     bool heldOff;
   };
   const Case cases[] = {
-      {WorldBoss, true, 300, true},    {WorldBoss, true, 301, false},  {WorldBoss, true, -599, true},
-      {WorldBoss, true, -600, false},  {WorldBoss, true, 0, true},     {CampWar, true, 300, true},
-      {CampWar, true, 301, false},     {CampWar, true, -1799, true},   {CampWar, true, -1800, false},
-      {Multi, true, 300, true},        {Multi, true, 301, false},      {Multi, true, -299, true},
-      {Multi, true, -300, false},      {WorldBoss, false, 10, false},  {CampWar, false, 10, false},
+      {WorldBoss, true, 300, true},   {WorldBoss, true, 301, false}, {WorldBoss, true, -599, true},
+      {WorldBoss, true, -600, false}, {WorldBoss, true, 0, true},    {CampWar, true, 300, true},
+      {CampWar, true, 301, false},    {CampWar, true, -1799, true},  {CampWar, true, -1800, false},
+      {Multi, true, 300, true},       {Multi, true, 301, false},     {Multi, true, -299, true},
+      {Multi, true, -300, false},     {WorldBoss, false, 10, false}, {CampWar, false, 10, false},
       {Multi, false, 10, false},
   };
   for (const Case& c : cases) {

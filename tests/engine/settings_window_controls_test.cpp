@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTreeWidget>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -259,9 +258,9 @@ TEST_F(SettingsWindowTest, EveryControlStoresWhatTheUserChangedAndTheFileKeepsIt
 // The table above names every control that carries a setting, so none is
 // left out of the round trip.
 TEST_F(SettingsWindowTest, TheRoundTripCoversEveryControlWithASetting) {
-  std::set<std::string> covered = {"ArenaModeRadio1", "ArenaModeRadio2", "ArenaModeRadio3", "MainHighestRadio",
-                                   "MainCustomRadio", "MainTownBox",     "MerchantGroupList", "MaterialList",
-                                   "FormationList"};
+  std::set<std::string> covered = {"ArenaModeRadio1",   "ArenaModeRadio2", "ArenaModeRadio3",
+                                   "MainHighestRadio",  "MainCustomRadio", "MainTownBox",
+                                   "MerchantGroupList", "MaterialList",    "FormationList"};
   for (const ControlField& row : ControlFields()) EXPECT_TRUE(covered.insert(row.control).second) << row.control;
   for (const ControlRow& row : SettingsControls().rows) {
     if (row.shows.binding != Binding::None) {

@@ -73,7 +73,10 @@ struct DuplicateCase {
 TEST_F(SettingsWindowTest, OneRoleStandsAtOnePositionOnly) {
   const std::vector<DuplicateCase> cases = {
       {"box 5 takes box 2's role", {0, 2, 0, 0, 0, 0, 0, 0, 0}, 5, 2, {0, 0, 0, 0, 2, 0, 0, 0, 0}},
-      {"box 1 takes box 2's role: box 2 is reset, not box 1", {0, 2, 0, 0, 0, 0, 0, 0, 0}, 1, 2,
+      {"box 1 takes box 2's role: box 2 is reset, not box 1",
+       {0, 2, 0, 0, 0, 0, 0, 0, 0},
+       1,
+       2,
        {2, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"only the first of two others is reset", {0, 3, 0, 0, 0, 0, 3, 0, 0}, 9, 3, {0, 0, 0, 0, 0, 0, 3, 0, 3}},
       {"choosing -- resets nothing", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 4, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -105,12 +108,12 @@ struct PriorityCase {
 
 TEST(TravelPriority, ACollidingBoxMovesToTheKindTheOthersLeaveFree) {
   const std::vector<PriorityCase> cases = {
-      {{0, 1, 2, 3}, 1, 1, {1, 0, 2, 3}},   // box 2 collides, takes 体力
-      {{0, 1, 2, 3}, 3, 0, {2, 1, 0, 3}},   // box 2 differs, box 1 collides, takes 阅历
-      {{0, 1, 2, 3}, 4, 1, {0, 3, 2, 1}},   // box 2 compared first
-      {{0, 1, 2, 3}, 2, 1, {0, 1, 2, 3}},   // no collision
+      {{0, 1, 2, 3}, 1, 1, {1, 0, 2, 3}},    // box 2 collides, takes 体力
+      {{0, 1, 2, 3}, 3, 0, {2, 1, 0, 3}},    // box 2 differs, box 1 collides, takes 阅历
+      {{0, 1, 2, 3}, 4, 1, {0, 3, 2, 1}},    // box 2 compared first
+      {{0, 1, 2, 3}, 2, 1, {0, 1, 2, 3}},    // no collision
       {{-1, 1, 2, 3}, 2, 2, {-1, 2, 0, 3}},  // box 3 takes the lowest free kind
-      {{0, 0, 0, 0}, 1, 0, {0, 1, 0, 0}},   // only the first colliding box moves
+      {{0, 0, 0, 0}, 1, 0, {0, 1, 0, 0}},    // only the first colliding box moves
   };
   for (const PriorityCase& c : cases) {
     std::array<int, 4> positions = c.before;
@@ -133,8 +136,7 @@ TEST_F(SettingsWindowTest, TickingAMerchantGroupListsItsItemNames) {
   EXPECT_EQ(names->toPlainText(), "");
   QListWidget* groups = Control<QListWidget>("MerchantGroupList");
   groups->item(2)->setCheckState(Qt::Checked);  // 丹药6品
-  EXPECT_EQ(names->toPlainText(),
-            "丹389|丹249|丹252|丹253|丹255|丹257|丹262|丹405|丹246|丹261|丹422|丹254|");
+  EXPECT_EQ(names->toPlainText(), "丹389|丹249|丹252|丹253|丹255|丹257|丹262|丹405|丹246|丹261|丹422|丹254|");
   groups->item(2)->setCheckState(Qt::Unchecked);
   groups->item(8)->setCheckState(Qt::Checked);  // 葫芦6品 is empty
   EXPECT_EQ(names->toPlainText(), "");
@@ -207,9 +209,9 @@ TEST_F(SettingsWindowTest, PassedOnlyListsTheMissionsTheServerNames) {
 }
 
 TEST_F(SettingsWindowTest, FormationListTicksUsablePlansFromTheirFlag) {
-  Settings().formationPlans = Json::Parse(
-      R"({"1":[true,7,1,2,3,0,0,0,0,0,0],"2":[true,7,1,0,0,0,0,0,0,0],"3":[1,7,1,0,0,0,0,0,0,0,0],)"
-      R"("4":[false,7,1,0,0,0,0,0,0,0,0]})");
+  Settings().formationPlans =
+      Json::Parse(R"({"1":[true,7,1,2,3,0,0,0,0,0,0],"2":[true,7,1,0,0,0,0,0,0,0],"3":[1,7,1,0,0,0,0,0,0,0,0],)"
+                  R"("4":[false,7,1,0,0,0,0,0,0,0,0]})");
   Open();
   const QListWidget* list = Control<QListWidget>("FormationList");
   EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
@@ -219,8 +221,7 @@ TEST_F(SettingsWindowTest, FormationListTicksUsablePlansFromTheirFlag) {
 }
 
 TEST_F(SettingsWindowTest, SelectingAPlanShowsItsRolesAndSavingStoresTheBoxes) {
-  Settings().formationPlans = Json::Parse(
-      R"({"1":[true,7,3,0,0,0,1,0,0,0,0,170],"2":[true,7,1,0,0,0,0,0,0,0]})");
+  Settings().formationPlans = Json::Parse(R"({"1":[true,7,3,0,0,0,1,0,0,0,0,170],"2":[true,7,1,0,0,0,0,0,0,0]})");
   Open();
   QListWidget* list = Control<QListWidget>("FormationList");
   list->setCurrentRow(0);
@@ -318,14 +319,10 @@ TEST_F(SettingsWindowTest, WithoutAnyRoleInTheFormationNoDefaultPlanIsBuilt) {
 // OK lets through exactly the default plans that switching would put up.
 TEST_F(SettingsWindowTest, OkAndSwitchingAgreeOnAUsableDefaultPlan) {
   const std::pair<const char*, bool> plans[] = {
-      {"[true,7,1,2,3,0,0,0,0,0,0]", true},
-      {"[false,7,1,2,3,0,0,0,0,0,0,170]", true},
-      {"[true,7,1,2,3,0,0,0,0,0,-1]", true},
-      {"[true,7,1,2,3,0,0,0,0,0]", false},
-      {"[true,7,\"张三\",2,3,0,0,0,0,0,0]", false},
-      {"[true,\"7\",1,2,3,0,0,0,0,0,0]", false},
-      {"[true,7,1,2,3,0,0,0,0,0,0,\"170\"]", false},
-      {"{\"1\":2}", false},
+      {"[true,7,1,2,3,0,0,0,0,0,0]", true},          {"[false,7,1,2,3,0,0,0,0,0,0,170]", true},
+      {"[true,7,1,2,3,0,0,0,0,0,-1]", true},         {"[true,7,1,2,3,0,0,0,0,0]", false},
+      {"[true,7,\"张三\",2,3,0,0,0,0,0,0]", false},  {"[true,\"7\",1,2,3,0,0,0,0,0,0]", false},
+      {"[true,7,1,2,3,0,0,0,0,0,0,\"170\"]", false}, {"{\"1\":2}", false},
   };
   // The formation in force has no roles: the window builds nothing itself.
   TheEditorRequests().superDeployList = [](SessionContext& session) {

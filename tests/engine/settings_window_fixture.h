@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
-
 #include <string>
 
 #include "engine/account_settings.h"
@@ -38,10 +37,9 @@ inline void InstallGameDatabase() {
                R"({"1":[0,"柳苇渡",0,1],"2":[0,"隆中",0,3],"3":[0,"太和",0,4],"4":[0,"风雷",0,5],)"
                R"("5":[0,"禁地",0,6],"6":[0,"旧城",0,0],"7":[0,"天界",0,21],"8":[0,99,0,5],"9":[0,"坏级",0,"x"]})");
   SetGameTable("Sections", R"({"10":[0,0,4],"11":[0,0,4.00000001],"12":[0,0,3]})");
-  SetGameTable("Missions",
-               R"({"100":[10,0,0,0,0,0,0,"风雷一",0],"101":[11,0,0,0,0,0,0,"风雷二",0],)"
-               R"("102":[10,0,0,0,0,0,0,"风雷精英",1],"103":[12,0,0,0,0,0,0,"太和一",0],)"
-               R"("104":[11,0,0,0,0,0,0,"风雷三",0]})");
+  SetGameTable("Missions", R"({"100":[10,0,0,0,0,0,0,"风雷一",0],"101":[11,0,0,0,0,0,0,"风雷二",0],)"
+                           R"("102":[10,0,0,0,0,0,0,"风雷精英",1],"103":[12,0,0,0,0,0,0,"太和一",0],)"
+                           R"("104":[11,0,0,0,0,0,0,"风雷三",0]})");
   std::string items = R"({"500":["玄铁套装",1001],"501":["还魂丹",1002],"502":["马鬃",5])";
   for (int id : {389, 249, 252, 253, 255, 257, 262, 405, 246, 261, 422, 254}) {
     items += ",\"" + std::to_string(id) + "\":[\"丹" + std::to_string(id) + "\",7]";
@@ -73,9 +71,7 @@ class SettingsWindowTest : public ::testing::Test {
     session.settings.formationPlans = Json::Parse(R"({"1":[true,7,1,2,3,0,0,0,0,0,0]})");
     InstallSession(std::move(session));
   }
-  void TearDown() override {
-    CloseWindow();
-  }
+  void TearDown() override { CloseWindow(); }
 
   SettingsWindow* Open() {
     ShowSettingsWindow(nullptr);

@@ -1,7 +1,7 @@
 // Text from files and pages that older versions or the game wrote in GBK.
-#include <gtest/gtest.h>
-
 #include "platform/codepage.h"
+
+#include <gtest/gtest.h>
 
 namespace yz {
 namespace {
@@ -33,11 +33,11 @@ TEST(Codepage, Utf8ValidityRules) {
       {"plain", true},
       {"\xC3\xA9", true},
       {"\xF0\x9F\x98\x80", true},
-      {"\xC3", false},                // cut short
-      {"\xC0\xAF", false},            // overlong "/"
-      {"\xED\xA0\x80", false},        // surrogate
-      {"\xF4\x90\x80\x80", false},    // beyond U+10FFFF
-      {"\xD5\xE6", false},            // GBK
+      {"\xC3", false},              // cut short
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xD5\xE6", false},          // GBK
       {"\x80", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;

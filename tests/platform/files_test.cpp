@@ -1,11 +1,12 @@
 // File names built from outside input, the run directory, and whole-file
 // writes.
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/files.h"
 #include "support/fakes.h"
 
 namespace yz {

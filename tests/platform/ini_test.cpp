@@ -1,8 +1,9 @@
 // Ini files as the settings code relies on them: private-profile look-ups,
 // in-place edits that keep the user's layout, GBK files from older versions,
 // and writes that never leave a half-written file.
-#include <gtest/gtest.h>
+#include "platform/ini.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <functional>
 
 #include "platform/files.h"
-#include "platform/ini.h"
 #include "support/fakes.h"
 
 namespace yz {
@@ -149,9 +149,9 @@ TEST(Ini, UpdatesInPlaceAndKeepsEverythingElse) {
             "\r\n"
             "[Second]\r\n"
             "c=3\r\n");
-  ASSERT_TRUE(WriteIniString(path, "first", "b", "20"));      // existing key, other case
-  ASSERT_TRUE(WriteIniString(path, "First", "new", "n"));     // new key: after the section's last line
-  ASSERT_TRUE(WriteIniString(path, "Third", "d", "4"));       // new section at the end
+  ASSERT_TRUE(WriteIniString(path, "first", "b", "20"));            // existing key, other case
+  ASSERT_TRUE(WriteIniString(path, "First", "new", "n"));           // new key: after the section's last line
+  ASSERT_TRUE(WriteIniString(path, "Third", "d", "4"));             // new section at the end
   ASSERT_TRUE(WriteIniString(path, "Second", "c", "line\nbreak"));  // a value stays on its line
   EXPECT_EQ(Slurp(path),
             "; keep this comment\r\n"

@@ -1,10 +1,10 @@
 // The number rules every reply handler relies on, and the handle's sharing.
+#include "platform/json.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "platform/json.h"
 
 namespace yz {
 namespace {

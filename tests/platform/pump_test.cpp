@@ -1,11 +1,11 @@
 // Waiting with the event loop running: even a wait of no time lets pending
 // events through once.
+#include "platform/pump.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
-#include "platform/pump.h"
 
 namespace yz {
 namespace {
@@ -32,5 +32,5 @@ TEST(WaitPumpingTest, AQuittingProgramDoesNotWait) {
   EXPECT_EQ(ran, 1);
 }
 
-} // namespace
-} // namespace yz
+}  // namespace
+}  // namespace yz

@@ -168,8 +168,7 @@ TEST(Amf0Test, WritersStopAtCyclesAndDepth) {
   Dictionary d;
   d.SetNumber("a", 1);
   d.SetDictionary("self", d);
-  EXPECT_EQ(EncodeToHex(kAmf0, d.ToVariant()),
-            "03 00 01 61 00 3F F0 00 00 00 00 00 00 00 04 73 65 6C 66 05 00 00 09");
+  EXPECT_EQ(EncodeToHex(kAmf0, d.ToVariant()), "03 00 01 61 00 3F F0 00 00 00 00 00 00 00 04 73 65 6C 66 05 00 00 09");
   d.RemoveAll();
 
   Variant deep = Variant::Number(1);

@@ -26,9 +26,16 @@ TEST(Amf3Test, U29Boundaries) {
     uint32_t value;
     const char* hex;
   } rows[] = {
-      {0, "00"},          {127, "7F"},          {128, "81 00"},          {212, "81 54"},
-      {0x3FFF, "FF 7F"},  {0x4000, "81 80 00"}, {107839, "86 CA 3F"},    {0x1FFFFF, "FF FF 7F"},
-      {0x200000, "80 C0 80 00"}, {0x0FFFFFFF, "BF FF FF FF"},
+      {0, "00"},
+      {127, "7F"},
+      {128, "81 00"},
+      {212, "81 54"},
+      {0x3FFF, "FF 7F"},
+      {0x4000, "81 80 00"},
+      {107839, "86 CA 3F"},
+      {0x1FFFFF, "FF FF 7F"},
+      {0x200000, "80 C0 80 00"},
+      {0x0FFFFFFF, "BF FF FF FF"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.hex);
@@ -67,8 +74,8 @@ TEST(Amf3Test, ReadsTheByteExamples) {
        "[{\"x\":1},{\"x\":2}]", 15},
       {"traits reference without entry", "0A 05", "{}", 2},
       {"object reference without entry", "0A 04", "null", 2},
-      {"non-flex externalizable", "0A 07 07 46 6F 6F 04 01",
-       "\"AMF3::读取对象 - 错误：无法读取外部化的数据类型:Foo\"", 6},
+      {"non-flex externalizable", "0A 07 07 46 6F 6F 04 01", "\"AMF3::读取对象 - 错误：无法读取外部化的数据类型:Foo\"",
+       6},
       {"date", "08 01 42 74 26 DA 81 00 00 00", "\"2013年11月19日\"", 10},
       {"date reference", "09 05 01 08 01 42 74 26 DA 81 00 00 00 08 02", "[\"2013年11月19日\",\"2013年11月19日\"]", 15},
       {"byte array", "0C 07 01 02 FF", "[1,2,255]", 5},
@@ -136,7 +143,8 @@ TEST(Amf3Test, WritesEachKind) {
       {"nearly whole", Variant::Number(7.00000001), "04 07"},
       {"text", Variant::Text("hi"), "06 05 68 69"},
       {"empty text", Variant::Text(""), "06 01"},
-      {"array", Variant::Array(Kind::VariantArray, {Variant::Number(1), Variant::Text("a")}), "09 05 01 04 01 06 03 61"},
+      {"array", Variant::Array(Kind::VariantArray, {Variant::Number(1), Variant::Text("a")}),
+       "09 05 01 04 01 06 03 61"},
       {"error array", Variant::Array(Kind::ErrorArray, {Variant::Error(1)}), "09 03 01 01"},
       {"byte block as array", Variant::Bytes("\x09"), "09 03 01 04 09"},
       {"anonymous object", Dict().Num("x", 1).Num("y", 2), "0A 23 01 03 78 03 79 04 01 04 02"},
@@ -144,8 +152,7 @@ TEST(Amf3Test, WritesEachKind) {
       {"xml", Dict().Text("__XmlString__", "<a>"), "0B 07 3C 61 3E"},
       {"typed object", Dict().Text("__className__", "C").Value("__classData__", Dict().Num("x", 1)),
        "0A 13 03 43 03 78 04 01"},
-      {"external class not known", Dict().Text("__className__", "C").Bool("__isExternal__", true),
-       "0A 03 03 43"},
+      {"external class not known", Dict().Text("__className__", "C").Bool("__isExternal__", true), "0A 03 03 43"},
       {"array collection",
        Dict()
            .Text("__className__", "flex.messaging.io.ArrayCollection")

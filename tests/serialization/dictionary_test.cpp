@@ -194,8 +194,8 @@ TEST(CoercionTest, DatesFromOtherKindsAndFailedDates) {
   EXPECT_EQ(ToDate(Variant::Text("2013-11-19 08:05")), DateOf(2013, 11, 19, 8, 5));
   EXPECT_EQ(ToDate(Variant::Text("2013-11-19")), DateOf(2013, 11, 19));
   // Failures give 0100-01-01 00:00:00.
-  for (const Variant& bad : {Variant::Text("2013-02-30"), Variant::Text("soon"), Variant::Number(1e12),
-                             Variant::Null(), test::Numbers({1})}) {
+  for (const Variant& bad : {Variant::Text("2013-02-30"), Variant::Text("soon"), Variant::Number(1e12), Variant::Null(),
+                             test::Numbers({1})}) {
     EXPECT_EQ(ToDate(bad), kEarliestDate);
   }
   const CalendarTime earliest = SplitDate(kEarliestDate);

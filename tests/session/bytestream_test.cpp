@@ -62,7 +62,12 @@ TEST(ByteStreamTest, TypedWritesAsTheExamplesGiveThem) {
       {"utf of empty text", [](ByteStream& s) { s.WriteUTF(""); }, "00 00"},
       {"utf bytes", [](ByteStream& s) { s.WriteUTFBytes("ab"); }, "61 62"},
       {"byte 0x1FF", [](ByteStream& s) { s.WriteByte(0x1FF); }, "FF"},
-      {"boolean", [](ByteStream& s) { s.WriteBoolean(true); s.WriteBoolean(false); }, "01 00"},
+      {"boolean",
+       [](ByteStream& s) {
+         s.WriteBoolean(true);
+         s.WriteBoolean(false);
+       },
+       "01 00"},
       {"unsigned int", [](ByteStream& s) { s.WriteUnsignedInt(0x1FFFFFFFFLL); }, "FF FF FF FF"},
       {"int64 -2", [](ByteStream& s) { s.WriteInt64(-2); }, "FF FF FF FF FF FF FF FE"},
       {"ordered 2 of 4", [](ByteStream& s) { s.WriteOrdered(HexBytes("01 02"), 4); }, ""},
@@ -211,20 +216,48 @@ TEST(ByteStreamTest, RandomOperationsStayInBounds) {
     ByteStream stream(bytes);
     for (int op = 0; op < 60; ++op) {
       switch (rng() % 14) {
-        case 0: stream.ReadByte(); break;
-        case 1: stream.ReadShort(); break;
-        case 2: stream.ReadInt(); break;
-        case 3: stream.ReadDouble(); break;
-        case 4: stream.ReadUTF(); break;
-        case 5: stream.ReadBytes(static_cast<int32_t>(rng() % 100) - 10); break;
-        case 6: stream.ReadMultiByte(static_cast<int32_t>(rng() % 20) - 2); break;
-        case 7: stream.ReadOrdered(static_cast<int32_t>(rng() % 2000000)); break;
-        case 8: stream.SetPosition(static_cast<int32_t>(rng() % 80) - 20); break;
-        case 9: stream.WriteInt(static_cast<int32_t>(rng()), static_cast<int32_t>(rng() % 50), rng() % 2); break;
-        case 10: stream.ReadInt64(); break;
-        case 11: stream.SetLittleEndian(static_cast<int32_t>(rng() % 2)); break;
-        case 12: stream.ReadUTFBytes(static_cast<int32_t>(rng() % 50)); break;
-        case 13: stream.ReadDate(); break;
+        case 0:
+          stream.ReadByte();
+          break;
+        case 1:
+          stream.ReadShort();
+          break;
+        case 2:
+          stream.ReadInt();
+          break;
+        case 3:
+          stream.ReadDouble();
+          break;
+        case 4:
+          stream.ReadUTF();
+          break;
+        case 5:
+          stream.ReadBytes(static_cast<int32_t>(rng() % 100) - 10);
+          break;
+        case 6:
+          stream.ReadMultiByte(static_cast<int32_t>(rng() % 20) - 2);
+          break;
+        case 7:
+          stream.ReadOrdered(static_cast<int32_t>(rng() % 2000000));
+          break;
+        case 8:
+          stream.SetPosition(static_cast<int32_t>(rng() % 80) - 20);
+          break;
+        case 9:
+          stream.WriteInt(static_cast<int32_t>(rng()), static_cast<int32_t>(rng() % 50), rng() % 2);
+          break;
+        case 10:
+          stream.ReadInt64();
+          break;
+        case 11:
+          stream.SetLittleEndian(static_cast<int32_t>(rng() % 2));
+          break;
+        case 12:
+          stream.ReadUTFBytes(static_cast<int32_t>(rng() % 50));
+          break;
+        case 13:
+          stream.ReadDate();
+          break;
       }
       ASSERT_GE(stream.GetPosition(), 0);
       ASSERT_LE(stream.GetPosition(), stream.GetLength());

@@ -3,7 +3,6 @@
 // (unknown actions and long counts are not sent) and decoders fed random and
 // truncated bytes.
 #include <gtest/gtest.h>
-
 #include <json-c/json.h>
 
 #include <random>
@@ -32,9 +31,7 @@ using test::ToHex;
 class CodecTest : public ::testing::Test {
  protected:
   test::TestState state_;  // first, so it outlives the fixture's fakes
-  void SetUp() override {
-    test::InstallProtocolSource();
-  }
+  void SetUp() override { test::InstallProtocolSource(); }
 
   static Json Decode(const char* typesJson, const char* hex) {
     ByteStream stream(HexBytes(hex));
@@ -43,9 +40,12 @@ class CodecTest : public ::testing::Test {
   static std::string Encode(const char* valuesJson, const char* typesJson) {
     const EncodedBody body = EncodeTypedValues(Json::Parse(valuesJson), Json::Parse(typesJson));
     switch (body.refusal) {
-      case EncodeRefusal::None: return ToHex(body.bytes);
-      case EncodeRefusal::DoesNotFit: return "misfit";
-      case EncodeRefusal::CountTooLarge: return "refused";
+      case EncodeRefusal::None:
+        return ToHex(body.bytes);
+      case EncodeRefusal::DoesNotFit:
+        return "misfit";
+      case EncodeRefusal::CountTooLarge:
+        return "refused";
     }
     return "?";
   }
@@ -65,15 +65,15 @@ TEST_F(CodecTest, RequestPacketsAsTheExamplesGiveThem) {
       {"Mod_Player_Base", "get_player_war_cd_time", "[13]", "00 00 00 06 00 0B 00 00 00 0D"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ToHex(BuildRequestPacket(c.module, c.action, c.arguments)), c.packet) << c.module << " " << c.action
-                                                                                    << " " << c.arguments;
+    EXPECT_EQ(ToHex(BuildRequestPacket(c.module, c.action, c.arguments)), c.packet)
+        << c.module << " " << c.action << " " << c.arguments;
   }
   EXPECT_EQ(LogText(), "");
 }
 
 TEST_F(CodecTest, TheLoginRequestCarriesItsTenValues) {
-  const std::string packet = BuildRequestPacket(
-      "Mod_Player_Base", "login", "['name','hash','1384804096','src',20130101,'',1384000000,1,'s1','c']");
+  const std::string packet = BuildRequestPacket("Mod_Player_Base", "login",
+                                                "['name','hash','1384804096','src',20130101,'',1384000000,1,'s1','c']");
   ByteStream stream(packet);
   EXPECT_EQ(stream.ReadInt(), stream.GetLength() - 4);
   EXPECT_EQ(stream.ReadByte(), 0);
@@ -184,8 +184,7 @@ TEST_F(CodecTest, ARequestWhoseArgumentsDoNotFitIsNotSentAndLoggedOncePerAction)
       {"Mod_Fate_Base", "sale_temp_fate", "not json"},   // counts as no values
       {"Mod_Fate_Base", "sale_temp_fate", "[[['a']]]"},  // a text for a number
       {"Mod_Player_Base", "server_time", "[1]"},         // a value where none goes
-      {"Mod_Town_Base", "move_to", "[1,2,3]"},
-      {"Mod_Town_Base", "move_to", "['1',2,3,4]"},
+      {"Mod_Town_Base", "move_to", "[1,2,3]"},          {"Mod_Town_Base", "move_to", "['1',2,3,4]"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BuildRequestPacket(c.module, c.action, c.arguments), "") << c.action << " " << c.arguments;

@@ -35,10 +35,11 @@ class GameConnectionTest : public ConnectionTest {
   // so the page gives each parameter a quoted value of its own, as the
   // game's pages write their client's parameters one by one.
   std::string Page(const std::string& extra = "") const {
-    const std::string pairs[] = {"server_id=12", "ip=127.0.0.1", "port=" + std::to_string(server->port()),
-                                 "player_name=hero", "hash_code=h4sh", "time=1386900000", "source=portal",
-                                 "regdate=20130101", "non_kid=0", "id_card=110", "open_time=1386000000",
-                                 "is_newst=1", "stage=%E4%B8%80", "client=web", "cur_ver=2013111701"};
+    const std::string pairs[] = {"server_id=12",     "ip=127.0.0.1",         "port=" + std::to_string(server->port()),
+                                 "player_name=hero", "hash_code=h4sh",       "time=1386900000",
+                                 "source=portal",    "regdate=20130101",     "non_kid=0",
+                                 "id_card=110",      "open_time=1386000000", "is_newst=1",
+                                 "stage=%E4%B8%80",  "client=web",           "cur_ver=2013111701"};
     std::string page = "<body><script>var p = \"\";";
     for (const std::string& pair : pairs) page += " p += \"&" + pair + "\";";
     return page + extra + "</script></body>";
@@ -94,7 +95,8 @@ class GameConnectionTest : public ConnectionTest {
     int seconds = -1;
     for (const auto& [stamp, line] : StampedLines()) {
       if (line != text || stamp.size() != 8) continue;
-      seconds = std::stoi(stamp.substr(0, 2)) * 3600 + std::stoi(stamp.substr(3, 2)) * 60 + std::stoi(stamp.substr(6, 2));
+      seconds =
+          std::stoi(stamp.substr(0, 2)) * 3600 + std::stoi(stamp.substr(3, 2)) * 60 + std::stoi(stamp.substr(6, 2));
     }
     return seconds;
   }

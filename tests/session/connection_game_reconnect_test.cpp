@@ -69,9 +69,9 @@ TEST_F(GameReconnect, WithoutALimitEveryCloseReconnectsAfterTenSeconds) {
     EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);
     EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
   }
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{kLogDisconnected, kLogReconnectOk, kLogReloginOk,
-                                                  kLogDisconnected, kLogReconnectOk, kLogReloginOk,
-                                                  kLogDisconnected, kLogReconnectOk, kLogReloginOk}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{kLogDisconnected, kLogReconnectOk, kLogReloginOk, kLogDisconnected,
+                                                  kLogReconnectOk, kLogReloginOk, kLogDisconnected, kLogReconnectOk,
+                                                  kLogReloginOk}));
   EXPECT_EQ(server->RequestsOf("login").size(), 4u);
 }
 

@@ -63,8 +63,8 @@ TEST(GameHost, OnlyAddressesAndHostNamesAreServers) {
   for (const char* host : {"127.0.0.1", "s12.game.example.com", "::1", "localhost", "a-b.c9"}) {
     EXPECT_TRUE(IsValidGameHost(host)) << host;
   }
-  for (const char* host : {"", "10.0.0.7&port=8001", "a..b", "-a.com", "a-.com", "host/path", "a b",
-                           "evil.com:80", "."}) {
+  for (const char* host :
+       {"", "10.0.0.7&port=8001", "a..b", "-a.com", "a-.com", "host/path", "a b", "evil.com:80", "."}) {
     EXPECT_FALSE(IsValidGameHost(host)) << host;
   }
 }
@@ -75,8 +75,11 @@ TEST_F(GameConnection, AnAddressThatIsNoServerIsRefusedWithoutAConnection) {
   struct Case {
     const char* host;
     int32_t port;
-  } cases[] = {{"", 8001}, {"10.0.0.7&port=8001&player_name=x", 8001}, {"127.0.0.1", 0},
-               {"127.0.0.1", 65536}, {"127.0.0.1", -1}};
+  } cases[] = {{"", 8001},
+               {"10.0.0.7&port=8001&player_name=x", 8001},
+               {"127.0.0.1", 0},
+               {"127.0.0.1", 65536},
+               {"127.0.0.1", -1}};
   for (const Case& c : cases) {
     ClearLog();
     SessionContext& session = CurrentSession();
@@ -119,8 +122,7 @@ TEST_F(GameConnection, TheLoginSendsTheTenPageValuesWithTheirWireKinds) {
   EXPECT_EQ(session.connection.connectionState, kOnLine);
   const std::vector<FakeGameServer::Request> logins = server->RequestsOf("login");
   ASSERT_EQ(logins.size(), 1u);
-  EXPECT_EQ(logins[0].values.ToText(),
-            R"(["hero","h4sh","1386900000","portal",0,"110",1386000000,1,"一","web"])");
+  EXPECT_EQ(logins[0].values.ToText(), R"(["hero","h4sh","1386900000","portal",0,"110",1386000000,1,"一","web"])");
   EXPECT_TRUE(LogLines().empty());
 }
 
@@ -128,7 +130,8 @@ TEST_F(GameConnection, ALoginThatFailsLeavesNoPlayerAndTheStatusBarAsItWas) {
   struct Case {
     int status;
     const char* logLine;
-  } cases[] = {{4, "[登陆]登陆失败，帐号被限制登陆"}, {2, "[登陆]登陆游戏失败，还未创建角色"}, {1, "[登陆]登陆游戏失败1"}};
+  } cases[] = {
+      {4, "[登陆]登陆失败，帐号被限制登陆"}, {2, "[登陆]登陆游戏失败，还未创建角色"}, {1, "[登陆]登陆游戏失败1"}};
   SessionContext& session = CurrentSession();
   session.connection.serverIp = "127.0.0.1";
   session.connection.serverPort = server->port();

@@ -40,7 +40,7 @@ TEST_F(ReceivingTest, ServerTimeBytesEndTheWaitReachThePlayerDispatcherAndRefres
 struct CuttingCase {
   const char* name;
   std::vector<std::string> arrivals;
-  int routed;              // server_time replies routed
+  int routed;  // server_time replies routed
   std::string leftInBuffer;
 };
 
@@ -54,9 +54,11 @@ TEST_F(ReceivingTest, ArrivalsAreJoinedAndCutByTheirLengthFields) {
       {"the next packet completed by a later arrival", {p + p.substr(0, 3), p.substr(3)}, 2, ""},
       {"four bytes, then the rest", {p.substr(0, 4), p.substr(4)}, 1, ""},
       {"cut inside the length field", {p.substr(0, 2), p.substr(2, 5), p.substr(7)}, 1, ""},
-      {"one byte at a time", {p.substr(0, 1), p.substr(1, 1), p.substr(2, 1), p.substr(3, 1), p.substr(4, 1),
-                              p.substr(5, 1), p.substr(6, 1), p.substr(7, 1), p.substr(8, 1), p.substr(9, 1)},
-       1, ""},
+      {"one byte at a time",
+       {p.substr(0, 1), p.substr(1, 1), p.substr(2, 1), p.substr(3, 1), p.substr(4, 1), p.substr(5, 1), p.substr(6, 1),
+        p.substr(7, 1), p.substr(8, 1), p.substr(9, 1)},
+       1,
+       ""},
       {"length 100 with 50 bytes present", {announces100}, 0, announces100},
   };
   for (const CuttingCase& c : cases) {
@@ -131,17 +133,31 @@ struct RoutingCase {
 TEST_F(ReceivingTest, TheActionNameAloneEndsAWaitAndTheModuleChoosesTheDispatcher) {
   const std::vector<RoutingCase> cases = {
       {"chat ends a wait for its action but reaches no dispatcher",
-       server->Packet("Mod_Chat_Base", "chat_with_world", R"(["hi"])"), "chat_with_world", true, {}},
+       server->Packet("Mod_Chat_Base", "chat_with_world", R"(["hi"])"),
+       "chat_with_world",
+       true,
+       {}},
       {"another module's action of the same name ends the wait; a module without dispatcher drops it",
-       server->Packet("Mod_NineRegions_Base", "get_player_info", "[]"), "get_player_info", true, {}},
+       server->Packet("Mod_NineRegions_Base", "get_player_info", "[]"),
+       "get_player_info",
+       true,
+       {}},
       {"a reply that is not awaited still reaches its dispatcher",
-       server->Packet("Mod_Town_Base", "player_count", "[]"), "server_time", false,
+       server->Packet("Mod_Town_Base", "player_count", "[]"),
+       "server_time",
+       false,
        {"Mod_Town_Base.player_count []"}},
       {"an unknown module id is dropped", HexBytes("00 00 00 03 01 00 05"), "", false, {}},
-      {"an unknown action of a known module is dropped, without a refresh", HexBytes("00 00 00 02 00 FF"), "",
-       false, {}},
-      {"a compressed packet is inflated first", server->CompressedPacket("Mod_Player_Base", "server_time", "[5]"),
-       "server_time", true, {"Mod_Player_Base.server_time [5]", "refresh"}},
+      {"an unknown action of a known module is dropped, without a refresh",
+       HexBytes("00 00 00 02 00 FF"),
+       "",
+       false,
+       {}},
+      {"a compressed packet is inflated first",
+       server->CompressedPacket("Mod_Player_Base", "server_time", "[5]"),
+       "server_time",
+       true,
+       {"Mod_Player_Base.server_time [5]", "refresh"}},
       {"a compressed packet that does not inflate is dropped", HexBytes("00 00 00 04 78 9C 00 16"), "", false, {}},
   };
   for (const RoutingCase& c : cases) {
@@ -209,10 +225,8 @@ TEST_F(ReceivingTest, AHandlerThatWaitsLetsTheNextArrivalBeRoutedInsideItsWait) 
 
 TEST_F(ReceivingTest, AHostileLengthIsLoggedEmptiesTheBufferAndClosesTheConnection) {
   const std::vector<std::pair<const char*, std::string>> cases = {
-      {"0", HexBytes("00 00 00 00 00 16")},
-      {"1", HexBytes("00 00 00 01 00 16")},
-      {"-1", HexBytes("FF FF FF FF 00 16")},
-      {"16777217", HexBytes("01 00 00 01 00 16")},
+      {"0", HexBytes("00 00 00 00 00 16")},    {"1", HexBytes("00 00 00 01 00 16")},
+      {"-1", HexBytes("FF FF FF FF 00 16")},   {"16777217", HexBytes("01 00 00 01 00 16")},
       {"2147483647", HexBytes("7F FF FF FF")},
   };
   for (const auto& [length, bytes] : cases) {

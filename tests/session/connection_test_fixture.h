@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -27,8 +26,8 @@
 #include "support/fake_game_server.h"
 #include "support/fakes.h"
 #include "support/protocol_fixtures.h"
-#include "support/virtual_timer.h"
 #include "support/test_state.h"
+#include "support/virtual_timer.h"
 
 namespace yz::test {
 
@@ -37,8 +36,7 @@ namespace yz::test {
 // action.
 inline Json DescriptionWithTestActions() {
   Json description = LoadProtocolSource();
-  const auto addAction = [&](const char* module, const char* action, int moduleId, int actionId,
-                             const char* response) {
+  const auto addAction = [&](const char* module, const char* action, int moduleId, int actionId, const char* response) {
     Json entry = Json::Object();
     entry.Set("module", Json::FromInt(moduleId));
     entry.Set("action", Json::FromInt(actionId));

@@ -97,7 +97,9 @@ TEST(GameDatabaseTest, TheVersionRunsToItsClosingQuoteAndIsWholeText) {
       {"DataBaseVer = \"\";", ""},
       {"DataBaseVer = \"\xc3\xa9x\";", "\xc3\xa9x"},  // UTF-8 inside the quotes
       {"DataBaseVer = \xc3\xa9\"x\";", ""},           // a letter where the quote belongs
-      {"DataBaseVer = \xe5\x90\x8d" "2013\";", "2013"},  // passed over whole
+      {"DataBaseVer = \xe5\x90\x8d"
+       "2013\";",
+       "2013"},  // passed over whole
       {"DataBaseVer = ", ""},
   };
   for (const Case& c : cases) {
@@ -111,8 +113,8 @@ TEST(GameDatabaseTest, TheVersionRunsToItsClosingQuoteAndIsWholeText) {
 
 TEST(GameDatabaseTest, GbkTextIsDecoded) {
   // The game's own file is GBK: "名字" is C3 FB D7 D6 there.
-  const std::string gbk = "DataBaseVer = \"2013120303\";\r\nItems:Object = {\"1\":[\"" +
-                          test::HexBytes("C3 FB D7 D6") + "\",2]};\r\n";
+  const std::string gbk =
+      "DataBaseVer = \"2013120303\";\r\nItems:Object = {\"1\":[\"" + test::HexBytes("C3 FB D7 D6") + "\",2]};\r\n";
   const GameDatabaseContent content = ParseGameDatabaseFile(test::ZlibCompress(gbk));
   EXPECT_EQ(content.dataVersion, "2013120303");
   EXPECT_EQ(content.tables[TableIndex("Items")].Get("1").At(0).AsString(), "名字");

@@ -1,9 +1,9 @@
 // The global records as start-up creates them and as the login empties them.
+#include "session/globals.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "session/globals.h"
 
 namespace yz {
 namespace {

@@ -1,15 +1,15 @@
 // The time-stamped log: line format, "<" line breaks, and the clear button's
 // effect on the box.
+#include "session/log.h"
+
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
-
 #include <memory>
 
 #include "session/globals.h"
-#include "session/log.h"
 #include "support/fakes.h"
 #include "support/test_state.h"
 
@@ -23,9 +23,7 @@ class LogTest : public ::testing::Test {
     SetLogBox(nullptr);
     clock_.SetUtc(2024, 5, 6, 9, 5, 3);
   }
-  void TearDown() override {
-    SetLogBox(nullptr);
-  }
+  void TearDown() override { SetLogBox(nullptr); }
   test::FakeClock clock_;
   SessionContext blank_;
 };
@@ -35,12 +33,9 @@ TEST_F(LogTest, EachCallAddsStampedLinesSplitAtLessThan) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"[系统]登陆成功", "09:05:03->[系统]登陆成功\r\n"},
-      {"[系统]a<b", "09:05:03->[系统]a\r\n09:05:03->b\r\n"},
-      {"[背包]a<", "09:05:03->[背包]a\r\n09:05:03->\r\n"},
-      {"<", "09:05:03->\r\n09:05:03->\r\n"},
-      {"a<<b", "09:05:03->a\r\n09:05:03->\r\n09:05:03->b\r\n"},
-      {"", ""},
+      {"[系统]登陆成功", "09:05:03->[系统]登陆成功\r\n"},       {"[系统]a<b", "09:05:03->[系统]a\r\n09:05:03->b\r\n"},
+      {"[背包]a<", "09:05:03->[背包]a\r\n09:05:03->\r\n"},      {"<", "09:05:03->\r\n09:05:03->\r\n"},
+      {"a<<b", "09:05:03->a\r\n09:05:03->\r\n09:05:03->b\r\n"}, {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

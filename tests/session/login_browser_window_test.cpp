@@ -11,11 +11,10 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QStatusBar>
 #include <QWebEngineSettings>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +51,7 @@ class BrowserWindowTest : public ::testing::Test {
     InstallProtocolSource();
     // The game's servers are the fake ones on this machine.
     WriteFile(dir.File("Setting/WebSet.ini"), "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=http://127.0.0.1:" +
-                                                 std::to_string(http.port()) + "/game\r\n");
+                                                  std::to_string(http.port()) + "/game\r\n");
     http.SetResponse("/", 200, "<html><body>portal</body></html>");
     window = new BrowserWindow();
     window->show();
@@ -109,7 +108,7 @@ TEST(GameHostAddress, OnlyTheHostOfAWebAddressCounts) {
     EXPECT_EQ(IsGameHostAddress(c.address, ".game."), c.game) << c.address;
   }
   EXPECT_FALSE(IsGameHostAddress("http://s1.game.example.com/", ""));  // no marker, no game host
-  EXPECT_TRUE(IsGameHostAddress("http://[::1]:8001/", "::1"));        // the port of a bracketed address goes
+  EXPECT_TRUE(IsGameHostAddress("http://[::1]:8001/", "::1"));         // the port of a bracketed address goes
 }
 
 // The front browser's place in window coordinates.
@@ -121,9 +120,9 @@ TEST_F(BrowserWindowTest, TheBrowsersFillTheWindowBelowTheBars) {
   const auto expectFilled = [this](const char* when) {
     SCOPED_TRACE(when);
     QCoreApplication::processEvents();
-    const int top = window->urlBar()->isHidden() ? window->toolbar()->geometry().bottom() + 1
-                                                 : window->urlBar()->mapTo(window, QPoint(0, 0)).y() +
-                                                       window->urlBar()->height();
+    const int top = window->urlBar()->isHidden()
+                        ? window->toolbar()->geometry().bottom() + 1
+                        : window->urlBar()->mapTo(window, QPoint(0, 0)).y() + window->urlBar()->height();
     const QRect expected(0, top, window->width(), window->statusBar()->y() - top);
     EXPECT_EQ(PlaceInWindow(*window, window->browser1()), expected);
     EXPECT_EQ(window->browser2()->geometry(), window->browser1()->geometry());
@@ -223,8 +222,7 @@ TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocumentAndNewWind
   // A page in Browser1 opens a window: it opens in Browser2, which is now
   // the one in front.
   window->browser1()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-  window->browser1()->page()->runJavaScript(
-      QString::fromStdString("window.open('" + base + "/popup')"));
+  window->browser1()->page()->runJavaScript(QString::fromStdString("window.open('" + base + "/popup')"));
   EXPECT_TRUE(Requested("/popup"));
   EXPECT_TRUE(window->browser1()->isHidden());
   EXPECT_FALSE(window->browser2()->isHidden());
@@ -264,8 +262,8 @@ TEST_F(BrowserWindowTest, LoggingInFromAServedGamePage) {
 
   std::string page = "<html><body><script>var p = '';";
   for (const std::string& pair :
-       std::initializer_list<std::string>{"server_id=7", "ip=127.0.0.1", "port=" + std::to_string(game.port()), "player_name=hero",
-        "hash_code=h", "time=1", "cur_ver=2013111701"}) {
+       std::initializer_list<std::string>{"server_id=7", "ip=127.0.0.1", "port=" + std::to_string(game.port()),
+                                          "player_name=hero", "hash_code=h", "time=1", "cur_ver=2013111701"}) {
     page += " p += \"&" + pair + "\";";
   }
   http.SetResponse("/game", 200, page + "</script></body></html>");

@@ -58,11 +58,8 @@ TEST(LoginPageParser, PortTakesTheLeadingNumber) {
     const char* page;
     int32_t port;
   } cases[] = {
-      {R"(&ip=a&port=8001abc")", 8001},
-      {R"(&ip=a&port=")", 0},
-      {R"(&ip=a&port=abc")", 0},
-      {R"(&ip=a&port=99999999999")", 2147483647},
-      {R"(&ip=a")", 0},
+      {R"(&ip=a&port=8001abc")", 8001},           {R"(&ip=a&port=")", 0}, {R"(&ip=a&port=abc")", 0},
+      {R"(&ip=a&port=99999999999")", 2147483647}, {R"(&ip=a")", 0},
   };
   for (const Case& c : cases) {
     SessionContext session;
@@ -76,14 +73,9 @@ TEST(UrlDecodeUtf8, Cases) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"a+b%2Fc", "a+b/c"},
-      {"%2f", "/"},
-      {"%E4%b8%80", "\xE4\xB8\x80"},
-      {"a%00b", "ab"},
-      {"100%", "100%"},
-      {"%4", "%4"},
-      {"%zz", "%zz"},
-      {"", ""},
+      {"a+b%2Fc", "a+b/c"}, {"%2f", "/"},     {"%E4%b8%80", "\xE4\xB8\x80"},
+      {"a%00b", "ab"},      {"100%", "100%"}, {"%4", "%4"},
+      {"%zz", "%zz"},       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(UrlDecodeUtf8(c.in), c.out) << c.in;
 }

@@ -30,10 +30,18 @@ struct StepRun {
 };
 
 const char* const kFeatureSteps[] = {
-    "RequestFarmGetFarmlandinfoList",   "RequestFarmBuyCoinTreeCountInfo",    "RequestFarmXianlingTreeCountInfo",
-    "RequestFarmGetPlayerRoleinfoList", "RequestItemGetPlayerPackItemList",   "RequestItemGetPlayerWarehouseGrids",
-    "RequestQuestListPlayerQuest",      "RequestTravelEventGetActivityInfo",  "RequestWorldBossGetWorldBossList",
-    "RequestHeroesWarGetHeroesOpenTime", "RequestSuperDeploySuperDeployList", "FillBagList",
+    "RequestFarmGetFarmlandinfoList",
+    "RequestFarmBuyCoinTreeCountInfo",
+    "RequestFarmXianlingTreeCountInfo",
+    "RequestFarmGetPlayerRoleinfoList",
+    "RequestItemGetPlayerPackItemList",
+    "RequestItemGetPlayerWarehouseGrids",
+    "RequestQuestListPlayerQuest",
+    "RequestTravelEventGetActivityInfo",
+    "RequestWorldBossGetWorldBossList",
+    "RequestHeroesWarGetHeroesOpenTime",
+    "RequestSuperDeploySuperDeployList",
+    "FillBagList",
     "FillWarehouseList",
 };
 
@@ -79,15 +87,14 @@ TEST_F(GameLogin, ASuccessfulLoginSetsUpTheSessionAndAsksEveryModuleInOrder) {
   EXPECT_EQ(session.connection.gameClient->Tag(), "hero");
   EXPECT_TRUE(session.bagItems.empty());  // cleared, and no feature filled it
   EXPECT_EQ(session.settings.iniPath, RunPath("Setting/JB_12_hero.ini"));
-  EXPECT_EQ(session.settings.reconnectLimit, -1);  // the file's defaults were read
+  EXPECT_EQ(session.settings.reconnectLimit, -1);        // the file's defaults were read
   EXPECT_GE(session.connection.serverTime, 1384852736);  // and ticking since
   EXPECT_EQ(G().pageLoginDone, 1);
 
   // The server reads what was sent as real time lets it.
   EXPECT_TRUE(WaitPumpingUntil([&] { return server->requests().size() >= 6; }, 2000, 10));
   EXPECT_EQ(RequestedActions(), (std::vector<std::string>{"login", "server_time", "get_player_info",
-                                                          "get_game_assistant_info", "get_role_list",
-                                                          "research_list"}))
+                                                          "get_game_assistant_info", "get_role_list", "research_list"}))
       << LogText();
   ASSERT_EQ(server->RequestsOf("research_list").size(), 1u);
   EXPECT_EQ(server->RequestsOf("get_role_list")[0].values.ToText(), "[" + std::to_string(kPlayerId) + "]");
@@ -95,13 +102,20 @@ TEST_F(GameLogin, ASuccessfulLoginSetsUpTheSessionAndAsksEveryModuleInOrder) {
   const std::string roles = "get_role_list";
   const std::string research = "research_list";
   const std::vector<StepRun> expected = {
-      {"RequestFarmGetFarmlandinfoList", {}, roles},       {"RequestFarmBuyCoinTreeCountInfo", {}, roles},
-      {"RequestFarmXianlingTreeCountInfo", {}, roles},     {"RequestFarmGetPlayerRoleinfoList", {}, roles},
-      {"RequestItemGetPlayerPackItemList", {}, research},  {"RequestItemGetPlayerWarehouseGrids", {}, research},
-      {"RequestQuestListPlayerQuest", {}, research},       {"RequestTravelEventGetActivityInfo", {}, research},
-      {"RequestWorldBossGetWorldBossList", {}, research},  {"RequestWorldBossGetWorldBossList", 1, research},
-      {"RequestHeroesWarGetHeroesOpenTime", {}, research}, {"RequestSuperDeploySuperDeployList", {}, research},
-      {"FillBagList", {}, research},                       {"FillWarehouseList", {}, research},
+      {"RequestFarmGetFarmlandinfoList", {}, roles},
+      {"RequestFarmBuyCoinTreeCountInfo", {}, roles},
+      {"RequestFarmXianlingTreeCountInfo", {}, roles},
+      {"RequestFarmGetPlayerRoleinfoList", {}, roles},
+      {"RequestItemGetPlayerPackItemList", {}, research},
+      {"RequestItemGetPlayerWarehouseGrids", {}, research},
+      {"RequestQuestListPlayerQuest", {}, research},
+      {"RequestTravelEventGetActivityInfo", {}, research},
+      {"RequestWorldBossGetWorldBossList", {}, research},
+      {"RequestWorldBossGetWorldBossList", 1, research},
+      {"RequestHeroesWarGetHeroesOpenTime", {}, research},
+      {"RequestSuperDeploySuperDeployList", {}, research},
+      {"FillBagList", {}, research},
+      {"FillWarehouseList", {}, research},
   };
   EXPECT_EQ(steps, expected);
 
@@ -126,35 +140,37 @@ TEST_F(GameLogin, EachFailureLeavesABlankSessionWithItsLogLines) {
          server.reset();
          return page;
        },
-       {kLogConnectPortFailed, kLogConnectServerFailed}, 0},
+       {kLogConnectPortFailed, kLogConnectServerFailed},
+       0},
       {"the page's server is no address",
        [this] {
          std::string page = Page();
          page.replace(page.find("&ip=127.0.0.1"), 13, "&ip=127.0.0.1/x");
          return page;
        },
-       {kLogConnectPortFailed, kLogConnectServerFailed}, 0},
+       {kLogConnectPortFailed, kLogConnectServerFailed},
+       0},
       {"the login is rejected",
        [this] {
          AnswerLogin(4);
          return Page();
        },
-       {kLogConnectServerOk, "[登陆]登陆失败，帐号被限制登陆", kLogLoginFailed}, 0},
-      {"the login is never answered", [this] { return Page(); },
-       {kLogConnectServerOk, kLogLoginFailed}, 15000},
+       {kLogConnectServerOk, "[登陆]登陆失败，帐号被限制登陆", kLogLoginFailed},
+       0},
+      {"the login is never answered", [this] { return Page(); }, {kLogConnectServerOk, kLogLoginFailed}, 15000},
       {"the login is refused and the connection closed",
        [this] {
          server->On("login").Reply("Mod_Player_Base", "login", "[4,0,0,0,0,0,0]").Close();
          return Page();
        },
-       {kLogConnectServerOk, "[登陆]登陆失败，帐号被限制登陆", kLogDisconnected, kLogLoginFailed}, 0},
+       {kLogConnectServerOk, "[登陆]登陆失败，帐号被限制登陆", kLogDisconnected, kLogLoginFailed},
+       0},
       {"every login is dropped unanswered: one reconnect, then the login fails",
        [this] {
          server->On("login").Close();
          return Page();
        },
-       {kLogConnectServerOk, kLogDisconnected, kLogReconnectOk, kLogDisconnected, kLogReloginFailed,
-        kLogLoginFailed},
+       {kLogConnectServerOk, kLogDisconnected, kLogReconnectOk, kLogDisconnected, kLogReloginFailed, kLogLoginFailed},
        10000},
   };
   for (const Case& c : cases) {
@@ -204,9 +220,9 @@ TEST_F(GameLogin, AServerThatClosesRightAfterLettingThePlayerInIsReconnectedTenS
   EXPECT_LE(rest, 10200);
   // Success is told once the connection is back, and the set-up runs on it.
   const std::vector<std::string> lines = LogLines();
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
-            (std::vector<std::string>{kLogConnectServerOk, kLogDisconnected, kLogReconnectOk, kLogReloginOk,
-                                      kLogLoginOk}))
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin(), lines.begin() + 5),
+      (std::vector<std::string>{kLogConnectServerOk, kLogDisconnected, kLogReconnectOk, kLogReloginOk, kLogLoginOk}))
       << LogText();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogLoginOk), 1);
   EXPECT_EQ(lines.back(), kLogDataRead);
@@ -334,8 +350,8 @@ TEST_F(GameLogin, TheSettingsFileIsNamedAfterServerAndPlayerInsideTheSettingFold
     const char* serverId;
     const char* player;
     const char* file;
-  } cases[] = {{"12", "A", "Setting/JB_12_A.ini"}, {"12", "a/b", "Setting/JB_12_a_b.ini"},
-               {"..", "x", "Setting/JB___x.ini"}};
+  } cases[] = {
+      {"12", "A", "Setting/JB_12_A.ini"}, {"12", "a/b", "Setting/JB_12_a_b.ini"}, {"..", "x", "Setting/JB___x.ini"}};
   for (const Case& c : cases) {
     SessionContext session;
     session.settings.iniPath = "/elsewhere.ini";

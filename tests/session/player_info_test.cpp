@@ -155,8 +155,8 @@ TEST_F(PlayerInfoTest, CampSalaryIsPendingUnlessTheValueIsOne) {
     Json value;
     int32_t pending;
   } cases[] = {
-      {Json::FromInt(1), 0},         {Json::FromDouble(1.00000005), 0}, {Json::FromInt(0), 1},
-      {Json::FromInt(2), 1},         {Json::FromDouble(1.001), 1},
+      {Json::FromInt(1), 0}, {Json::FromDouble(1.00000005), 0}, {Json::FromInt(0), 1},
+      {Json::FromInt(2), 1}, {Json::FromDouble(1.001), 1},
   };
   for (const Case& c : cases) {
     SessionContext fresh;

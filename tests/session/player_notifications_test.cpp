@@ -12,10 +12,10 @@ TEST_F(PlayerNotificationsTest, PracticeNoticesFollowTheOwnPractice) {
     int32_t practising, countdown;
     std::string log;
   } cases[] = {
-      {"[80,999,0]", 120, 1, 120, ""},           // update: no player test, countdown kept
-      {"[80,999,0]", 0, 1, 0, ""},               // update with no countdown asks the server
+      {"[80,999,0]", 120, 1, 120, ""},  // update: no player test, countdown kept
+      {"[80,999,0]", 0, 1, 0, ""},      // update with no countdown asks the server
       {"[81,42,0]", 0, 1, 28800, Logged({"[修炼]开始修炼"})},
-      {"[81,999,0]", 50, 0, 50, ""},             // another player starts
+      {"[81,999,0]", 50, 0, 50, ""},  // another player starts
       {"[82,999,0]", 50, 0, 0, Logged({"[修炼]结束修炼"})},
       {"[83,42,0]", 50, 0, 0, Logged({"[修炼]取消修炼了"})},
       {"[83,999,0]", 50, 0, 50, ""},
@@ -40,11 +40,8 @@ TEST_F(PlayerNotificationsTest, NoticesAreLoggedWithoutTheirMarkup) {
     const char* text;
     const char* logged;
   } cases[] = {
-      {"a&amp;b{c}", "[通知]abc"},
-      {"&lt;word&gt;x", "[通知]wordx"},
-      {"&amp;Y金色&amp;R红色", "[通知]金色红色"},
-      {"say \\\"hi\\\"", "[通知]say hi"},
-      {"&amp;amp;", "[通知]amp;"},
+      {"a&amp;b{c}", "[通知]abc"},        {"&lt;word&gt;x", "[通知]wordx"}, {"&amp;Y金色&amp;R红色", "[通知]金色红色"},
+      {"say \\\"hi\\\"", "[通知]say hi"}, {"&amp;amp;", "[通知]amp;"},
   };
   for (const Case& c : cases) {
     ClearLog();
@@ -96,8 +93,8 @@ TEST_F(PlayerNotificationsTest, FeastPhrasesTolerateRequestsThatCannotBeSent) {
          R"([[["本次击杀",0],["帮派仙宴活动已经开启",0],["帮派仙宴活动已经开启",0],["酒足饭饱",0]]])");
   EXPECT_EQ(session.flags.inTimedEvent, 0);
   EXPECT_EQ(session.runState.worldBossState.bossPhase, 3);
-  EXPECT_EQ(LogText(), Logged({"[通知]本次击杀", "[通知]帮派仙宴活动已经开启", "[通知]帮派仙宴活动已经开启",
-                               "[通知]酒足饭饱"}));
+  EXPECT_EQ(LogText(),
+            Logged({"[通知]本次击杀", "[通知]帮派仙宴活动已经开启", "[通知]帮派仙宴活动已经开启", "[通知]酒足饭饱"}));
 }
 
 }  // namespace

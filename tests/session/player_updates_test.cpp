@@ -35,8 +35,7 @@ TEST_F(PlayerUpdatesTest, EveryKeyLandsInItsOwnField) {
   };
   for (const Case& c : cases) {
     SessionContext fresh;
-    DispatchPlayerReply(fresh, "update_player_data",
-                        Json::Parse("[[[" + std::to_string(c.key) + ",4321]]]"));
+    DispatchPlayerReply(fresh, "update_player_data", Json::Parse("[[[" + std::to_string(c.key) + ",4321]]]"));
     EXPECT_EQ(c.field(fresh), 4321) << "key " << c.key;
     // Every other case's field stays 0.
     int changed = 0;

@@ -1,6 +1,8 @@
 // The protocol description: inflation with its caps, the
 // built-in description, installing, and fetching from the cache file or the
 // game-data server (a fake HTTP server on 127.0.0.1).
+#include "session/protocol/protocol.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +10,6 @@
 #include "platform/files.h"
 #include "session/globals.h"
 #include "session/log.h"
-#include "session/protocol/protocol.h"
 #include "session/protocol/zlib_inflate.h"
 #include "session/status_codes.h"
 #include "support/fake_http_server.h"
@@ -28,7 +29,7 @@ TEST(ZlibUncompressTest, InflatesOneStreamAndNothingElse) {
   EXPECT_EQ(ZlibUncompress("not a zlib stream at all"), "");
   const std::string packed = test::ZlibCompress(text);
   EXPECT_EQ(ZlibUncompress(packed.substr(0, packed.size() - 1)), "");  // incomplete
-  EXPECT_EQ(ZlibUncompress(packed + "trailing"), text);  // as uncompress: bytes after the end are ignored
+  EXPECT_EQ(ZlibUncompress(packed + "trailing"), text);                // as uncompress: bytes after the end are ignored
   std::string corrupt = packed;
   corrupt[corrupt.size() - 1] ^= 0x55;  // Adler-32
   EXPECT_EQ(ZlibUncompress(corrupt), "");
@@ -60,9 +61,7 @@ TEST(ZlibUncompressTest, CapsAreThoseOfTheHouseRules) {
 class ProtocolTest : public ::testing::Test {
  protected:
   test::TestState state_;  // first, so it outlives the fixture's fakes
-  void SetUp() override {
-    InitWireTypeNames();
-  }
+  void SetUp() override { InitWireTypeNames(); }
 
   static ProtocolBuilder Description(const std::string& version) {
     ProtocolBuilder builder(version);

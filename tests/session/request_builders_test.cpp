@@ -25,16 +25,16 @@ struct BuilderCase {
 
 TEST_F(RequestBuildersTest, EachBuilderSendsItsActionWithItsArgumentsAndWaitsItsBudget) {
   const std::vector<BuilderCase> cases = {
-      {"enter town", [](SessionContext& s) { return RequestTownEnterTown(s, 5); }, "Mod_Town_Base", "enter_town",
-       "[5]", 3},
+      {"enter town", [](SessionContext& s) { return RequestTownEnterTown(s, 5); }, "Mod_Town_Base", "enter_town", "[5]",
+       3},
       {"move to", [](SessionContext& s) { return RequestTownMoveTo(s, 100, -20, 300, 40000); }, "Mod_Town_Base",
        "move_to", "[100,-20,300,-25536]", 2},  // shorts on the wire
       {"war cooldown, kind given", [](SessionContext& s) { return RequestPlayerGetPlayerWarCdTime(s, 17); },
        "Mod_Player_Base", "get_player_war_cd_time", "[17]", 3},
       {"war cooldown, kind left out", [](SessionContext& s) { return RequestPlayerGetPlayerWarCdTime(s); },
        "Mod_Player_Base", "get_player_war_cd_time", "[13]", 3},
-      {"server time", [](SessionContext& s) { return RequestPlayerServerTime(s); }, "Mod_Player_Base",
-       "server_time", "[]", 2},
+      {"server time", [](SessionContext& s) { return RequestPlayerServerTime(s); }, "Mod_Player_Base", "server_time",
+       "[]", 2},
       {"faction feast", [](SessionContext& s) { return RequestFactionJoinEat(s); }, "Mod_Faction_Base", "join_eat",
        "[]", 3},
       {"player info", [](SessionContext& s) { return RequestPlayerGetPlayerInfo(s); }, "Mod_Player_Base",
@@ -77,9 +77,8 @@ TEST_F(RequestBuildersTest, EnteringATownTakesTheTownIdOnceTheRequestWentOut) {
   SessionContext& session = CurrentSession();
   session.player.townId = 1;
   int seenDuringWait = 0;
-  RegisterReplyDispatcher("Mod_Town_Base", [&](SessionContext& s, const std::string&, const Json&) {
-    seenDuringWait = s.player.townId;
-  });
+  RegisterReplyDispatcher(
+      "Mod_Town_Base", [&](SessionContext& s, const std::string&, const Json&) { seenDuringWait = s.player.townId; });
   Connect();
   server->On("enter_town").Reply("Mod_Town_Base", "enter_town", "[9]");
   EXPECT_EQ(RequestTownEnterTown(CurrentSession(), 5), 1);
@@ -172,9 +171,11 @@ TEST_F(RequestBuildersTest, ARequestTheInstalledDescriptionRefusesIsNotSentAndLo
 
 TEST(ArgumentTextTest, TextsAreQuotedSoThatNoTextChangesTheValuesSent) {
   InitWireTypeNames();
-  InstallProtocolDescription(
-      ProtocolBuilder().Module(7, "Mod_Test_Base").Action("Mod_Test_Base", "say", 1, R"(["StringUtil","IntUtil"])", "[]").Build(),
-      true);
+  InstallProtocolDescription(ProtocolBuilder()
+                                 .Module(7, "Mod_Test_Base")
+                                 .Action("Mod_Test_Base", "say", 1, R"(["StringUtil","IntUtil"])", "[]")
+                                 .Build(),
+                             true);
   const std::vector<std::string> texts = {
       "plain", "", "it's", "say \"hi\"", "back\\slash", "', 1]", "line\nbreak\ttab", "名字", "\\'", "[\"x\",",
   };

@@ -3,10 +3,11 @@
 // no reply comes, and requests sent inside another request's wait take over
 // the one awaited-action slot.
 
+#include "session/connection/request_wait.h"
+
 #include <functional>
 
 #include "connection_test_fixture.h"
-#include "session/connection/request_wait.h"
 #include "session/requests.h"
 
 namespace yz::test {
@@ -19,7 +20,6 @@ class RequestWaitTest : public ConnectionTest {
     client = Connect();
     StartSecondClock();
   }
-
 
   std::shared_ptr<TcpClient> client;
 };
@@ -61,8 +61,7 @@ TEST_F(RequestWaitTest, AnUnansweredWaitEndsByItsBudgetWhoeverIsLoggedIn) {
   const std::vector<Case> cases = {
       {"nobody logged in", 0, nullptr, 3000, 3100},
       {"the player is gone midway", 7, [](SessionContext& s) { s.player.playerId = 0; }, 3000, 3100},
-      {"a failed login inside took the slot over",
-       7,
+      {"a failed login inside took the slot over", 7,
        [](SessionContext& s) {
          s.player.playerId = 0;
          s.connection.pendingAction = "login";
@@ -101,7 +100,9 @@ TEST_F(RequestWaitTest, RepliesArriveHoweverTheServerWritesThem) {
   const std::string reply = "Mod_Player_Base.get_player_war_cd_time [42]";
   const std::vector<AnswerCase> cases = {
       {"after a delay",
-       [](FakeGameServer& s) { s.On("get_player_war_cd_time").After(1500).Reply("Mod_Player_Base", "get_player_war_cd_time", "[42]"); },
+       [](FakeGameServer& s) {
+         s.On("get_player_war_cd_time").After(1500).Reply("Mod_Player_Base", "get_player_war_cd_time", "[42]");
+       },
        {reply, "refresh"}},
       {"a push before the reply",
        [](FakeGameServer& s) {
@@ -123,7 +124,9 @@ TEST_F(RequestWaitTest, RepliesArriveHoweverTheServerWritesThem) {
        },
        {reply, "refresh"}},
       {"a compressed packet",
-       [](FakeGameServer& s) { s.On("get_player_war_cd_time").Compressed("Mod_Player_Base", "get_player_war_cd_time", "[42]"); },
+       [](FakeGameServer& s) {
+         s.On("get_player_war_cd_time").Compressed("Mod_Player_Base", "get_player_war_cd_time", "[42]");
+       },
        {reply, "refresh"}},
   };
   for (const AnswerCase& c : cases) {
@@ -165,7 +168,10 @@ TEST_F(RequestWaitTest, AHeartbeatInsideAnotherRequestsWaitEndsBothAndTheLateRep
 TEST_F(RequestWaitTest, ABudgetOfZeroReturnsRightAfterSendingAndNoBudgetMeansTen) {
   int result = 0;
   const int64_t took = Timed(
-      [] { return RequestAndWait(CurrentSession(), {"Mod_Player_Base", "server_time", "[]", 0}); }, result);
+      [] {
+        return RequestAndWait(CurrentSession(), {"Mod_Player_Base", "server_time", "[]", 0});
+      },
+      result);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(took, 0);
   EXPECT_TRUE(WaitPumpingUntil([&] { return server->RequestsOf("server_time").size() == 1; }, 1000, 10));

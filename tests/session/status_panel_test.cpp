@@ -1,8 +1,9 @@
-#include <QGroupBox>
+#include "session/player/status_panel.h"
+
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-
 #include <map>
 #include <memory>
 #include <set>
@@ -11,7 +12,6 @@
 #include "player_test_fixture.h"
 #include "session/player/countdown_text.h"
 #include "session/player/status_gauge.h"
-#include "session/player/status_panel.h"
 
 namespace yz::test {
 namespace {
@@ -76,13 +76,13 @@ TEST_F(StatusPanelTest, StartsWithTheBlankTexts) {
 TEST_F(StatusPanelTest, ShowsThePlayerAfterTheInformationReplies) {
   Json info = ZeroBody(31);
   info.Put(0, Json::FromString("云中鹤"));
-  const std::pair<std::size_t, int64_t> values[] = {{1, 45}, {2, 880}, {3, 150'000'000}, {4, 600}, {5, 1200},
-                                                     {6, 150}, {7, 500}, {8, 500}, {17, 3}, {22, 20}};
+  const std::pair<std::size_t, int64_t> values[] = {{1, 45},  {2, 880}, {3, 150'000'000}, {4, 600}, {5, 1200},
+                                                    {6, 150}, {7, 500}, {8, 500},         {17, 3},  {22, 20}};
   for (const auto& [position, value] : values) info.Put(position, Json::FromInt(value));
   DispatchPlayerReply(session, "get_player_info", info);
   Json assistant = ZeroBody(33);
   const std::pair<std::size_t, int64_t> counts[] = {{0, 321}, {1, 45000}, {2, 700}, {3, 88},
-                                                     {4, 5},   {5, 9},     {16, 12}, {17, 3725}};
+                                                    {4, 5},   {5, 9},     {16, 12}, {17, 3725}};
   for (const auto& [position, value] : counts) assistant.Put(position, Json::FromInt(value));
   DispatchPlayerReply(session, "get_game_assistant_info", assistant);
   session.counters.dailyQuestCount = 4;
@@ -148,13 +148,13 @@ std::map<std::string, std::vector<std::string>> ValuesBesideCaptions(const QWidg
 
 TEST_F(StatusPanelTest, EveryCaptionHasItsOwnValueBesideItAtAnyFontSize) {
   const std::pair<const char*, const char*> expected[] = {
-      {"昵    称：", "云中鹤"},       {"等    级：", "45-[剑灵]"},  {"经    验：", "3500000/9000000"},
-      {"生    命：", "600/1200"},     {"体    力：", "150(+20)/200"}, {"元    宝：", "880"},
-      {"铜    钱：", "1亿5000万"},    {"排    名：", "321"},        {"战    力：", "45000"},
-      {"声    望：", "700"},          {"阅    历：", "88"},         {"伙    伴：", "5/9"},
-      {"日常任务：", "4"},            {"挑战次数：", "12"},         {"境 界 点：", "66"},
-      {"练功时间：", "00:00:01"},     {"竞技时间：", "00:00:02"},   {"神秘商人：", "00:00:03"},
-      {"战斗时间：", "00:00:04"},     {"仙旅奇缘：", "00:00:05"},   {"阵营时间：", "00:00:06"},
+      {"昵    称：", "云中鹤"},    {"等    级：", "45-[剑灵]"},    {"经    验：", "3500000/9000000"},
+      {"生    命：", "600/1200"},  {"体    力：", "150(+20)/200"}, {"元    宝：", "880"},
+      {"铜    钱：", "1亿5000万"}, {"排    名：", "321"},          {"战    力：", "45000"},
+      {"声    望：", "700"},       {"阅    历：", "88"},           {"伙    伴：", "5/9"},
+      {"日常任务：", "4"},         {"挑战次数：", "12"},           {"境 界 点：", "66"},
+      {"练功时间：", "00:00:01"},  {"竞技时间：", "00:00:02"},     {"神秘商人：", "00:00:03"},
+      {"战斗时间：", "00:00:04"},  {"仙旅奇缘：", "00:00:05"},     {"阵营时间：", "00:00:06"},
       {"BOSS时间：", "100:00:00"},
   };
   PlayerRecord& p = session.player;
@@ -178,8 +178,8 @@ TEST_F(StatusPanelTest, EveryCaptionHasItsOwnValueBesideItAtAnyFontSize) {
   p.statePoints = 66;
   session.counters.dailyQuestCount = 4;
   session.counters.challengeCount = 12;
-  const CountdownSlot slots[] = {practiceCountdown, arenaCountdown, merchantCountdown, warCooldown,
-                                 travelCountdown,   campWarCooldown};
+  const CountdownSlot slots[] = {practiceCountdown, arenaCountdown,  merchantCountdown,
+                                 warCooldown,       travelCountdown, campWarCooldown};
   for (std::size_t i = 0; i < std::size(slots); ++i) session.countdowns[slots[i]] = static_cast<int32_t>(i + 1);
   session.countdowns[worldBossCountdown] = 360000;
 
@@ -263,8 +263,14 @@ TEST(StatusPanelAmounts, CoinsInUnitsOfTenThousandAndHundredMillion) {
     int64_t amount;
     const char* text;
   } cases[] = {
-      {0, ""},          {-7, ""},           {9999, "9999"},           {10000, "1万"},
-      {12345, "1万2345"}, {100'000'000, "1亿"}, {100'000'005, "1亿5"}, {150'000'000, "1亿5000万"},
+      {0, ""},
+      {-7, ""},
+      {9999, "9999"},
+      {10000, "1万"},
+      {12345, "1万2345"},
+      {100'000'000, "1亿"},
+      {100'000'005, "1亿5"},
+      {150'000'000, "1亿5000万"},
       {1'234'567'890'123, "12345亿6789万123"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatAmountWithUnits(c.amount), c.text) << c.amount;
@@ -274,8 +280,13 @@ TEST(StatusPanelClock, SecondsAsClockText) {
   const struct {
     int32_t seconds;
     const char* text;
-  } cases[] = {{-5, "00:00:00"}, {0, "00:00:00"}, {65, "00:01:05"}, {3725, "01:02:05"},
-               {100000, "27:46:40"}, {360000, "100:00:00"}, {2147483647, "596523:14:07"}};
+  } cases[] = {{-5, "00:00:00"},
+               {0, "00:00:00"},
+               {65, "00:01:05"},
+               {3725, "01:02:05"},
+               {100000, "27:46:40"},
+               {360000, "100:00:00"},
+               {2147483647, "596523:14:07"}};
   for (const auto& c : cases) EXPECT_EQ(ConvertSecondsText(c.seconds), c.text) << c.seconds;
 }
 
@@ -284,8 +295,8 @@ TEST(StatusPanelClock, ClockTextOneSecondEarlier) {
     const char* before;
     const char* after;
   } cases[] = {
-      {"00:00:10", "00:00:09"}, {"1:0:0", "00:59:59"},    {"100:00:00", "99:59:59"}, {"00:00:00", "00:00:00"},
-      {"-", "00:00:00"},        {"12:30", "00:00:00"},     {"a:01:05", "00:01:04"},   {"01:02:03:04", "01:02:02"},
+      {"00:00:10", "00:00:09"}, {"1:0:0", "00:59:59"},           {"100:00:00", "99:59:59"}, {"00:00:00", "00:00:00"},
+      {"-", "00:00:00"},        {"12:30", "00:00:00"},           {"a:01:05", "00:01:04"},   {"01:02:03:04", "01:02:02"},
       {"", "00:00:00"},         {"99999999999:0:0", "00:00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(DecrementClockText(c.before), c.after) << c.before;

@@ -1,10 +1,11 @@
 // Cutting values out of pages and files, and turning server times into
 // date-time values.
+#include "session/text_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "session/text_helpers.h"
 #include "support/fakes.h"
 
 namespace yz {

@@ -1,11 +1,12 @@
 // The main window's toolbar, dispatched by tool-tip, and its close
 // confirmation.
+#include "shell/main_window.h"
+
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 
-#include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "shell/windows.h"
 

@@ -22,9 +22,7 @@ class ShellTest : public ::testing::Test {
     exitCodes().clear();
     SetProgramExit([](int code) { exitCodes().push_back(code); });
   }
-  void TearDown() override {
-    SetProgramExit(nullptr);
-  }
+  void TearDown() override { SetProgramExit(nullptr); }
   // Exit codes asked for through the replaceable program exit.
   static std::vector<int>& exitCodes() {
     static std::vector<int> codes;

@@ -1,12 +1,11 @@
 #include "support/fake_game_server.h"
 
+#include <gtest/gtest.h>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 
 #include "platform/clock.h"
@@ -172,10 +171,9 @@ FakeGameServer::FakeGameServer(Json protocol, VirtualPump* pump) : server_(new Q
   const Json modules = protocol.Get("Object");
   modules.ForEachMember([this](std::string_view moduleName, const Json& module) {
     module.Get("Object").ForEachMember([&](std::string_view actionName, const Json& action) {
-      actions_.push_back({std::string(moduleName), std::string(actionName),
-                          static_cast<int>(action.Get("module").AsInt64()),
-                          static_cast<int>(action.Get("action").AsInt64()), action.Get("request"),
-                          action.Get("response")});
+      actions_.push_back(
+          {std::string(moduleName), std::string(actionName), static_cast<int>(action.Get("module").AsInt64()),
+           static_cast<int>(action.Get("action").AsInt64()), action.Get("request"), action.Get("response")});
     });
   });
   connect(server_, &QTcpServer::newConnection, this, &FakeGameServer::OnNewConnection);
@@ -255,9 +253,7 @@ std::vector<FakeGameServer::Request> FakeGameServer::RequestsOf(const std::strin
   return out;
 }
 
-bool FakeGameServer::Connected() const {
-  return latest_ && latest_->state() == QAbstractSocket::ConnectedState;
-}
+bool FakeGameServer::Connected() const { return latest_ && latest_->state() == QAbstractSocket::ConnectedState; }
 
 void FakeGameServer::OnNewConnection() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {

@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -84,8 +83,7 @@ class FakeGameServer : public QObject {
 
   // A packet as the server writes it, plain or compressed.
   std::string Packet(const std::string& module, const std::string& action, const std::string& values) const;
-  std::string CompressedPacket(const std::string& module, const std::string& action,
-                               const std::string& values) const;
+  std::string CompressedPacket(const std::string& module, const std::string& action, const std::string& values) const;
 
   const std::vector<Request>& requests() const { return requests_; }
   // Requests of one action, in order.

@@ -8,7 +8,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -30,16 +29,26 @@ std::string Trim(const std::string& s) {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -77,9 +86,7 @@ std::string FakeHttpServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port()) + path;
 }
 
-void FakeHttpServer::SetResponse(const std::string& path, Response response) {
-  responses_[path] = std::move(response);
-}
+void FakeHttpServer::SetResponse(const std::string& path, Response response) { responses_[path] = std::move(response); }
 
 void FakeHttpServer::SetResponse(const std::string& path, int status, std::string body) {
   Response response;
@@ -133,18 +140,21 @@ void FakeHttpServer::OnReadyRead(QTcpSocket* socket) {
   const std::size_t sp1 = requestLine.find(' ');
   const std::size_t sp2 = requestLine.find(' ', sp1 == std::string::npos ? 0 : sp1 + 1);
   request.method = requestLine.substr(0, sp1);
-  if (sp1 != std::string::npos) request.path = requestLine.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
+  if (sp1 != std::string::npos)
+    request.path = requestLine.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
   if (sp2 != std::string::npos) request.version = requestLine.substr(sp2 + 1);
   std::size_t contentLength = 0;
   while (lineEnd != std::string::npos) {
     const std::size_t next = head.find("\r\n", lineEnd + 2);
-    const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
+    const std::string line =
+        head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
     lineEnd = next;
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
     std::string name = Trim(line.substr(0, colon));
     std::string value = Trim(line.substr(colon + 1));
-    if (Lower(name) == "content-length") contentLength = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
+    if (Lower(name) == "content-length")
+      contentLength = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
     request.headers.emplace_back(std::move(name), std::move(value));
   }
   if (buffer.size() < headEnd + 4 + contentLength) return;

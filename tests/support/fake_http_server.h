@@ -6,7 +6,6 @@
 // runs, as it does inside every WaitPumping.
 
 #include <QObject>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -23,14 +22,14 @@ class FakeHttpServer : public QObject {
     int status = 200;
     std::string body;
     std::vector<std::string> headers;  // extra "Name: value" lines
-    int delayMs = 0;          // wait this long (real time) before answering
-    bool closeEarly = false;  // send the head and half the body, then close
-    bool stall = false;       // read the request and never answer
+    int delayMs = 0;                   // wait this long (real time) before answering
+    bool closeEarly = false;           // send the head and half the body, then close
+    bool stall = false;                // read the request and never answer
   };
   struct Request {
     std::string method;
-    std::string path;  // as on the request line, query included
-    std::string version;  // "HTTP/1.1"
+    std::string path;                                          // as on the request line, query included
+    std::string version;                                       // "HTTP/1.1"
     std::vector<std::pair<std::string, std::string>> headers;  // in order received
     std::string body;
     // The value of the first header of that name (any letter case), or "".

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>

@@ -42,8 +42,8 @@ class ProtocolBuilder {
   ProtocolBuilder& Module(int id, const std::string& name);
   // The module must have been added; types are JSON array texts such as
   // R"(["IntUtil", ["ShortUtil"]])".
-  ProtocolBuilder& Action(const std::string& module, const std::string& action, int id,
-                          const std::string& requestTypes, const std::string& responseTypes);
+  ProtocolBuilder& Action(const std::string& module, const std::string& action, int id, const std::string& requestTypes,
+                          const std::string& responseTypes);
   ProtocolBuilder& Constant(const std::string& name, int64_t value);
   Json Build() const;
   std::string Text() const { return Build().ToText(); }
@@ -70,8 +70,7 @@ class GameDatabaseBuilder {
  public:
   GameDatabaseBuilder& Version(const std::string& version, const std::string& marker = "DataBaseVer = ");
   // name + ":Object = " + json + "};", each on its own line.
-  GameDatabaseBuilder& Table(const std::string& name, const std::string& json,
-                             const std::string& markerSpelling = "");
+  GameDatabaseBuilder& Table(const std::string& name, const std::string& json, const std::string& markerSpelling = "");
   GameDatabaseBuilder& Raw(const std::string& text);
   std::string Text() const { return text_; }
   // The file as the program finds it when it is shorter than 300,000 bytes.

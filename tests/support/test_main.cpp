@@ -1,8 +1,8 @@
 // The shared entry of every test program: one QApplication for the whole run,
 // offscreen unless the environment says otherwise.
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,9 +14,9 @@ namespace yz {
 struct SessionContext;
 
 struct EditorRequests {
-  std::function<int(SessionContext&)> farmRoleList;             // get_player_roleinfo_list
+  std::function<int(SessionContext&)> farmRoleList;              // get_player_roleinfo_list
   std::function<int(SessionContext&, int32_t)> missionSections;  // get_sections of a town
-  std::function<int(SessionContext&)> superDeployList;          // super_deploy_list
+  std::function<int(SessionContext&)> superDeployList;           // super_deploy_list
 };
 
 EditorRequests& TheEditorRequests();

@@ -13,8 +13,8 @@ namespace yz {
 enum class ControlKind {
   Check,
   Radio,
-  Edit,       // one line; caption is the initial text
-  Combo,      // caption holds the items, separated by '|'
+  Edit,   // one line; caption is the initial text
+  Combo,  // caption holds the items, separated by '|'
   Label,
   Button,
   CheckList,  // a list with a check box on every item; caption holds the items
@@ -25,16 +25,16 @@ enum class ControlKind {
 // How a control shows its field and how it stores it back.
 enum class Binding {
   None,
-  Tick,        // check box: ticked when non-zero; stores 1 or 0
-  Int,         // edit: decimal; stores the leading integer of the text (0 when none)
-  Text,        // edit: the text as it stands
-  Index,       // combo: the item at position value; stores the position (-1 = none)
-  IndexPlus1,  // combo: the item at position value - 1; stores position + 1
-  Value,       // combo: the first item carrying value; stores the item's value (-1 = none)
-  RadioIs,     // radio: ticked when the value equals element; stores element when ticked
-  RadioElse,   // radio: ticked when no RadioIs of its slot is; stores element then
-  TickList,    // check list: item i - 1 shows element i of a list of flags
-  MissionId,   // the main-line mission box: filled by its town, stores the value
+  Tick,          // check box: ticked when non-zero; stores 1 or 0
+  Int,           // edit: decimal; stores the leading integer of the text (0 when none)
+  Text,          // edit: the text as it stands
+  Index,         // combo: the item at position value; stores the position (-1 = none)
+  IndexPlus1,    // combo: the item at position value - 1; stores position + 1
+  Value,         // combo: the first item carrying value; stores the item's value (-1 = none)
+  RadioIs,       // radio: ticked when the value equals element; stores element when ticked
+  RadioElse,     // radio: ticked when no RadioIs of its slot is; stores element then
+  TickList,      // check list: item i - 1 shows element i of a list of flags
+  MissionId,     // the main-line mission box: filled by its town, stores the value
   MaterialRows,  // the material table: [item id, ticked, count] entries
   PlanTicks,     // the formation list: element 0 of plans "1" … of a plan object
 };
@@ -64,7 +64,7 @@ struct Shows {
 };
 
 struct ControlRow {
-  const char* name;     // objectName; "" for plain text
+  const char* name;  // objectName; "" for plain text
   ControlKind kind;
   const char* caption;  // caption, initial text, or items
   Place place;

@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <map>
 
 #include "engine/account_settings.h"
@@ -193,8 +192,7 @@ void FormControls::Load(const ControlRow& row, AutoPlaySettings& settings) const
       Of<QCheckBox>(row)->setChecked(SettingNumber(settings, row.shows.slot, row.shows.element) != 0);
       return;
     case Binding::Int:
-      Of<QLineEdit>(row)
-          ->setText(QString::number(SettingNumber(settings, row.shows.slot, row.shows.element)));
+      Of<QLineEdit>(row)->setText(QString::number(SettingNumber(settings, row.shows.slot, row.shows.element)));
       return;
     case Binding::Text:
       Of<QLineEdit>(row)->setText(QString::fromStdString(SettingText(settings, row.shows.slot)));
@@ -203,8 +201,7 @@ void FormControls::Load(const ControlRow& row, AutoPlaySettings& settings) const
       SelectPosition(Of<QComboBox>(row), SettingNumber(settings, row.shows.slot, row.shows.element));
       return;
     case Binding::IndexPlus1:
-      SelectPosition(Of<QComboBox>(row),
-                     int64_t{SettingNumber(settings, row.shows.slot, row.shows.element)} - 1);
+      SelectPosition(Of<QComboBox>(row), int64_t{SettingNumber(settings, row.shows.slot, row.shows.element)} - 1);
       return;
     case Binding::Value:
       SelectComboItemByValue(SettingNumber(settings, row.shows.slot, row.shows.element), Of<QComboBox>(row));

@@ -3,7 +3,6 @@
 // its name, and showing a settings field in its control or storing it back.
 
 #include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <stdexcept>

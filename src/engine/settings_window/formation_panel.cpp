@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
-
 #include <algorithm>
 
 #include "engine/settings_window/formation_plans.h"
@@ -48,7 +47,8 @@ bool OnSaveFormationButtonClicked(QWidget* window, const SettingsWindowControls&
   }
   std::array<int32_t, kFormationPositions> roles{};
   // "--" carries 0: the position is to be emptied.
-  for (int i = 0; i < kFormationPositions; ++i) roles[i] = std::max(0, SelectedComboValue(controls.formationRoleBoxes[i]));
+  for (int i = 0; i < kFormationPositions; ++i)
+    roles[i] = std::max(0, SelectedComboValue(controls.formationRoleBoxes[i]));
   StoreFormationPlan(session, row + 1, controls.formationList->item(row)->checkState() == Qt::Checked, roles);
   return true;
 }

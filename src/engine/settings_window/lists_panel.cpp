@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
-
 #include <string>
 #include <vector>
 
@@ -67,8 +66,7 @@ bool FillExpTreePartnerBoxes(QWidget* window, const SettingsWindowControls& cont
 void FillFormationRoleBoxes(const SettingsWindowControls& controls) {
   for (const RoleRecord& role : G().session.roles) {
     for (int box = 1; box <= kFormationPositions; ++box) {
-      AddComboItem(controls.formationRoleBoxes[box - 1], RoleText(role.roleName, role.level),
-                   role.roleId);
+      AddComboItem(controls.formationRoleBoxes[box - 1], RoleText(role.roleName, role.level), role.roleId);
     }
   }
 }
@@ -111,7 +109,8 @@ bool OnMainTownBoxItemSelected(QWidget* window, const SettingsWindowControls& co
 bool LoadMissionBoxes(QWidget* window, const SettingsWindowControls& controls) {
   QComboBox* towns = controls.mainTownBox;
   SelectComboItemByValue(GetMissionTown(G().session.settings.mainMissionId), towns);
-  if (towns->currentIndex() < 0) towns->setCurrentIndex(kFallbackTownPosition < towns->count() ? kFallbackTownPosition : -1);
+  if (towns->currentIndex() < 0)
+    towns->setCurrentIndex(kFallbackTownPosition < towns->count() ? kFallbackTownPosition : -1);
   if (!OnMainTownBoxItemSelected(window, controls)) return false;
   const int32_t missionId = G().session.settings.mainMissionId;
   if (missionId > 0) SelectComboItemByValue(missionId, controls.mainMissionBox);

@@ -69,8 +69,8 @@ void FillMaterialSetBox(const SettingsWindowControls& controls) {
 void OnAddMaterialButtonClicked(const SettingsWindowControls& controls) {
   const QComboBox* box = controls.materialSetBox;
   const int index = box->currentIndex();
-  AppendRow(controls.materialList, index < 0 ? QString() : box->itemText(index),
-            SelectedComboValue(box), false, controls.materialCountEdit->text());
+  AppendRow(controls.materialList, index < 0 ? QString() : box->itemText(index), SelectedComboValue(box), false,
+            controls.materialCountEdit->text());
 }
 
 void OnModifyMaterialButtonClicked(const SettingsWindowControls& controls) {
@@ -78,8 +78,6 @@ void OnModifyMaterialButtonClicked(const SettingsWindowControls& controls) {
   if (row) row->setText(1, controls.materialModifyCountEdit->text());
 }
 
-void OnDeleteMaterialButtonClicked(const SettingsWindowControls& controls) {
-  delete SelectedRow(controls);
-}
+void OnDeleteMaterialButtonClicked(const SettingsWindowControls& controls) { delete SelectedRow(controls); }
 
 }  // namespace yz

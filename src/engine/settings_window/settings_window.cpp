@@ -11,7 +11,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <string>
 
 #include "engine/account_settings.h"
@@ -67,7 +66,8 @@ void OnMerchantGroupListCheckStateChanged(const SettingsWindowControls& controls
 
 void OnTravelPriorityBoxItemSelected(const SettingsWindowControls& controls, int changedBox) {
   std::array<int, kTravelPriorityBoxes> positions{};
-  for (int box = 0; box < kTravelPriorityBoxes; ++box) positions[box] = controls.travelPriorityBoxes[box]->currentIndex();
+  for (int box = 0; box < kTravelPriorityBoxes; ++box)
+    positions[box] = controls.travelPriorityBoxes[box]->currentIndex();
   const std::array<int, kTravelPriorityBoxes> resolved = ResolveTravelPriority(positions, changedBox);
   for (int box = 0; box < kTravelPriorityBoxes; ++box) {
     if (resolved[box] != positions[box]) controls.travelPriorityBoxes[box]->setCurrentIndex(resolved[box]);
@@ -113,10 +113,8 @@ SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner), generation_(G()
 }
 
 void SettingsWindow::ConnectEditors() {
-  connect(controls_.okButton, &QPushButton::clicked, this,
-          [this] { OnSettingsOkButtonClicked(); });
-  connect(controls_.cancelButton, &QPushButton::clicked, this,
-          [this] { OnSettingsCancelButtonClicked(); });
+  connect(controls_.okButton, &QPushButton::clicked, this, [this] { OnSettingsOkButtonClicked(); });
+  connect(controls_.cancelButton, &QPushButton::clicked, this, [this] { OnSettingsCancelButtonClicked(); });
 
   // Combo boxes react to "activated", which only the user raises; lists
   // raise their signals for the window's own fills too, so those wait for
@@ -138,12 +136,9 @@ void SettingsWindow::ConnectEditors() {
   connect(controls_.merchantGroupList, &QListWidget::itemChanged, this, [this] {
     if (!filling_) OnMerchantGroupListCheckStateChanged(controls_);
   });
-  connect(controls_.mainTownBox, &QComboBox::activated, this,
-          [this] { RunWaiting(&OnMainTownBoxItemSelected); });
-  connect(controls_.passedOnlyCheck, &QCheckBox::clicked, this,
-          [this] { RunWaiting(&OnMainTownBoxItemSelected); });
-  connect(controls_.addMaterialButton, &QPushButton::clicked, this,
-          [this] { OnAddMaterialButtonClicked(controls_); });
+  connect(controls_.mainTownBox, &QComboBox::activated, this, [this] { RunWaiting(&OnMainTownBoxItemSelected); });
+  connect(controls_.passedOnlyCheck, &QCheckBox::clicked, this, [this] { RunWaiting(&OnMainTownBoxItemSelected); });
+  connect(controls_.addMaterialButton, &QPushButton::clicked, this, [this] { OnAddMaterialButtonClicked(controls_); });
   connect(controls_.modifyMaterialButton, &QPushButton::clicked, this,
           [this] { OnModifyMaterialButtonClicked(controls_); });
   connect(controls_.deleteMaterialButton, &QPushButton::clicked, this,

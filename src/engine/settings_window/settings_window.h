@@ -4,7 +4,6 @@
 // account's settings file; cancel closes without storing.
 
 #include <QWidget>
-
 #include <array>
 #include <cstdint>
 

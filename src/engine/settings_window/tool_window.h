@@ -4,7 +4,6 @@
 // account that was logged in at the time.
 
 #include <QWidget>
-
 #include <cstdint>
 
 namespace yz {

@@ -16,8 +16,20 @@ constexpr std::string_view kAbstractMembers[] = {"body",      "clientId",  "dest
 constexpr std::string_view kCorrelationId = "correlationId";
 
 constexpr std::string_view kOperationNames[] = {
-    "subscribe",   "unsubscribe", "poll",   "unused3", "client_sync",             "client_ping",     "unused6",
-    "cluster_request", "login",   "logout", "subscription_invalidate", "multi_subscribe", "disconnect", "trigger_connect",
+    "subscribe",
+    "unsubscribe",
+    "poll",
+    "unused3",
+    "client_sync",
+    "client_ping",
+    "unused6",
+    "cluster_request",
+    "login",
+    "logout",
+    "subscription_invalidate",
+    "multi_subscribe",
+    "disconnect",
+    "trigger_connect",
 };
 constexpr double kTolerance = 0.0000001;
 

@@ -54,20 +54,20 @@ class ByteStream {
     data_.push_back(static_cast<char>(static_cast<uint32_t>(value) & 0xFFu));
     ++position_;
   }
-  int16_t ReadShort() { return static_cast<int16_t>(static_cast<uint16_t>(ReadRaw<2>())); }   // 9
-  void WriteShort(int32_t value) { WriteRaw<2>(static_cast<uint32_t>(value)); }                // 10
-  int32_t ReadUnsignedShort() { return static_cast<int32_t>(ReadRaw<2>()); }                    // 11
-  void WriteUnsignedShort(int32_t value) { WriteRaw<2>(static_cast<uint32_t>(value)); }        // 12
-  int32_t ReadInt() { return static_cast<int32_t>(static_cast<uint32_t>(ReadRaw<4>())); }      // 13
+  int16_t ReadShort() { return static_cast<int16_t>(static_cast<uint16_t>(ReadRaw<2>())); }  // 9
+  void WriteShort(int32_t value) { WriteRaw<2>(static_cast<uint32_t>(value)); }              // 10
+  int32_t ReadUnsignedShort() { return static_cast<int32_t>(ReadRaw<2>()); }                 // 11
+  void WriteUnsignedShort(int32_t value) { WriteRaw<2>(static_cast<uint32_t>(value)); }      // 12
+  int32_t ReadInt() { return static_cast<int32_t>(static_cast<uint32_t>(ReadRaw<4>())); }    // 13
   // 14: appends 4 bytes; with overwrite and offset + 4 <= length the bytes at
   // offset are replaced instead, position and length unchanged.
   void WriteInt(int32_t value, int32_t offset = 0, bool overwrite = false);
-  int64_t ReadUnsignedInt() { return static_cast<int64_t>(ReadRaw<4>()); }                      // 15
-  void WriteUnsignedInt(int64_t value) { WriteRaw<4>(static_cast<uint64_t>(value)); }          // 16
-  float ReadFloat();                                                                            // 17
-  void WriteFloat(float value);                                                                 // 18
-  double ReadDouble();                                                                          // 19
-  void WriteDouble(double value);                                                               // 20
+  int64_t ReadUnsignedInt() { return static_cast<int64_t>(ReadRaw<4>()); }             // 15
+  void WriteUnsignedInt(int64_t value) { WriteRaw<4>(static_cast<uint64_t>(value)); }  // 16
+  float ReadFloat();                                                                   // 17
+  void WriteFloat(float value);                                                        // 18
+  double ReadDouble();                                                                 // 19
+  void WriteDouble(double value);                                                      // 20
   // 21: a double of milliseconds since 1970 to a date-time value.
   DateTimeValue ReadDate();
   // 22
@@ -87,8 +87,8 @@ class ByteStream {
   std::string ReadUTFBytes(int32_t length);
   // 28
   void WriteUTFBytes(std::string_view text) { WriteBytes(TextToUtf8(text)); }
-  bool ReadBoolean() { return ReadByte() != 0; }                                                // 29
-  void WriteBoolean(bool flag) { WriteByte(flag ? 1 : 0); }                                     // 30
+  bool ReadBoolean() { return ReadByte() != 0; }             // 29
+  void WriteBoolean(bool flag) { WriteByte(flag ? 1 : 0); }  // 30
   // 31: at most count bytes, fewer when fewer remain; n <= 0 gives none.
   std::string ReadBytes(int32_t count);
   // 32: appends; gives the new length.
@@ -97,13 +97,13 @@ class ByteStream {
     position_ += static_cast<int32_t>(bytes.size());
     return GetLength();
   }
-  int32_t GetLength() const { return static_cast<int32_t>(data_.size()); }                     // 33
-  int64_t ReadInt64() { return static_cast<int64_t>(ReadRaw<8>()); }                            // 34
-  void WriteInt64(int64_t value) { WriteRaw<8>(static_cast<uint64_t>(value)); }                // 35
+  int32_t GetLength() const { return static_cast<int32_t>(data_.size()); }       // 33
+  int64_t ReadInt64() { return static_cast<int64_t>(ReadRaw<8>()); }             // 34
+  void WriteInt64(int64_t value) { WriteRaw<8>(static_cast<uint64_t>(value)); }  // 35
   // 36, 37: one AMF0 or AMF3 value, by objectEncoding (serialization/).
   Variant ReadObject();
   void WriteObject(const Variant& value);
-  int32_t BytesAvailable() const { return GetLength() - position_; }                            // 38
+  int32_t BytesAvailable() const { return GetLength() - position_; }  // 38
   // 39: count single-byte reads, handed back least significant first.
   std::string ReadOrdered(int32_t count);
   // 40: nothing when bytes holds fewer than count; else the first count bytes

@@ -36,7 +36,7 @@ struct TypeProgram {
 Wire WireOfName(std::string_view name) {
   const std::array<std::string, 9>& names = G().protocol.wireTypeNames;
   // The codec tests a name against the table in the table's order.
-  static constexpr Wire kOrder[9] = {Wire::Boolean, Wire::Byte, Wire::Double, Wire::Float, Wire::Int,
+  static constexpr Wire kOrder[9] = {Wire::Boolean, Wire::Byte,  Wire::Double, Wire::Float, Wire::Int,
                                      Wire::Long,    Wire::Short, Wire::String, Wire::Skip};
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!names[i].empty() && names[i] == name) return kOrder[i];
@@ -47,15 +47,20 @@ Wire WireOfName(std::string_view name) {
 std::size_t WidthOf(Wire wire) {
   switch (wire) {
     case Wire::Boolean:
-    case Wire::Byte: return 1;
+    case Wire::Byte:
+      return 1;
     case Wire::Short:
     case Wire::String:
-    case Wire::List: return 2;
+    case Wire::List:
+      return 2;
     case Wire::Float:
-    case Wire::Int: return 4;
+    case Wire::Int:
+      return 4;
     case Wire::Double:
-    case Wire::Long: return 8;
-    case Wire::Skip: return 0;
+    case Wire::Long:
+      return 8;
+    case Wire::Skip:
+      return 0;
   }
   return 0;
 }
@@ -110,16 +115,21 @@ double ArgReal(const Json& value) {
 bool FitsWire(const Json& value, Wire wire) {
   if (value.IsEmpty()) return wire != Wire::List;
   switch (wire) {
-    case Wire::Boolean: return value.IsBool() || value.IsNumber();
+    case Wire::Boolean:
+      return value.IsBool() || value.IsNumber();
     case Wire::Byte:
     case Wire::Double:
     case Wire::Float:
     case Wire::Int:
     case Wire::Long:
-    case Wire::Short: return value.IsNumber();
-    case Wire::String: return value.IsString();
-    case Wire::List: return value.IsArray();
-    case Wire::Skip: return true;
+    case Wire::Short:
+      return value.IsNumber();
+    case Wire::String:
+      return value.IsString();
+    case Wire::List:
+      return value.IsArray();
+    case Wire::Skip:
+      return true;
   }
   return false;
 }
@@ -379,7 +389,8 @@ std::string BuildRequestPacket(std::string_view moduleName, std::string_view act
 
   const EncodedBody body = EncodeRequestBody(values, entry.Get("request"));
   switch (body.refusal) {
-    case EncodeRefusal::None: break;
+    case EncodeRefusal::None:
+      break;
     case EncodeRefusal::DoesNotFit:
       // The server would read such a body as other values than meant, or
       // none at all: the request stays unsent.

@@ -3,7 +3,6 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -64,7 +63,8 @@ bool IsValidGameHost(std::string_view host) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = host.find('.', start);
-    const std::string_view label = host.substr(start, dot == std::string_view::npos ? host.size() - start : dot - start);
+    const std::string_view label =
+        host.substr(start, dot == std::string_view::npos ? host.size() - start : dot - start);
     if (!IsHostNameLabel(label)) return false;
     if (dot == std::string_view::npos) return true;
     start = dot + 1;
@@ -128,9 +128,7 @@ std::string LoginArgumentText(const LoginParameters& params) {
       .Str();
 }
 
-int RequestPlayerLogin(SessionContext& session) {
-  return SendPlayerLogin(session) == LoginOutcome::Accepted ? 1 : 0;
-}
+int RequestPlayerLogin(SessionContext& session) { return SendPlayerLogin(session) == LoginOutcome::Accepted ? 1 : 0; }
 
 LoginOutcome SendPlayerLogin(SessionContext& session) {
   ConnectionRecord& connection = session.connection;

@@ -1,7 +1,6 @@
 #include "session/connection/receiving.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <memory>
 #include <string>

@@ -6,7 +6,6 @@
 // module.
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <string_view>
 

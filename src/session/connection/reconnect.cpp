@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
 #include <memory>
 #include <optional>
 #include <string>

@@ -58,8 +58,8 @@ int RequestAndWait(SessionContext& session, const RequestCall& call,
 
 // A request whose arguments are whole numbers, sent and waited for as
 // RequestAndWait does.
-int RequestNumbers(SessionContext& session, std::string_view module, std::string_view action,
-                   int32_t budgetSeconds, std::initializer_list<int64_t> numbers = {});
+int RequestNumbers(SessionContext& session, std::string_view module, std::string_view action, int32_t budgetSeconds,
+                   std::initializer_list<int64_t> numbers = {});
 
 // The argument text of a request: a JSON array in which "'" stands for a
 // double quote. Texts go between single quotes with their quotes, backslashes

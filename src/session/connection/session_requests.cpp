@@ -112,8 +112,6 @@ int RequestResearchResearchList(SessionContext& session, std::optional<int32_t> 
   return SendListed(session, Listed::ResearchResearchList, {value});
 }
 
-int RequestPlayerGetPracticeData(SessionContext& session) {
-  return SendListed(session, Listed::PlayerGetPracticeData);
-}
+int RequestPlayerGetPracticeData(SessionContext& session) { return SendListed(session, Listed::PlayerGetPracticeData); }
 
 }  // namespace yz

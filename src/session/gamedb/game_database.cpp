@@ -77,7 +77,8 @@ GameDatabaseContent ParseGameDatabaseFile(std::string_view fileBytes) {
 
   if (versionStart != std::string_view::npos && versionStart <= text.size()) {
     const std::size_t quote = text.find('"', versionStart);
-    if (quote != std::string_view::npos) content.dataVersion = std::string(text.substr(versionStart, quote - versionStart));
+    if (quote != std::string_view::npos)
+      content.dataVersion = std::string(text.substr(versionStart, quote - versionStart));
   }
   for (std::size_t i = 0; i < kGameTableNames.size(); ++i) {
     if (starts[i] == std::string_view::npos) continue;

@@ -25,7 +25,7 @@ inline constexpr const char* kGameDataSection = "GameData";
 inline constexpr const char* kGameDataBaseUrlKey = "BaseUrl";
 
 struct GameDatabaseContent {
-  std::string dataVersion;  // "" when the text holds none
+  std::string dataVersion;                   // "" when the text holds none
   std::array<Json, kGameTableCount> tables;  // in the order of kGameTableNames
 };
 

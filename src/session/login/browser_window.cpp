@@ -212,7 +212,8 @@ void BrowserWindow::OnBrowser1DownloadComplete() { ReadLoginPage(*this, *browser
 void BrowserWindow::OnBrowser2DownloadComplete() { ReadLoginPage(*this, *browser2_); }
 
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
-  if (pane >= 0 && pane < kStatusPanes) statusPanes_[static_cast<std::size_t>(pane)]->setText(QString::fromStdString(text));
+  if (pane >= 0 && pane < kStatusPanes)
+    statusPanes_[static_cast<std::size_t>(pane)]->setText(QString::fromStdString(text));
 }
 
 std::string BrowserWindow::StatusPane(int pane) const {

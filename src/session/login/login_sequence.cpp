@@ -1,15 +1,14 @@
 #include "session/login/login_sequence.h"
 
 #include <QPointer>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/tcp_client.h"
-#include "session/connection/game_connection.h"
 #include "session/connection/activity_guard.h"
+#include "session/connection/game_connection.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/login/login_page.h"
@@ -29,7 +28,6 @@ constexpr int kServerIdPane = 3;
 // A login waits for the server; a page that completes meanwhile must not
 // start a second one inside it.
 bool g_loginRunning = false;
-
 
 // One step of the set-up after login: one of our own builders, or a step
 // that a feature registered under its builder's name (skipped when the

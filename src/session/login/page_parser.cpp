@@ -1,7 +1,6 @@
 #include "session/login/page_parser.h"
 
 #include <QString>
-
 #include <cstdlib>
 
 #include "session/globals.h"
@@ -70,8 +69,8 @@ std::string Utf8BytesToText(std::string_view bytes) {
 std::string WideBytesToText(std::string_view bytes) {
   std::u16string units;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    const char16_t unit =
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     if (unit == 0) break;
     units.push_back(unit);
   }

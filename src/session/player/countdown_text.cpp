@@ -1,7 +1,6 @@
 #include "session/player/countdown_text.h"
 
 #include <QLabel>
-
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -52,7 +51,8 @@ std::string DecrementClockText(std::string_view text) {
   parts.push_back(text.substr(from));
   if (parts.size() < 3) return ConvertSecondsText(0);
   const int64_t total = ClockPart(parts[0]) * 3600 + ClockPart(parts[1]) * 60 + ClockPart(parts[2]) - 1;
-  const int64_t clamped = std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  const int64_t clamped =
+      std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   return ConvertSecondsText(static_cast<int32_t>(clamped));
 }
 

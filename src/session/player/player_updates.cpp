@@ -93,7 +93,8 @@ void OnPlayerUpdatePlayerData(SessionContext& session, const Json& body) {
 void OnPlayerPlayerInfoContrast(SessionContext& session, const Json& body) {
   // Only the first entry is the own one; a short first entry lacks the rest.
   const Json first = body.At(0).At(0);
-  if (!first.IsArray() || first.Size() < 4 || !ReadsAsNumber(first.At(0)) || !RowsReadAsNumbers(first, kContrastRows)) return;
+  if (!first.IsArray() || first.Size() < 4 || !ReadsAsNumber(first.At(0)) || !RowsReadAsNumbers(first, kContrastRows))
+    return;
   if (!ReplyNumberIs(first.At(0), session.player.playerId)) return;
   StoreRows(session, first, kContrastRows);
 }

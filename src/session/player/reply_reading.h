@@ -21,7 +21,8 @@ enum class ReadRule { Byte, Short, Int32, Int64 };
 
 // A field of the session that a reply value lands in. A 32-bit field keeps
 // the low 32 bits of the value, a 64-bit field all of it.
-using FieldRef = std::variant<int32_t PlayerRecord::*, int64_t PlayerRecord::*, int32_t DailyCounters::*, CountdownSlot>;
+using FieldRef =
+    std::variant<int32_t PlayerRecord::*, int64_t PlayerRecord::*, int32_t DailyCounters::*, CountdownSlot>;
 
 struct FieldRow {
   std::size_t position;

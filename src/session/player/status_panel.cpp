@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
-
 #include <map>
 #include <span>
 
@@ -31,20 +30,25 @@ struct PanelRow {
 };
 
 constexpr PanelRow kLeftRows[] = {
-    {"昵    称：", ValueKind::Line, "BasicLabel1", 0},   {"等    级：", ValueKind::Line, "BasicLabel1", 1},
+    {"昵    称：", ValueKind::Line, "BasicLabel1", 0},      {"等    级：", ValueKind::Line, "BasicLabel1", 1},
     {"经    验：", ValueKind::Gauge, "ExperienceGauge", 0}, {"生    命：", ValueKind::Gauge, "HealthGauge", 0},
     {"体    力：", ValueKind::Gauge, "PowerGauge", 0},      {"元    宝：", ValueKind::Line, "BasicLabel2", 0},
-    {"铜    钱：", ValueKind::Line, "BasicLabel2", 1},   {"排    名：", ValueKind::Line, "BasicLabel2", 2},
-    {"战    力：", ValueKind::Line, "BasicLabel2", 3},   {"声    望：", ValueKind::Line, "BasicLabel2", 4},
+    {"铜    钱：", ValueKind::Line, "BasicLabel2", 1},      {"排    名：", ValueKind::Line, "BasicLabel2", 2},
+    {"战    力：", ValueKind::Line, "BasicLabel2", 3},      {"声    望：", ValueKind::Line, "BasicLabel2", 4},
     {"阅    历：", ValueKind::Line, "BasicLabel2", 5},
 };
 
 constexpr PanelRow kRightRows[] = {
-    {"伙    伴：", ValueKind::Line, "BasicLabel3", 0},          {"日常任务：", ValueKind::Line, "BasicLabel3", 1},
-    {"挑战次数：", ValueKind::Line, "BasicLabel3", 2},          {"境 界 点：", ValueKind::Line, "BasicLabel3", 3},
-    {"练功时间：", ValueKind::Countdown, "PracticeTimeLabel", 0}, {"竞技时间：", ValueKind::Countdown, "ArenaTimeLabel", 0},
-    {"神秘商人：", ValueKind::Countdown, "MerchantTimeLabel", 0}, {"战斗时间：", ValueKind::Countdown, "BattleTimeLabel", 0},
-    {"仙旅奇缘：", ValueKind::Countdown, "TravelTimeLabel", 0},   {"阵营时间：", ValueKind::Countdown, "CampTimeLabel", 0},
+    {"伙    伴：", ValueKind::Line, "BasicLabel3", 0},
+    {"日常任务：", ValueKind::Line, "BasicLabel3", 1},
+    {"挑战次数：", ValueKind::Line, "BasicLabel3", 2},
+    {"境 界 点：", ValueKind::Line, "BasicLabel3", 3},
+    {"练功时间：", ValueKind::Countdown, "PracticeTimeLabel", 0},
+    {"竞技时间：", ValueKind::Countdown, "ArenaTimeLabel", 0},
+    {"神秘商人：", ValueKind::Countdown, "MerchantTimeLabel", 0},
+    {"战斗时间：", ValueKind::Countdown, "BattleTimeLabel", 0},
+    {"仙旅奇缘：", ValueKind::Countdown, "TravelTimeLabel", 0},
+    {"阵营时间：", ValueKind::Countdown, "CampTimeLabel", 0},
     {"BOSS时间：", ValueKind::Countdown, "BossTimeLabel", 0},
 };
 
@@ -179,8 +183,8 @@ void RefreshStatusPanel(const SessionContext& session) {
   Gauge("ExperienceGauge", p.experience, p.maxExperience, Num(p.experience) + "/" + Num(p.maxExperience),
         kExperiencePicture);
   Gauge("HealthGauge", p.health, p.maxHealth, Num(p.health) + "/" + Num(p.maxHealth), kHealthPicture);
-  Gauge("PowerGauge", p.power, int64_t{kPlayerMaxPower}, Num(p.power) + "(+" + Num(p.extraPower) + ")/" + Num(int64_t{kPlayerMaxPower}),
-        kPowerPicture);
+  Gauge("PowerGauge", p.power, int64_t{kPlayerMaxPower},
+        Num(p.power) + "(+" + Num(p.extraPower) + ")/" + Num(int64_t{kPlayerMaxPower}), kPowerPicture);
   for (const CountdownLabel& row : kCountdownLabels) SetLabel(row.name, ConvertSecondsText(c[row.slot]));
   SetLabel("BasicLabel3", Num(p.partnerCount) + "/" + Num(p.partnerMax) + "\n\n" +
                               Num(session.counters.dailyQuestCount) + "\n\n" + Num(session.counters.challengeCount) +

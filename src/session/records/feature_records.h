@@ -92,7 +92,7 @@ struct QuestRecord {
   int32_t questState = 0;     // 1 running, 2 ready to hand in; 0 when receivable
   int32_t questCategory = 0;  // 1 main, 2 side, 3 daily, 4 elite
   int32_t goalType = 0;
-  Json killProgress;          // [monster id, killed, needed] entries
+  Json killProgress;  // [monster id, killed, needed] entries
   std::string questName;
   int32_t requiredLevel = 0;
   int32_t questColumn7 = 0;
@@ -218,7 +218,7 @@ struct HerbSeedState {
 
 // One material of a production reel, as the reel data reply lists it.
 struct ReelMaterialEntry {
-  int32_t materialId = 0;    // item id of the material
+  int32_t materialId = 0;     // item id of the material
   int32_t neededPerReel = 0;  // pieces one reel takes
   int32_t owned = 0;          // pieces the player holds
   int32_t dropMission = 0;    // the mission that drops it

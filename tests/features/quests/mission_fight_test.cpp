@@ -11,9 +11,9 @@ namespace {
 
 using MissionFight = QuestsTest;
 
-const std::vector<std::string> kFightActions = {"enter_mission", "get_player_war_cd_time", "fight_monster",
-                                                "rank_mission",  "open_box",               "pickup_award",
-                                                "enter_town"};
+const std::vector<std::string> kFightActions = {
+    "enter_mission", "get_player_war_cd_time", "fight_monster", "rank_mission",
+    "open_box",      "pickup_award",           "enter_town"};
 
 TEST_F(MissionFight, EveryMonsterInTemplateOrderThenTheClosingRequests) {
   AnswerMissions();
@@ -21,12 +21,12 @@ TEST_F(MissionFight, EveryMonsterInTemplateOrderThenTheClosingRequests) {
   const int64_t start = Now();
   EXPECT_EQ(FightMission(CurrentSession(), 100), 1);
   EXPECT_GE(Now() - start, 4 * 2000);  // a pause after every fight
-  EXPECT_EQ(Sent(kFightActions),
-            (std::vector<std::string>{"enter_mission [100]", "get_player_war_cd_time [13]", "fight_monster [501,0]",
-                                      "get_player_war_cd_time [13]", "fight_monster [502,0]",
-                                      "get_player_war_cd_time [13]", "fight_monster [503,0]",
-                                      "get_player_war_cd_time [13]", "fight_monster [504,0]", "rank_mission []",
-                                      "open_box []", "pickup_award []", "enter_town [1]"}));
+  EXPECT_EQ(
+      Sent(kFightActions),
+      (std::vector<std::string>{"enter_mission [100]", "get_player_war_cd_time [13]", "fight_monster [501,0]",
+                                "get_player_war_cd_time [13]", "fight_monster [502,0]", "get_player_war_cd_time [13]",
+                                "fight_monster [503,0]", "get_player_war_cd_time [13]", "fight_monster [504,0]",
+                                "rank_mission []", "open_box []", "pickup_award []", "enter_town [1]"}));
   const std::vector<std::string> lines = LogLines();
   EXPECT_EQ(lines.at(0), "[副本]进入副本成功:青石洞");
   EXPECT_EQ(lines.at(1), "[副本]获取副本怪物信息");
@@ -95,12 +95,11 @@ TEST_F(MissionFight, AMonsterRefusedFourTimesSendsThePlayerBackToTown) {
   http.SetResponse(TemplatePath(100), 200, kTwoScenes);
   CurrentSession().player.townId = 3;
   EXPECT_EQ(FightMission(CurrentSession(), 100), 0);
-  EXPECT_EQ(Sent({"fight_monster", "get_player_war_cd_time", "rank_mission", "open_box", "pickup_award",
-                  "enter_town"}),
-            (std::vector<std::string>{"get_player_war_cd_time [13]", "fight_monster [501,0]",
-                                      "get_player_war_cd_time [13]", "fight_monster [501,0]",
-                                      "get_player_war_cd_time [13]", "fight_monster [501,0]",
-                                      "get_player_war_cd_time [13]", "fight_monster [501,0]", "enter_town [3]"}));
+  EXPECT_EQ(
+      Sent({"fight_monster", "get_player_war_cd_time", "rank_mission", "open_box", "pickup_award", "enter_town"}),
+      (std::vector<std::string>{"get_player_war_cd_time [13]", "fight_monster [501,0]", "get_player_war_cd_time [13]",
+                                "fight_monster [501,0]", "get_player_war_cd_time [13]", "fight_monster [501,0]",
+                                "get_player_war_cd_time [13]", "fight_monster [501,0]", "enter_town [3]"}));
 }
 
 TEST_F(MissionFight, AMonsterTheTemplateCannotNameEndsTheMissionAsARefusal) {

@@ -10,9 +10,9 @@ class QuestReplies : public QuestReplyTest {
  protected:
   void SetUp() override {
     QuestReplyTest::SetUp();
-    SetGameTable("Quests", "{\"11\":" + QuestRow(4, 20, "精英一", 0, 200) + ",\"12\":" + QuestRow(1, 10, "主线一", 1, 100) +
-                               ",\"13\":" + QuestRow(2, 12, "支线一", 2, 101) + ",\"14\":" + QuestRow(1, 11, "主线二", 0, 100) +
-                               "}");
+    SetGameTable("Quests", "{\"11\":" + QuestRow(4, 20, "精英一", 0, 200) + ",\"12\":" +
+                               QuestRow(1, 10, "主线一", 1, 100) + ",\"13\":" + QuestRow(2, 12, "支线一", 2, 101) +
+                               ",\"14\":" + QuestRow(1, 11, "主线二", 0, 100) + "}");
   }
 
   std::vector<std::string> Ids(const std::vector<QuestRecord>& list) const {
@@ -146,10 +146,7 @@ TEST(QuestKills, UnfinishedKillsOfAKillQuest) {
     const char* kills;
     bool unfinished;
   } cases[] = {
-      {7, "[[9001,5,5],[9002,1,3]]", true},
-      {7, "[[9001,5,5],[9002,3,3]]", false},
-      {7, "[]", false},
-      {7, "", false},
+      {7, "[[9001,5,5],[9002,1,3]]", true}, {7, "[[9001,5,5],[9002,3,3]]", false}, {7, "[]", false}, {7, "", false},
       {6, "[[9002,1,3]]", false},
   };
   for (const Case& c : cases) {

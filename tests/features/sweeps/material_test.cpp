@@ -75,7 +75,8 @@ TEST_F(MaterialCollection, AFightThatDoesNotTakePlaceLeavesTheMaterial) {
 TEST_F(MaterialCollection, PowerFallingBelowFiveEndsTheWholeRoutine) {
   Reels({Reel(0)});
   CurrentSession().player.power = 5;
-  const std::string lowPower = "[[[" + std::to_string(StatusConstant("Player.PLAYER_POWER").value().AsInt64()) + ",3]]]";
+  const std::string lowPower =
+      "[[[" + std::to_string(StatusConstant("Player.PLAYER_POWER").value().AsInt64()) + ",3]]]";
   server->On("pickup_award")
       .Reply("Mod_Mission_Base", "pickup_award", "[10]")
       .Reply("Mod_Player_Base", "update_player_data", lowPower);

@@ -75,12 +75,9 @@ constexpr StatusText kAcceptOutcomes[] = {
 };
 
 constexpr ActionRow kQuestActions[] = {
-    {"town_quest_show", OnQuestTownQuestShow},
-    {"list_player_quest", OnQuestListPlayerQuest},
-    {"npc_info_by_npcid", OnQuestNpcInfoByNpcid},
-    {"npc_info_by_questid", OnQuestNpcInfoByQuestid},
-    {"can_receive_quest", OnQuestCanReceiveQuest},
-    {"accept_quest", OnQuestAcceptQuest},
+    {"town_quest_show", OnQuestTownQuestShow},     {"list_player_quest", OnQuestListPlayerQuest},
+    {"npc_info_by_npcid", OnQuestNpcInfoByNpcid},  {"npc_info_by_questid", OnQuestNpcInfoByQuestid},
+    {"can_receive_quest", OnQuestCanReceiveQuest}, {"accept_quest", OnQuestAcceptQuest},
     {"complete_quest", OnQuestCompleteQuest},
 };
 
