@@ -15,12 +15,13 @@ struct RequestRow {
   std::string_view module;
   std::string_view action;
   int32_t budgetSeconds;
+  std::string_view awaitedAction = {};  // the reply's action when it is not `action`
 };
 
-// Sends the row's request and waits for its own action; 1 once sent (also
-// when the budget ran out), 0 when nothing went out.
+// Sends the row's request and waits for its reply's action; 1 once sent
+// (also when the budget ran out), 0 when nothing went out.
 inline int SendRequestRow(SessionContext& session, const RequestRow& row, const ArgumentText& arguments = {}) {
-  return RequestAndWait(session, {row.module, row.action, arguments.Str(), row.budgetSeconds, {}});
+  return RequestAndWait(session, {row.module, row.action, arguments.Str(), row.budgetSeconds, row.awaitedAction});
 }
 
 // The row of a feature's table that `which` (an enum in the table's order)

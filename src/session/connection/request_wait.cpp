@@ -81,13 +81,6 @@ int RequestAndWait(SessionContext& session, const RequestCall& call,
   return 1;
 }
 
-int RequestNumbers(SessionContext& session, std::string_view module, std::string_view action, int32_t budgetSeconds,
-                   std::initializer_list<int64_t> numbers) {
-  ArgumentText text;
-  for (const int64_t number : numbers) text.Number(number);
-  return RequestAndWait(session, {module, action, text.Str(), budgetSeconds});
-}
-
 ArgumentText& ArgumentText::Number(int64_t value) {
   items_.push_back(std::to_string(value));
   return *this;

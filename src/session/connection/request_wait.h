@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,11 +54,6 @@ struct RequestCall {
 // out), 0 when nothing went out; pendingAction is "" then.
 int RequestAndWait(SessionContext& session, const RequestCall& call,
                    const std::function<void(SessionContext&)>& afterSend = {});
-
-// A request whose arguments are whole numbers, sent and waited for as
-// RequestAndWait does.
-int RequestNumbers(SessionContext& session, std::string_view module, std::string_view action, int32_t budgetSeconds,
-                   std::initializer_list<int64_t> numbers = {});
 
 // The argument text of a request: a JSON array in which "'" stands for a
 // double quote. Texts go between single quotes with their quotes, backslashes

@@ -3,39 +3,45 @@
 
 #include "engine/settings_window/editor_requests.h"
 #include "features/quests/mission/mission.h"
-#include "session/connection/request_wait.h"
+#include "session/connection/request_rows.h"
 #include "session/registry.h"
 
 namespace yz {
 namespace {
 
-constexpr const char* kMissionModule = "Mod_Mission_Base";
-constexpr int32_t kMissionWaitSeconds = 3;
+enum class MissionRequest { Enter, FightMonster, Rank, OpenBox, PickupAward, Sections };
+// In the order of MissionRequest.
+constexpr RequestRow kMissionRequests[] = {
+    {"Mod_Mission_Base", "enter_mission", 3}, {"Mod_Mission_Base", "fight_monster", 3},
+    {"Mod_Mission_Base", "rank_mission", 3},  {"Mod_Mission_Base", "open_box", 3},
+    {"Mod_Mission_Base", "pickup_award", 3},  {"Mod_Mission_Base", "get_sections", 3},
+};
 
 }  // namespace
 
 int RequestMissionEnterMission(SessionContext& session, int32_t missionId) {
-  return RequestNumbers(session, kMissionModule, "enter_mission", kMissionWaitSeconds, {missionId});
+  return SendRequestRow(session, kMissionRequests, MissionRequest::Enter, ArgumentText().Number(missionId));
 }
 
 int RequestMissionFightMonster(SessionContext& session, int32_t targetId) {
-  return RequestNumbers(session, kMissionModule, "fight_monster", kMissionWaitSeconds, {targetId, 0});
+  return SendRequestRow(session, kMissionRequests, MissionRequest::FightMonster,
+                        ArgumentText().Number(targetId).Number(0));
 }
 
 int RequestMissionRankMission(SessionContext& session) {
-  return RequestNumbers(session, kMissionModule, "rank_mission", kMissionWaitSeconds);
+  return SendRequestRow(session, kMissionRequests, MissionRequest::Rank);
 }
 
 int RequestMissionOpenBox(SessionContext& session) {
-  return RequestNumbers(session, kMissionModule, "open_box", kMissionWaitSeconds);
+  return SendRequestRow(session, kMissionRequests, MissionRequest::OpenBox);
 }
 
 int RequestMissionPickupAward(SessionContext& session) {
-  return RequestNumbers(session, kMissionModule, "pickup_award", kMissionWaitSeconds);
+  return SendRequestRow(session, kMissionRequests, MissionRequest::PickupAward);
 }
 
 int RequestMissionGetSections(SessionContext& session, int32_t townId) {
-  return RequestNumbers(session, kMissionModule, "get_sections", kMissionWaitSeconds, {townId});
+  return SendRequestRow(session, kMissionRequests, MissionRequest::Sections, ArgumentText().Number(townId));
 }
 
 void RegisterMissions() {

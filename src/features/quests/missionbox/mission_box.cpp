@@ -1,6 +1,6 @@
 #include "features/quests/missionbox/mission_box.h"
 
-#include "session/connection/request_wait.h"
+#include "session/connection/request_rows.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/player/reply_reading.h"
@@ -11,7 +11,7 @@ namespace yz {
 namespace {
 
 constexpr std::size_t kReplyElements = 2;
-constexpr int32_t kStateWaitSeconds = 3;
+constexpr RequestRow kGetStateRequest = {"Mod_MissionBox_Base", "get_state", 3};
 // Awards of these statuses change the box state, whatever their constants.
 constexpr int64_t kFirstStateAward = 1;
 constexpr int64_t kLastStateAward = 5;
@@ -29,9 +29,7 @@ constexpr StatusText kAwardKinds[] = {
 
 }  // namespace
 
-int RequestMissionBoxGetState(SessionContext& session) {
-  return RequestNumbers(session, "Mod_MissionBox_Base", "get_state", kStateWaitSeconds);
-}
+int RequestMissionBoxGetState(SessionContext& session) { return SendRequestRow(session, kGetStateRequest); }
 
 void DispatchMissionBoxReply(SessionContext& session, const std::string& actionName, const Json& body) {
   DispatchByAction(kMissionBoxActions, session, actionName, body);

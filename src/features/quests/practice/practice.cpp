@@ -1,6 +1,6 @@
 #include "features/quests/practice/practice.h"
 
-#include "session/connection/request_wait.h"
+#include "session/connection/request_rows.h"
 #include "session/globals.h"
 #include "session/registry.h"
 #include "session/requests.h"
@@ -8,16 +8,22 @@
 namespace yz {
 namespace {
 
-constexpr int32_t kPracticeWaitSeconds = 3;
+enum class PracticeRequest { Start, Cancel };
+// In the order of PracticeRequest. Starting is answered by the practice
+// notice rather than by its own action.
+constexpr RequestRow kPracticeRequests[] = {
+    {"Mod_Player_Base", "start_practice", 3, "practice_notify"},
+    {"Mod_Player_Base", "cancel_practice", 3},
+};
 
 }  // namespace
 
 int RequestPlayerStartPractice(SessionContext& session) {
-  return RequestAndWait(session, {"Mod_Player_Base", "start_practice", "[]", kPracticeWaitSeconds, "practice_notify"});
+  return SendRequestRow(session, kPracticeRequests, PracticeRequest::Start);
 }
 
 int RequestPlayerCancelPractice(SessionContext& session) {
-  return RequestAndWait(session, {"Mod_Player_Base", "cancel_practice", "[]", kPracticeWaitSeconds});
+  return SendRequestRow(session, kPracticeRequests, PracticeRequest::Cancel);
 }
 
 void RunPractice(SessionContext& session) {

@@ -2,45 +2,50 @@
 // Every one waits up to 3 s for its reply.
 
 #include "features/quests/quest/quest_module.h"
-#include "session/connection/request_wait.h"
+#include "session/connection/request_rows.h"
 #include "session/globals.h"
 
 namespace yz {
 namespace {
 
-constexpr const char* kQuestModule = "Mod_Quest_Base";
-constexpr const char* kPartnersModule = "Mod_Partners_Base";
-constexpr int32_t kQuestWaitSeconds = 3;
+enum class QuestRequest { CanReceive, Accept, List, NpcInfo, Complete, PartnersList, PartnersInvite };
+// In the order of QuestRequest.
+constexpr RequestRow kQuestRequests[] = {
+    {"Mod_Quest_Base", "can_receive_quest", 3},  {"Mod_Quest_Base", "accept_quest", 3},
+    {"Mod_Quest_Base", "list_player_quest", 3},  {"Mod_Quest_Base", "npc_info_by_questid", 3},
+    {"Mod_Quest_Base", "complete_quest", 3},     {"Mod_Partners_Base", "partners_list", 3},
+    {"Mod_Partners_Base", "partners_invite", 3},
+};
 
 }  // namespace
 
 int RequestQuestCanReceiveQuest(SessionContext& session, std::optional<int32_t> townId) {
-  return RequestNumbers(session, kQuestModule, "can_receive_quest", kQuestWaitSeconds,
-                        {townId.value_or(session.player.townId)});
+  return SendRequestRow(session, kQuestRequests, QuestRequest::CanReceive,
+                        ArgumentText().Number(townId.value_or(session.player.townId)));
 }
 
 int RequestQuestAcceptQuest(SessionContext& session, int32_t questId) {
-  return RequestNumbers(session, kQuestModule, "accept_quest", kQuestWaitSeconds, {questId});
+  return SendRequestRow(session, kQuestRequests, QuestRequest::Accept, ArgumentText().Number(questId));
 }
 
 int RequestQuestListPlayerQuest(SessionContext& session) {
-  return RequestNumbers(session, kQuestModule, "list_player_quest", kQuestWaitSeconds);
+  return SendRequestRow(session, kQuestRequests, QuestRequest::List);
 }
 
 int RequestQuestNpcInfoByQuestid(SessionContext& session, int32_t questId) {
-  return RequestNumbers(session, kQuestModule, "npc_info_by_questid", kQuestWaitSeconds, {questId});
+  return SendRequestRow(session, kQuestRequests, QuestRequest::NpcInfo, ArgumentText().Number(questId));
 }
 
 int RequestQuestCompleteQuest(SessionContext& session, int32_t questId) {
-  return RequestNumbers(session, kQuestModule, "complete_quest", kQuestWaitSeconds, {questId});
+  return SendRequestRow(session, kQuestRequests, QuestRequest::Complete, ArgumentText().Number(questId));
 }
 
 int RequestPartnersPartnersList(SessionContext& session, int32_t kind) {
-  return RequestNumbers(session, kPartnersModule, "partners_list", kQuestWaitSeconds, {kind});
+  return SendRequestRow(session, kQuestRequests, QuestRequest::PartnersList, ArgumentText().Number(kind));
 }
 
 int RequestPartnersPartnersInvite(SessionContext& session, int32_t partnerId) {
-  return RequestNumbers(session, kPartnersModule, "partners_invite", kQuestWaitSeconds, {partnerId});
+  return SendRequestRow(session, kQuestRequests, QuestRequest::PartnersInvite, ArgumentText().Number(partnerId));
 }
 
 }  // namespace yz
