@@ -32,7 +32,7 @@ std::vector<Field> Column(const std::vector<Record>& records, Field Record::*fie
 }
 
 // A status constant's value as the text a reply or a log line carries.
-inline std::string Status(std::string_view name) { return std::to_string(StatusConstant(name).AsInt64()); }
+inline std::string Status(std::string_view name) { return std::to_string(StatusConstant(name).value_or(Json()).AsInt64()); }
 
 // Puts a table into the game database.
 inline void SetGameTable(std::string_view name, std::string_view json) {
