@@ -62,7 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       source.size() >= 2 && source[0] == '\x78' ? ZlibUncompress(source, kDescriptionInflateCap) : std::string();
   const Json description = Json::Parse(inflated.empty() ? source : std::string_view(inflated));
 
-  InstallProtocolDescription(Json(), false);
+  // The built-in description, inflated and parsed once.
+  static const Json builtIn = [] {
+    Json description = Json::Object();
+    description.Set("ver", Json::FromString(G().protocol.protocolVersion));
+    description.Set("Mod", G().protocol.moduleIdTable);
+    description.Set("Object", G().protocol.moduleTable);
+    description.Set("Int", G().protocol.statusCodeTable);
+    return description;
+  }();
+  InstallProtocolDescription(builtIn, true);
   fuzz::FreshSession();
   ResetRequestRefusalLog();
   if (description.IsEmpty()) return 0;
