@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ratio_reporter.h"
 #include "session/codec/byte_stream.h"
 #include "session/codec/packet_codec.h"
 #include "session/connection/receiving.h"
@@ -72,15 +73,17 @@ const std::string& LargestPacket() {
   return packet;
 }
 
-void BM_MemcpyBurst(benchmark::State& state) {
-  const std::string& burst = Burst();
-  std::vector<char> target(burst.size());
+// memcpy of the same bytes, the measure of the two below.
+void CopyBytes(benchmark::State& state, const std::string& bytes) {
+  std::vector<char> target(bytes.size());
   for (auto _ : state) {
-    std::memcpy(target.data(), burst.data(), burst.size());
+    std::memcpy(target.data(), bytes.data(), bytes.size());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(burst.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
+
+void BM_MemcpyBurst(benchmark::State& state) { CopyBytes(state, Burst()); }
 BENCHMARK(BM_MemcpyBurst)->Unit(benchmark::kMillisecond);
 
 void BM_RouteBurst(benchmark::State& state) {
@@ -95,15 +98,7 @@ void BM_RouteBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteBurst)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpyLargestPacket(benchmark::State& state) {
-  const std::string& packet = LargestPacket();
-  std::vector<char> target(packet.size());
-  for (auto _ : state) {
-    std::memcpy(target.data(), packet.data(), packet.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(packet.size()));
-}
+void BM_MemcpyLargestPacket(benchmark::State& state) { CopyBytes(state, LargestPacket()); }
 BENCHMARK(BM_MemcpyLargestPacket)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeLargestPacket(benchmark::State& state) {
@@ -120,31 +115,15 @@ void BM_DecodeLargestPacket(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLargestPacket)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // The cutting lets the event loop's pending events run between packets.
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const std::map<std::string, double> times = yz::bench::RunBenchmarks(argc, argv);
   const auto ratio = [&](const char* what, const char* slow, const char* fast) {
-    const auto s = reporter.times.find(slow), f = reporter.times.find(fast);
-    if (s == reporter.times.end() || f == reporter.times.end()) return;
+    const auto s = times.find(slow), f = times.find(fast);
+    if (s == times.end() || f == times.end()) return;
     std::printf("%-52s %8.1f x memcpy\n", what, s->second / f->second);
   };
   std::printf("\n");
