@@ -60,13 +60,16 @@ void IniFileText(std::string_view text) {
   const std::string before = ini.Read(fields[1], fields[2], "fallback");
   fuzz::Check(IsValidUtf8(ini.Text()), "an ini file reads as UTF-8");
   fuzz::Check(ini.HasKey(fields[1], fields[2]) || before == "fallback", "a missing key gives the default");
-  // A section, key or value with a line break or brackets is no ini line.
+  // A section, key or value with a line break or brackets is no ini line,
+  // and a value in matching quotes reads without them.
   const bool writable = NoLineBreak(fields[1]) && NoLineBreak(fields[2]) && NoLineBreak(fields[3]) &&
                         fields[1].find_first_of("[]") == std::string_view::npos &&
                         fields[2].find('=') == std::string_view::npos && !fields[2].empty() &&
                         fields[2].front() != '[' && fields[2].front() != ';' && fields[2].front() != ' ' &&
                         fields[2].back() != ' ' && fields[3].find_first_not_of(" \t") == 0 &&
-                        fields[3].find_last_not_of(" \t") == fields[3].size() - 1;
+                        fields[3].find_last_not_of(" \t") == fields[3].size() - 1 &&
+                        !(fields[3].size() >= 2 && fields[3].front() == fields[3].back() &&
+                          (fields[3].front() == '"' || fields[3].front() == '\''));
   // Text inside the program is UTF-8, and section names are the program's
   // own one-line names; nothing else is ever written.
   if (!IsValidUtf8(fields[1]) || !IsValidUtf8(fields[2]) || !IsValidUtf8(fields[3]) || !NoLineBreak(fields[1])) return;
