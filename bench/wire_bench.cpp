@@ -25,6 +25,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "ratio_reporter.h"
 #include "session/codec/byte_stream.h"
 #include "session/codec/packet_codec.h"
 #include "session/connection/receiving.h"
@@ -279,34 +280,17 @@ void BM_SplitReceivedPackets(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitReceivedPackets)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-// Keeps every run's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // The cutting processes the event loop's pending events between packets.
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const std::map<std::string, double> times = yz::bench::RunBenchmarks(argc, argv);
 
   bool ok = true;
   auto ratio = [&](const char* what, const std::string& slow, const std::string& fast, double limit, bool atLeast) {
-    const auto s = reporter.times.find(slow), f = reporter.times.find(fast);
-    if (s == reporter.times.end() || f == reporter.times.end()) return;
+    const auto s = times.find(slow), f = times.find(fast);
+    if (s == times.end() || f == times.end()) return;
     const double r = s->second / f->second;
     const bool pass = atLeast ? r >= limit : r <= limit;
     ok = ok && pass;
@@ -320,9 +304,9 @@ int main(int argc, char** argv) {
   ratio("game database load / zlib+json-c alone (plain 5 MB file)", "BM_LoadGameDatabase_Plain",
         "BM_ZlibAndJsonCAlone_Plain", 1.25, false);
   // Per packet: the larger burst is twenty times the smaller one.
-  const auto small = reporter.times.find("BM_SplitReceivedPackets/10000");
-  const auto large = reporter.times.find("BM_SplitReceivedPackets/200000");
-  if (small != reporter.times.end() && large != reporter.times.end()) {
+  const auto small = times.find("BM_SplitReceivedPackets/10000");
+  const auto large = times.find("BM_SplitReceivedPackets/200000");
+  if (small != times.end() && large != times.end()) {
     const double perSmall = small->second / 10000.0, perLarge = large->second / 200000.0;
     const double r = perLarge / perSmall;
     const bool pass = r <= 1.5;
@@ -331,9 +315,9 @@ int main(int argc, char** argv) {
                 "cutting per packet: 200,000 in one arrival / 10,000", r, pass ? "PASS" : "FAIL", perLarge * 1e9,
                 perSmall * 1e9);
   }
-  const auto gbk = reporter.times.find("BM_LoadGameDatabase_PlainGbk");
-  const auto alone = reporter.times.find("BM_ZlibAndJsonCAlone_Plain");
-  if (gbk != reporter.times.end() && alone != reporter.times.end()) {
+  const auto gbk = times.find("BM_LoadGameDatabase_PlainGbk");
+  const auto alone = times.find("BM_ZlibAndJsonCAlone_Plain");
+  if (gbk != times.end() && alone != times.end()) {
     std::printf("%-58s %6.2f  (information: GBK decoding included)\n", "game database load / json-c alone (GBK file)",
                 gbk->second / alone->second);
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "serialization/dictionary/dict_store.h"
 #include "serialization/json/json_text.h"
 #include "serialization/object_stream.h"
@@ -39,13 +40,6 @@ inline void WalkValue(const Variant& value, Walk& walk) {
       if (walk.nodes >= kNodeCap) return;
       WalkValue(element, walk);
     }
-  }
-}
-
-inline void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
   }
 }
 

@@ -67,6 +67,13 @@ TEST(GameHost, OnlyAddressesAndHostNamesAreServers) {
        {"", "10.0.0.7&port=8001", "a..b", "-a.com", "a-.com", "host/path", "a b", "evil.com:80", "."}) {
     EXPECT_FALSE(IsValidGameHost(host)) << host;
   }
+  // Found by fuzzing: an address parser reads only up to a zero byte or
+  // past spaces, so such bytes must not make an address of what follows.
+  for (const char* hex :
+       {"31 00 20 00 2d 30 2e 34", "31 2e 32 2e 33 2e 34 00 65 76 69 6c", "20 31 2e 32 2e 33 2e 34"}) {
+    const std::string host = HexBytes(hex);
+    EXPECT_FALSE(IsValidGameHost(host)) << hex;
+  }
 }
 
 class GameConnection : public GameConnectionTest {};

@@ -58,8 +58,13 @@ std::shared_ptr<TcpClient> NewSessionClient() {
 
 bool IsValidGameHost(std::string_view host) {
   if (host.empty() || host.size() > kMaxHostLength) return false;
+  // Only the characters of an address go to the parser: it stops at a zero
+  // byte and skips spaces, which would make an address of a prefix.
   QHostAddress address;
-  if (address.setAddress(QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size())))) return true;
+  if (host.find_first_not_of("0123456789abcdefABCDEF.:") == std::string_view::npos &&
+      address.setAddress(QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size())))) {
+    return true;
+  }
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = host.find('.', start);

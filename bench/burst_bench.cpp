@@ -1,0 +1,133 @@
+// What the receive path costs next to copying the same bytes:
+//  - routing a 16 MiB burst of small packets (heartbeat replies, 10 bytes
+//    each) that arrives at once;
+//  - decoding the largest packet the receive path lets through (16 MiB) of
+//    the bag-list reply, whose records are the bulk of everyday traffic.
+// Each is set beside memcpy of the same number of bytes, and the program
+// prints the ratios after the table. They are for information; nothing here
+// fails on a ratio.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ratio_reporter.h"
+#include "session/codec/byte_stream.h"
+#include "session/codec/packet_codec.h"
+#include "session/connection/receiving.h"
+#include "session/globals.h"
+#include "session/protocol/protocol.h"
+
+namespace {
+
+using namespace yz;
+
+constexpr std::size_t kBurstBytes = std::size_t{16} << 20;
+
+void InstallOnce() {
+  static const bool done = [] {
+    AllocateGlobals();
+    InitWireTypeNames();
+    InstallProtocolDescription(Json(), false);
+    return true;
+  }();
+  (void)done;
+}
+
+const std::string& Burst() {
+  static const std::string burst = [] {
+    std::string bytes;
+    bytes.reserve(kBurstBytes);
+    while (bytes.size() + 10 <= kBurstBytes) bytes.append("\x00\x00\x00\x06\x00\x16\x52\x8B\x2D\x00", 10);
+    return bytes;
+  }();
+  return burst;
+}
+
+// The bag-list reply (module 166, action 4) filled to the largest length a
+// packet may announce: two counts, then 41-byte records.
+const std::string& LargestPacket() {
+  static const std::string packet = [] {
+    ByteStream body;
+    body.WriteByte(166);
+    body.WriteByte(4);
+    body.WriteInt(300);
+    body.WriteInt(300);
+    const std::size_t records = (static_cast<std::size_t>(kMaxPacketLength) - 12) / 41;
+    body.WriteShort(static_cast<int32_t>(std::min<std::size_t>(records, kMaxWireCount)));
+    std::string record;
+    {
+      ByteStream one;
+      for (int k = 0; k < 10; ++k) one.WriteInt(1000 + k * 37);
+      one.WriteByte(1);
+      record = one.GetData();
+    }
+    std::string bytes = body.GetData();
+    while (bytes.size() + record.size() <= static_cast<std::size_t>(kMaxPacketLength)) bytes += record;
+    return bytes;
+  }();
+  return packet;
+}
+
+// memcpy of the same bytes, the measure of the two below.
+void CopyBytes(benchmark::State& state, const std::string& bytes) {
+  std::vector<char> target(bytes.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), bytes.data(), bytes.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_MemcpyBurst(benchmark::State& state) { CopyBytes(state, Burst()); }
+BENCHMARK(BM_MemcpyBurst)->Unit(benchmark::kMillisecond);
+
+void BM_RouteBurst(benchmark::State& state) {
+  InstallOnce();
+  const std::string& burst = Burst();
+  SessionContext session;
+  for (auto _ : state) {
+    SplitReceivedPackets(session, burst);
+    if (!session.connection.receiveBuffer.empty()) std::abort();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(burst.size()));
+}
+BENCHMARK(BM_RouteBurst)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyLargestPacket(benchmark::State& state) { CopyBytes(state, LargestPacket()); }
+BENCHMARK(BM_MemcpyLargestPacket)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLargestPacket(benchmark::State& state) {
+  InstallOnce();
+  const std::string& packet = LargestPacket();
+  std::size_t records = 0;
+  for (auto _ : state) {
+    const DecodedPacket decoded = DecodePacket(packet);
+    records = decoded.body.At(2).Size();
+    benchmark::DoNotOptimize(decoded.body.Raw());
+  }
+  state.counters["records"] = static_cast<double>(records);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(packet.size()));
+}
+BENCHMARK(BM_DecodeLargestPacket)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The cutting lets the event loop's pending events run between packets.
+  QCoreApplication app(argc, argv);
+  const std::map<std::string, double> times = yz::bench::RunBenchmarks(argc, argv);
+  const auto ratio = [&](const char* what, const char* slow, const char* fast) {
+    const auto s = times.find(slow), f = times.find(fast);
+    if (s == times.end() || f == times.end()) return;
+    std::printf("%-52s %8.1f x memcpy\n", what, s->second / f->second);
+  };
+  std::printf("\n");
+  ratio("routing a 16 MiB burst of 10-byte packets", "BM_RouteBurst", "BM_MemcpyBurst");
+  ratio("decoding a 16 MiB bag-list packet", "BM_DecodeLargestPacket", "BM_MemcpyLargestPacket");
+  return 0;
+}
