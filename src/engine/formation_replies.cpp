@@ -47,7 +47,7 @@ int SendDeploy(SessionContext& session, Deploy which, std::initializer_list<int3
   const DeployRequest& row = kDeployRequests[static_cast<std::size_t>(which)];
   ArgumentText arguments;
   for (const int32_t number : numbers) arguments.Number(number);
-  return RequestAndWait(session, {row.module, row.action, arguments.Str(), kDeployBudgetSeconds}, afterSend);
+  return SentFlag(RequestAndWait(session, {row.module, row.action, arguments.Str(), kDeployBudgetSeconds}, afterSend));
 }
 
 // The live formation to change: an object, made when there is none yet.

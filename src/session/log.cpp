@@ -1,12 +1,5 @@
 #include "session/log.h"
 
-#include <QCoreApplication>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -15,8 +8,8 @@
 namespace yz {
 namespace {
 
-// Lines logged while no box has shown the log yet, under the same line limit
-// as the box. Dropped lines are passed over by an offset and removed from the
+// Lines logged while no view has shown the log yet, under the same line
+// limit as the view. Dropped lines are passed over by an offset and removed from the
 // text now and then, not with every line.
 class EarlyLines {
  public:
@@ -50,45 +43,7 @@ class EarlyLines {
 };
 
 EarlyLines g_early;
-// Once a box shows the log, its text lives only here: the box shows this
-// document, and the document outlives the box (it belongs to the
-// application), so the log survives its window.
-QPointer<QTextDocument> g_document;
-QPointer<QPlainTextEdit> g_logBox;
-
-QString ShownText(std::string_view text) {
-  QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  shown.remove(QLatin1Char('\r'));
-  return shown;
-}
-
-void AppendToDocument(QTextDocument& document, std::string_view text) {
-  QTextCursor cursor(&document);
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(ShownText(text));
-}
-
-// The document that holds the log from the first box on, made with the
-// lines logged before it.
-QTextDocument& LogDocument() {
-  if (!g_document) {
-    auto* document = new QTextDocument(QCoreApplication::instance());
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    // An undo history would be a second copy of every line.
-    document->setUndoRedoEnabled(false);
-    // The last line's CR LF leaves an empty block behind it.
-    document->setMaximumBlockCount(static_cast<int>(kMaxLogLines) + 1);
-    AppendToDocument(*document, g_early.Text());
-    g_early.Clear();
-    g_document = document;
-  }
-  return *g_document;
-}
-
-void ScrollToEnd() {
-  if (!g_logBox) return;
-  if (QScrollBar* bar = g_logBox->verticalScrollBar()) bar->setValue(bar->maximum());
-}
+LogStore* g_store = nullptr;
 
 }  // namespace
 
@@ -121,35 +76,33 @@ std::string FormatLogLines(std::string_view stamp, std::string_view text) {
 
 void AppendLogRaw(std::string_view text) {
   if (text.empty()) return;
-  if (!g_document) {
+  if (g_store) {
+    g_store->Append(text);
+  } else {
     g_early.Append(text);
-    return;
   }
-  AppendToDocument(*g_document, text);
-  ScrollToEnd();
 }
 
 void AppendLog(const SessionContext& /*session*/, std::string_view text) {
   AppendLogRaw(FormatLogLines(CurrentTimeText(), text));
 }
 
-void SetLogBox(QPlainTextEdit* box) {
-  g_logBox = box;
-  if (!box) return;
-  box->setDocument(&LogDocument());
-  ScrollToEnd();
+void SetLogStore(LogStore* store) {
+  if (store == g_store) return;
+  if (store) {
+    store->Append(g_store ? g_store->Text() : std::string(g_early.Text()));
+  } else if (g_store) {
+    g_early.Append(g_store->Text());
+  }
+  g_early.Clear();
+  g_store = store;
 }
 
-std::string LogText() {
-  if (!g_document) return std::string(g_early.Text());
-  QString text = g_document->toRawText();
-  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-  return text.toStdString();
-}
+std::string LogText() { return g_store ? g_store->Text() : std::string(g_early.Text()); }
 
 void ClearLog() {
   g_early.Clear();
-  if (g_document) g_document->clear();
+  if (g_store) g_store->Clear();
 }
 
 }  // namespace yz

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-class QPlainTextEdit;
-
 namespace yz {
 
 struct SessionContext;
@@ -26,11 +24,20 @@ void AppendLogRaw(std::string_view text);
 // The log keeps its latest lines, this many at most; older whole lines go.
 inline constexpr std::size_t kMaxLogLines = 100000;
 
-// The box that shows the log. The log keeps one copy of its text: in memory
-// until the first box is set, then in the document that every box set from
-// then on shows (and that outlives them). Lines logged before the first box
-// show in it.
-void SetLogBox(QPlainTextEdit* box);
+// Where the log's text lives once a view shows it. The log keeps one copy of
+// its text: here until a store is set, then in the store (the view's
+// document, which outlives every box that shows it).
+class LogStore {
+ public:
+  virtual ~LogStore() = default;
+  virtual void Append(std::string_view text) = 0;
+  virtual std::string Text() const = 0;
+  virtual void Clear() = 0;
+};
+
+// Hands the lines kept so far to store, which keeps every line from then on
+// under the same bound; nullptr takes the text back.
+void SetLogStore(LogStore* store);
 // The log's whole text with CR LF line ends.
 std::string LogText();
 void ClearLog();

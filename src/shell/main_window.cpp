@@ -21,6 +21,7 @@
 #include "session/connection/game_connection.h"
 #include "session/globals.h"
 #include "session/log.h"
+#include "session/log_view.h"
 #include "session/main_surface.h"
 #include "session/player/status_panel.h"
 #include "session/registry.h"

@@ -65,16 +65,17 @@ TEST_F(CodecTest, RequestPacketsAsTheExamplesGiveThem) {
       {"Mod_Player_Base", "get_player_war_cd_time", "[13]", "00 00 00 06 00 0B 00 00 00 0D"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ToHex(BuildRequestPacket(c.module, c.action, c.arguments)), c.packet)
+    EXPECT_EQ(ToHex(BuildRequestPacket(c.module, c.action, c.arguments).value_or("")), c.packet)
         << c.module << " " << c.action << " " << c.arguments;
   }
   EXPECT_EQ(LogText(), "");
 }
 
 TEST_F(CodecTest, TheLoginRequestCarriesItsTenValues) {
-  const std::string packet = BuildRequestPacket("Mod_Player_Base", "login",
-                                                "['name','hash','1384804096','src',20130101,'',1384000000,1,'s1','c']");
-  ByteStream stream(packet);
+  const std::optional<std::string> packet = BuildRequestPacket(
+      "Mod_Player_Base", "login", "['name','hash','1384804096','src',20130101,'',1384000000,1,'s1','c']");
+  ASSERT_TRUE(packet);
+  ByteStream stream(*packet);
   EXPECT_EQ(stream.ReadInt(), stream.GetLength() - 4);
   EXPECT_EQ(stream.ReadByte(), 0);
   EXPECT_EQ(stream.ReadByte(), 0);
@@ -92,9 +93,9 @@ TEST_F(CodecTest, TheLoginRequestCarriesItsTenValues) {
 }
 
 TEST_F(CodecTest, AnUnknownActionIsNotSentAndLoggedOnce) {
-  EXPECT_EQ(BuildRequestPacket("Mod_Player_Base", "no_such_action", "[]"), "");
-  EXPECT_EQ(BuildRequestPacket("Mod_Player_Base", "no_such_action", "[1]"), "");
-  EXPECT_EQ(BuildRequestPacket("Mod_NoSuch_Base", "server_time", "[]"), "");
+  EXPECT_EQ(BuildRequestPacket("Mod_Player_Base", "no_such_action", "[]"), std::nullopt);
+  EXPECT_EQ(BuildRequestPacket("Mod_Player_Base", "no_such_action", "[1]"), std::nullopt);
+  EXPECT_EQ(BuildRequestPacket("Mod_NoSuch_Base", "server_time", "[]"), std::nullopt);
   const std::string log = LogText();
   EXPECT_EQ(log.find("no_such_action"), log.rfind("no_such_action")) << log;
   EXPECT_NE(log.find("Mod_Player_Base.no_such_action"), std::string::npos) << log;
@@ -105,7 +106,7 @@ TEST_F(CodecTest, CountsOver65535AreRefusedNeverCut) {
   std::string longList = "[[";
   for (int i = 0; i < 65536; ++i) longList += i ? ",[1]" : "[1]";
   longList += "]]";
-  EXPECT_EQ(BuildRequestPacket("Mod_Fate_Base", "sale_temp_fate", longList), "");
+  EXPECT_EQ(BuildRequestPacket("Mod_Fate_Base", "sale_temp_fate", longList), std::nullopt);
   EXPECT_NE(LogText().find("65535"), std::string::npos);
 
   const std::string longText(65536, 'a');
@@ -187,7 +188,7 @@ TEST_F(CodecTest, ARequestWhoseArgumentsDoNotFitIsNotSentAndLoggedOncePerAction)
       {"Mod_Town_Base", "move_to", "[1,2,3]"},          {"Mod_Town_Base", "move_to", "['1',2,3,4]"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BuildRequestPacket(c.module, c.action, c.arguments), "") << c.action << " " << c.arguments;
+    EXPECT_EQ(BuildRequestPacket(c.module, c.action, c.arguments), std::nullopt) << c.action << " " << c.arguments;
   }
   const std::string log = LogText();
   for (const char* name : {"Mod_Fate_Base.sale_temp_fate", "Mod_Player_Base.server_time", "Mod_Town_Base.move_to"}) {
@@ -196,7 +197,7 @@ TEST_F(CodecTest, ARequestWhoseArgumentsDoNotFitIsNotSentAndLoggedOncePerAction)
     EXPECT_EQ(first, log.rfind(name)) << name << "\n" << log;
   }
   // The same actions with arguments that fit go out as ever.
-  EXPECT_EQ(ToHex(BuildRequestPacket("Mod_Player_Base", "server_time", "[]")), "00 00 00 02 00 16");
+  EXPECT_EQ(ToHex(BuildRequestPacket("Mod_Player_Base", "server_time", "[]").value_or("")), "00 00 00 02 00 16");
 }
 
 TEST_F(CodecTest, ReceivedPacketsAsTheExamplesGiveThem) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "session/globals.h"
+#include "session/log_view.h"
 #include "support/fakes.h"
 #include "support/test_state.h"
 

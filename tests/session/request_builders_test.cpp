@@ -3,6 +3,9 @@
 // can be sent.
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "connection_test_fixture.h"
 #include "session/codec/byte_stream.h"
@@ -169,6 +172,25 @@ TEST_F(RequestBuildersTest, ARequestTheInstalledDescriptionRefusesIsNotSentAndLo
   }
 }
 
+TEST_F(RequestBuildersTest, ARequestEndsWithTheOutcomeThatSaysWhyNothingWentOut) {
+  const RequestCall serverTime = {"Mod_Player_Base", "server_time", "[]", 0};
+  const RequestCall refused = {"Mod_Player_Base", "no_such_action", "[]", 0};
+  SessionContext& session = CurrentSession();
+
+  session.connection.gameClient = MakeGameClient();  // not connected
+  EXPECT_EQ(RequestAndWait(session, serverTime), RequestOutcome::SendFailed);
+  EXPECT_EQ(RequestAndWait(session, refused), RequestOutcome::Refused);
+  const std::string serverIp = std::exchange(session.connection.serverIp, "");
+  EXPECT_EQ(RequestAndWait(session, serverTime), RequestOutcome::NoSession);
+  session.connection.serverIp = serverIp;
+
+  Connect();
+  EXPECT_EQ(RequestAndWait(CurrentSession(), serverTime), RequestOutcome::Sent);
+  EXPECT_EQ(SendRequest(CurrentSession(), std::nullopt), 0);
+  EXPECT_EQ(SendRequest(CurrentSession(), std::string()), 0);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return server->RequestsOf("server_time").size() == 1; }, 1000, 10));
+}
+
 TEST(ArgumentTextTest, TextsAreQuotedSoThatNoTextChangesTheValuesSent) {
   InitWireTypeNames();
   InstallProtocolDescription(ProtocolBuilder()
@@ -182,9 +204,10 @@ TEST(ArgumentTextTest, TextsAreQuotedSoThatNoTextChangesTheValuesSent) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     const std::string argumentText = ArgumentText().Text(text).Number(-5).Str();
-    const std::string packet = BuildRequestPacket("Mod_Test_Base", "say", argumentText);
-    ASSERT_GE(packet.size(), 6u);
-    ByteStream body(std::string_view(packet).substr(6));
+    const std::optional<std::string> packet = BuildRequestPacket("Mod_Test_Base", "say", argumentText);
+    ASSERT_TRUE(packet);
+    ASSERT_GE(packet->size(), 6u);
+    ByteStream body(std::string_view(*packet).substr(6));
     const Json values = DecodeTypedValues(body, Json::Parse(R"(["StringUtil","IntUtil"])"));
     ASSERT_EQ(values.Size(), 2u);
     EXPECT_EQ(values.At(0).AsString(), text);

@@ -169,7 +169,7 @@ TEST_F(RequestWaitTest, ABudgetOfZeroReturnsRightAfterSendingAndNoBudgetMeansTen
   int result = 0;
   const int64_t took = Timed(
       [] {
-        return RequestAndWait(CurrentSession(), {"Mod_Player_Base", "server_time", "[]", 0});
+        return SentFlag(RequestAndWait(CurrentSession(), {"Mod_Player_Base", "server_time", "[]", 0}));
       },
       result);
   EXPECT_EQ(result, 1);

@@ -367,15 +367,15 @@ EncodedBody EncodeTypedValues(const Json& values, const Json& types) {
   return body;
 }
 
-std::string BuildRequestPacket(std::string_view moduleName, std::string_view actionName,
-                               std::string_view argumentText) {
+std::optional<std::string> BuildRequestPacket(std::string_view moduleName, std::string_view actionName,
+                                              std::string_view argumentText) {
   const Json entry = G().protocol.moduleTable.Get(moduleName).Get("Object").Get(actionName);
   const std::string name = std::string(moduleName) + "." + std::string(actionName);
   if (!entry.IsObject()) {
     // A packet for an action the server does not know would only confuse it:
     // send nothing and say so once.
     LogRefusalOnce("unknown:" + name, "[协议]协议中没有" + name + "，请求未发送");
-    return {};
+    return std::nullopt;
   }
   const uint8_t moduleId = entry.Get("module").AsByte();
   const uint8_t actionId = entry.Get("action").AsByte();
@@ -395,10 +395,10 @@ std::string BuildRequestPacket(std::string_view moduleName, std::string_view act
       // The server would read such a body as other values than meant, or
       // none at all: the request stays unsent.
       LogRefusalOnce("misfit:" + name, "[协议]" + name + "的参数与协议不符，请求未发送");
-      return {};
+      return std::nullopt;
     case EncodeRefusal::CountTooLarge:
       AppendLog(CurrentSession(), "[协议]" + name + "的文本或列表超过65535，请求未发送");
-      return {};
+      return std::nullopt;
   }
   ByteStream packet;
   packet.WriteInt(static_cast<int32_t>(2 + body.bytes.size()));

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,12 +48,13 @@ struct EncodedBody {
 
 // The complete packet for module, action and an argument text in JSON array
 // syntax in which "'" stands for a double quote ("[]", "[3]", "['name',5]",
-// "[[[5]]]"). Gives "" when the packet must not be sent: the installed
+// "[[[5]]]"). Gives nothing when the packet must not be sent: the installed
 // description lacks the action (logged once per action), the values do not
 // fit the action's request type list in count or kind (logged once per
 // action), or a text or list counts more than 65,535 (logged). An argument
 // text that does not parse counts as no values.
-std::string BuildRequestPacket(std::string_view moduleName, std::string_view actionName, std::string_view argumentText);
+std::optional<std::string> BuildRequestPacket(std::string_view moduleName, std::string_view actionName,
+                                              std::string_view argumentText);
 
 // The bytes of values by a type list. Every position takes a value of its
 // wire type's kind (null stands for 0 or the empty text; a logical is no

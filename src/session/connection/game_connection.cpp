@@ -139,9 +139,9 @@ LoginOutcome SendPlayerLogin(SessionContext& session) {
   ConnectionRecord& connection = session.connection;
   connection.pendingAction = "login";
   session.player.playerId = 0;
-  const std::string packet =
+  const std::optional<std::string> packet =
       SessionRequestPacket(session, "Mod_Player_Base", "login", LoginArgumentText(connection.loginParams));
-  if (SendRequest(session, packet, kLoginBudgetSeconds) == 0) return LoginOutcome::Unanswered;
+  if (SendPacket(session, packet, kLoginBudgetSeconds) != RequestOutcome::Sent) return LoginOutcome::Unanswered;
   // The one-second clock stands still until a player is logged in, so the
   // login measures its budget itself. A dropped connection ends the wait at
   // once; the closed event leaves the reconnect policy to the login's sender.

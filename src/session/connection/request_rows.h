@@ -21,7 +21,8 @@ struct RequestRow {
 // Sends the row's request and waits for its reply's action; 1 once sent
 // (also when the budget ran out), 0 when nothing went out.
 inline int SendRequestRow(SessionContext& session, const RequestRow& row, const ArgumentText& arguments = {}) {
-  return RequestAndWait(session, {row.module, row.action, arguments.Str(), row.budgetSeconds, row.awaitedAction});
+  return SentFlag(
+      RequestAndWait(session, {row.module, row.action, arguments.Str(), row.budgetSeconds, row.awaitedAction}));
 }
 
 // The row of a feature's table that `which` (an enum in the table's order)

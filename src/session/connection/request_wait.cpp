@@ -40,29 +40,33 @@ std::string QuoteArgument(std::string_view text) {
 
 }  // namespace
 
-int SendRequest(SessionContext& session, const std::string& packet, std::optional<int32_t> timeoutSeconds) {
-  if (session.connection.serverIp.empty()) return 0;
-  if (packet.empty()) return 0;
+RequestOutcome SendPacket(SessionContext& session, const std::optional<std::string>& packet,
+                          std::optional<int32_t> timeoutSeconds) {
+  if (session.connection.serverIp.empty()) return RequestOutcome::NoSession;
+  if (!packet || packet->empty()) return RequestOutcome::Refused;
   session.connection.replyWait = timeoutSeconds.value_or(kDefaultReplyWaitSeconds);
   const std::shared_ptr<TcpClient> client = session.connection.gameClient;
-  if (client && client->Send(QByteArray(packet.data(), static_cast<qsizetype>(packet.size())))) return 1;
+  if (client && client->Send(QByteArray(packet->data(), static_cast<qsizetype>(packet->size())))) {
+    return RequestOutcome::Sent;
+  }
   WaitPumping(kFailedSendPauseMs);
-  return 0;
+  return RequestOutcome::SendFailed;
 }
 
-std::string SessionRequestPacket(const SessionContext& session, std::string_view module, std::string_view action,
-                                 std::string_view argumentText) {
-  if (session.connection.serverIp.empty()) return std::string();
+std::optional<std::string> SessionRequestPacket(const SessionContext& session, std::string_view module,
+                                                std::string_view action, std::string_view argumentText) {
+  if (session.connection.serverIp.empty()) return std::nullopt;
   return BuildRequestPacket(module, action, argumentText);
 }
 
-int RequestAndWait(SessionContext& session, const RequestCall& call,
-                   const std::function<void(SessionContext&)>& afterSend) {
+RequestOutcome RequestAndWait(SessionContext& session, const RequestCall& call,
+                              const std::function<void(SessionContext&)>& afterSend) {
   session.connection.pendingAction = std::string(call.awaitedAction.empty() ? call.action : call.awaitedAction);
-  const std::string packet = SessionRequestPacket(session, call.module, call.action, call.argumentText);
-  if (SendRequest(session, packet, call.budgetSeconds) == 0) {
+  const RequestOutcome outcome = SendPacket(
+      session, SessionRequestPacket(session, call.module, call.action, call.argumentText), call.budgetSeconds);
+  if (outcome != RequestOutcome::Sent) {
     session.connection.pendingAction.clear();
-    return 0;
+    return outcome;
   }
   if (afterSend) afterSend(session);
   // The one-second clock counts the wait down only while a player is logged
@@ -78,7 +82,7 @@ int RequestAndWait(SessionContext& session, const RequestCall& call,
     if (left <= 0) break;
     if (!WaitPumping(static_cast<int>(std::min<int64_t>(left, CurrentTiming().replyPollMs)))) break;
   }
-  return 1;
+  return RequestOutcome::Sent;
 }
 
 ArgumentText& ArgumentText::Number(int64_t value) {

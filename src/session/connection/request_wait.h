@@ -23,19 +23,35 @@ inline constexpr int32_t kDefaultReplyWaitSeconds = 10;
 // sending into a closed connection does not spin.
 inline constexpr int kFailedSendPauseMs = 1000;
 
+// How a request ended inside the engine.
+enum class RequestOutcome {
+  Sent,        // every byte went out
+  NoSession,   // no session yet (serverIp empty): nothing built, nothing sent
+  Refused,     // the codec refused the packet (it logged why)
+  SendFailed,  // the client is closed or not connected
+};
+
+// The 1 or 0 that builders return at their edge: 1 once the packet went out.
+constexpr int SentFlag(RequestOutcome outcome) { return outcome == RequestOutcome::Sent ? 1 : 0; }
+
 // Sends a complete packet over the session's client and sets replyWait to
-// timeoutSeconds (10 when not given; 0 means no wait). Returns 1 when every
-// byte went out. Returns 0 at once, replyWait untouched, when there is no
-// session yet (serverIp empty) or the packet is empty (it was refused);
-// returns 0 after one second of event processing when sending failed.
-int SendRequest(SessionContext& session, const std::string& packet,
-                std::optional<int32_t> timeoutSeconds = std::nullopt);
+// timeoutSeconds (10 when not given; 0 means no wait). Ends at once, replyWait
+// untouched, when there is no session yet or there is no packet (the codec
+// refused it, or it is empty); after one second of event processing when
+// sending failed.
+RequestOutcome SendPacket(SessionContext& session, const std::optional<std::string>& packet,
+                          std::optional<int32_t> timeoutSeconds = std::nullopt);
+
+// The same as 1 when every byte went out and 0 otherwise.
+inline int SendRequest(SessionContext& session, const std::optional<std::string>& packet,
+                       std::optional<int32_t> timeoutSeconds = std::nullopt) {
+  return SentFlag(SendPacket(session, packet, timeoutSeconds));
+}
 
 // The packet of a request over the session's connection. Without a session
-// (serverIp empty) nothing is built, so nothing is logged either, and the
-// packet is empty, which SendRequest refuses.
-std::string SessionRequestPacket(const SessionContext& session, std::string_view module, std::string_view action,
-                                 std::string_view argumentText);
+// (serverIp empty) nothing is built, so nothing is logged either.
+std::optional<std::string> SessionRequestPacket(const SessionContext& session, std::string_view module,
+                                                std::string_view action, std::string_view argumentText);
 
 // One request as a builder sends it.
 struct RequestCall {
@@ -50,10 +66,10 @@ struct RequestCall {
 // build the packet, send it, and wait in steps of CurrentTiming().replyPollMs
 // until replyWait is 0, the budget and one second more have passed on the
 // clock (logged in or not), or the program quits. afterSend runs once the packet
-// went out, before the wait. Returns 1 once sent (also when the budget ran
-// out), 0 when nothing went out; pendingAction is "" then.
-int RequestAndWait(SessionContext& session, const RequestCall& call,
-                   const std::function<void(SessionContext&)>& afterSend = {});
+// went out, before the wait. Sent once the packet went out (also when the
+// budget ran out); otherwise why nothing went out, and pendingAction is "".
+RequestOutcome RequestAndWait(SessionContext& session, const RequestCall& call,
+                              const std::function<void(SessionContext&)>& afterSend = {});
 
 // The argument text of a request: a JSON array in which "'" stands for a
 // double quote. Texts go between single quotes with their quotes, backslashes

@@ -77,7 +77,7 @@ int SendListed(SessionContext& session, Listed which, std::initializer_list<std:
   for (const int32_t value : args) text.Number(value);
   std::function<void(SessionContext&)> afterSend;
   if (row.afterSend) afterSend = [&row, args](SessionContext& s) { row.afterSend(s, args); };
-  return RequestAndWait(session, {row.module, row.action, text.Str(), row.budgetSeconds}, afterSend);
+  return SentFlag(RequestAndWait(session, {row.module, row.action, text.Str(), row.budgetSeconds}, afterSend));
 }
 
 }  // namespace

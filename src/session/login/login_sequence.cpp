@@ -9,11 +9,11 @@
 #include "platform/tcp_client.h"
 #include "session/connection/activity_guard.h"
 #include "session/connection/game_connection.h"
+#include "session/connection/session_hooks.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/login/login_page.h"
 #include "session/main_surface.h"
-#include "session/player/status_panel.h"
 #include "session/protocol/protocol.h"
 #include "session/registry.h"
 #include "session/requests.h"
@@ -125,7 +125,7 @@ void PostLoginSetup(SessionContext& session) {
   }
   if (!goOn()) return;
   session.countdowns[warCooldown] = 0;
-  RefreshStatusPanel(session);
+  RunPlayerPacketHook(session);
   RunPostLoginRequest("FillBagList", session);
   RunPostLoginRequest("FillWarehouseList", session);
 }

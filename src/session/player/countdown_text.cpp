@@ -1,6 +1,5 @@
 #include "session/player/countdown_text.h"
 
-#include <QLabel>
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -56,11 +55,9 @@ std::string DecrementClockText(std::string_view text) {
   return ConvertSecondsText(static_cast<int32_t>(clamped));
 }
 
-void TickCountdownLabel(QLabel* label) {
-  if (!label) return;
-  const std::string text = label->text().toStdString();
-  if (text.empty() || text == kZeroClock) return;
-  label->setText(QString::fromStdString(DecrementClockText(text)));
+std::string TickedClockText(std::string_view text) {
+  if (text.empty() || text == kZeroClock) return std::string(text);
+  return DecrementClockText(text);
 }
 
 }  // namespace yz

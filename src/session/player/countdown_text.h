@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-class QLabel;
-
 namespace yz {
 
 // Hours with at least two digits, minutes and seconds with two; a negative
@@ -15,7 +13,8 @@ std::string ConvertSecondsText(int32_t seconds);
 // The clock text one second earlier. Fewer than three parts give 00:00:00;
 // a part that is not a whole number counts as 0.
 std::string DecrementClockText(std::string_view text);
-// One second off the label's clock; an empty label and 00:00:00 stay.
-void TickCountdownLabel(QLabel* label);
+// A countdown label's text one second later: an empty text and 00:00:00
+// stay.
+std::string TickedClockText(std::string_view text);
 
 }  // namespace yz

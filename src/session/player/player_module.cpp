@@ -1,9 +1,7 @@
 #include "session/player/player_module.h"
 
-#include "session/connection/session_hooks.h"
 #include "session/player/player_handlers.h"
 #include "session/player/reply_reading.h"
-#include "session/player/status_panel.h"
 #include "session/registry.h"
 
 namespace yz {
@@ -47,9 +45,6 @@ void DispatchTownReply(SessionContext& session, const std::string& actionName, c
 void RegisterPlayerModule() {
   RegisterReplyDispatcher("Mod_Player_Base", DispatchPlayerReply);
   RegisterReplyDispatcher("Mod_Town_Base", DispatchTownReply);
-  // The panel follows every player packet and ticks with the one-second clock.
-  SetPlayerPacketHook([](SessionContext& session) { RefreshStatusPanel(session); });
-  SetCountdownLabelTickHook(TickStatusPanelCountdowns);
 }
 
 }  // namespace yz

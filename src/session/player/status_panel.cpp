@@ -7,9 +7,11 @@
 #include <map>
 #include <span>
 
+#include "session/connection/session_hooks.h"
 #include "session/globals.h"
 #include "session/player/countdown_text.h"
 #include "session/player/status_gauge.h"
+#include "session/player/status_texts.h"
 
 namespace yz {
 namespace {
@@ -68,22 +70,13 @@ constexpr int kMinimumGaugeWidth = 113;
 
 struct CountdownLabel {
   const char* name;
-  CountdownSlot slot;
   bool ticksBySecond;
 };
-// In the order the second's tick visits them.
-constexpr CountdownLabel kCountdownLabels[] = {
-    {"PracticeTimeLabel", practiceCountdown, true}, {"ArenaTimeLabel", arenaCountdown, true},
-    {"MerchantTimeLabel", merchantCountdown, true}, {"BattleTimeLabel", warCooldown, true},
-    {"TravelTimeLabel", travelCountdown, true},     {"CampTimeLabel", campWarCooldown, false},
-    {"BossTimeLabel", worldBossCountdown, false},
+// In the order of StatusTexts::countdowns.
+constexpr CountdownLabel kCountdownLabels[kStatusCountdowns] = {
+    {"PracticeTimeLabel", true}, {"ArenaTimeLabel", true}, {"MerchantTimeLabel", true}, {"BattleTimeLabel", true},
+    {"TravelTimeLabel", true},   {"CampTimeLabel", false}, {"BossTimeLabel", false},
 };
-
-constexpr int kExperiencePicture = 4;
-constexpr int kHealthPicture = 12;
-constexpr int kPowerPicture = 2;
-// The power bar's maximum is the game's fixed ceiling, not PlayerRecord.maxPower.
-constexpr int32_t kLastJobId = 11;
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -104,12 +97,11 @@ void SetLabel(const char* name, const std::string& text) {
   }
 }
 
-void Gauge(const char* name, int64_t value, int64_t maximum, const std::string& text, int picture) {
+void Gauge(const char* name, const StatusGaugeReading& reading) {
   if (!g_panel) return;
-  DrawStatusGauge(g_panel->findChild<StatusGauge*>(QLatin1String(name)), value, maximum, text, picture);
+  DrawStatusGauge(g_panel->findChild<StatusGauge*>(QLatin1String(name)), reading.value, reading.maximum, reading.text,
+                  reading.picture);
 }
-
-std::string Num(int64_t value) { return std::to_string(value); }
 
 }  // namespace
 
@@ -170,25 +162,27 @@ QGroupBox* CreateStatusPanel(QWidget* parent) {
     lines->setText(QString::fromUtf8(value.text));
   }
   g_panel = panel;
+  // The panel follows every player packet and ticks with the one-second clock.
+  SetPlayerPacketHook([](SessionContext& session) { RefreshStatusPanel(session); });
+  SetCountdownLabelTickHook(TickStatusPanelCountdowns);
   return panel;
 }
 
 void RefreshStatusPanel(const SessionContext& session) {
   if (!g_panel) return;
-  const PlayerRecord& p = session.player;
-  const Countdowns& c = session.countdowns;
-  SetLabel("BasicLabel1", p.nickname + "\n\n" + Num(p.level) + "-[" + RoleJobName(p.jobId) + "]\n\n");
-  SetLabel("BasicLabel2", Num(p.ingot) + "\n\n" + FormatAmountWithUnits(p.coins) + "\n\n" + Num(p.rank) + "\n\n" +
-                              Num(p.combatPower) + "\n\n" + Num(p.fame) + "\n\n" + Num(p.skillPoints) + "\n\n");
-  Gauge("ExperienceGauge", p.experience, p.maxExperience, Num(p.experience) + "/" + Num(p.maxExperience),
-        kExperiencePicture);
-  Gauge("HealthGauge", p.health, p.maxHealth, Num(p.health) + "/" + Num(p.maxHealth), kHealthPicture);
-  Gauge("PowerGauge", p.power, int64_t{kPlayerMaxPower},
-        Num(p.power) + "(+" + Num(p.extraPower) + ")/" + Num(int64_t{kPlayerMaxPower}), kPowerPicture);
-  for (const CountdownLabel& row : kCountdownLabels) SetLabel(row.name, ConvertSecondsText(c[row.slot]));
-  SetLabel("BasicLabel3", Num(p.partnerCount) + "/" + Num(p.partnerMax) + "\n\n" +
-                              Num(session.counters.dailyQuestCount) + "\n\n" + Num(session.counters.challengeCount) +
-                              "\n\n" + Num(p.statePoints));
+  const StatusTexts texts = StatusTextsOf(session);
+  SetLabel("BasicLabel1", texts.basic1);
+  SetLabel("BasicLabel2", texts.basic2);
+  Gauge("ExperienceGauge", texts.experience);
+  Gauge("HealthGauge", texts.health);
+  Gauge("PowerGauge", texts.power);
+  for (std::size_t i = 0; i < kStatusCountdowns; ++i) SetLabel(kCountdownLabels[i].name, texts.countdowns[i]);
+  SetLabel("BasicLabel3", texts.basic3);
+}
+
+void TickCountdownLabel(QLabel* label) {
+  if (!label) return;
+  label->setText(QString::fromStdString(TickedClockText(label->text().toStdString())));
 }
 
 void TickStatusPanelCountdowns() {
@@ -196,28 +190,6 @@ void TickStatusPanelCountdowns() {
   for (const CountdownLabel& row : kCountdownLabels) {
     if (row.ticksBySecond) TickCountdownLabel(g_panel->findChild<QLabel*>(QLatin1String(row.name)));
   }
-}
-
-std::string RoleJobName(int32_t jobId) {
-  if (jobId < 1 || jobId > kLastJobId) return "-";
-  const Json name = G().gameDatabase.Table("Roles").Get(std::to_string(jobId)).At(1);
-  return name.IsString() ? name.AsString() : "-";
-}
-
-std::string FormatAmountWithUnits(int64_t amount) {
-  constexpr int64_t kYi = 100'000'000;
-  constexpr int64_t kWan = 10'000;
-  std::string out;
-  if (amount >= kYi) {
-    out += Num(amount / kYi) + "亿";
-    amount %= kYi;
-  }
-  if (amount >= kWan) {
-    out += Num(amount / kWan) + "万";
-    amount %= kWan;
-  }
-  if (amount > 0) out += Num(amount);
-  return out;
 }
 
 void DrawStatusGauge(QWidget* canvas, int64_t value, int64_t maximum, const std::string& text, int pictureIndex) {

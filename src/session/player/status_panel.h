@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "session/player/status_texts.h"
+
 class QGroupBox;
 class QLabel;
 class QWidget;
@@ -46,11 +48,8 @@ void RefreshStatusPanel(const SessionContext& session);
 // change only on a refresh.
 void TickStatusPanelCountdowns();
 
-// The job's name from the game database's Roles table; "-" for ids outside
-// 1..11 and for rows without a name.
-std::string RoleJobName(int32_t jobId);
-// 150,005,000 as "1亿5000万" (no padding); "" for 0 and below.
-std::string FormatAmountWithUnits(int64_t amount);
+// One second off the label's clock; an empty label and 00:00:00 stay.
+void TickCountdownLabel(QLabel* label);
 // Redraws one bar of the panel; canvas is one of its gauges.
 void DrawStatusGauge(QWidget* canvas, int64_t value, int64_t maximum, const std::string& text, int pictureIndex);
 
