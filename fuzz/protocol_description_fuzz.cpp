@@ -4,6 +4,7 @@
 // its request list, and a packet decoded by its response list from the rest
 // of the input. Each input starts from the built-in description again.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (++walked > kActionsPerInput || !info.IsObject()) return;
       const Json request = info.Get("request");
       const std::string arguments = request.IsArray() ? FittingArguments(request, 0) : "[]";
-      const std::string packet = BuildRequestPacket(module, action, arguments);
+      const std::optional<std::string> packet = BuildRequestPacket(module, action, arguments);
       // Argument texts nested deeper than JSON text may be do not parse.
-      fuzz::Check(!packet.empty() || NestingOf(arguments) >= kParsableNesting,
+      fuzz::Check(packet.has_value() || NestingOf(arguments) >= kParsableNesting,
                   "a request whose arguments fit its list is sent");
-      if (!packet.empty()) {
-        ByteStream framed(packet);
-        fuzz::Check(framed.ReadInt() == static_cast<int32_t>(packet.size()) - 4, "the length field counts the rest");
+      if (packet) {
+        ByteStream framed(*packet);
+        fuzz::Check(framed.ReadInt() == static_cast<int32_t>(packet->size()) - 4, "the length field counts the rest");
         fuzz::Check(framed.ReadByte() == info.Get("module").AsByte(), "the packet carries its module id");
         fuzz::Check(framed.ReadByte() == info.Get("action").AsByte(), "the packet carries its action id");
       }

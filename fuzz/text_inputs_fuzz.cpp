@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,9 +90,9 @@ void GamePage(std::string_view text) {
   }
   // Nothing on the page changes the number or the kinds of the values sent.
   std::string arguments = LoginArgumentText(params);
-  const std::string packet = BuildRequestPacket("Mod_Player_Base", "login", arguments);
+  const std::optional<std::string> packet = BuildRequestPacket("Mod_Player_Base", "login", arguments);
   const bool huge = params.playerName.size() > 60000 || params.hashCode.size() > 60000;
-  fuzz::Check(!packet.empty() || huge, "the login request is always sent");
+  fuzz::Check(packet.has_value() || huge, "the login request is always sent");
   for (char& c : arguments) {
     if (c == '\'') c = '"';
   }
