@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/hotkey_x11_view.h"
 #include "platform/http_worker.h"
+#include "platform/message_dialog.h"
 #include "session/globals.h"
 #include "session/http.h"
 #include "session/main_surface.h"
@@ -64,6 +66,8 @@ int ProgramEntry(int argc, char** argv) {
   // The program speaks Chinese whatever the desktop's language: its own
   // texts are Chinese, so Qt's buttons should be too.
   InstallQtChineseTranslation();
+  SetDefaultDialogs(&MessageBoxDialogs());
+  SetDefaultHotkeys(DesktopHotkeys());
   AllocateGlobals();
   SetDefaultUserAgent();
   RegisterAll();
