@@ -1,51 +1,29 @@
 #include "platform/dialogs.h"
 
-#include <QMessageBox>
-#include <QPointer>
+#include <QDebug>
 
 namespace yz {
 namespace {
 
-QMessageBox::Icon ToQtIcon(DialogIcon icon) {
-  switch (icon) {
-    case DialogIcon::Warning:
-      return QMessageBox::Warning;
-    case DialogIcon::Question:
-      return QMessageBox::Question;
-    case DialogIcon::Information:
-      break;
-  }
-  return QMessageBox::Information;
-}
-
-class QtDialogs final : public Dialogs {
+class UnshownDialogs final : public Dialogs {
  public:
-  void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
-    Show(parent, caption, text, icon, QMessageBox::Ok);
+  void Message(QWidget*, const std::string& caption, const std::string& text, DialogIcon) override {
+    qWarning().noquote() << QString::fromStdString(caption) << QString::fromStdString(text);
   }
   bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
-    return Show(parent, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-  }
-
- private:
-  static int Show(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,
-                  QMessageBox::StandardButtons buttons) {
-    // The box may outlive its parent while it runs its own loop.
-    QPointer<QMessageBox> box =
-        new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), buttons, parent);
-    box->setTextFormat(Qt::PlainText);
-    const int result = box->exec();
-    if (box) box->deleteLater();
-    return result;
+    Message(parent, caption, text, icon);
+    return false;
   }
 };
 
-QtDialogs g_qtDialogs;
-Dialogs* g_dialogs = &g_qtDialogs;
+UnshownDialogs g_unshownDialogs;
+Dialogs* g_defaultDialogs = &g_unshownDialogs;
+Dialogs* g_dialogs = nullptr;  // nullptr: the default
 
 }  // namespace
 
-Dialogs& CurrentDialogs() { return *g_dialogs; }
-void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs ? dialogs : &g_qtDialogs; }
+Dialogs& CurrentDialogs() { return g_dialogs ? *g_dialogs : *g_defaultDialogs; }
+void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
+void SetDefaultDialogs(Dialogs* dialogs) { g_defaultDialogs = dialogs ? dialogs : &g_unshownDialogs; }
 
 }  // namespace yz

@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes go through one service so tests can answer them without a
-// modal window ever blocking.
+// modal window ever blocking. The model's own default has no window to show
+// a box in: it writes the message to the program's log output and answers
+// Cancel. The program installs the real message boxes when it starts.
 
 #include <string>
 
@@ -20,6 +22,7 @@ class Dialogs {
 };
 
 Dialogs& CurrentDialogs();
-void SetDialogs(Dialogs* dialogs);  // nullptr restores the real message boxes
+void SetDialogs(Dialogs* dialogs);         // nullptr restores the default
+void SetDefaultDialogs(Dialogs* dialogs);  // nullptr restores the model's own
 
 }  // namespace yz

@@ -1,10 +1,5 @@
 #include "platform/hotkey.h"
 
-#include <QGuiApplication>
-#include <memory>
-
-#include "platform/hotkey_x11.h"
-
 namespace yz {
 namespace {
 
@@ -12,28 +7,20 @@ namespace {
 // every registration fails, so nothing is held and nothing needs releasing.
 class NoHotkeys final : public HotkeyService {
  public:
-  int32_t Register(QWidget*, QWidget*, uint32_t, int) override { return 0; }
-  bool Release(QWidget*, int32_t) override { return false; }
+  int32_t Register(QObject*, QObject*, uint32_t, int) override { return 0; }
+  bool Release(QObject*, int32_t) override { return false; }
 };
 
 NoHotkeys g_noHotkeys;
-HotkeyService* g_hotkeys = nullptr;  // nullptr: the desktop's own
-
-HotkeyService& DesktopHotkeys() {
-  // Chosen once the application knows its platform.
-  if (!QGuiApplication::instance()) return g_noHotkeys;
-  static const std::unique_ptr<X11Hotkeys> x11 =
-      QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("DISPLAY")
-          ? X11Hotkeys::Connect()
-          : nullptr;
-  if (x11) return *x11;
-  return g_noHotkeys;
-}
+HotkeyService* g_defaultHotkeys = &g_noHotkeys;
+HotkeyService* g_hotkeys = nullptr;  // nullptr: the default
 
 }  // namespace
 
-HotkeyService& CurrentHotkeys() { return g_hotkeys ? *g_hotkeys : DesktopHotkeys(); }
+HotkeyService& CurrentHotkeys() { return g_hotkeys ? *g_hotkeys : *g_defaultHotkeys; }
 
 void SetHotkeys(HotkeyService* service) { g_hotkeys = service; }
+
+void SetDefaultHotkeys(HotkeyService* service) { g_defaultHotkeys = service ? service : &g_noHotkeys; }
 
 }  // namespace yz

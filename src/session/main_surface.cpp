@@ -1,15 +1,17 @@
 #include "session/main_surface.h"
 
-#include <QLabel>
 #include <QTimer>
+#include <QVariant>
 
 namespace yz {
 namespace {
 
-QLabel* Pane(int pane) {
-  QStatusBar* bar = TheMainSurface().statusBar;
+// A pane is a label named MainStatusPaneN; its text is reached through the
+// label's "text" property, so the session needs no widget type.
+QObject* Pane(int pane) {
+  QObject* bar = TheMainSurface().statusBar;
   if (!bar) return nullptr;
-  return bar->findChild<QLabel*>(QStringLiteral("MainStatusPane%1").arg(pane));
+  return bar->findChild<QObject*>(QStringLiteral("MainStatusPane%1").arg(pane));
 }
 
 }  // namespace
@@ -20,18 +22,18 @@ MainSurface& TheMainSurface() {
 }
 
 void SetMainStatusPane(int pane, std::string_view text) {
-  if (QLabel* label = Pane(pane)) {
-    label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  if (QObject* label = Pane(pane)) {
+    label->setProperty("text", QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   }
 }
 
 std::string MainStatusPane(int pane) {
-  QLabel* label = Pane(pane);
-  return label ? label->text().toStdString() : std::string();
+  QObject* label = Pane(pane);
+  return label ? label->property("text").toString().toStdString() : std::string();
 }
 
 QTimer* MainTimer(const char* name) {
-  QWidget* window = TheMainSurface().window;
+  QObject* window = TheMainSurface().window;
   return window ? window->findChild<QTimer*>(QString::fromUtf8(name)) : nullptr;
 }
 

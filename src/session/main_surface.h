@@ -1,11 +1,10 @@
 #pragma once
 // The parts of the main window that the session writes to. The shell builds
-// the window and registers its widgets here, so the session never includes a
-// shell header.
+// the window and registers its objects here, so the session never includes a
+// shell or widget header.
 
+#include <QObject>
 #include <QPointer>
-#include <QStatusBar>
-#include <QWidget>
 #include <string>
 #include <string_view>
 
@@ -14,9 +13,9 @@ class QTimer;
 namespace yz {
 
 struct MainSurface {
-  QPointer<QWidget> window;
-  QPointer<QStatusBar> statusBar;  // MainStatusBar, panes counted from 0
-  QPointer<QWidget> hotkeyLabel;   // HotkeyLabel
+  QPointer<QObject> window;
+  QPointer<QObject> statusBar;    // MainStatusBar, panes counted from 0
+  QPointer<QObject> hotkeyLabel;  // HotkeyLabel
 };
 
 MainSurface& TheMainSurface();

@@ -13,19 +13,28 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <string>
 
+#include "engine/boss_key_window.h"
+#include "engine/settings_window/settings_window.h"
 #include "features/inventory/bag/bag_warehouse_panel.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/pump.h"
 #include "session/connection/game_connection.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/log_view.h"
+#include "session/login/browser_window.h"
 #include "session/main_surface.h"
 #include "session/player/status_panel.h"
 #include "session/registry.h"
-#include "shell/windows.h"
+#include "session/startup_data.h"
+#include "shell/disclaimer_window.h"
+#include "shell/startup.h"
+#include "shell/updater_window.h"
 
 namespace yz {
 namespace {
@@ -233,5 +242,51 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   BeginQuit();
   QApplication::exit(0);
 }
+
+void OnMainWindowCreated(MainWindow& window) {
+  AppInfoRecord& app = G().appInfo;
+  app.title = "砚舟浏览器-731K";
+  window.setWindowTitle(QString::fromStdString(app.title));
+  app.softwareVersion = "1.0.4";
+  app.dataVersion = "2013111701";
+  InitAppInfo();
+  LoadStartupData();
+  RunUpdaterWindow(&window);
+  ShowVersionStatus();
+  MakeDirectories(RunPath("Setting"));
+  ShowDisclaimerIfWanted(&window);
+}
+
+namespace {
+
+WindowOpeners ProgramOpeners() {
+  WindowOpeners openers;
+  openers.browser = [](QWidget* owner) { ShowBrowserWindow(owner); };
+  openers.settings = [](QWidget* owner) { ShowSettingsWindow(owner); };
+  openers.bossKey = [](QWidget* owner) { ShowBossKeyWindow(owner); };
+  openers.about = [](QWidget* owner) {
+    const AppInfoRecord& app = G().appInfo;
+    CurrentDialogs().Message(owner, "关于我们", app.title + "\n版本 " + app.softwareVersion, DialogIcon::Information);
+  };
+  return openers;
+}
+
+void Open(const std::function<void(QWidget*)>& opener, QWidget* owner) {
+  if (opener) opener(owner);
+}
+
+}  // namespace
+
+WindowOpeners& TheWindowOpeners() {
+  static WindowOpeners openers = ProgramOpeners();
+  return openers;
+}
+
+void ResetWindowOpeners() { TheWindowOpeners() = ProgramOpeners(); }
+
+void OpenBrowserWindow(QWidget* owner) { Open(TheWindowOpeners().browser, owner); }
+void OpenSettingsWindow(QWidget* owner) { Open(TheWindowOpeners().settings, owner); }
+void OpenBossKeyWindow(QWidget* owner) { Open(TheWindowOpeners().bossKey, owner); }
+void OpenAboutWindow(QWidget* owner) { Open(TheWindowOpeners().about, owner); }
 
 }  // namespace yz

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -68,5 +69,29 @@ class MainWindow : public QMainWindow {
 
 // The one main window, or nullptr.
 MainWindow* TheMainWindow();
+
+// Everything that runs while the main window is being created: captions and
+// versions, the application record, the start-up data, the update check, the
+// version line, the settings folder and the disclaimer.
+void OnMainWindowCreated(MainWindow& window);
+
+// The windows that the toolbar opens. Each opener is a replaceable hook so
+// tests can watch the toolbar without starting a web engine or a settings
+// window.
+struct WindowOpeners {
+  std::function<void(QWidget*)> browser;
+  std::function<void(QWidget*)> settings;
+  std::function<void(QWidget*)> bossKey;
+  std::function<void(QWidget*)> about;
+};
+
+// The openers in use; Reset puts the program's own back.
+WindowOpeners& TheWindowOpeners();
+void ResetWindowOpeners();
+
+void OpenBrowserWindow(QWidget* owner);
+void OpenSettingsWindow(QWidget* owner);
+void OpenBossKeyWindow(QWidget* owner);
+void OpenAboutWindow(QWidget* owner);
 
 }  // namespace yz

@@ -1,21 +1,14 @@
 #include "shell/startup.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QSysInfo>
 #include <QTranslator>
 #include <memory>
 
-#include "platform/files.h"
-#include "platform/http_worker.h"
 #include "session/globals.h"
 #include "session/http.h"
 #include "session/main_surface.h"
-#include "session/startup_data.h"
-#include "shell/disclaimer_window.h"
-#include "shell/main_window.h"
-#include "shell/registration.h"
-#include "shell/updater_window.h"
 
 namespace yz {
 
@@ -42,41 +35,6 @@ bool InstallQtChineseTranslation() {
   if (!QCoreApplication::installTranslator(loaded.get())) return false;
   translator = std::move(loaded);
   return true;
-}
-
-void OnMainWindowCreated(MainWindow& window) {
-  AppInfoRecord& app = G().appInfo;
-  app.title = "砚舟浏览器-731K";
-  window.setWindowTitle(QString::fromStdString(app.title));
-  app.softwareVersion = "1.0.4";
-  app.dataVersion = "2013111701";
-  InitAppInfo();
-  LoadStartupData();
-  RunUpdaterWindow(&window);
-  ShowVersionStatus();
-  MakeDirectories(RunPath("Setting"));
-  ShowDisclaimerIfWanted(&window);
-}
-
-int ProgramEntry(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("yanzhou"));
-  // The program speaks Chinese whatever the desktop's language: its own
-  // texts are Chinese, so Qt's buttons should be too.
-  InstallQtChineseTranslation();
-  AllocateGlobals();
-  SetDefaultUserAgent();
-  RegisterAll();
-  int code = 0;
-  {
-    MainWindow window;
-    window.show();
-    OnMainWindowCreated(window);
-    code = QApplication::exec();
-  }
-  ShutdownHttpWorkers();
-  ReleaseGlobals();
-  return code;
 }
 
 }  // namespace yz

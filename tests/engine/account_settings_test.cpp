@@ -32,18 +32,18 @@ class RecordingHotkeys final : public HotkeyService {
  public:
   RecordingHotkeys() { SetHotkeys(this); }
   ~RecordingHotkeys() override { SetHotkeys(nullptr); }
-  int32_t Register(QWidget*, QWidget* receiver, uint32_t modifiers, int virtualKey) override {
+  int32_t Register(QObject*, QObject* receiver, uint32_t modifiers, int virtualKey) override {
     registered.push_back({virtualKey, static_cast<int>(modifiers)});
     receivers.push_back(receiver);
     return nextId;
   }
-  bool Release(QWidget*, int32_t id) override {
+  bool Release(QObject*, int32_t id) override {
     released.push_back(id);
     return true;
   }
   int32_t nextId = 77;
   std::vector<std::pair<int, int>> registered;  // virtual key, modifiers
-  std::vector<QWidget*> receivers;
+  std::vector<QObject*> receivers;
   std::vector<int32_t> released;
 };
 

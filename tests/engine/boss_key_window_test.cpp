@@ -18,7 +18,7 @@
 #include "engine/settings_window/tool_window.h"
 #include "platform/files.h"
 #include "platform/hotkey.h"
-#include "platform/hotkey_x11.h"
+#include "platform/hotkey_x11_view.h"
 #include "platform/ini.h"
 #include "session/globals.h"
 #include "session/log.h"
@@ -33,14 +33,14 @@ class FakeHotkeys final : public HotkeyService {
  public:
   FakeHotkeys() { SetHotkeys(this); }
   ~FakeHotkeys() override { SetHotkeys(nullptr); }
-  int32_t Register(QWidget* window, QWidget* receiver, uint32_t modifiers, int virtualKey) override {
+  int32_t Register(QObject* window, QObject* receiver, uint32_t modifiers, int virtualKey) override {
     registered.push_back(virtualKey);
     EXPECT_EQ(window, TheMainSurface().window.data());
     EXPECT_EQ(receiver, TheMainSurface().hotkeyLabel.data());
     EXPECT_EQ(modifiers, 0u);
     return registerResult;
   }
-  bool Release(QWidget*, int32_t id) override {
+  bool Release(QObject*, int32_t id) override {
     released.push_back(id);
     return releaseResult;
   }
@@ -206,7 +206,8 @@ TEST_F(BossKeyWindowTest, AfterANewLoginTheWindowChangesNothing) {
 // The default service follows the platform: a real grab on an X11 desktop,
 // a plain failure anywhere else (the test run is offscreen).
 TEST(DesktopHotkeys, TheDefaultGrabsOnX11AndReportsFailureElsewhere) {
-  SetHotkeys(nullptr);
+  TestState state;
+  SetDefaultHotkeys(DesktopHotkeys());
   const bool x11 = QGuiApplication::platformName() == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY");
   const int32_t id = CurrentHotkeys().Register(nullptr, nullptr, 0, kVirtualKeyF1 + 10);
   if (x11) {

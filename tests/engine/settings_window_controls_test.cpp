@@ -16,7 +16,7 @@
 #include "engine/settings_window/settings_controls.h"
 #include "platform/ini.h"
 #include "settings_window_fixture.h"
-#include "shell/windows.h"
+#include "shell/main_window.h"
 
 namespace yz::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include "shell/main_window.h"
 #include "shell/shell_fixture.h"
-#include "shell/windows.h"
 
 namespace yz {
 namespace {

@@ -38,7 +38,9 @@ void TestState::Reset() {
   SetRandom(nullptr);
   SetPump(nullptr);
   SetDialogs(nullptr);
+  SetDefaultDialogs(nullptr);
   SetHotkeys(nullptr);
+  SetDefaultHotkeys(nullptr);
 }
 
 }  // namespace yz::test

@@ -1,8 +1,9 @@
-#include "platform/hotkey_x11.h"
+#include "platform/hotkey_x11_view.h"
 
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QSocketNotifier>
 #include <cstdlib>
@@ -92,7 +93,7 @@ void X11Hotkeys::UngrabAll(uint8_t keycode, uint16_t modifiers) {
   }
 }
 
-int32_t X11Hotkeys::Register(QWidget*, QWidget* receiver, uint32_t modifiers, int virtualKey) {
+int32_t X11Hotkeys::Register(QObject*, QObject* receiver, uint32_t modifiers, int virtualKey) {
   const int function = virtualKey - kVirtualKeyF1;
   if (function < 0 || function >= kFunctionKeys || modifiers > 0xFF) return 0;
   const uint8_t keycode = KeycodeOf(kKeysymF1 + static_cast<uint32_t>(function));
@@ -108,7 +109,7 @@ int32_t X11Hotkeys::Register(QWidget*, QWidget* receiver, uint32_t modifiers, in
   return id;
 }
 
-bool X11Hotkeys::Release(QWidget*, int32_t id) {
+bool X11Hotkeys::Release(QObject*, int32_t id) {
   const auto found = grabs_.find(id);
   if (found == grabs_.end()) return false;
   UngrabAll(found->second.keycode, found->second.modifiers);
@@ -130,6 +131,15 @@ void X11Hotkeys::DeliverPendingEvents() {
     }
     std::free(event);
   }
+}
+
+HotkeyService* DesktopHotkeys() {
+  if (!QGuiApplication::instance()) return nullptr;
+  static const std::unique_ptr<X11Hotkeys> x11 =
+      QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("DISPLAY")
+          ? X11Hotkeys::Connect()
+          : nullptr;
+  return x11.get();
 }
 
 }  // namespace yz

@@ -3,8 +3,8 @@
 // so its presses reach this program whichever window has the focus, and
 // each press is posted to the registration's receiver as a key event.
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,15 +26,15 @@ class X11Hotkeys final : public HotkeyService {
   // Function keys only (virtual-key codes 112 … 135 for F1 … F24); 0 when
   // the key is unknown, has no key code on this keyboard, or another client
   // holds it.
-  int32_t Register(QWidget* window, QWidget* receiver, uint32_t modifiers, int virtualKey) override;
-  bool Release(QWidget* window, int32_t id) override;
+  int32_t Register(QObject* window, QObject* receiver, uint32_t modifiers, int virtualKey) override;
+  bool Release(QObject* window, int32_t id) override;
 
  private:
   struct Grab {
     uint8_t keycode;
     uint16_t modifiers;
     int virtualKey;
-    QPointer<QWidget> receiver;
+    QPointer<QObject> receiver;
   };
 
   X11Hotkeys(xcb_connection_t* connection, uint32_t root);
@@ -49,5 +49,9 @@ class X11Hotkeys final : public HotkeyService {
   int32_t nextId_ = 1;
   QPointer<QSocketNotifier> notifier_;
 };
+
+// The desktop's hotkeys: the X11 service when Qt runs on xcb with a display,
+// else nullptr. Chosen once, after the application knows its platform.
+HotkeyService* DesktopHotkeys();
 
 }  // namespace yz

@@ -1,5 +1,5 @@
-// The shared entry of every test program: one QApplication for the whole run,
-// offscreen unless the environment says otherwise.
+// The entry of the test programs that build widgets: one QApplication for the
+// whole run, offscreen unless the environment says otherwise.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,0 +1,50 @@
+#include "platform/message_dialog.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+namespace yz {
+namespace {
+
+QMessageBox::Icon ToQtIcon(DialogIcon icon) {
+  switch (icon) {
+    case DialogIcon::Warning:
+      return QMessageBox::Warning;
+    case DialogIcon::Question:
+      return QMessageBox::Question;
+    case DialogIcon::Information:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
+class QtDialogs final : public Dialogs {
+ public:
+  void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    Show(parent, caption, text, icon, QMessageBox::Ok);
+  }
+  bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    return Show(parent, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+  }
+
+ private:
+  static int Show(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,
+                  QMessageBox::StandardButtons buttons) {
+    // The box may outlive its parent while it runs its own loop.
+    QPointer<QMessageBox> box =
+        new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    const int result = box->exec();
+    if (box) box->deleteLater();
+    return result;
+  }
+};
+
+}  // namespace
+
+Dialogs& MessageBoxDialogs() {
+  static QtDialogs dialogs;
+  return dialogs;
+}
+
+}  // namespace yz

@@ -1,0 +1,11 @@
+// The entry of the model's test programs: one QCoreApplication for the whole
+// run, so they need no display and no widget library.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
