@@ -25,6 +25,7 @@
 #include "session/codec/packet_codec.h"
 #include "session/connection/game_connection.h"
 #include "session/http.h"
+#include "session/login/login_page.h"
 #include "session/login/page_parser.h"
 #include "session/text_helpers.h"
 
@@ -112,6 +113,18 @@ void UrlHelpers(std::string_view text) {
   fuzz::Check(IsValidUtf8(UrlDecodeUtf8(text)), "%-decoded text is UTF-8");
   fuzz::Check(IsValidUtf8(TrimPageSpaces(UrlDecodeUtf8(text))), "trimmed text is UTF-8");
   if (IsValidGameHost(host)) fuzz::Check(host.find_first_of(" /\\@:") == std::string::npos, "a valid host is plain");
+
+  // Only a web address whose host holds the marker is a game page: the marker
+  // stands between "//" and the end of the host, never in the path, query or
+  // fragment.
+  if (IsGameHostAddress(url, ".game.")) {
+    const std::string lower = AsciiToLower(url);
+    fuzz::Check(lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0, "a game page is a web address");
+    const std::size_t start = lower.find("//") + 2;
+    const std::size_t end = lower.find_first_of("/?#\\", start);
+    fuzz::Check(lower.substr(start, end - start).find(".game.") != std::string::npos,
+                "the marker stands in the address's host part");
+  }
 }
 
 void NumberRules(std::string_view text) {
