@@ -16,10 +16,10 @@ namespace {
 
 using namespace yz;
 
-Json BuildTypes(std::string_view spec) {
+Json BuildTypes(std::string_view codes) {
   const auto& names = G().protocol.wireTypeNames;
   std::vector<Json> open = {Json::Array()};
-  for (const char c : spec) {
+  for (const char c : codes) {
     const unsigned code = static_cast<uint8_t>(c) % 12;
     if (code < names.size()) {
       open.back().Append(Json::FromString(names[code]));
@@ -87,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SetUpProgramOnce(false);
   if (size == 0) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t specLength = std::min<std::size_t>(static_cast<uint8_t>(input[0]), input.size() - 1);
-  const Json types = BuildTypes(input.substr(1, specLength));
-  const std::string_view body = input.substr(1 + specLength);
+  const std::size_t codesLength = std::min<std::size_t>(static_cast<uint8_t>(input[0]), input.size() - 1);
+  const Json types = BuildTypes(input.substr(1, codesLength));
+  const std::string_view body = input.substr(1 + codesLength);
 
   ByteStream stream(body);
   const Json values = DecodeTypedValues(stream, types);
