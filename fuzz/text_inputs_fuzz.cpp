@@ -1,5 +1,5 @@
 // The text inputs from outside, one decoder per input chosen by its first
-// byte (modulo 7); the rest of the input is that decoder's text. Where a
+// byte (modulo 8); the rest of the input is that decoder's text. Where a
 // decoder takes several texts they are separated by 0x01 bytes.
 //   0 ini file: load, read, write, save and load again
 //   1 game page: the client's start parameters and the login arguments
@@ -8,6 +8,8 @@
 //   4 TextBetween with markers and offsets from the input
 //   5 code pages: UTF-8 tests, GB18030 both ways
 //   6 byte-stream reads driven by the input
+//   7 travel question bank: bank file, question, option, priorities
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "features/daily/travel/question_bank.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -251,13 +254,38 @@ void ByteStreamReads(std::string_view bytes) {
   }
 }
 
+// The bank's bytes are the file as it stands; the event's texts come from
+// the packet decoder, always UTF-8. The four priority bytes are signed.
+void TravelBankLookup(std::string_view text) {
+  const auto fields = Fields(text, 4);
+  const Json bank = ParseTravelBank(fields[0]);
+  fuzz::Check(bank.IsArray(), "a bank is an array, empty when it does not parse");
+  if (!IsValidUtf8(fields[1]) || !IsValidUtf8(fields[2])) return;
+  const std::string question = NormaliseTravelText(fields[1]);
+  const std::string option = NormaliseTravelText(fields[2]);
+  fuzz::Check(NoLineBreak(question) && NoLineBreak(option), "normalised texts hold no line break");
+  const std::string questionKey = TravelLookupKey(question);
+  const std::string optionKey = TravelLookupKey(option);
+  fuzz::Check(IsValidUtf8(questionKey) && IsValidUtf8(optionKey), "keys stay valid UTF-8");
+  fuzz::Check(question.starts_with(questionKey) && option.starts_with(optionKey), "a key starts its text");
+  fuzz::Check(questionKey.empty() || TravelTextContains(question, questionKey), "a text contains its key");
+  std::array<int32_t, 4> priorities{};
+  for (std::size_t i = 0; i < priorities.size() && i < fields[3].size(); ++i) {
+    priorities[i] = static_cast<int8_t>(fields[3][i]);
+  }
+  const std::optional<TravelLookup> lookup = LookUpTravelAnswer(bank, questionKey, optionKey, priorities);
+  if (lookup && lookup->option) {
+    fuzz::Check(lookup->entryFound && (*lookup->option == 1 || *lookup->option == 2), "a choice is one of two");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SetUpProgramOnce(false);
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 7) {
+  switch (data[0] % 8) {
     case 0:
       IniFileText(text);
       break;
@@ -276,8 +304,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 5:
       CodePages(text);
       break;
-    default:
+    case 6:
       ByteStreamReads(text);
+      break;
+    default:
+      TravelBankLookup(text);
       break;
   }
   return 0;

@@ -9,8 +9,9 @@ namespace {
 
 constexpr double kTolerance = 1e-7;
 
-// -1, 0 or 1 for a against b; both must read as numbers.
-int CompareNumbers(const Json& a, const Json& b) {
+}  // namespace
+
+int CompareReplyNumbers(const Json& a, const Json& b) {
   if (!a.IsDouble() && !b.IsDouble()) {
     const int64_t x = a.AsInt64();
     const int64_t y = b.AsInt64();
@@ -22,8 +23,6 @@ int CompareNumbers(const Json& a, const Json& b) {
   return x < y ? -1 : 1;
 }
 
-}  // namespace
-
 std::optional<Json> StatusConstant(std::string_view name) {
   const Json value = G().protocol.statusCodeTable.Get(name);
   if (!value.IsNumber() && !value.IsBool()) return std::nullopt;
@@ -33,18 +32,18 @@ std::optional<Json> StatusConstant(std::string_view name) {
 bool ReadsAsNumber(const Json& value) { return value.IsEmpty() || value.IsNumber() || value.IsBool(); }
 
 bool ReplyNumberIs(const Json& value, int64_t number) {
-  return ReadsAsNumber(value) && CompareNumbers(value, Json::FromInt(number)) == 0;
+  return ReadsAsNumber(value) && CompareReplyNumbers(value, Json::FromInt(number)) == 0;
 }
 
 bool ReplyNumberAtMost(const Json& value, int64_t number) {
-  return ReadsAsNumber(value) && CompareNumbers(value, Json::FromInt(number)) <= 0;
+  return ReadsAsNumber(value) && CompareReplyNumbers(value, Json::FromInt(number)) <= 0;
 }
 
 bool StatusIs(const Json& value, std::string_view constantName) {
   // A constant the installed description lacks matches no status: reading
   // it as 0 would take a reply's usual success code for it.
   const std::optional<Json> constant = StatusConstant(constantName);
-  return constant && ReadsAsNumber(value) && CompareNumbers(value, *constant) == 0;
+  return constant && ReadsAsNumber(value) && CompareReplyNumbers(value, *constant) == 0;
 }
 
 }  // namespace yz

@@ -24,6 +24,9 @@ bool ReadsAsNumber(const Json& value);
 // value == number. Both integers: exact; a real on either side: no more
 // than 1e-7 apart. A value that is not a number equals nothing.
 bool ReplyNumberIs(const Json& value, int64_t number);
+// -1, 0 or 1 as a is below, equal to or above b, under the same rules;
+// both must read as numbers.
+int CompareReplyNumbers(const Json& a, const Json& b);
 // value <= number under the same tolerance; false for a value that is not
 // a number.
 bool ReplyNumberAtMost(const Json& value, int64_t number);

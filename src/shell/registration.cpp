@@ -3,9 +3,11 @@
 #include "engine/formation.h"
 #include "engine/registration.h"
 #include "features/daily/faction/faction.h"
+#include "features/daily/farm/farm.h"
 #include "features/daily/flowers/flowers.h"
 #include "features/daily/research/research.h"
 #include "features/daily/rewards/rewards.h"
+#include "features/daily/travel/travel.h"
 #include "features/inventory/bag/bag_registration.h"
 #include "features/inventory/merchant/merchant.h"
 #include "features/inventory/roles/roles.h"
@@ -44,6 +46,8 @@ void RegisterAll() {
   RegisterFlowers();
   RegisterRolesAndPartners();
   RegisterTraining();
+  RegisterFarm();
+  RegisterTravelEvents();
 }
 
 }  // namespace yz

@@ -55,7 +55,7 @@ TEST(SessionRecord, BlankSessionHoldsOneZeroedElementPerList) {
   EXPECT_TRUE(blank.quests.at(0).killProgress.IsEmpty());
   EXPECT_TRUE(blank.runState.heroMissionList.empty());
   EXPECT_EQ(blank.roles.at(0).roleId, 0);
-  EXPECT_EQ(blank.farmlands.at(0).growthSecondsLeft, 0);
+  EXPECT_EQ(blank.farmlands.at(0).growthSeconds, 0);
   EXPECT_EQ(blank.runState.multiplayerState.numbers.at(0), 0);
 
   EXPECT_EQ(blank.player.playerId, 0);

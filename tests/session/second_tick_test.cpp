@@ -30,8 +30,8 @@ class SecondTickTest : public ::testing::Test {
     session.countdowns[multiMissionWait] = -1;  // no time known
     session.countdowns[warCooldown] = 1;
     session.farmlands = {FarmlandRecord{}, FarmlandRecord{}, FarmlandRecord{}};
-    session.farmlands[1].growthSecondsLeft = 1;
-    session.farmlands[2].growthSecondsLeft = 600;
+    session.farmlands[1].growthSeconds = 1;
+    session.farmlands[2].growthSeconds = 600;
     SetCountdownLabelTickHook([this] {
       // The labels tick after the counting.
       labelTicks.push_back(CurrentSession().countdowns[warCooldown]);
@@ -54,9 +54,9 @@ TEST_F(SecondTickTest, OneTickCountsDownEverythingThatIsCounted) {
     if (slot == warCooldown) expected = 0;
     EXPECT_EQ(session.countdowns[slot], expected);
   }
-  EXPECT_EQ(session.farmlands[0].growthSecondsLeft, 0);
-  EXPECT_EQ(session.farmlands[1].growthSecondsLeft, 0);
-  EXPECT_EQ(session.farmlands[2].growthSecondsLeft, 599);
+  EXPECT_EQ(session.farmlands[0].growthSeconds, 0);
+  EXPECT_EQ(session.farmlands[1].growthSeconds, 0);
+  EXPECT_EQ(session.farmlands[2].growthSeconds, 599);
   EXPECT_EQ(labelTicks, (std::vector<int32_t>{0}));
 }
 
@@ -66,7 +66,7 @@ TEST_F(SecondTickTest, CountsStopAtZero) {
   EXPECT_EQ(session.connection.replyWait, 0);
   EXPECT_EQ(session.countdowns[warCooldown], 0);
   EXPECT_EQ(session.countdowns[onlineGiftCountdown], 2);
-  EXPECT_EQ(session.farmlands[1].growthSecondsLeft, 0);
+  EXPECT_EQ(session.farmlands[1].growthSeconds, 0);
   EXPECT_EQ(session.connection.serverTime, 1384852739);
   EXPECT_EQ(labelTicks.size(), 3u);
 }
@@ -80,7 +80,7 @@ TEST_F(SecondTickTest, NothingMovesWhileNoPlayerIsLoggedIn) {
     EXPECT_EQ(after.connection.serverTime, before.connection.serverTime);
     EXPECT_EQ(after.connection.replyWait, before.connection.replyWait);
     EXPECT_EQ(after.countdowns.slots, before.countdowns.slots);
-    EXPECT_EQ(after.farmlands[2].growthSecondsLeft, before.farmlands[2].growthSecondsLeft);
+    EXPECT_EQ(after.farmlands[2].growthSeconds, before.farmlands[2].growthSeconds);
     EXPECT_TRUE(labelTicks.empty());
   }
 }

@@ -27,7 +27,7 @@ void OnSecondTimerTick() {
     if (session.countdowns[slot] > 0) --session.countdowns[slot];
   }
   for (FarmlandRecord& farmland : session.farmlands) {
-    if (farmland.growthSecondsLeft >= 1) --farmland.growthSecondsLeft;
+    if (farmland.growthSeconds >= 1) --farmland.growthSeconds;
   }
   RunCountdownLabelTickHook();
 }

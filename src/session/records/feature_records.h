@@ -68,14 +68,17 @@ struct ArenaOpponent {
   int32_t rank = 0;
 };
 
+// One farmland of the herb farm, from the farmland list reply.
 struct FarmlandRecord {
-  int32_t farmlandId = 0;
-  int32_t value1 = 0;
-  int32_t value2 = 0;
-  int32_t value3 = 0;
-  int32_t value4 = 0;
-  int32_t value5 = 0;
-  int32_t growthSecondsLeft = 0;
+  int32_t landId = 0;
+  std::string roleName;  // the role working the land
+  std::string entry2Text;
+  int32_t entry1Value = 0;
+  int32_t sortKey = 0;        // the list is kept highest first
+  int32_t growthSeconds = 0;  // until the land is free; 0 = free
+  int32_t entry10Value = 0;
+  int32_t herbKind = 0;
+  bool entry12IsOne = false;
 };
 
 struct FriendRecord {
@@ -122,10 +125,12 @@ struct PartnerRecord {
   int32_t entryValue14 = 0;
 };
 
+// A role that can work the herb farm.
 struct FarmRoleRecord {
   int32_t roleId = 0;
   std::string name;
   int32_t level = 0;
+  int32_t state = 0;
 };
 
 struct PetState {
@@ -212,8 +217,11 @@ struct MultiplayerState {
   std::vector<int32_t> numbers{0};
 };
 
+// The seed values of the last seed reply; value1 is its quality.
 struct HerbSeedState {
-  int32_t seedId = 0;
+  int32_t value0 = 0;
+  int32_t value1 = 0;
+  int32_t value2 = 0;
 };
 
 // One material of a production reel, as the reel data reply lists it.
