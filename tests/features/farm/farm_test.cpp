@@ -377,6 +377,23 @@ TEST_F(FarmRoutine, AListReplyThatShrinksTheFarmlandsEndsTheRun) {
                                              "get_farmlandinfo_list []", "get_player_roleinfo_list []"}));
 }
 
+TEST_F(FarmRoutine, ALoginMeanwhileEndsTheRun) {
+  Session().farmlands = Lands({{11, 0}, {12, 0}});
+  // A new login while the harvest is awaited: same connection and lands,
+  // another session record.
+  RegisterReplyDispatcher("Mod_Farm_Base", [](SessionContext& session, const std::string& action, const Json&) {
+    if (action != "harvest") return;
+    SessionContext fresh;
+    fresh.connection = session.connection;
+    fresh.player = session.player;
+    fresh.settings = session.settings;
+    fresh.farmlands = session.farmlands;
+    fresh.farmRoles = session.farmRoles;
+    InstallSession(std::move(fresh));
+  });
+  EXPECT_EQ(Run(), (std::vector<std::string>{"get_herbs_seed [2]", "plant_herbs [11,22,2]", "harvest [11]"}));
+}
+
 TEST_F(FarmRoutine, TheLevelLimitReasksTheRolesOnlyUnderItsOwnConstant) {
   SessionContext& session = Session();
   session.farmlands = Lands({{11, 0}});
