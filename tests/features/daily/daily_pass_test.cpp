@@ -130,6 +130,49 @@ TEST_F(DailyPass, EveryReplyIsDecodedAndReachesItsHandler) {
   }
 }
 
+TEST_F(DailyPass, ARoutineStopsOnceALoginReplacedTheSession) {
+  struct Case {
+    const char* module;
+    const char* firstAction;
+    const char* reply;
+    std::function<void(SessionContext&)> prepare;
+    void (*routine)(SessionContext&);
+  } cases[] = {
+      {"Mod_RollCake_Base", "get_state", "[0,0,0,0,0,0,0,0,0]",
+       [](SessionContext& s) {
+         s.player.level = 69;
+         s.settings.autoLuckyRoll = true;
+         s.counters.diceRollsLeft = 1;
+       },
+       RunLuckyDice},
+      {"Mod_GetPeach_Base", "peach_info", "[0,3,0]",
+       [](SessionContext& s) {
+         s.settings.autoPeach = true;
+         s.counters.peachesLeft = 3;
+       },
+       RunPeachPicking},
+      {"Mod_Fate_Base", "get_fate_npc", "[0,0,[]]",
+       [](SessionContext& s) {
+         s.settings.autoFreeFateHunt = true;
+         s.counters.fateHuntsLeft = 2;
+       },
+       RunFateHunting},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstAction);
+    c.prepare(Session());
+    // The first reply comes with a new login of the same account: a copy
+    // of the session, which would let the routine go on.
+    RegisterReplyDispatcher(c.module, [](SessionContext& session, const std::string&, const Json&) {
+      SessionContext again = session;
+      InstallSession(std::move(again));
+    });
+    server->On(c.firstAction).Reply(c.module, c.firstAction, c.reply);
+    c.routine(Session());
+    EXPECT_EQ(ActionsOf(Sent(1)), (std::vector<std::string>{c.firstAction}));
+  }
+}
+
 TEST_F(DailyPass, AConstantTheDescriptionLacksMatchesNoStatus) {
   // A description of the game's that holds no number under these names.
   Json& constants = G().protocol.statusCodeTable;
