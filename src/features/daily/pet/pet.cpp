@@ -6,7 +6,6 @@
 #include "session/connection/request_rows.h"
 #include "session/globals.h"
 #include "session/registry.h"
-#include "session/status_codes.h"
 
 namespace yz {
 namespace {
