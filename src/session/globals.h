@@ -73,7 +73,7 @@ struct RunState {
   HerbSeedState herbSeed;
   FactureReelRecord reelData;
   int32_t zodiacRequiredLevel = 0;
-  int32_t lastDiceResult = 0;
+  int32_t diceResult = 0;  // the last roll or re-roll; -1 while none came
   int32_t currentStuntSkill = 0;
   int32_t currentFormationPlan = 0;
   Json liveFormation;

@@ -2,12 +2,19 @@
 
 #include "engine/formation.h"
 #include "engine/registration.h"
+#include "features/daily/assistant/assistant.h"
+#include "features/daily/dice/dice.h"
 #include "features/daily/faction/faction.h"
 #include "features/daily/farm/farm.h"
+#include "features/daily/fate/fate.h"
 #include "features/daily/flowers/flowers.h"
+#include "features/daily/peach/peach.h"
+#include "features/daily/pet/pet.h"
 #include "features/daily/research/research.h"
 #include "features/daily/rewards/rewards.h"
+#include "features/daily/rulai/rulai.h"
 #include "features/daily/travel/travel.h"
+#include "features/daily/worship/worship.h"
 #include "features/inventory/bag/bag_registration.h"
 #include "features/inventory/merchant/merchant.h"
 #include "features/inventory/roles/roles.h"
@@ -48,6 +55,13 @@ void RegisterAll() {
   RegisterTraining();
   RegisterFarm();
   RegisterTravelEvents();
+  RegisterPetFeeding();
+  RegisterRulai();
+  RegisterLuckyDice();
+  RegisterPeachPicking();
+  RegisterWorship();
+  RegisterFateHunting();
+  RegisterAssistant();
 }
 
 }  // namespace yz

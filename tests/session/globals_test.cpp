@@ -73,7 +73,7 @@ TEST(SessionRecord, ClearSessionListsEmptiesExactlyTheFeatureLists) {
   session.connection.serverIp = "10.0.0.1";
   session.player.playerId = 77;
   session.flags.busy = 1;
-  session.petState.level = 3;
+  session.petState.petLevel = 3;
   session.counters.flowersLeft = 4;
   session.countdowns[campWarCooldown] = -1;
   session.settings.reconnectLimit = 9;
@@ -87,7 +87,7 @@ TEST(SessionRecord, ClearSessionListsEmptiesExactlyTheFeatureLists) {
   EXPECT_EQ(session.connection.serverIp, "10.0.0.1");
   EXPECT_EQ(session.player.playerId, 77);
   EXPECT_EQ(session.flags.busy, 1);
-  EXPECT_EQ(session.petState.level, 3);
+  EXPECT_EQ(session.petState.petLevel, 3);
   EXPECT_EQ(session.counters.flowersLeft, 4);
   EXPECT_EQ(session.countdowns[campWarCooldown], -1);
   EXPECT_EQ(session.settings.reconnectLimit, 9);

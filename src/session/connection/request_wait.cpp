@@ -85,6 +85,21 @@ RequestOutcome RequestAndWait(SessionContext& session, const RequestCall& call,
   return RequestOutcome::Sent;
 }
 
+namespace {
+
+// Items between brackets, comma-separated.
+std::string JoinedList(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    out += items[i];
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace
+
 ArgumentText& ArgumentText::Number(int64_t value) {
   items_.push_back(std::to_string(value));
   return *this;
@@ -95,14 +110,17 @@ ArgumentText& ArgumentText::Text(std::string_view text) {
   return *this;
 }
 
-std::string ArgumentText::Str() const {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    if (i > 0) out += ',';
-    out += items_[i];
+ArgumentText& ArgumentText::NumberRecords(const std::vector<std::vector<int64_t>>& records) {
+  std::vector<std::string> texts;
+  for (const std::vector<int64_t>& record : records) {
+    std::vector<std::string> numbers;
+    for (const int64_t value : record) numbers.push_back(std::to_string(value));
+    texts.push_back(JoinedList(numbers));
   }
-  out += ']';
-  return out;
+  items_.push_back(JoinedList(texts));
+  return *this;
 }
+
+std::string ArgumentText::Str() const { return JoinedList(items_); }
 
 }  // namespace yz

@@ -80,6 +80,8 @@ class ArgumentText {
  public:
   ArgumentText& Number(int64_t value);
   ArgumentText& Text(std::string_view text);
+  // A list of records of numbers, as [[1,2],[3]].
+  ArgumentText& NumberRecords(const std::vector<std::vector<int64_t>>& records);
   std::string Str() const;
 
  private:

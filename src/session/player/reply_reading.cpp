@@ -1,5 +1,6 @@
 #include "session/player/reply_reading.h"
 
+#include "session/log.h"
 #include "session/status_codes.h"
 
 namespace yz {
@@ -58,6 +59,20 @@ std::optional<std::string_view> TextForStatus(std::span<const StatusText> rows, 
 }
 
 std::string StatusNumberText(const Json& status) { return std::to_string(status.AsInt64()); }
+
+std::optional<Json> LeadingStatus(const Json& body) {
+  if (body.Size() < 1 || !ReadsAsNumber(body.At(0))) return std::nullopt;
+  return body.At(0);
+}
+
+void LogStatusOutcome(const SessionContext& session, std::span<const StatusText> rows, const Json& status,
+                      std::string_view otherText, bool withNumber) {
+  if (const std::optional<std::string_view> text = TextForStatus(rows, status)) {
+    if (!text->empty()) AppendLog(session, *text);
+    return;
+  }
+  AppendLog(session, withNumber ? std::string(otherText) + StatusNumberText(status) : std::string(otherText));
+}
 
 void DispatchByAction(std::span<const ActionRow> table, SessionContext& session, const std::string& actionName,
                       const Json& body) {

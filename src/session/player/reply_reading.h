@@ -50,6 +50,14 @@ struct StatusText {
 std::optional<std::string_view> TextForStatus(std::span<const StatusText> rows, const Json& value);
 // A status value as the decimal number a failure line ends with.
 std::string StatusNumberText(const Json& status);
+// Element 0 of a reply as its status; nothing when the body is empty or the
+// value there is not a number.
+std::optional<Json> LeadingStatus(const Json& body);
+// Logs the text of the first row whose constant the status equals; for any
+// other status, otherText, followed by the status's number when
+// withNumber. A row with an empty text logs nothing.
+void LogStatusOutcome(const SessionContext& session, std::span<const StatusText> rows, const Json& status,
+                      std::string_view otherText, bool withNumber = true);
 
 using ReplyHandler = void (*)(SessionContext&, const Json&);
 struct ActionRow {

@@ -133,9 +133,12 @@ struct FarmRoleRecord {
   int32_t state = 0;
 };
 
+// The dragon-king pet.
 struct PetState {
-  int32_t level = 0;
-  int32_t stage = 0;
+  int32_t petLevel = 0;
+  int32_t petStage = 0;  // 10 is the stage at which the pet can evolve
+  int32_t petExp = 0;
+  int32_t petExpNeeded = 0;  // at this level and stage, from the PetExp table
 };
 
 struct TowerState {
@@ -175,15 +178,17 @@ struct FlowerRankEntry {
   std::string nickname;
 };
 
+// One fate in the temporary fate bag; name and quality from its Fates row.
 struct TempFateRecord {
+  int32_t tempId = 0;  // the server's id, which a sale names
+  std::string name;
+  int32_t quality = 0;  // 1 to 8
   int32_t fateId = 0;
 };
 
 struct FateHuntState {
-  int32_t value1 = 0;
-  int32_t value2 = 0;
-  int32_t value3 = 0;
-  int32_t value4 = 0;
+  int32_t fateNpcId = 0;  // the NPC the next hunt appoints
+  int32_t fateFlameTotal = 0;
   std::vector<TempFateRecord> tempFates{TempFateRecord{}};
 };
 

@@ -29,12 +29,6 @@ constexpr ActionRow kFactionActions[] = {
     {"seal_satan_member_list", OnFactionSealSatanMemberList},
 };
 
-// The status of a one-value reply; nullopt when there is none to read.
-std::optional<Json> Status(const Json& body) {
-  if (body.Size() < 1 || !ReadsAsNumber(body.At(0))) return std::nullopt;
-  return body.At(0);
-}
-
 }  // namespace
 
 void OnFactionCallEatInfo(SessionContext&, const Json&) {}
@@ -42,19 +36,19 @@ void OnFactionSealSatanInfo(SessionContext&, const Json&) {}
 void OnFactionSealSatanJoinNotify(SessionContext&, const Json&) {}
 
 void OnFactionIncense(SessionContext& session, const Json& body) {
-  const std::optional<Json> status = Status(body);
+  const std::optional<Json> status = LeadingStatus(body);
   if (!status) return;
   AppendLog(session, StatusIs(*status, "Faction.SUCCESS") ? "[帮派]祭神成功" : "[帮派]祭神失败");
 }
 
 void OnFactionIsCanJoinActivity(SessionContext& session, const Json& body) {
-  const std::optional<Json> status = Status(body);
+  const std::optional<Json> status = LeadingStatus(body);
   if (!status) return;
   session.runState.lastActionOk = StatusIs(*status, "Faction.YES") ? 1 : 0;
 }
 
 void OnFactionJoinEat(SessionContext& session, const Json& body) {
-  const std::optional<Json> status = Status(body);
+  const std::optional<Json> status = LeadingStatus(body);
   if (!status) return;
   if (StatusIs(*status, "Faction.SUCCESS")) {
     AppendLog(session, "[帮派]吃仙宴成功");
@@ -64,7 +58,7 @@ void OnFactionJoinEat(SessionContext& session, const Json& body) {
 }
 
 void OnFactionJoinSealSatan(SessionContext& session, const Json& body) {
-  const std::optional<Json> status = Status(body);
+  const std::optional<Json> status = LeadingStatus(body);
   if (!status) return;
   if (StatusIs(*status, "Faction.JOIN_SUCCESS")) {
     AppendLog(session, "[帮派]加入封魔成功");
