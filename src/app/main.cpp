@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/browser_view.h"
 #include "platform/hotkey_x11_view.h"
 #include "platform/http_worker.h"
 #include "platform/message_dialog.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   // The program speaks Chinese whatever the desktop's language: its own
   // texts are Chinese, so Qt's buttons should be too.
   yz::InstallQtChineseTranslation();
+  yz::UseChineseBrowserLanguage();
   yz::SetDefaultDialogs(&yz::MessageBoxDialogs());
   yz::SetDefaultHotkeys(yz::DesktopHotkeys());
   yz::AllocateGlobals();

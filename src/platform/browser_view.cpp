@@ -1,7 +1,9 @@
 #include "platform/browser_view.h"
 
+#include <QLocale>
 #include <QMetaObject>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
@@ -76,6 +78,11 @@ void BrowserControl::Stop() { stop(); }
 std::string BrowserControl::CurrentUrl() const { return url().toString().toStdString(); }
 
 BrowserControl* BrowserControl::NewWindowTarget() { return newWindowTarget_ ? newWindowTarget_() : nullptr; }
+
+void UseChineseBrowserLanguage() {
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
+  QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
+}
 
 std::string UnescapeAmpersands(std::string html) {
   std::string out;

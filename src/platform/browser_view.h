@@ -51,6 +51,12 @@ class BrowserControl : public QWebEngineView {
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
 };
 
+// The browser engine speaks Simplified Chinese whatever the desktop's
+// language: its own pages (errors, dialogs) and the languages it asks web
+// servers for. The engine reads its language once, when it starts, so this
+// runs before the first browser is made.
+void UseChineseBrowserLanguage();
+
 // Undoes the escaping of "&" in serialised HTML.
 std::string UnescapeAmpersands(std::string html);
 

@@ -1,6 +1,8 @@
 #include "platform/ini.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/ascii.h"
 #include "platform/codepage.h"
@@ -33,7 +35,44 @@ bool KeyValue(std::string_view line, std::string_view* key, std::string_view* va
   return true;
 }
 
+// A line kept as its original bytes is neither a section nor a key.
+bool SectionName(const IniFile::Line& line, std::string_view* name) {
+  return !line.opaque && SectionName(line.text, name);
+}
+bool KeyValue(const IniFile::Line& line, std::string_view* key, std::string_view* value) {
+  return !line.opaque && KeyValue(line.text, key, value);
+}
+
 }  // namespace
+
+namespace {
+
+std::mutex g_warningMutex;
+IniLineWarning g_lineWarning;
+
+bool IsAscii(std::string_view line) {
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A file is UTF-8 when its lines with other than ASCII are UTF-8, all but a
+// few: one stray byte in a comment, or a file cut inside a character, must
+// not turn every Chinese key of a UTF-8 file into GBK mojibake. A GBK file's
+// Chinese lines are almost never valid UTF-8 by chance.
+bool LooksLikeUtf8(std::size_t validLines, std::size_t invalidLines) {
+  return validLines > invalidLines && invalidLines <= std::max<std::size_t>(2, validLines / 10);
+}
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+}  // namespace
+
+void SetIniLineWarning(IniLineWarning warning) {
+  const std::lock_guard<std::mutex> lock(g_warningMutex);
+  g_lineWarning = std::move(warning);
+}
 
 IniFile IniFile::Load(const std::string& path) {
   IniFile ini;
@@ -43,15 +82,49 @@ IniFile IniFile::Load(const std::string& path) {
     ini.unreadable_ = PathTaken(path);
     return ini;
   }
-  const std::string text = ToUtf8(*bytes);
+  std::string_view text = *bytes;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::string_view> raw;
+  std::size_t validLines = 0;
+  std::size_t invalidLines = 0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ini.lines_.push_back(std::move(line));
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    raw.push_back(line);
+    if (!IsAscii(line)) ++(IsValidUtf8(line) ? validLines : invalidLines);
     start = end + 1;
+  }
+  const bool utf8 = LooksLikeUtf8(validLines, invalidLines);
+  std::vector<int> badLines;
+  for (const std::string_view line : raw) {
+    Line entry;
+    if (IsAscii(line) || (utf8 && IsValidUtf8(line))) {
+      entry.text = line;
+    } else if (!utf8) {
+      entry.text = Gb18030ToUtf8(line);
+      // Bytes that are not GB18030 either: the line is kept as it was.
+      if (entry.text.find(kReplacementCharacter) != std::string::npos) entry.opaque = true;
+    } else {
+      entry.opaque = true;
+    }
+    if (entry.opaque) {
+      entry.text = line;
+      badLines.push_back(static_cast<int>(ini.lines_.size()) + 1);
+    }
+    ini.lines_.push_back(std::move(entry));
+  }
+  if (!badLines.empty()) {
+    IniLineWarning warning;
+    {
+      const std::lock_guard<std::mutex> lock(g_warningMutex);
+      warning = g_lineWarning;
+    }
+    if (warning) {
+      for (const int number : badLines) warning(path, number);
+    }
   }
   return ini;
 }
@@ -107,25 +180,25 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   }
   long header = FindSection(section);
   if (header < 0) {
-    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.emplace_back();
     // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) about the
     // inlined copy of "[" + name + "]".
     std::string header(1, '[');
     header += Trim(section);
     header += ']';
-    lines_.push_back(std::move(header));
-    lines_.push_back(std::move(line));
+    lines_.push_back(Line{std::move(header), false});
+    lines_.push_back(Line{std::move(line), false});
     return;
   }
   const long existing = FindKey(header, key);
   if (existing >= 0) {
-    lines_[static_cast<std::size_t>(existing)] = std::move(line);
+    lines_[static_cast<std::size_t>(existing)] = Line{std::move(line), false};
     return;
   }
   // After the section's last non-blank line.
   long insertAt = SectionEnd(header);
-  while (insertAt - 1 > header && Trim(lines_[static_cast<std::size_t>(insertAt - 1)]).empty()) --insertAt;
-  lines_.insert(lines_.begin() + insertAt, std::move(line));
+  while (insertAt - 1 > header && Trim(lines_[static_cast<std::size_t>(insertAt - 1)].text).empty()) --insertAt;
+  lines_.insert(lines_.begin() + insertAt, Line{std::move(line), false});
 }
 
 void IniFile::RemoveKey(std::string_view section, std::string_view key) {
@@ -137,8 +210,8 @@ void IniFile::RemoveKey(std::string_view section, std::string_view key) {
 
 std::string IniFile::Text() const {
   std::string text;
-  for (const std::string& line : lines_) {
-    text += line;
+  for (const Line& line : lines_) {
+    text += line.text;
     text += "\r\n";
   }
   return text;

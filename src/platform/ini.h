@@ -2,17 +2,35 @@
 // Ini files with private-profile semantics: section and key names match
 // without regard to case, a missing key gives the caller's default, writes
 // update the line in place and keep everything else as it stood. Files are
-// read as UTF-8, or decoded from GBK when they are not valid UTF-8, and are
 // written as UTF-8 through a temporary file and a rename.
+//
+// Older versions wrote GBK. A file whose lines with other than ASCII are
+// valid UTF-8, all but a few, is read as UTF-8; otherwise it is decoded from
+// GB18030. A line that decodes in neither is skipped by every look-up,
+// reported once through the line warning, and saved back as its original
+// bytes, so one bad byte costs that line and nothing else.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace yz {
 
+// Told about each line of a loaded file that could not be read (its path and
+// the line's number from 1). Set by the program to write to its log.
+using IniLineWarning = std::function<void(const std::string& path, int lineNumber)>;
+void SetIniLineWarning(IniLineWarning warning);
+
 class IniFile {
  public:
+  // One line of the file: UTF-8 text, or (opaque) the original bytes of a
+  // line that did not decode.
+  struct Line {
+    std::string text;
+    bool opaque = false;
+  };
+
   IniFile() = default;
   // A missing or unreadable file loads as an empty one.
   static IniFile Load(const std::string& path);
@@ -41,7 +59,7 @@ class IniFile {
   long SectionEnd(long header) const;
 
   std::string path_;
-  std::vector<std::string> lines_;
+  std::vector<Line> lines_;
   bool unreadable_ = false;
 };
 

@@ -1,5 +1,11 @@
 #include "session/globals.h"
 
+#include <memory>
+#include <set>
+
+#include "platform/ini.h"
+#include "session/log.h"
+
 namespace yz {
 namespace {
 std::unique_ptr<Globals> g_globals;
@@ -21,6 +27,13 @@ Globals& G() {
 void AllocateGlobals() {
   g_globals = std::make_unique<Globals>();
   g_globals->gameDatabase.missionTemplateCache = Json::Object();
+  // A settings line that could not be read is named once per run (the
+  // settings are read again on every login).
+  SetIniLineWarning([reported = std::make_shared<std::set<std::string>>()](const std::string& path, int lineNumber) {
+    if (!reported->insert(path + ":" + std::to_string(lineNumber)).second) return;
+    AppendLog(G().session,
+              "[系统]设置文件" + path + "第" + std::to_string(lineNumber) + "行不是可读的文字，已跳过，保存时原样保留");
+  });
 }
 
 void ReleaseGlobals() { g_globals.reset(); }

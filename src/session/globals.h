@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,7 @@ struct Globals {
   int32_t autoPlayRunning = 0;
   int32_t pageLoginDone = 0;
   int32_t firstLayoutPending = 0;
+  std::set<std::string> refusedGamePages;  // game pages refused by the host rule, already logged
 };
 
 // The program's one set of globals; valid between AllocateGlobals and

@@ -331,18 +331,23 @@ TEST_F(SettingsWindowTest, ConversionsShowAndStoreTheirEdgeCases) {
        }},
       {"a peach reserve with no item stores -1", [](auto& s) { s.peachReserve = 7; }, nullptr,
        [](const auto& s) { EXPECT_EQ(s.peachReserve, -1); }},
-      {"an exp-tree partner no longer among the farm roles stores 0", [](auto& s) { s.expTreePartner1 = 42; },
-       [this](auto*) { EXPECT_EQ(Control<QComboBox>("ExpTreePartner1Box")->currentText(), "随机伙伴"); },
-       [](const auto& s) { EXPECT_EQ(s.expTreePartner1, 0); }},
+      {"an exp-tree partner not among the farm roles shows its number and is kept",
+       [](auto& s) { s.expTreePartner1 = 42; },
+       [this](auto*) { EXPECT_EQ(Control<QComboBox>("ExpTreePartner1Box")->currentText(), "42"); },
+       [](const auto& s) { EXPECT_EQ(s.expTreePartner1, 42); }},
       {"a known exp-tree partner is selected by role id", [](auto& s) { s.expTreePartner2 = 3; },
        [this](auto*) { EXPECT_EQ(Control<QComboBox>("ExpTreePartner2Box")->currentText(), "李四-Lv.40"); },
        [](const auto& s) { EXPECT_EQ(s.expTreePartner2, 3); }},
-      {"a hero start town that names no town stores -1", [](auto& s) { s.heroMissionStartTown = 99; },
-       [this](auto*) { EXPECT_EQ(Control<QComboBox>("HeroStartTownBox")->currentIndex(), -1); },
-       [](const auto& s) { EXPECT_EQ(s.heroMissionStartTown, -1); }},
-      {"mission 0 picks the fourth town and its first mission", [](auto& s) { s.mainMissionId = 0; },
-       [this](auto*) { EXPECT_EQ(Control<QComboBox>("MainTownBox")->currentText(), "风雷-√"); },
-       [](const auto& s) { EXPECT_EQ(s.mainMissionId, 100); }},
+      {"a hero start town that names no listed town shows its number and is kept",
+       [](auto& s) { s.heroMissionStartTown = 99; },
+       [this](auto*) { EXPECT_EQ(Control<QComboBox>("HeroStartTownBox")->currentText(), "99"); },
+       [](const auto& s) { EXPECT_EQ(s.heroMissionStartTown, 99); }},
+      {"mission 0 picks the fourth town and keeps 0 until a mission is chosen", [](auto& s) { s.mainMissionId = 0; },
+       [this](auto*) {
+         EXPECT_EQ(Control<QComboBox>("MainTownBox")->currentText(), "风雷-√");
+         EXPECT_EQ(Control<QComboBox>("MainMissionBox")->currentText(), "0");
+       },
+       [](const auto& s) { EXPECT_EQ(s.mainMissionId, 0); }},
       {"a mission selects its own town and itself", [](auto& s) { s.mainMissionId = 103; },
        [this](auto*) {
          EXPECT_EQ(Control<QComboBox>("MainTownBox")->currentText(), "太和-√");

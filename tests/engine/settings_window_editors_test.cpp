@@ -61,6 +61,40 @@ TEST_F(SettingsWindowTest, TheServerNotAnsweringLeavesOnlyTheRandomPartner) {
   EXPECT_EQ(Items(Control<QComboBox>("ExpTreePartner1Box")), (ItemList{{"随机伙伴", 0}}));
 }
 
+// The partner, hero-start and main-line boxes list what the server and the
+// game database gave. Until a list holds the stored choice, the box shows
+// the stored number, and 确定 writes back what was stored.
+TEST_F(SettingsWindowTest, ListBoxesWithoutTheStoredChoiceKeepItOnSave) {
+  const struct Case {
+    const char* what;
+    bool emptyLists;
+  } cases[] = {{"lists empty", true}, {"lists without the stored values", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.emptyLists) {
+      G().session.farmRoles.clear();
+      for (Json& table : G().gameDatabase.tables) table = Json();
+    }
+    Settings().expTreePartner1 = 2001;
+    Settings().expTreePartner2 = 2002;
+    Settings().heroMissionStartTown = 40;
+    Settings().mainMissionId = 0;
+    Open();
+    EXPECT_EQ(Control<QComboBox>("ExpTreePartner1Box")->currentText(), "2001");
+    EXPECT_EQ(Control<QComboBox>("HeroStartTownBox")->currentText(), "40");
+    Click("OkButton");
+    EXPECT_EQ(Settings().expTreePartner1, 2001);
+    EXPECT_EQ(Settings().expTreePartner2, 2002);
+    EXPECT_EQ(Settings().heroMissionStartTown, 40);
+    EXPECT_EQ(Settings().mainMissionId, 0);
+    const std::string file = FileText();
+    for (const char* line : {"经验树伙伴=2001", "经验树伙伴2=2002", "英雄副本起始=40", "主线副本ID=0"}) {
+      EXPECT_NE(file.find(line), std::string::npos) << line;
+    }
+    CloseWindow();
+  }
+}
+
 // Role boxes as positions: 0 is "--", 1 主角, 2 张三, 3 李四.
 struct DuplicateCase {
   const char* what;

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/fakes.h"
@@ -188,6 +190,62 @@ TEST(Ini, ReadsGbkFilesAndRewritesThemAsUtf8) {
   EXPECT_EQ(ReadIniString(path, "基本", "name", ""), "中文");
   ASSERT_TRUE(WriteIniString(path, "基本", "声明提醒", "真"));
   EXPECT_EQ(Slurp(path), "[基本]\r\n声明提醒=真\r\nname=中文\r\n");
+}
+
+// The encoding is decided from the file's lines: a stray byte in a UTF-8
+// file costs its own line only, which is reported once and saved back as it
+// was; a GBK file still reads as GBK.
+TEST(Ini, ABadLineCostsOnlyThatLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> badLines;
+  } cases[] = {
+      {"UTF-8 with a stray byte in a comment",
+       "[浏览器]\r\n; note \xFF here\r\n游戏域名标记=.s.\r\n游戏网址前缀=http://s\r\n[基本]\r\n声明提醒=假\r\n",
+       {2}},
+      {"UTF-8 cut inside a character",
+       "[浏览器]\r\n游戏域名标记=.s.\r\n游戏网址前缀=http://s\r\n[基本]\r\n声明提醒=假\r\n经验\xE6\xA0",
+       {6}},
+      {"pure UTF-8", "[浏览器]\r\n游戏域名标记=.s.\r\n游戏网址前缀=http://s\r\n[基本]\r\n声明提醒=假\r\n", {}},
+      {"pure GBK (the same keys)",
+       "[\xE4\xAF\xC0\xC0\xC6\xF7]\r\n"                                        // 浏览器
+       "\xD3\xCE\xCF\xB7\xD3\xF2\xC3\xFB\xB1\xEA\xBC\xC7=.s.\r\n"              // 游戏域名标记
+       "\xD3\xCE\xCF\xB7\xCD\xF8\xD6\xB7\xC7\xB0\xD7\xBA=http://s\r\n"         // 游戏网址前缀
+       "[\xBB\xF9\xB1\xBE]\r\n\xC9\xF9\xC3\xF7\xCC\xE1\xD0\xD1=\xBC\xD9\r\n",  // [基本] 声明提醒=假
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempRunDir dir;
+    const std::string path = dir.File("Setting/WebSet.ini");
+    WriteFile(path, c.bytes);
+    std::vector<int> reported;
+    SetIniLineWarning([&](const std::string& file, int line) {
+      EXPECT_EQ(file, path);
+      reported.push_back(line);
+    });
+    IniFile ini = IniFile::Load(path);
+    SetIniLineWarning(nullptr);
+    EXPECT_EQ(reported, c.badLines);
+    EXPECT_EQ(ini.Read("浏览器", "游戏域名标记", "<default>"), ".s.");
+    EXPECT_EQ(ini.Read("浏览器", "游戏网址前缀", "<default>"), "http://s");
+    EXPECT_EQ(ini.Read("基本", "声明提醒", "<default>"), "假");
+    // A save changes the changed key and nothing else; a bad line goes
+    // back as its bytes.
+    ini.Write("浏览器", "游戏域名标记", ".t.");
+    ASSERT_TRUE(ini.Save());
+    const std::string saved = Slurp(path);
+    if (!c.badLines.empty()) {
+      std::string expected = c.bytes;
+      expected.replace(expected.find("游戏域名标记=.s."), std::string("游戏域名标记=.s.").size(), "游戏域名标记=.t.");
+      if (expected.substr(expected.size() - 2) != "\r\n") expected += "\r\n";
+      EXPECT_EQ(saved, expected);
+    }
+    const IniFile again = IniFile::Load(path);
+    EXPECT_EQ(again.Read("浏览器", "游戏域名标记", "<default>"), ".t.");
+    EXPECT_EQ(again.Read("基本", "声明提醒", "<default>"), "假");
+  }
 }
 
 TEST(Ini, FailedWriteLeavesTheOldFileWhole) {

@@ -75,6 +75,55 @@ TEST_F(GameReconnect, WithoutALimitEveryCloseReconnectsAfterTenSeconds) {
   EXPECT_EQ(server->RequestsOf("login").size(), 4u);
 }
 
+// The server answers a re-login and drops the connection at once: the
+// close comes while the reconnect still runs. Each such drop is reconnected
+// in turn, and success is reported only for a connection that stays.
+TEST_F(GameReconnect, AConnectionDroppedDuringTheReloginIsReconnectedAgain) {
+  const struct Case {
+    const char* what;
+    int drops;  // re-logins in a row whose connection the server drops
+  } cases[] = {{"the 1st", 1}, {"the 1st and 2nd", 2}, {"the first three", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < c.drops; ++i) {
+      server->Once("login").Reply("Mod_Player_Base", "login", "[0,12345,0,0,0,0,0]").Close();
+    }
+    const int connections = server->connections();
+    const int succeeded = Reconnects();
+    const int failed = Count(kLogReloginFailed);
+    ServerCloses();
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Reconnects() > succeeded; }, (c.drops + 1) * 15000, 100));
+    Pass(1000);
+    EXPECT_EQ(server->connections(), connections + c.drops + 1);
+    EXPECT_EQ(Reconnects(), succeeded + 1);
+    EXPECT_EQ(Count(kLogReloginFailed), failed + c.drops);
+    EXPECT_EQ(State(), kOnLine);
+    EXPECT_TRUE(GameClientConnected(CurrentSession()));
+    EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
+  }
+}
+
+TEST_F(GameReconnect, AServerThatDropsEveryReloginIsTriedUntilThePolicyStops) {
+  server->On("login").Reply("Mod_Player_Base", "login", "[0,12345,0,0,0,0,0]").Close();
+  // Unlimited: every drop is tried again, ten seconds later.
+  ServerCloses();
+  Pass(70000);
+  EXPECT_GE(server->connections(), 1 + 5);
+  EXPECT_EQ(Reconnects(), 0);
+  EXPECT_FALSE(GameClientConnected(CurrentSession()));
+
+  // A limit of 2: the third counted reconnect within the window pauses.
+  AutoPlaySettings& settings = CurrentSession().settings;
+  settings.reconnectLimit = 2;
+  settings.reconnectPauseMinutes = 5;
+  CurrentSession().runState.reconnectWindowStart = 0;
+  CurrentSession().runState.reconnectCount = 0;
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Logged("[系统]重连次数超过3次，暂停5分钟"); }, 70000, 100));
+  const int paused = server->connections();
+  Pass(60000);
+  EXPECT_EQ(server->connections(), paused);
+}
+
 TEST_F(GameReconnect, PastTheLimitReconnectingPausesAndTheHeartbeatResumesItAfterThePause) {
   AutoPlaySettings& settings = CurrentSession().settings;
   settings.reconnectLimit = 2;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineSettings>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ class BrowserWindowTest : public ::testing::Test {
  protected:
   test::TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
+    // As the program does before its first browser.
+    UseChineseBrowserLanguage();
     InitWireTypeNames();
     InstallProtocolSource();
     // The game's servers are the fake ones on this machine.
@@ -163,27 +166,31 @@ TEST_F(BrowserWindowTest, ToolbarButtonsAndTheAddressListDriveTheBrowserInFront)
   QObject::connect(window->CurrentBrowser(), &QWebEngineView::loadFinished, window, [&](bool ok) {
     loads.push_back((ok ? "" : "failed ") + window->CurrentBrowser()->url().toString());
   });
-  const auto loadedAt = [&](const QString& address) {
+  // Runs a step and waits for the load it starts. The count is taken before
+  // the step, so a load that ends while the test is still busy elsewhere
+  // (waiting for the request, say) is not missed.
+  const auto loadsTo = [&](const QString& address, const std::function<void()>& step) {
     const std::size_t before = loads.size();
+    step();
     const bool done = WaitPumpingUntil([&] { return loads.size() > before; }, kPageLoadMs, 20);
     EXPECT_EQ(loads.empty() ? QString() : loads.back(), address);
     return done && loads.back() == address;
   };
+  const auto click = [this](const char* toolTip) { return [this, toolTip] { Button(toolTip)->trigger(); }; };
+  const auto navigate = [this](const char* path) {
+    return [this, path] { window->CurrentBrowser()->Navigate(http.url(path)); };
+  };
   http.SetResponse("/one", 200, "<html><body>one</body></html>");
   http.SetResponse("/two", 200, "<html><body>two</body></html>");
-  window->CurrentBrowser()->Navigate(http.url("/one"));
-  ASSERT_TRUE(loadedAt(url("/one")));
-  window->CurrentBrowser()->Navigate(http.url("/two"));
-  ASSERT_TRUE(loadedAt(url("/two")));
+  ASSERT_TRUE(loadsTo(url("/one"), navigate("/one")));
+  ASSERT_TRUE(loadsTo(url("/two"), navigate("/two")));
 
-  Button("后退")->trigger();
-  EXPECT_TRUE(loadedAt(url("/one")));
-  Button("前进")->trigger();
-  EXPECT_TRUE(loadedAt(url("/two")));
+  EXPECT_TRUE(loadsTo(url("/one"), click("后退")));
+  EXPECT_TRUE(loadsTo(url("/two"), click("前进")));
   const int requestsBefore = http.RequestCount("/two");
-  Button("刷新")->trigger();
-  EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/two") > requestsBefore; }, kPageLoadMs, 20));
-  EXPECT_TRUE(loadedAt(url("/two")));
+  EXPECT_TRUE(loadsTo(url("/two"), click("刷新")));
+  // The page finished loading, so its request reached the server first.
+  EXPECT_GT(http.RequestCount("/two"), requestsBefore);
 
   // A page that never answers: stop gives the load up.
   FakeHttpServer::Response stall;
@@ -201,10 +208,37 @@ TEST_F(BrowserWindowTest, ToolbarButtonsAndTheAddressListDriveTheBrowserInFront)
   ASSERT_EQ(box->count(), 6);
   box->setItemText(2, url("/portal3"));
   http.SetResponse("/portal3", 200, "<html><body>portal</body></html>");
-  box->setCurrentIndex(2);
-  Q_EMIT box->activated(2);
-  EXPECT_TRUE(Requested("/portal3"));
-  EXPECT_TRUE(loadedAt(url("/portal3")));
+  EXPECT_TRUE(loadsTo(url("/portal3"), [box] {
+    box->setCurrentIndex(2);
+    Q_EMIT box->activated(2);
+  }));
+  EXPECT_EQ(http.RequestCount("/portal3"), 1);
+}
+
+// Whatever the desktop's language, the browser asks for Chinese pages and
+// its own pages are Chinese.
+TEST_F(BrowserWindowTest, TheBrowserSpeaksChinese) {
+  http.SetResponse("/lang", 200, "<html><body>lang</body></html>");
+  window->CurrentBrowser()->Navigate(http.url("/lang"));
+  ASSERT_TRUE(Requested("/lang"));
+  for (const auto& request : http.requests()) {
+    if (request.path == "/lang") {
+      EXPECT_EQ(request.Header("Accept-Language").rfind("zh-CN", 0), 0u);
+    }
+  }
+  // The page may still be loading: ask until it answers. Each answer lands
+  // in a block the callbacks share, so a late one outlives the test safely.
+  const auto language = std::make_shared<QString>();
+  ASSERT_TRUE(WaitPumpingUntil(
+      [&] {
+        if (language->isEmpty()) {
+          window->CurrentBrowser()->page()->runJavaScript(QStringLiteral("navigator.language"),
+                                                          [language](const QVariant& v) { *language = v.toString(); });
+        }
+        return !language->isEmpty();
+      },
+      kPageLoadMs, 200));
+  EXPECT_EQ(*language, QStringLiteral("zh-CN"));
 }
 
 TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocumentAndNewWindowsChangeBrowser) {
@@ -234,10 +268,21 @@ TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {
   SetLoginRunner([&logins](SessionContext&) { ++logins; });
   const std::string page = R"(<html><body><i v="&ip=127.0.0.1"></i><i v="&player_name=hero"></i></body></html>)";
   http.SetResponse("/game", 200, page);
-  window->browser1()->Navigate("http://localhost:" + std::to_string(http.port()) + "/game");
-  EXPECT_TRUE(Requested("/game"));
-  WaitPumping(500);
-  EXPECT_EQ(logins, 0);  // same page, but not from the configured game host
+  const std::string refused = "http://localhost:" + std::to_string(http.port()) + "/game";
+  window->browser1()->Navigate(refused);
+  // Same page, but not from the configured game host: no login, and the log
+  // says why, once, naming the setting.
+  EXPECT_TRUE(WaitPumpingUntil([&] { return LogText().find(refused) != std::string::npos; }, kPageLoadMs, 20));
+  EXPECT_EQ(logins, 0);
+  EXPECT_NE(LogText().find("Setting/WebSet.ini"), std::string::npos);
+  EXPECT_NE(LogText().find("游戏域名标记"), std::string::npos);
+  int loads = 0;
+  QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loads] { ++loads; });
+  window->browser1()->Refresh();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return loads > 0; }, kPageLoadMs, 20));
+  WaitPumping(0);
+  const std::string log = LogText();
+  EXPECT_EQ(log.find(refused), log.rfind(refused));
 
   http.ClearRequests();
   window->browser1()->Navigate("http://127.0.0.1:" + std::to_string(http.port()) + "/game");

@@ -250,6 +250,31 @@ TEST_F(StatusPanelTest, ServerTextIsShownAsPlainText) {
   EXPECT_TRUE(nameShown);
 }
 
+// A name of any length leaves the panel as wide as it was: the cell shows
+// what fits and the whole name as its tool tip.
+TEST_F(StatusPanelTest, ALongNameIsElidedAndThePanelKeepsItsWidth) {
+  QLabel* name = panel_->findChild<QLabel*>(QStringLiteral("BasicLabel1Line1"));
+  ASSERT_NE(name, nullptr);
+  const auto showName = [&](const QString& nickname) {
+    session.player.nickname = nickname.toStdString();
+    RefreshStatusPanel(session);
+    LayOut();
+    panel_->grab();
+    return panel_->width();
+  };
+  EXPECT_EQ(showName(QStringLiteral("云中鹤")), panel_->width());
+  EXPECT_EQ(name->toolTip(), QString());
+
+  // Twelve characters or sixty: the panel is as wide, and the cell no wider
+  // than ten of them.
+  const int width = showName(QString(12, QChar(0x9E64)));
+  const QString longName = QString(60, QChar(0x9E64));
+  EXPECT_EQ(showName(longName), width);
+  EXPECT_LE(name->width(), name->fontMetrics().horizontalAdvance(QString(10, QChar(0x9E64))));
+  EXPECT_EQ(name->text(), longName);
+  EXPECT_EQ(name->toolTip(), longName);
+}
+
 TEST_F(StatusPanelTest, JobNamesComeFromTheRolesTable) {
   const struct {
     int32_t jobId;

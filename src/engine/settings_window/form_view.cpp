@@ -204,7 +204,7 @@ void FormControls::Load(const ControlRow& row, AutoPlaySettings& settings) const
       SelectPosition(Of<QComboBox>(row), int64_t{SettingNumber(settings, row.shows.slot, row.shows.element)} - 1);
       return;
     case Binding::Value:
-      SelectComboItemByValue(SettingNumber(settings, row.shows.slot, row.shows.element), Of<QComboBox>(row));
+      ShowStoredComboValue(SettingNumber(settings, row.shows.slot, row.shows.element), Of<QComboBox>(row));
       return;
     case Binding::RadioIs:
       Of<QRadioButton>(row)->setChecked(SettingNumber(settings, row.shows.slot) == row.shows.element);
@@ -298,6 +298,18 @@ void SelectComboItemByValue(int32_t value, QComboBox* box) {
       return;
     }
   }
+}
+
+void ShowStoredComboValue(int32_t value, QComboBox* box) {
+  const int index = box->findData(value);
+  if (index >= 0) {
+    box->setCurrentIndex(index);
+    return;
+  }
+  // The list comes from the server and may be empty or not hold the stored
+  // choice yet: the choice stays, shown as its number, so saving keeps it.
+  AddComboItem(box, std::to_string(value), value);
+  box->setCurrentIndex(box->count() - 1);
 }
 
 }  // namespace yz

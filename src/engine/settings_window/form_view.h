@@ -77,5 +77,9 @@ int32_t SelectedComboValue(const QComboBox* box);
 // Selects the first item whose value equals value, scanning from the first;
 // leaves the selection alone when none does.
 void SelectComboItemByValue(int32_t value, QComboBox* box);
+// Selects the item carrying the stored value; when the box has none, the
+// value is added as an item of its own and selected, so saving writes it
+// back unchanged.
+void ShowStoredComboValue(int32_t value, QComboBox* box);
 
 }  // namespace yz

@@ -112,8 +112,7 @@ bool LoadMissionBoxes(QWidget* window, const SettingsWindowControls& controls) {
   if (towns->currentIndex() < 0)
     towns->setCurrentIndex(kFallbackTownPosition < towns->count() ? kFallbackTownPosition : -1);
   if (!OnMainTownBoxItemSelected(window, controls)) return false;
-  const int32_t missionId = G().session.settings.mainMissionId;
-  if (missionId > 0) SelectComboItemByValue(missionId, controls.mainMissionBox);
+  ShowStoredComboValue(G().session.settings.mainMissionId, controls.mainMissionBox);
   return true;
 }
 

@@ -137,6 +137,55 @@ ReconnectRules ReconnectRulesOf(const SessionContext& session) {
   return {settings.autoReconnect, settings.reconnectLimit, settings.reconnectPauseMinutes};
 }
 
+namespace {
+
+// A closed event that came while a reconnect ran: the reconnect is what the
+// policy would start, so it cannot run then, but once the reconnect ends the
+// connection is down again and nothing else would ever notice.
+std::optional<uint64_t> g_closedDuringReconnect;
+
+// The policy for a closed connection of the session of generation, from the
+// event loop.
+void PostPolicyAfterClose(uint64_t generation) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [generation] {
+        if (G().sessionGeneration != generation) return;
+        SessionContext& current = CurrentSession();
+        if (current.flags.reconnecting != 0) {
+          g_closedDuringReconnect = generation;
+          return;
+        }
+        // A login that waited for its answer ends with the drop, and its
+        // sender runs the policy; a reconnect that came first made it good.
+        if (LoginWaiting(generation) || GameClientConnected(current)) return;
+        HandleDisconnect(current);
+      },
+      Qt::QueuedConnection);
+}
+
+// Ends a reconnect: the log line, and the policy again when the connection
+// closed while the reconnect ran.
+int FinishReconnect(SessionContext& session, uint64_t generation, bool connected, int loggedIn) {
+  const bool closeSeen = std::exchange(g_closedDuringReconnect, std::nullopt) == generation;
+  const bool open = GameClientConnected(session);
+  int result = 0;
+  if (!connected) {
+    result = EndReconnect(session, kLogReconnectFailed, 0);
+  } else if (loggedIn == 0 || !open) {
+    // A login answered on a connection that is already gone is no login.
+    result = EndReconnect(session, kLogReloginFailed, 0);
+  } else {
+    result = EndReconnect(session, kLogReloginOk, 1);
+  }
+  if (closeSeen && !open) PostPolicyAfterClose(generation);
+  return result;
+}
+
+}  // namespace
+
 void OnGameClientClosed(uint64_t clientIdentity) {
   SessionContext& session = CurrentSession();
   if (!IsCurrentGameClient(session, clientIdentity)) return;
@@ -147,20 +196,7 @@ void OnGameClientClosed(uint64_t clientIdentity) {
   // The socket is still inside its own close: connecting it again from here
   // would be undone when the close finishes. The policy runs from the event
   // loop instead, for the session that was current at the close.
-  const uint64_t generation = G().sessionGeneration;
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  QMetaObject::invokeMethod(
-      app,
-      [generation] {
-        if (G().sessionGeneration != generation) return;
-        SessionContext& current = CurrentSession();
-        // A login that waited for its answer ends with the drop, and its
-        // sender runs the policy; a reconnect that came first made it good.
-        if (LoginWaiting(generation) || GameClientConnected(current)) return;
-        HandleDisconnect(current);
-      },
-      Qt::QueuedConnection);
+  PostPolicyAfterClose(G().sessionGeneration);
 }
 
 void HandleDisconnect(SessionContext& session) {
@@ -172,17 +208,18 @@ void HandleDisconnect(SessionContext& session) {
 int Reconnect(SessionContext& session) {
   session.flags.reconnecting = 1;
   const uint64_t generation = G().sessionGeneration;
+  g_closedDuringReconnect.reset();
   if (const std::shared_ptr<TcpClient> client = session.connection.gameClient) client->Close();
   session.connection.replyWait = 10;
   const int connected = ConnectGameServer(session);
   // A login from the browser window replaced the session meanwhile: the new
   // one has its own connection, and nothing here is reported for it.
   if (G().sessionGeneration != generation) return 0;
-  if (connected == 0) return EndReconnect(session, kLogReconnectFailed, 0);
+  if (connected == 0) return FinishReconnect(session, generation, false, 0);
   AppendLog(session, kLogReconnectOk);
   const int loggedIn = LoginGame(session);
   if (G().sessionGeneration != generation) return 0;
-  return loggedIn == 0 ? EndReconnect(session, kLogReloginFailed, 0) : EndReconnect(session, kLogReloginOk, 1);
+  return FinishReconnect(session, generation, true, loggedIn);
 }
 
 void OnPulseTimerTick() {

@@ -233,7 +233,14 @@ void BrowserWindow::CloseAfterLogin() { deleteLater(); }
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   if (G().pageLoginDone == 1) return;
   // Only the game's own servers may hand us a server address to connect to.
-  if (!IsGameHostAddress(browser.CurrentUrl(), window.settings().gameHostMarker)) return;
+  const std::string address = browser.CurrentUrl();
+  const std::string& marker = window.settings().gameHostMarker;
+  if (!IsGameHostAddress(address, marker)) {
+    if (IsWebAddress(address) && !RefusedGamePageNoted(address)) {
+      NoteRefusedGamePage(address, marker, browser.ReadBodyHtml());
+    }
+    return;
+  }
   ReadLoginPageText(browser.ReadBodyHtml());
 }
 

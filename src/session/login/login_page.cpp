@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "session/globals.h"
+#include "session/log.h"
 #include "session/login/page_parser.h"
 #include "session/text_helpers.h"
 
@@ -34,13 +35,17 @@ namespace {
 // The host of an http or https address: what follows "//" up to the first
 // "/", "?", "#" or backslash, without the user part (up to its last "@") and
 // the port. Empty for any other address.
-std::string_view WebAddressHost(std::string_view address) {
-  std::size_t schemeEnd = 0;
+std::size_t WebSchemeLength(std::string_view address) {
   for (const std::string_view scheme : {"http://", "https://"}) {
     if (address.size() >= scheme.size() && EqualsIgnoreAsciiCase(address.substr(0, scheme.size()), scheme)) {
-      schemeEnd = scheme.size();
+      return scheme.size();
     }
   }
+  return 0;
+}
+
+std::string_view WebAddressHost(std::string_view address) {
+  const std::size_t schemeEnd = WebSchemeLength(address);
   if (schemeEnd == 0) return {};
   std::string_view authority = address.substr(schemeEnd);
   // Browsers end the host at a backslash too.
@@ -55,6 +60,8 @@ std::string_view WebAddressHost(std::string_view address) {
 }
 
 }  // namespace
+
+bool IsWebAddress(std::string_view address) { return WebSchemeLength(address) != 0; }
 
 bool IsGameHostAddress(std::string_view address, std::string_view marker) {
   // No configured marker names no game server.
@@ -78,6 +85,16 @@ void ReadLoginPageText(std::string_view html) {
   if (html.find("&ip=") == std::string_view::npos) return;
   SessionContext parsed;
   if (ParseLoginParameters(parsed, html, true) && g_loginRunner) g_loginRunner(parsed);
+}
+
+bool RefusedGamePageNoted(std::string_view address) { return G().refusedGamePages.count(std::string(address)) != 0; }
+
+void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html) {
+  if (html.find("&ip=") == std::string_view::npos) return;
+  if (!G().refusedGamePages.insert(std::string(address)).second) return;
+  AppendLog(G().session, "[系统]游戏页面不在设置的游戏域名上，未登录：" + std::string(address) +
+                             "（请检查 Setting/WebSet.ini 中 [浏览器] 的 游戏域名标记，现为“" + std::string(marker) +
+                             "”）");
 }
 
 void SetLoginRunner(LoginRunner runner) { g_loginRunner = std::move(runner); }

@@ -28,6 +28,8 @@ BrowserSettings LoadBrowserSettings();
 // address whose host holds the marker, in any letter case. The user part,
 // port, path, query and fragment never count.
 bool IsGameHostAddress(std::string_view address, std::string_view marker);
+// Whether an address is an http or https one.
+bool IsWebAddress(std::string_view address);
 
 // A frame of a game server that a browser should load at top level: the
 // frame's address when it belongs to the game's servers, is not already the
@@ -39,6 +41,12 @@ std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, s
 // is parsed and, when it names a server, handed to the login runner. Pages
 // are read until one names a player; after that, none.
 void ReadLoginPageText(std::string_view html);
+// A page refused by the game-host rule that still carries a game's start
+// parameters most likely means the marker setting does not fit the user's
+// servers: say so once per address, naming the setting. Reading the page
+// costs a wait, so the window asks first whether the address was noted.
+bool RefusedGamePageNoted(std::string_view address);
+void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html);
 using LoginRunner = std::function<void(SessionContext&)>;
 void SetLoginRunner(LoginRunner runner);
 

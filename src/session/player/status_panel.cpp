@@ -3,7 +3,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <algorithm>
 #include <map>
 #include <span>
 
@@ -80,8 +83,37 @@ constexpr CountdownLabel kCountdownLabels[kStatusCountdowns] = {
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
+// A value cell. The server names some values (the nickname), so a text can
+// be of any length: the cell asks for no more than ten wide characters,
+// draws what does not fit as "…", and offers the whole text as its tool
+// tip. text() keeps the whole text.
+class ValueLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return Capped(QLabel::sizeHint()); }
+  QSize minimumSizeHint() const override { return Capped(QLabel::minimumSizeHint()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    const QString tip = shown == text() ? QString() : text();
+    if (toolTip() != tip) setToolTip(tip);
+    style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
+  }
+
+ private:
+  QSize Capped(QSize size) const {
+    size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(QString(10, QChar(0x4E2D)))));
+    return size;
+  }
+};
+
+template <typename Label = QLabel>
 QLabel* MakeLabel(const QString& text, QWidget* panel) {
-  auto* label = new QLabel(text, panel);
+  auto* label = new Label(text, panel);
   // The server names the player; never let its text become markup.
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -147,7 +179,7 @@ QGroupBox* CreateStatusPanel(QWidget* parent) {
         value = MakeLabel(QStringLiteral("00:00:00"), panel);
         value->setObjectName(QString::fromUtf8(entry.control));
       } else {
-        auto* cell = MakeLabel(QString(), panel);
+        QLabel* cell = MakeLabel<ValueLabel>(QString(), panel);
         cell->setObjectName(QStringLiteral("%1Line%2").arg(QString::fromUtf8(entry.control)).arg(entry.line + 1));
         lineCells[entry.control][static_cast<std::size_t>(entry.line)] = cell;
         value = cell;
