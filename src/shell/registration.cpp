@@ -6,6 +6,8 @@
 #include "features/daily/flowers/flowers.h"
 #include "features/daily/research/research.h"
 #include "features/daily/rewards/rewards.h"
+#include "features/events/campwar/camp_war.h"
+#include "features/events/worldboss/world_boss.h"
 #include "features/inventory/bag/bag_registration.h"
 #include "features/inventory/merchant/merchant.h"
 #include "features/inventory/roles/roles.h"
@@ -44,6 +46,8 @@ void RegisterAll() {
   RegisterFlowers();
   RegisterRolesAndPartners();
   RegisterTraining();
+  RegisterWorldBoss();
+  RegisterCampWar();
 }
 
 }  // namespace yz
