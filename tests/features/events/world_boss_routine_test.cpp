@@ -141,6 +141,25 @@ TEST_F(WorldBossRoutine, TheAboutToOpenPushPreparesAndWaitsForTheOpening) {
   EXPECT_TRUE(Logged("[Boss]state=0"));
 }
 
+TEST_F(WorldBossRoutine, ALoginDuringTheOpeningWaitEndsThePreparation) {
+  Schedule();
+  bool replaced = false;
+  // Half a second into the push's wait, another login takes the session over.
+  VirtualTimer login(pump, 500, [&] {
+    if (replaced) return;
+    replaced = true;
+    SessionContext next = CurrentSession();
+    next.countdowns[worldBossCountdown] = 33;
+    InstallSession(next);
+  });
+  Push("Mod_WorldBoss_Base", "open_world_boss", "[1,\"擎天木\",0]");
+  Pump(1500);
+  EXPECT_TRUE(replaced);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_GT(Session().countdowns[worldBossCountdown], 30);  // not the 170 of a finished preparation
+  EXPECT_LE(Session().countdowns[worldBossCountdown], 33);
+}
+
 TEST_F(WorldBossRoutine, APassWithoutAUsableBossWaits) {
   struct Case {
     const char* name;
