@@ -1,7 +1,5 @@
 #include "engine/scheduler.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -54,23 +52,6 @@ bool AnyWorldBossEnabled(const AutoPlaySettings& settings) {
   return false;
 }
 
-// Stops the timer for the length of the pass and re-arms it however the pass
-// ends, so the next pass comes a full period after this one finished.
-class TimerPause {
- public:
-  TimerPause() : timer_(MainTimer("AutoPlayTimer")) {
-    if (timer_) timer_->stop();
-  }
-  ~TimerPause() {
-    if (timer_) timer_->start(CurrentTiming().autoPlayPeriodMs);
-  }
-  TimerPause(const TimerPause&) = delete;
-  TimerPause& operator=(const TimerPause&) = delete;
-
- private:
-  QPointer<QTimer> timer_;  // the window may go away during a long pass
-};
-
 // True from 300 s before a timed event's start until a while after it: the
 // daily routines leave the player alone then.
 bool InEventHoldOff(const SessionContext& session) {
@@ -78,7 +59,7 @@ bool InEventHoldOff(const SessionContext& session) {
   const RunState& run = session.runState;
   const HoldOff events[] = {
       {AnyWorldBossEnabled(settings), run.worldBossState.startTime, 600},
-      {settings.autoCampWar, run.campWarState.nextStart, 1800},
+      {settings.autoCampWar, run.campWarState.windowStart, 1800},
       {settings.autoMultiMission, run.multiplayerState.startTime, 300},
   };
   for (const HoldOff& event : events) {
@@ -106,7 +87,7 @@ void RunPass() {
 void OnAutoPlayTimerTick() {
   if (g_passRunning) return;
   const ActivityGuard running(g_passRunning);
-  TimerPause pause;
+  const MainTimerPause pause("AutoPlayTimer", &Timing::autoPlayPeriodMs);
   RunPass();
 }
 

@@ -68,7 +68,7 @@ struct RunState {
   Json currentMissionTemplate;
   FateHuntState fateHunt;
   MultiplayerState multiplayerState;
-  std::vector<WorldBossEntry> worldBossTimes{WorldBossEntry{}};
+  std::vector<WorldBossEntry> worldBossSchedule{WorldBossEntry{}};
   WorldBossState worldBossState;
   CampWarState campWarState;
   HerbSeedState herbSeed;

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "platform/clock.h"  // CurrentTiming
+
 namespace yz {
 namespace {
 
@@ -35,6 +37,14 @@ std::string MainStatusPane(int pane) {
 QTimer* MainTimer(const char* name) {
   QObject* window = TheMainSurface().window;
   return window ? window->findChild<QTimer*>(QString::fromUtf8(name)) : nullptr;
+}
+
+MainTimerPause::MainTimerPause(const char* name, int Timing::*period) : timer_(MainTimer(name)), period_(period) {
+  if (timer_) timer_->stop();
+}
+
+MainTimerPause::~MainTimerPause() {
+  if (timer_) timer_->start(CurrentTiming().*period_);
 }
 
 }  // namespace yz

@@ -11,6 +11,10 @@
 class QTimer;
 
 namespace yz {
+struct Timing;
+}
+
+namespace yz {
 
 struct MainSurface {
   QPointer<QObject> window;
@@ -26,5 +30,21 @@ std::string MainStatusPane(int pane);
 // One of the main window's timers by name ("AutoPlayTimer", "SecondTimer",
 // …), or nullptr.
 QTimer* MainTimer(const char* name);
+
+// Stops one of the main window's timers for the length of a handler and
+// re-arms it with its period from CurrentTiming() however the handler ends,
+// so the next tick comes a full period after this one finished and two
+// ticks never overlap.
+class MainTimerPause {
+ public:
+  MainTimerPause(const char* name, int Timing::*period);
+  ~MainTimerPause();
+  MainTimerPause(const MainTimerPause&) = delete;
+  MainTimerPause& operator=(const MainTimerPause&) = delete;
+
+ private:
+  QPointer<QTimer> timer_;  // the window may go away during a long handler
+  int Timing::*period_;
+};
 
 }  // namespace yz

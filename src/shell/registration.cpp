@@ -15,6 +15,8 @@
 #include "features/daily/rulai/rulai.h"
 #include "features/daily/travel/travel.h"
 #include "features/daily/worship/worship.h"
+#include "features/events/campwar/camp_war.h"
+#include "features/events/worldboss/world_boss.h"
 #include "features/inventory/bag/bag_registration.h"
 #include "features/inventory/merchant/merchant.h"
 #include "features/inventory/roles/roles.h"
@@ -62,6 +64,8 @@ void RegisterAll() {
   RegisterWorship();
   RegisterFateHunting();
   RegisterAssistant();
+  RegisterWorldBoss();
+  RegisterCampWar();
 }
 
 }  // namespace yz

@@ -155,7 +155,7 @@ TEST_F(SchedulerTest, DailyRoutinesRestAroundAnEventStart) {
         break;
       case CampWar:
         s.settings.autoCampWar = c.enabled;
-        s.runState.campWarState.nextStart = start;
+        s.runState.campWarState.windowStart = start;
         break;
       case Multi:
         s.settings.autoMultiMission = c.enabled;

@@ -38,7 +38,7 @@ const ListSize kRunStateLists[] = {
     {"multiplayer teams", [](const SessionContext& s) { return s.runState.multiplayerState.teams.size(); }},
     {"multiplayer members", [](const SessionContext& s) { return s.runState.multiplayerState.members.size(); }},
     {"multiplayer numbers", [](const SessionContext& s) { return s.runState.multiplayerState.numbers.size(); }},
-    {"worldBossTimes", [](const SessionContext& s) { return s.runState.worldBossTimes.size(); }},
+    {"worldBossSchedule", [](const SessionContext& s) { return s.runState.worldBossSchedule.size(); }},
     {"reel entries", [](const SessionContext& s) { return s.runState.reelData.reelMaterials.size(); }},
 };
 

@@ -58,7 +58,7 @@ TEST_F(PlayerNotificationsTest, EachNoticeIsOneEntryInListOrder) {
 TEST_F(PlayerNotificationsTest, EventPhrasesEndTheTimedEvent) {
   struct Case {
     const char* body;
-    int32_t inTimedEvent, bossPhase;
+    int32_t inTimedEvent, phase;
   } cases[] = {
       {R"([[["世界BOSS本次击杀者是某人",0]]])", 0, 3},
       {R"([[["群英战结束",0]]])", 0, 1},
@@ -71,10 +71,10 @@ TEST_F(PlayerNotificationsTest, EventPhrasesEndTheTimedEvent) {
   for (const Case& c : cases) {
     SessionContext fresh;
     fresh.flags.inTimedEvent = 1;
-    fresh.runState.worldBossState.bossPhase = 1;
+    fresh.runState.worldBossState.phase = 1;
     DispatchPlayerReply(fresh, "receive_player_delay_notify_message", Json::Parse(c.body));
     EXPECT_EQ(fresh.flags.inTimedEvent, c.inTimedEvent) << c.body;
-    EXPECT_EQ(fresh.runState.worldBossState.bossPhase, c.bossPhase) << c.body;
+    EXPECT_EQ(fresh.runState.worldBossState.phase, c.phase) << c.body;
   }
 }
 
@@ -92,7 +92,7 @@ TEST_F(PlayerNotificationsTest, FeastPhrasesTolerateRequestsThatCannotBeSent) {
   Player("receive_player_delay_notify_message",
          R"([[["本次击杀",0],["帮派仙宴活动已经开启",0],["帮派仙宴活动已经开启",0],["酒足饭饱",0]]])");
   EXPECT_EQ(session.flags.inTimedEvent, 0);
-  EXPECT_EQ(session.runState.worldBossState.bossPhase, 3);
+  EXPECT_EQ(session.runState.worldBossState.phase, 3);
   EXPECT_EQ(LogText(),
             Logged({"[通知]本次击杀", "[通知]帮派仙宴活动已经开启", "[通知]帮派仙宴活动已经开启", "[通知]酒足饭饱"}));
 }

@@ -75,7 +75,7 @@ void OnPlayerReceivePlayerDelayNotifyMessage(SessionContext& session, const Json
   const auto holds = [&whole](std::string_view phrase) { return whole.find(phrase) != std::string::npos; };
   if (holds("本次击杀")) {
     session.flags.inTimedEvent = 0;
-    session.runState.worldBossState.bossPhase = 3;
+    session.runState.worldBossState.phase = 3;
   }
   if (holds("群英战")) session.flags.inTimedEvent = 0;
   if (holds("多人副本")) session.flags.inTimedEvent = 0;

@@ -192,19 +192,55 @@ struct FateHuntState {
   std::vector<TempFateRecord> tempFates{TempFateRecord{}};
 };
 
+// One boss of the world-boss schedule, as one entry of the schedule reply
+// gives it. The times are seconds since 1970 once the reply is read.
 struct WorldBossEntry {
   int32_t bossId = 0;
+  int32_t value1 = 0;  // stored, not used
+  int32_t value2 = 0;  // stored, not used
+  int32_t phase = 0;
+  int32_t value4 = 0;  // stored, not used
   int32_t startTime = 0;
+  int32_t endTime = 0;
+  bool operator==(const WorldBossEntry&) const = default;
 };
 
+// The world boss of the current or next event and the model of its health.
 struct WorldBossState {
-  int32_t bossId = 0;
-  int32_t bossPhase = 0;
-  int32_t startTime = 0;  // seconds since 1970 of the selected boss; 0 = none
+  int32_t bossIndex = 0;  // 1..3 when valid
+  int32_t phase = 0;      // 0 not open yet, 1 open, 2 closed, 3 over
+  int32_t bossX = 0;
+  int32_t bossY = 0;
+  int64_t serverHp = 0;  // as the server last reported it; 0 until it does
+  int64_t fullHp = 0;
+  int32_t buffLevel = 0;  // inspire level, 0..100
+  int32_t paidRevives = 0;
+  int32_t rebirthsLeft = 0;
+  int32_t inBossMap = 0;
+  int32_t startTime = 0;  // seconds since 1970 of the picked boss; 0 = none
+  int32_t endTime = 0;
+  int64_t hpEstimate = 0;
+  int32_t rateStartTime = 0;  // the damage rate is measured from here
+  int64_t damageRate = 0;     // health per second, an int32 value widened
+  int32_t nearDeath = 0;
+  int32_t lastKillEstimate = 0;
+  int32_t probeRevived = 0;
+  int32_t revivePending = 0;  // a death-cooldown clear went out, no fight won since
+  int32_t probeReborn = 0;
+  int32_t formationChecked = 0;
 };
 
+// The camp war's window and the player's place in it.
 struct CampWarState {
-  int32_t nextStart = 0;  // seconds since 1970 of the next window; 0 = none
+  int32_t buffLevel = 0;
+  int32_t formationDone = 0;
+  int32_t inScene = 0;
+  int32_t joined = 0;       // queued for the next battle
+  int32_t windowStart = 0;  // seconds since 1970 of the chosen window; 0 = none
+  int32_t windowEnd = 0;
+  int32_t status = 0;  // kept with the record, never read
+  int32_t battlesSinceResult = 0;
+  int32_t lastResultRequest = 0;  // serverTime of the last get_war_result
 };
 
 struct MultiplayerMember {
