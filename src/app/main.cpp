@@ -10,6 +10,7 @@
 #include "session/http.h"
 #include "shell/main_window.h"
 #include "shell/registration.h"
+#include "shell/skin/skin.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   yz::SetDefaultDialogs(&yz::MessageBoxDialogs());
   yz::SetDefaultHotkeys(yz::DesktopHotkeys());
   yz::AllocateGlobals();
+  yz::LoadSkinLibrary();
   yz::SetDefaultUserAgent();
   yz::RegisterAll();
   int code = 0;
