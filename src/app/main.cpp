@@ -11,6 +11,7 @@
 #include "session/http.h"
 #include "shell/main_window.h"
 #include "shell/registration.h"
+#include "shell/skin/skin.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   yz::SetDefaultDialogs(&yz::MessageBoxDialogs());
   yz::SetDefaultHotkeys(yz::DesktopHotkeys());
   yz::AllocateGlobals();
+  yz::LoadSkinLibrary();
   yz::SetDefaultUserAgent();
   yz::RegisterAll();
   int code = 0;

@@ -114,19 +114,21 @@ struct SessionContext {
 
 struct AppInfoRecord {
   std::string title;
+  std::string officialSiteUrl;
+  // The update server's endpoints, tried in this order.
+  std::array<std::string, 4> serverUrls;
+  std::string computerName;
+  std::string productId;
+  std::string cipherKey;
   std::string softwareVersion;
   std::string dataVersion;
   std::string latestVersion;
   int32_t hotkeyId = 0;
+  std::string envelopeAlphabet;
+  bool mustUpdate = false;
   int32_t autoShutdown = 0;
   int32_t shutdownTimeIndex = 0;
   int32_t forceShutdown = 0;
-  // Update-server values, filled by the shell.
-  std::string productId;
-  std::vector<std::string> updateServers;
-  std::string messageKey;
-  std::string messageAlphabet;
-  std::string computerName;
 };
 
 inline constexpr int kGameTableCount = 16;
