@@ -6,6 +6,12 @@
 #include "features/daily/flowers/flowers.h"
 #include "features/daily/research/research.h"
 #include "features/daily/rewards/rewards.h"
+#include "features/events/arena/arena.h"
+#include "features/events/multiplayer/multiplayer.h"
+#include "features/events/nineregions/nine_regions.h"
+#include "features/events/tower/tower.h"
+#include "features/events/worldwar/world_war.h"
+#include "features/events/zodiac/zodiac.h"
 #include "features/inventory/bag/bag_registration.h"
 #include "features/inventory/merchant/merchant.h"
 #include "features/inventory/roles/roles.h"
@@ -44,6 +50,12 @@ void RegisterAll() {
   RegisterFlowers();
   RegisterRolesAndPartners();
   RegisterTraining();
+  RegisterMultiplayerDungeon();
+  RegisterArena();
+  RegisterTower();
+  RegisterNineRegions();
+  RegisterZodiac();
+  RegisterWorldWar();
 }
 
 }  // namespace yz
