@@ -14,6 +14,7 @@
 #include "features/events/worldwar/world_war.h"
 #include "features/events/zodiac/zodiac.h"
 #include "features/services_support/services_fixture.h"
+#include "session/registry.h"
 
 namespace yz::test {
 
@@ -34,6 +35,20 @@ class EventRoutineTest : public ServiceRoutineTest {
   // The answer to the next request of an action only.
   void AnswerOnce(const std::string& module, const std::string& action, const std::string& values) {
     server->Once(action).Reply(module, action, values);
+  }
+
+  // The next answer to an action comes together with a town message, upon
+  // which another login replaces the session (on the same connection, so
+  // that anything the old routine still sent would go out).
+  void NewLoginWith(const std::string& module, const std::string& action, const std::string& values) {
+    RegisterReplyDispatcher("Mod_Town_Base", [](SessionContext&, const std::string&, const Json&) {
+      SessionContext fresh;
+      fresh.connection = CurrentSession().connection;
+      fresh.player.playerId = CurrentSession().player.playerId;
+      InstallSession(std::move(fresh));
+    });
+    server->Once(action).Raw(server->Packet(module, action, values) +
+                             server->Packet("Mod_Town_Base", "player_count", "[]"));
   }
 
   // The requests read so far, as "action values", without waiting for more;

@@ -238,6 +238,19 @@ TEST_F(MultiplayerTest, APassOpensTheHallAndJoinsAnOpenTeam) {
   EXPECT_EQ(Wait(), 30);
 }
 
+TEST_F(MultiplayerTest, ALoginDuringThePassEndsIt) {
+  Answer(kModule, "open_multiple_mission", "[[" + Team(33, 7, 1, 1) + "],[],[]]");
+  Answer(kModule, "check_is_can_challenge", "[1]");
+  Answer(kModule, "get_player_cd_time", "[0]");
+  NewLoginWith(kModule, "get_player_team_info", "[0,[]]");
+  InWindow();
+  RunMultiplayerDungeon(Session());
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"open_multiple_mission []", "check_is_can_challenge []",
+                                              "get_player_cd_time []", "get_player_team_info []"}));
+  EXPECT_EQ(Session().runState.multiplayerState.canChallenge, 0);
+  EXPECT_EQ(Session().flags.inTimedEvent, 0);
+}
+
 TEST_F(MultiplayerTest, TheHallClosesOnceTheWindowIsOver) {
   struct Case {
     int hour, minute, since;

@@ -68,5 +68,15 @@ TEST_F(NineRegionsRoutine, NothingIsFoughtBelowLevel101OrWithoutThePanel) {
   EXPECT_EQ(SentSoFar(), std::vector<std::string>{"open_panel []"});
 }
 
+TEST_F(NineRegionsRoutine, ALoginDuringAFightEndsTheClimb) {
+  NewLoginWith(kModule, "fight_region", "[" + Status("NineRegions.SUCCESS") + ",[],0,0,0,0]");
+  RunNineRegions(Session());
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"open_panel []", "start_challenge [1,1]", "fight_region [1,1]",
+                                              "fight_region [1,2]"}));
+  // The new session's climb is its own.
+  EXPECT_EQ(Session().nineRegionsState.region, 0);
+  EXPECT_EQ(Session().nineRegionsState.layer, 0);
+}
+
 }  // namespace
 }  // namespace yz::test
