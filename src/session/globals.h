@@ -52,7 +52,7 @@ struct SessionFlags {
 struct RunState {
   int32_t lastActionOk = 0;
   int32_t fightResult = 0;
-  int32_t nineRegionsValue = 0;
+  int32_t nineRegionsRetry = 0;  // 1 asks the nine regions to reopen their panel
   int32_t reconnectWindowStart = 0;
   int32_t reconnectCount = 0;
   int32_t reconnectPauseStart = 0;

@@ -15,8 +15,14 @@
 #include "features/daily/rulai/rulai.h"
 #include "features/daily/travel/travel.h"
 #include "features/daily/worship/worship.h"
+#include "features/events/arena/arena.h"
 #include "features/events/campwar/camp_war.h"
+#include "features/events/multiplayer/multiplayer.h"
+#include "features/events/nineregions/nine_regions.h"
+#include "features/events/tower/tower.h"
 #include "features/events/worldboss/world_boss.h"
+#include "features/events/worldwar/world_war.h"
+#include "features/events/zodiac/zodiac.h"
 #include "features/inventory/bag/bag_registration.h"
 #include "features/inventory/merchant/merchant.h"
 #include "features/inventory/roles/roles.h"
@@ -66,6 +72,12 @@ void RegisterAll() {
   RegisterAssistant();
   RegisterWorldBoss();
   RegisterCampWar();
+  RegisterMultiplayerDungeon();
+  RegisterArena();
+  RegisterTower();
+  RegisterNineRegions();
+  RegisterZodiac();
+  RegisterWorldWar();
 }
 
 }  // namespace yz

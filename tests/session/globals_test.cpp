@@ -36,8 +36,8 @@ const ListSize kRunStateLists[] = {
     {"flowerRanking", [](const SessionContext& s) { return s.runState.flowerRanking.size(); }},
     {"tempFates", [](const SessionContext& s) { return s.runState.fateHunt.tempFates.size(); }},
     {"multiplayer teams", [](const SessionContext& s) { return s.runState.multiplayerState.teams.size(); }},
-    {"multiplayer members", [](const SessionContext& s) { return s.runState.multiplayerState.members.size(); }},
-    {"multiplayer numbers", [](const SessionContext& s) { return s.runState.multiplayerState.numbers.size(); }},
+    {"multiplayer dungeons", [](const SessionContext& s) { return s.runState.multiplayerState.dungeons.size(); }},
+    {"multiplayer leftLeaders", [](const SessionContext& s) { return s.runState.multiplayerState.leftLeaders.size(); }},
     {"worldBossSchedule", [](const SessionContext& s) { return s.runState.worldBossSchedule.size(); }},
     {"reel entries", [](const SessionContext& s) { return s.runState.reelData.reelMaterials.size(); }},
 };
@@ -56,7 +56,7 @@ TEST(SessionRecord, BlankSessionHoldsOneZeroedElementPerList) {
   EXPECT_TRUE(blank.runState.heroMissionList.empty());
   EXPECT_EQ(blank.roles.at(0).roleId, 0);
   EXPECT_EQ(blank.farmlands.at(0).growthSeconds, 0);
-  EXPECT_EQ(blank.runState.multiplayerState.numbers.at(0), 0);
+  EXPECT_EQ(blank.runState.multiplayerState.leftLeaders.at(0), 0);
 
   EXPECT_EQ(blank.player.playerId, 0);
   EXPECT_EQ(blank.connection.serverIp, "");

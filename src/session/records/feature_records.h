@@ -62,10 +62,13 @@ struct ResearchEntry {
   int32_t entryValue7 = 0;
 };
 
+// One arena opponent of the last panel reply.
 struct ArenaOpponent {
+  int32_t rank = 0;  // the opponent's arena ranking: what a challenge sends
   int32_t playerId = 0;
   std::string name;
-  int32_t rank = 0;
+  int32_t level = 0;
+  int32_t losses = 0;  // the player's recorded defeats by this opponent
 };
 
 // One farmland of the herb farm, from the farmland list reply.
@@ -141,12 +144,22 @@ struct PetState {
   int32_t petExpNeeded = 0;  // at this level and stage, from the PetExp table
 };
 
+// The six-paths tower: the first seven values mirror the tower info reply.
 struct TowerState {
-  int32_t defeats = 0;
+  int32_t infoValue0 = 0;
+  int32_t challengesLeft = 0;
+  int32_t nextLayer = 0;  // the layer climbed next
+  int32_t infoValue3 = 0;
+  int32_t refreshesLeft = 0;
+  int32_t refreshBlock = 0;  // a refresh is possible only while 0
+  int32_t infoValue6 = 0;
+  int32_t defeatCount = 0;  // lost fights since the last won one
 };
 
 struct NineRegionsState {
-  int32_t defeats = 0;
+  int32_t region = 0;
+  int32_t layer = 0;    // layers won in the region, 0 to 10
+  int32_t defeats = 0;  // nothing counts the server's defeats yet
 };
 
 struct SectionMissionEntry {
@@ -243,19 +256,33 @@ struct CampWarState {
   int32_t lastResultRequest = 0;  // serverTime of the last get_war_result
 };
 
-struct MultiplayerMember {
-  int32_t playerId = 0;
+// An open team of the multi-player dungeon's hall.
+struct MultiplayerTeamEntry {
+  int32_t teamId = 0;
+  int32_t open = 0;  // 1 while the team takes members
+  int32_t dungeonId = 0;
+  int32_t members = 0;  // 3 is full
+  std::string name;
 };
 
-struct MultiplayerTeam {
-  int32_t teamId = 0;
+// A dungeon the hall offers; the same id listed again raises repeatCount.
+struct MultiplayerDungeonEntry {
+  int32_t dungeonId = 0;
+  int32_t repeatCount = 0;
 };
 
 struct MultiplayerState {
-  int32_t startTime = 0;  // seconds since 1970 of the open window; 0 = none
-  std::vector<MultiplayerTeam> teams{MultiplayerTeam{}};
-  std::vector<MultiplayerMember> members{MultiplayerMember{}};
-  std::vector<int32_t> numbers{0};
+  int32_t canChallenge = 0;
+  int32_t opened = 0;  // the team hall is open
+  int32_t inTeam = 0;
+  int32_t teamId = 0;     // the team joined; 0 outside a team
+  int32_t startTime = 0;  // seconds since 1970 of the window played; 0 = none
+  int32_t endTime = 0;
+  std::vector<MultiplayerTeamEntry> teams{MultiplayerTeamEntry{}};
+  std::vector<MultiplayerDungeonEntry> dungeons{MultiplayerDungeonEntry{}};
+  int32_t formationChecked = 0;
+  int32_t joinTime = 0;                 // local seconds since 1970 of the last join
+  std::vector<int32_t> leftLeaders{0};  // leaders of teams left on time-out
 };
 
 // The seed values of the last seed reply; value1 is its quality.
