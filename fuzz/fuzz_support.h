@@ -61,7 +61,9 @@ inline void WalkValue(const Variant& value, Walk& walk) {
 }
 
 inline bool ParsesAsJson(const std::string& text) {
-  json_tokener* tokener = json_tokener_new();
+  // Values nest up to kMaxDepth containers, and an AMF3 array with both
+  // parts prints as two; json-c's own default stops at 32.
+  json_tokener* tokener = json_tokener_new_ex(4 * kMaxDepth);
   // With its closing zero byte, so that a number or a literal at the end is
   // complete; "null" parses to no object, so success is what the tokener
   // says.
