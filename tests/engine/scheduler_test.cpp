@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
