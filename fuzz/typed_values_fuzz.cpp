@@ -5,6 +5,15 @@
 // The type list comes first: a byte n, then n bytes of which each is one
 // entry (n % 12: the nine wire names, a name outside the table, a nested
 // list opening, the end of the innermost open list).
+//
+// This target runs at a few hundred inputs a second, not the thousands of
+// the others, and cannot reach a million runs in ten minutes: a list type
+// and a count of 65,535 (a few input bytes) make the decoder build records
+// until its allowance is spent, and that allowance never falls below 1 MiB
+// so that the small replies of everyday play are never cut. Nearly every
+// input therefore builds, aligns, encodes, decodes again and prints about a
+// megabyte of JSON nodes. A smaller floor would make it fast, but it would
+// then fuzz a decoder the program does not have.
 #include <string>
 #include <string_view>
 

@@ -55,6 +55,12 @@ bool ByteReader::Pay(std::size_t cost) {
   return true;
 }
 
+bool ByteReader::PayTableCopy(std::size_t cost) {
+  if (!Pay(cost)) return false;
+  tableCopies_ += cost;
+  return true;
+}
+
 bool ByteReader::Enter() {
   if (stopped_ || depth_ >= kMaxDepth) {
     stopped_ = true;

@@ -7,6 +7,11 @@
 // everything the read makes is paid from an allowance of 64 KiB + 64 × the
 // bytes present. A read that runs past either limit stops: the value being
 // made reads as empty, and so does every value after it.
+//
+// A ByteWriter likewise has an output budget (kOutputBudget unless told): a
+// value shared from many places is written whole at each of them, so a small
+// read can stand for a huge write. Past the budget the writers stop, and the
+// whole write is refused (see Exceeded).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +29,10 @@ inline constexpr int kMaxDepth = 256;
 inline constexpr std::size_t kValueCost = sizeof(Variant);
 inline constexpr std::size_t kMemberCost = sizeof(std::string) + sizeof(Variant);
 inline constexpr std::size_t kStoreCost = 96;
+
+// The most a write, or a value's JSON text, may produce: as much as one
+// packet may carry.
+inline constexpr std::size_t kOutputBudget = std::size_t{16} << 20;
 
 class ByteReader {
  public:
@@ -52,6 +61,12 @@ class ByteReader {
   bool Pay(std::size_t cost);
   // The allowance used so far.
   std::size_t spent() const { return spent_; }
+  // Pays for the copy of a finished value that a reference table keeps.
+  bool PayTableCopy(std::size_t cost);
+  // What the read has made so far, without the copies the tables keep: the
+  // difference of two readings is what copying the values made in between
+  // costs.
+  std::size_t made() const { return spent_ - tableCopies_; }
   // Enters a container; false (and the read stops) past kMaxDepth.
   bool Enter();
   void Leave() { --depth_; }
@@ -75,6 +90,7 @@ class ByteReader {
   int depth_ = 0;
   std::size_t allowance_;
   std::size_t spent_ = 0;
+  std::size_t tableCopies_ = 0;
 };
 
 // The containers a writer is inside: a store already open, or a container
@@ -90,9 +106,13 @@ class OpenContainers {
 
 class ByteWriter {
  public:
-  explicit ByteWriter(bool littleEndian) : littleEndian_(littleEndian) {}
+  explicit ByteWriter(bool littleEndian, std::size_t budget = kOutputBudget)
+      : littleEndian_(littleEndian), budget_(budget) {}
 
   std::string& bytes() { return out_; }
+  // Whether the output ran past the budget: the writers then write nothing
+  // more, and what was written must not be used.
+  bool Exceeded() const { return out_.size() > budget_; }
   std::string Take() { return std::move(out_); }
 
   void WriteByte(uint8_t value) { out_.push_back(static_cast<char>(value)); }
@@ -118,6 +138,7 @@ class ByteWriter {
 
   std::string out_;
   bool littleEndian_;
+  std::size_t budget_;
   OpenContainers open_;
 };
 

@@ -31,8 +31,14 @@ DateTimeValue DateFromUnixMilliseconds(double milliseconds) {
 }
 
 double DateToUnixMilliseconds(DateTimeValue value) {
-  const double seconds = std::round((value - kDateOf1970) * static_cast<double>(kSecondsPerDay));
-  return seconds * 1000.0;
+  // Whole days, then the time of day in whole seconds: parts of a second are
+  // dropped. The time of day is taken to the millisecond first, which is
+  // finer than any date here needs and coarser than the binary error of a
+  // time built from whole seconds, so such a time keeps its second.
+  const double days = std::floor(value);
+  const double milliseconds = std::round((value - days) * static_cast<double>(kMillisecondsPerDay));
+  const double seconds = std::floor(milliseconds / 1000.0);
+  return (days - kDateOf1970) * static_cast<double>(kMillisecondsPerDay) + seconds * 1000.0;
 }
 
 CalendarTime SplitDate(DateTimeValue value) {

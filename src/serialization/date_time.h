@@ -19,7 +19,8 @@ inline constexpr DateTimeValue kLatestDate = 2958465.0;
 // a number reads as 0) to a date-time: whole days plus the rest rounded to
 // whole seconds, with no time-zone shift; kept within the years 100 to 9999.
 DateTimeValue DateFromUnixMilliseconds(double milliseconds);
-// The date-time in whole seconds since 1970 (rounded), times 1,000.
+// The date-time in whole seconds since 1970 (parts of a second dropped),
+// times 1,000.
 double DateToUnixMilliseconds(DateTimeValue value);
 
 struct CalendarTime {

@@ -17,6 +17,7 @@ ObjectRead ReadObjectAt(std::string_view data, std::size_t position, bool little
     read.value = amf0.ReadValue(in);
   }
   read.position = in.position();
+  read.complete = !in.stopped();
   return read;
 }
 
@@ -29,6 +30,7 @@ std::string WriteObjectBytes(const Variant& value, bool littleEndian, int32_t ob
     Amf0Codec amf0;
     amf0.WriteValue(out, value);
   }
+  if (out.Exceeded()) return {};
   return out.Take();
 }
 

@@ -18,10 +18,15 @@ namespace yz {
 struct ObjectRead {
   Variant value;
   std::size_t position = 0;  // where the codec stopped
+  // False when the read ran past its nesting limit or its allowance and was
+  // cut short there. Values nest and repeat more cheaply in bytes than in
+  // memory, so even what a writer wrote may be cut short when read back.
+  bool complete = true;
 };
 
 ObjectRead ReadObjectAt(std::string_view data, std::size_t position, bool littleEndian, int32_t objectEncoding);
-// The bytes of one value; AMF3 output carries no AMF0 switch marker.
+// The bytes of one value; AMF3 output carries no AMF0 switch marker. A value
+// whose bytes would pass kOutputBudget gives no bytes at all.
 std::string WriteObjectBytes(const Variant& value, bool littleEndian, int32_t objectEncoding);
 
 }  // namespace yz

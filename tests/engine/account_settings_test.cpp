@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QWidget>
+#include <QObject>
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -392,8 +392,8 @@ TEST_F(AccountSettingsTest, FileNameStaysInsideTheSettingFolder) {
 
 TEST_F(AccountSettingsTest, BossKeyRegisteredFromTheFile) {
   RecordingHotkeys hotkeys;
-  QWidget window;
-  QWidget label(&window);
+  QObject window;
+  QObject label(&window);
   TheMainSurface().window = &window;
   TheMainSurface().hotkeyLabel = &label;
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QTimer>
-#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,7 +84,7 @@ class SchedulerTest : public ::testing::Test {
     EXPECT_EQ(timer_->interval(), 180000);
   }
 
-  QWidget window_;
+  QObject window_;
   QTimer* timer_ = nullptr;
   std::vector<std::string> calls_;
   std::map<std::string, std::function<void(SessionContext&)>> actions_;

@@ -5,7 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -37,6 +39,22 @@ TEST(BagWarehousePanelTest, CapacityBarColourTextAndFill) {
     EXPECT_EQ(bar.Text().toStdString(), c.text);
     EXPECT_EQ(bar.FillWidth(), c.fill);
   }
+}
+
+TEST(BagWarehousePanelTest, CapacityTextStandsAtTheLeftEdge) {
+  StatusGauge bar;
+  bar.resize(400, 16);
+  DrawCapacityBar(&bar, 0, 60);
+  const QImage image = bar.grab().toImage();
+  const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+  int leftmost = image.width();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < leftmost; ++x) {
+      if (image.pixel(x, y) != background) leftmost = x;
+    }
+  }
+  // Centred, "0/60" would start near the middle.
+  EXPECT_LT(leftmost, 12);
 }
 
 class PanelTest : public BagTest {

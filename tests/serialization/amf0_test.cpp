@@ -2,6 +2,8 @@
 // the AMF3 switch, and hostile input.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "amf_test_support.h"
 #include "serialization/date_time.h"
 
@@ -85,6 +87,10 @@ TEST(Amf0Test, WritesEachKind) {
   };
   DateTimeValue date = 0;
   ASSERT_TRUE(MakeDate({2013, 11, 19, 0, 0, 0}, date));
+  DateTimeValue noon = 0;
+  ASSERT_TRUE(MakeDate({2013, 11, 19, 12, 0, 0}, noon));
+  DateTimeValue beforeNoon = 0;
+  ASSERT_TRUE(MakeDate({2013, 11, 19, 11, 59, 59}, beforeNoon));
   const WriteCase cases[] = {
       {"empty", Variant(), "05"},
       {"null", Variant::Null(), "05"},
@@ -93,6 +99,9 @@ TEST(Amf0Test, WritesEachKind) {
       {"boolean", Variant::Logical(true), "01 01"},
       {"string", Variant::Text("hi"), "02 00 02 68 69"},
       {"date", Variant::Date(date), "0B 42 74 26 DA 81 00 00 00 00 00"},
+      {"date made of whole seconds", Variant::Date(noon), "0B 42 74 27 03 B3 E0 00 00 00 00"},
+      {"date's part of a second dropped", Variant::Date(beforeNoon + 0.999 / 86400.0),
+       "0B 42 74 27 03 B3 A1 80 00 00 00"},
       {"array", Variant::Array(Kind::VariantArray, {Variant::Logical(false), Variant()}), "0A 00 00 00 02 01 00 05"},
       {"byte block", Variant::Bytes("\x02"), "0A 00 00 00 01 00 40 00 00 00 00 00 00 00"},
       {"error array", Variant::Array(Kind::ErrorArray, {Variant::Error(1)}), "05"},
@@ -105,6 +114,22 @@ TEST(Amf0Test, WritesEachKind) {
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(EncodeToHex(kAmf0, c.value), c.hex);
+  }
+}
+
+TEST(Amf0Test, DatesReadBackWriteTheSameBytes) {
+  // Late in the range a day count leaves little room for the time of day.
+  for (const CalendarTime& t : std::vector<CalendarTime>{
+           {9999, 12, 31, 23, 59, 59}, {9000, 6, 1, 0, 0, 1}, {100, 1, 1, 0, 0, 0}, {1970, 1, 1, 12, 0, 0}}) {
+    SCOPED_TRACE(t.year);
+    DateTimeValue date = 0;
+    ASSERT_TRUE(MakeDate(t, date));
+    const std::string bytes = WriteObjectBytes(Variant::Date(date), false, kAmf0);
+    const ObjectRead back = ReadObjectAt(bytes, 0, false, kAmf0);
+    EXPECT_EQ(WriteObjectBytes(back.value, false, kAmf0), bytes);
+    const CalendarTime read = SplitDate(back.value.number());
+    EXPECT_EQ(read.second, t.second);
+    EXPECT_EQ(read.day, t.day);
   }
 }
 

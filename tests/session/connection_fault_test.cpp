@@ -8,8 +8,8 @@
 
 #include <zlib.h>
 
-#include <QLabel>
-#include <QStatusBar>
+#include <QObject>
+#include <QString>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -19,7 +19,7 @@
 #include "connection_game_fixture.h"
 #include "engine/registration.h"
 #include "platform/files.h"
-#include "session/login/browser_window.h"
+#include "session/login/login_page.h"
 #include "session/main_surface.h"
 
 namespace yz::test {
@@ -46,10 +46,13 @@ class ConnectionFaults : public GameConnectionTest {
     GameConnectionTest::SetUp();
     RegisterLogin();
     RegisterEngine();
-    statusBar = std::make_unique<QStatusBar>();
+    // The session reaches the panes by name and their "text" property, so
+    // plain objects stand in for the labels.
+    statusBar = std::make_unique<QObject>();
     for (int pane = 0; pane <= kConnectionStatePane; ++pane) {
-      auto* label = new QLabel(statusBar.get());
+      auto* label = new QObject(statusBar.get());
       label->setObjectName(QStringLiteral("MainStatusPane%1").arg(pane));
+      label->setProperty("text", QString());
     }
     TheMainSurface().statusBar = statusBar.get();
     StartSecondClock();
@@ -180,7 +183,7 @@ class ConnectionFaults : public GameConnectionTest {
     Pump(100);
   }
 
-  std::unique_ptr<QStatusBar> statusBar;
+  std::unique_ptr<QObject> statusBar;
 };
 
 TEST_F(ConnectionFaults, TheConnectionClosedAfterEachRequest) {

@@ -14,7 +14,7 @@
 #include "engine/registration.h"
 #include "platform/files.h"
 #include "platform/tcp_client.h"
-#include "session/login/browser_window.h"
+#include "session/login/login_page.h"
 #include "support/fake_http_server.h"
 
 namespace yz::test {

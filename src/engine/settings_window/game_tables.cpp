@@ -30,8 +30,7 @@ int32_t GetSectionTown(int32_t sectionId) {
 }
 
 int32_t GetMissionTown(int32_t missionId) {
-  // An unknown mission has no section, not section 0.
-  if (G().gameDatabase.Table("Missions").Get(std::to_string(missionId)).IsEmpty()) return 0;
+  // An unknown mission is in section 0, whose row may well name a town.
   return GetSectionTown(GetMissionSection(missionId));
 }
 

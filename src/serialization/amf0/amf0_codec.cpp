@@ -102,14 +102,17 @@ Variant Amf0Codec::ReadStrictArray(ByteReader& in) {
   if (!in.Pay(slots * kValueCost)) return {};
   std::vector<Variant> items(slots);
   const std::size_t entry = AddReference(Variant());
-  const std::size_t spentBefore = in.spent();
+  const std::size_t madeBefore = in.made();
   for (Variant& item : items) {
     item = ReadValue(in);
     if (!in.More()) break;  // the rest stay empty
   }
   Variant result = Variant::Array(Variant::Kind::VariantArray, std::move(items));
-  // A reference copies the array, and with it every array and text inside.
-  Settle(entry, result, slots * kValueCost + (in.spent() - spentBefore));
+  // The table keeps a copy of the array, and so does every reference to it:
+  // with it, every array and text inside. A copy the allowance cannot cover
+  // is not made (the read stops there): a reference then finds nothing.
+  const std::size_t cost = slots * kValueCost + (in.made() - madeBefore);
+  if (in.PayTableCopy(cost)) Settle(entry, result, cost);
   return result;
 }
 
@@ -153,6 +156,7 @@ Variant Amf0Codec::GetReference(std::size_t index) const {
 
 void Amf0Codec::WriteValue(ByteWriter& out, const Variant& value) {
   using Kind = Variant::Kind;
+  if (out.Exceeded()) return;
   switch (value.kind()) {
     case Kind::Number:
       WriteNumber(out, value);

@@ -128,7 +128,7 @@ std::string Amf3Codec::ReadString(ByteReader& in) {
   }
   if ((header >> 1) < 1) return {};  // the empty text never enters the table
   std::string text = in.ReadUtfBytes(header >> 1);
-  if (!in.Pay(2 * text.size())) return {};  // the text and its table copy
+  if (!PayWithCopy(in, text.size())) return {};
   strings_.push_back(text);
   return text;
 }
@@ -154,7 +154,7 @@ Variant Amf3Codec::ReadXml(ByteReader& in) {
   const uint32_t header = ReadU29(in);
   if ((header & 1) == 0) return ObjectReference(in, header >> 1);
   std::string text = in.ReadUtfBytes(header >> 1);
-  if (!in.Pay(2 * text.size())) return {};
+  if (!PayWithCopy(in, text.size())) return {};
   const std::size_t cost = text.size();
   Variant value = Variant::Text(std::move(text));
   Settle(AddObject(Variant()), value, cost);
@@ -176,7 +176,7 @@ Variant Amf3Codec::ReadByteArray(ByteReader& in) {
   const uint32_t header = ReadU29(in);
   if ((header & 1) == 0) return ObjectReference(in, header >> 1);
   const std::string_view bytes = in.ReadBytes(header >> 1);
-  if (!in.Pay(2 * bytes.size())) return {};
+  if (!PayWithCopy(in, bytes.size())) return {};
   Variant value = Variant::Bytes(std::string(bytes));
   Settle(AddObject(Variant()), value, bytes.size());
   return value;
@@ -196,7 +196,7 @@ Variant Amf3Codec::ReadArray(ByteReader& in) {
   const uint32_t header = ReadU29(in);
   if ((header & 1) == 0) return ObjectReference(in, header >> 1);
   const std::size_t entry = AddObject(Variant());
-  const std::size_t spentBefore = in.spent();
+  const std::size_t madeBefore = in.made();
 
   std::shared_ptr<DictStore> associative;
   std::string key = ReadString(in);
@@ -228,14 +228,17 @@ Variant Amf3Codec::ReadArray(ByteReader& in) {
     both.push_back(Variant::Object(std::move(associative)));
     both.push_back(Variant::Array(Variant::Kind::VariantArray, std::move(dense)));
     result = Variant::Array(Variant::Kind::VariantArray, std::move(both));
-    cost = in.spent() - spentBefore;
+    cost = in.made() - madeBefore;
   } else if (associative) {
     result = Variant::Object(std::move(associative));
   } else {
     result = Variant::Array(Variant::Kind::VariantArray, std::move(dense));
-    cost = in.spent() - spentBefore;
+    cost = in.made() - madeBefore;
   }
-  Settle(entry, result, cost);
+  // The table keeps a copy of the array, and with it of every array and
+  // text inside. A copy the allowance cannot cover is not made (the read
+  // stops there): a reference to the array then finds nothing.
+  if (in.PayTableCopy(cost)) Settle(entry, result, cost);
   return result;
 }
 
@@ -267,7 +270,7 @@ Variant Amf3Codec::ReadObject(ByteReader& in) {
   }
 
   const std::size_t entry = AddObject(Variant());
-  const std::size_t spentBefore = in.spent();
+  const std::size_t madeBefore = in.made();
   Variant value;
   if (!traits->externalizable) {
     value = ReadMembers(in, *traits);
@@ -275,10 +278,13 @@ Variant Amf3Codec::ReadObject(ByteReader& in) {
     value = ReadExternal(in, LastPart(traits->className));
   } else {
     // The external form of an unknown class cannot be skipped: what follows
-    // in the same stream is read from the wrong place.
+    // in the same stream is read from the wrong place. Every reference to
+    // the class's traits makes the text anew, so each one is paid for.
+    const std::size_t size = kExternalClassError.size() + traits->className.size();
+    if (!PayWithCopy(in, size)) return {};
     value = Variant::Text(std::string(kExternalClassError) + traits->className);
   }
-  Settle(entry, value, value.kind() == Variant::Kind::Object ? 0 : in.spent() - spentBefore);
+  Settle(entry, value, value.kind() == Variant::Kind::Object ? 0 : in.made() - madeBefore);
   return value;
 }
 
@@ -307,6 +313,8 @@ Variant Amf3Codec::ObjectReference(ByteReader& in, uint32_t index) {
   if (index >= objects_.size() || !in.Pay(objects_[index].cost)) return {};
   return objects_[index].value;
 }
+
+bool Amf3Codec::PayWithCopy(ByteReader& in, std::size_t size) { return in.Pay(size) && in.PayTableCopy(size); }
 
 void Amf3Codec::Settle(std::size_t entry, const Variant& value, std::size_t cost) {
   AddObject(value, entry, true);
@@ -345,6 +353,7 @@ std::size_t Amf3Codec::AddTraits(const Amf3Traits& traits, std::size_t index, bo
 
 void Amf3Codec::WriteValue(ByteWriter& out, const Variant& value) {
   using Kind = Variant::Kind;
+  if (out.Exceeded()) return;
   switch (value.kind()) {
     case Kind::Empty:
     case Kind::Error:
@@ -443,12 +452,12 @@ void Amf3Codec::WriteObject(ByteWriter& out, const Variant& value) {
     WriteNull(out);
     return;
   }
-  WriteMarker(out, Amf3Marker::Object);
   if (store.Find("__className__") < 0) {
     WriteSealedObject(out, "", store);
   } else {
     const std::string className = dictionary.GetText("__className__");
     if (dictionary.GetBoolean("__isExternal__") && IsKnownExternalClass(className)) {
+      WriteMarker(out, Amf3Marker::Object);
       WriteU29(out, 0x07);  // inline traits, externalizable, no sealed members
       const std::string alias = ClassToAlias(className);
       WriteString(out, alias.empty() ? className : alias);
@@ -462,6 +471,12 @@ void Amf3Codec::WriteObject(ByteWriter& out, const Variant& value) {
 }
 
 void Amf3Codec::WriteSealedObject(ByteWriter& out, std::string_view className, const DictStore& members) {
+  // The member count shares a 29-bit header with four flag bits.
+  if (members.size() >= kAmf3MaxSealedMembers) {
+    WriteNull(out);
+    return;
+  }
+  WriteMarker(out, Amf3Marker::Object);
   WriteU29(out, static_cast<uint32_t>(members.size() << 4) | 3);
   WriteString(out, className);
   for (std::size_t i = 0; i < members.size(); ++i) WriteString(out, members.KeyAt(i));

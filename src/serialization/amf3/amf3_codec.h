@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ enum class Amf3Marker : uint8_t {
 inline constexpr uint32_t kAmf3MaxU29 = 0x0FFFFFFF;
 // Texts and byte blocks this long or longer have no AMF3 length.
 inline constexpr std::size_t kAmf3LengthLimit = std::size_t{1} << 28;
+// Objects with this many members or more have no AMF3 header; they are
+// written as null.
+inline constexpr std::size_t kAmf3MaxSealedMembers = std::size_t{1} << 25;
 
 struct Amf3Traits {
   std::string className;
@@ -140,6 +144,13 @@ class Amf3Codec {
   // A table entry by reference, paid for; empty when missing or unaffordable.
   Variant ObjectReference(ByteReader& in, uint32_t index);
   void Settle(std::size_t entry, const Variant& value, std::size_t cost);
+  // Pays for something made and for the copy a table keeps of it.
+  static bool PayWithCopy(ByteReader& in, std::size_t size);
+  // Pays for a store a Flex reader makes and its members' keys.
+  static bool PayStore(ByteReader& in, std::initializer_list<std::string_view> keys);
+  static bool PayMember(ByteReader& in, std::string_view key, std::size_t textSize = 0);
+  // Reads a value and keeps it under the key as UUID text.
+  void SetUuid(ByteReader& in, Dictionary& message, std::string_view key);
   // The members of a plain object by its traits.
   Variant ReadMembers(ByteReader& in, const Amf3Traits& traits);
   // Reads one value that the class does not keep.

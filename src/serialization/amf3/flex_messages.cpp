@@ -93,6 +93,16 @@ void Amf3Codec::WriteExternal(ByteWriter& out, const Variant& data, std::string_
   if (const ExternalClass* c = FindExternalClass(shortName)) (this->*(c->write))(out, data);
 }
 
+bool Amf3Codec::PayStore(ByteReader& in, std::initializer_list<std::string_view> keys) {
+  std::size_t cost = kStoreCost;
+  for (const std::string_view key : keys) cost += kMemberCost + key.size();
+  return in.Pay(cost);
+}
+
+bool Amf3Codec::PayMember(ByteReader& in, std::string_view key, std::size_t textSize) {
+  return in.Pay(kMemberCost + key.size() + textSize);
+}
+
 void Amf3Codec::SkipBits(ByteReader& in, uint8_t flags, uint8_t fromBit, uint8_t toBit) {
   for (uint8_t bit = fromBit; bit <= toBit; ++bit) {
     if (flags & (1u << bit)) Skip(in);
@@ -100,6 +110,10 @@ void Amf3Codec::SkipBits(ByteReader& in, uint8_t flags, uint8_t fromBit, uint8_t
 }
 
 Variant Amf3Codec::ReadAbstractMessage(ByteReader& in) {
+  if (!PayStore(in, {})) return {};
+  for (const std::string_view name : kAbstractMembers) {
+    if (!PayMember(in, name)) return {};
+  }
   Dictionary message;
   for (const std::string_view name : kAbstractMembers) message.SetNull(std::string(name));
   std::vector<uint8_t> flags;
@@ -110,8 +124,8 @@ Variant Amf3Codec::ReadAbstractMessage(ByteReader& in) {
         if (flags[0] & (1u << bit)) message.SetVariant(std::string(kAbstractMembers[bit]), ReadValue(in));
       }
     } else if (i == 1) {
-      if (flags[1] & 0x01) message.SetText("clientId", UuidBytesToText(ReadValue(in)));
-      if (flags[1] & 0x02) message.SetText("messageId", UuidBytesToText(ReadValue(in)));
+      if (flags[1] & 0x01) SetUuid(in, message, "clientId");
+      if (flags[1] & 0x02) SetUuid(in, message, "messageId");
       SkipBits(in, flags[1], 2, 5);
     } else {
       SkipBits(in, flags[i], 0, 5);
@@ -121,15 +135,17 @@ Variant Amf3Codec::ReadAbstractMessage(ByteReader& in) {
 }
 
 Variant Amf3Codec::ReadAsyncMessage(ByteReader& in) {
+  const Variant abstract = ReadAbstractMessage(in);
+  if (abstract.IsEmpty() || !PayMember(in, kCorrelationId)) return {};
   Dictionary message;
-  message.FromVariant(ReadAbstractMessage(in));
+  message.FromVariant(abstract);
   message.SetNull(std::string(kCorrelationId));
   std::vector<uint8_t> flags;
   ReadFlagBytes(in, flags);
   for (std::size_t i = 0; i < flags.size(); ++i) {
     if (i == 0) {
       if (flags[0] & 0x01) message.SetVariant(std::string(kCorrelationId), ReadValue(in));
-      if (flags[0] & 0x02) message.SetText(std::string(kCorrelationId), UuidBytesToText(ReadValue(in)));
+      if (flags[0] & 0x02) SetUuid(in, message, kCorrelationId);
       SkipBits(in, flags[0], 2, 5);
     } else {
       SkipBits(in, flags[i], 0, 5);
@@ -147,8 +163,10 @@ Variant Amf3Codec::ReadAcknowledgeMessage(ByteReader& in) {
 }
 
 Variant Amf3Codec::ReadCommandMessage(ByteReader& in) {
+  const Variant async = ReadAsyncMessage(in);
+  if (async.IsEmpty() || !PayMember(in, "operation") || !PayMember(in, "operationName", 7)) return {};
   Dictionary message;
-  message.FromVariant(ReadAsyncMessage(in));
+  message.FromVariant(async);
   message.SetNumber("operation", 1000);
   message.SetText("operationName", "unknown");
   std::vector<uint8_t> flags;
@@ -157,9 +175,10 @@ Variant Amf3Codec::ReadCommandMessage(ByteReader& in) {
     if (i == 0) {
       if (flags[0] & 0x01) {
         Variant operation = ReadValue(in);
-        const double x = ToNumber(operation);
+        std::string name = OperationName(ToNumber(operation));
+        if (!in.Pay(name.size())) break;
         message.SetVariant("operation", std::move(operation));
-        message.SetText("operationName", OperationName(x));
+        message.SetText("operationName", std::move(name));
       }
       SkipBits(in, flags[0], 1, 5);
     } else {
@@ -170,6 +189,7 @@ Variant Amf3Codec::ReadCommandMessage(ByteReader& in) {
 }
 
 Variant Amf3Codec::ReadArrayCollection(ByteReader& in) {
+  if (!PayStore(in, {"source"})) return {};
   Dictionary collection;
   collection.SetVariant("source", ReadValue(in));
   return collection.ToVariant();
@@ -178,9 +198,15 @@ Variant Amf3Codec::ReadArrayCollection(ByteReader& in) {
 Variant Amf3Codec::ReadObjectProxy(ByteReader& in) { return ReadValue(in); }
 
 Variant Amf3Codec::ReadSerializationProxy(ByteReader& in) {
+  if (!PayStore(in, {"defaultInstance"})) return {};
   Dictionary proxy;
   proxy.SetVariant("defaultInstance", ReadValue(in));
   return proxy.ToVariant();
+}
+
+void Amf3Codec::SetUuid(ByteReader& in, Dictionary& message, std::string_view key) {
+  std::string text = UuidBytesToText(ReadValue(in));
+  if (in.Pay(text.size())) message.SetText(std::string(key), std::move(text));
 }
 
 std::string Amf3Codec::NumberArrayToBytes(const Variant& value) {

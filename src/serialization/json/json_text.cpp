@@ -133,7 +133,11 @@ class JsonPrinter {
  public:
   explicit JsonPrinter(Mode mode) : mode_(mode) {}
 
+  // The text, or "" when it ran past the output budget.
+  static std::string Finished(std::string& out) { return out.size() > kOutputBudget ? std::string() : std::move(out); }
+
   void Store(std::string& out, const DictStore& store) {
+    if (out.size() > kOutputBudget) return;
     if (!open_.Enter(&store)) {
       out += "null";
       return;
@@ -152,6 +156,7 @@ class JsonPrinter {
 
   void Value(std::string& out, const Variant& value) {
     using Kind = Variant::Kind;
+    if (out.size() > kOutputBudget) return;
     switch (value.kind()) {
       case Kind::Number:
         AppendNumber(out, value.number(), 13);
@@ -187,6 +192,7 @@ class JsonPrinter {
   }
 
   void Array(std::string& out, const Variant& value) {
+    if (out.size() > kOutputBudget) return;
     if (!open_.Enter(nullptr)) {
       out += "null";
       return;
@@ -219,19 +225,19 @@ class JsonPrinter {
 std::string Dictionary::ToJson(int32_t mode, bool modeGiven) {
   std::string out;
   JsonPrinter(ModeOf(mode, modeGiven)).Store(out, store());
-  return out;
+  return JsonPrinter::Finished(out);
 }
 
 std::string JsonValueText(const Variant& value, int32_t mode, bool modeGiven) {
   std::string out;
   JsonPrinter(ModeOf(mode, modeGiven)).Value(out, value);
-  return out;
+  return JsonPrinter::Finished(out);
 }
 
 std::string JsonArrayText(const Variant& value, int32_t mode) {
   std::string out;
   JsonPrinter(ModeOf(mode, true)).Array(out, value);
-  return out;
+  return JsonPrinter::Finished(out);
 }
 
 std::string EscapeJsonText(std::string_view text) {

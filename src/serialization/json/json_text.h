@@ -7,7 +7,9 @@
 // Modes 0 and 2 print names as they are, and mode 0 texts too, so a quote or
 // a control character there gives text that is not valid JSON; numbers that
 // are not finite print as inf or nan. A store already being printed, or one
-// past the nesting limit, prints as null.
+// past the nesting limit, prints as null. A text that would pass
+// kOutputBudget bytes (a store shared from many places prints whole at each)
+// is refused: the result is "".
 //
 // Dictionary::ToJson is declared with the Dictionary and defined here.
 

@@ -29,7 +29,8 @@ QColor ColourOfPicture(int picture) {
 
 constexpr int kBarWidth = 113;
 constexpr int kBarHeight = 16;
-// The text stands one pixel below the bar's top edge.
+// The text stands near the left edge, one pixel below the top edge.
+constexpr int kTextLeft = 2;
 constexpr int kTextTop = 1;
 
 }  // namespace
@@ -68,7 +69,8 @@ void StatusGauge::paintEvent(QPaintEvent*) {
   painter.fillRect(QRect(0, 0, FillWidth(), height()), ColourOfPicture(pictureIndex_));
   painter.setPen(palette().color(QPalette::Text));
   // drawText with a plain QString never interprets markup.
-  painter.drawText(QRect(0, kTextTop, width(), height() - kTextTop), Qt::AlignHCenter | Qt::AlignTop, text_);
+  painter.drawText(QRect(kTextLeft, kTextTop, width() - kTextLeft, height() - kTextTop), Qt::AlignLeft | Qt::AlignTop,
+                   text_);
 }
 
 }  // namespace yz

@@ -108,6 +108,13 @@ TEST_F(FactionRoutines, TheSealIsJoinedUnlessThePlayerIsAMember) {
   EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(FactionRoutines, ANewLoginWhileTheMembersAreListedEndsTheRoutine) {
+  Members("阿强");
+  NewLoginOnReply("Mod_Faction_Base", "seal_satan_member_list");
+  RunSevenStarSeal(Session());
+  EXPECT_EQ(Sent(2), (std::vector<std::string>{"is_can_join_activity []", "seal_satan_member_list []"}));
+}
+
 TEST_F(FactionRoutines, ARefusedCanJoinAsksNoFurther) {
   server->On("is_can_join_activity")
       .Reply("Mod_Faction_Base", "is_can_join_activity", "[" + Status("Faction.SUCCESS") + "]");

@@ -116,6 +116,14 @@ TEST_F(FlowerRoutine, WithoutANameTheTopOfTheRankingGetsThem) {
   }
 }
 
+TEST_F(FlowerRoutine, ANewLoginWhileAFriendIsAddedEndsTheRoutine) {
+  Session().settings.flowerTarget = "Bob";
+  Friends(R"([10,0,"bob",0,1])");
+  NewLoginOnReply("Mod_Friend_Base", "add_friend");
+  RunSendFlowers(Session());
+  EXPECT_EQ(Sent(2), (std::vector<std::string>{"get_friend_list [12]", R"(add_friend ["Bob"])"}));
+}
+
 TEST_F(FlowerRoutine, NoFlowersLeftOrTheSettingOffSendNothing) {
   Session().counters.flowersLeft = 0;
   RunSendFlowers(Session());

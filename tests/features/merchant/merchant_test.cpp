@@ -83,6 +83,7 @@ TEST_F(MerchantReplies, WhichGoodsTheListsWant) {
       {"id in a group that is not ticked", 1, "", 233, "回春丹", false},
       {"id in a ticked group, name unknown", 3, "", 252, "", true},
       {"an empty group", 9, "", 233, "回春丹", false},
+      {"id in the last group", 30, "", 1797, "", true},
       {"a name followed by a bar", 0, "月卡|回春丹|", 233, "回春丹", true},
       {"names compare exactly", 0, "回春丹", 600, "回春丹x5", false},
       {"a name with its quantity", 0, "回春丹x5", 600, "回春丹x5", true},
@@ -179,6 +180,31 @@ TEST_F(MerchantRoutine, BuysWhatIsOnSaleAffordableAndWanted) {
       EXPECT_TRUE(LogLines().empty());
     }
   }
+}
+
+TEST_F(MerchantRoutine, CoinsAreReadAfreshForEveryGood) {
+  // Each purchase's coins update leaves too few for the next good.
+  const std::string coins = std::to_string(StatusConstant("Player.PLAYER_COINS").value().AsInt64());
+  server->On("buy_lucky_shop_item")
+      .Reply("Mod_Player_Base", "update_player_data", "[[[" + coins + ",500]]]")
+      .Reply("Mod_Item_Base", "buy_lucky_shop_item", "[" + Status("Item.ACTION_SUCCESS") + "]");
+  Session().player.coins = 1000;
+  Session().settings.merchantOtherNames = "回春丹";
+  Offer("[[233,1],[233,1]]");
+  RunMysteryMerchant(Session());
+  EXPECT_EQ(Sent(2), (std::vector<std::string>{"lucky_shop_item_list [3009]", "buy_lucky_shop_item [3009,233]"}));
+  EXPECT_EQ(Session().player.coins, 500);
+}
+
+TEST_F(MerchantRoutine, ANewLoginOnTheWayToTheMerchantEndsTheRoutine) {
+  Offer("[[233,1]]");
+  Session().player.townId = 3;
+  NewLoginOnReply("Mod_Town_Base", "enter_town");
+  std::string entered = "[" + Status("Town.SUCCESS") + ",9,0,0,0,0,0,\"\",0,0";
+  for (int i = 0; i < 20; ++i) entered += ",0";
+  server->On("enter_town").Reply("Mod_Town_Base", "enter_town", entered + "]");
+  RunMysteryMerchant(Session());
+  EXPECT_EQ(Sent(1), (std::vector<std::string>{"enter_town [9]"}));
 }
 
 TEST_F(MerchantRoutine, TheBuyingIsLoggedByName) {

@@ -87,6 +87,13 @@ TEST_F(MissionFight, WithoutPowerOrEntryNothingIsFought) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{"enter_mission [100]"}));
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"[副本]进入副本失败", "[副本]未能进入任务副本"}));
   EXPECT_EQ(http.RequestCount(TemplatePath(100)), 0);
+
+  // Too little power on the server's side: the player's values are asked
+  // again.
+  server->ClearRequests();
+  server->On("enter_mission").Reply("Mod_Mission_Base", "enter_mission", "[9,100,0,0,0,0,[],[]]");
+  EXPECT_EQ(FightMission(CurrentSession(), 100), 0);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"enter_mission [100]", "get_player_info []"}));
 }
 
 TEST_F(MissionFight, AMonsterRefusedFourTimesSendsThePlayerBackToTown) {

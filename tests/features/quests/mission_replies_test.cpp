@@ -123,6 +123,12 @@ TEST(MissionTables, SectionTownAndMonsterLookUps) {
   EXPECT_EQ(GetMissionTown(999), 0);
   EXPECT_EQ(GetMonsterName(9002), "强盗");
   EXPECT_EQ(GetMonsterName(1), "");
+  // A mission without a row is in section 0; ids may be written as text.
+  SetGameTable("Sections", R"({"0":[0,0,7],"10":[0,0,1]})");
+  EXPECT_EQ(GetMissionTown(999), 7);
+  SetGameTable("Monsters", R"({"1":["9004","妖王"],"2":[9005.0,"狐妖"]})");
+  EXPECT_EQ(GetMonsterName(9004), "妖王");
+  EXPECT_EQ(GetMonsterName(9005), "狐妖");
   AllocateGlobals();
 }
 

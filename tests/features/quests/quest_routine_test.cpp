@@ -1,6 +1,8 @@
 // The quest routine against the fake game server: what it accepts, hands in,
 // invites and fights, and when it runs another round.
 
+#include <functional>
+
 #include "quests_fixture.h"
 #include "session/registry.h"
 
@@ -14,6 +16,7 @@ class QuestRoutine : public QuestsTest {
     std::string quests = "{";
     for (const auto& [id, row] : std::vector<std::pair<int, std::string>>{
              {21, QuestRow(1, 1, "孙小圣来了", 1, 100)},
+             {224, QuestRow(1, 1, "苏殷殷来了", 1, 100)},
              {30, QuestRow(1, 1, "伙伴三十", 1, 100)},
              {40, QuestRow(1, 31, "主线四十", 0, 100)},
              {41, QuestRow(2, 1, "支线四一", 0, 101)},
@@ -107,6 +110,63 @@ TEST_F(QuestRoutine, Quest21AsksBothPartnerListsAndInvitesItsPartner) {
   EXPECT_TRUE(Logged("邀请[孙小圣]"));
 }
 
+TEST_F(QuestRoutine, Quest224InvitesItsOwnPartner) {
+  Hold("[[[224,1]]]");
+  CurrentSession().partners = {PartnerRecord{}, PartnerRecord{}, PartnerRecord{}};
+  CurrentSession().partners[1].partnerId = 74;
+  CurrentSession().partners[2].partnerId = 9;
+  RunQuests(CurrentSession());
+  EXPECT_EQ(Sent({"partners_list", "partners_invite"}),
+            (std::vector<std::string>{"partners_list [0]", "partners_invite [9]"}));
+  EXPECT_TRUE(Logged("邀请[苏殷殷]"));
+}
+
+// The quest module's replies as the program handles them, then `after`.
+void AfterQuestReplies(std::function<void(SessionContext&, const std::string&)> after) {
+  RegisterReplyDispatcher("Mod_Quest_Base",
+                          [after](SessionContext& session, const std::string& action, const Json& body) {
+                            DispatchQuestReply(session, action, body);
+                            after(session, action);
+                          });
+}
+
+TEST_F(QuestRoutine, ATimedEventStopsTheRoundAfterTheQuestAtHand) {
+  // Refused hand-ins (the fixture's answer) make no progress, so no second
+  // round follows.
+  Hold("[[[50,2],[51,2]]]");
+  AfterQuestReplies([](SessionContext& session, const std::string& action) {
+    if (action == "complete_quest") session.flags.inTimedEvent = 1;
+  });
+  RunQuests(CurrentSession());
+  EXPECT_EQ(Sent({"complete_quest"}), (std::vector<std::string>{"complete_quest [50]"}));
+}
+
+TEST_F(QuestRoutine, ATimedEventEndsTheRepeatFights) {
+  HoldOnce("[[[50,1]]]");
+  Kills("50", "0");
+  AfterQuestReplies([](SessionContext& session, const std::string& action) {
+    if (action == "npc_info_by_questid") session.flags.inTimedEvent = 1;
+  });
+  RunQuests(CurrentSession());
+  EXPECT_EQ(Count("enter_mission"), 1u);
+  EXPECT_EQ(Count("npc_info_by_questid"), 1u);
+}
+
+TEST_F(QuestRoutine, TheQuestFormationIsPlanTwo) {
+  SessionContext& session = CurrentSession();
+  session.settings.autoFormation = true;
+  // Plan 1 would put role 88 up, plan 2 puts role 77 up.
+  session.settings.formationPlans = Json::Parse(R"({"1":[true,5,88,-1,-1,-1,-1,-1,-1,-1,-1],)"
+                                                R"("2":[true,6,77,-1,-1,-1,-1,-1,-1,-1,-1]})");
+  server->On("super_deploy_list").Reply("Mod_SuperDeploy_Base", "super_deploy_list", "[[],[]]");
+  HoldOnce("[[[50,1]]]");
+  Kills("50", "5");
+  RunQuests(session);
+  const std::vector<std::string> up = Sent({"up_deploy"});
+  ASSERT_FALSE(up.empty());
+  EXPECT_EQ(up.front(), "up_deploy [77,1]");
+}
+
 TEST_F(QuestRoutine, AKillQuestIsFoughtAgainAtMost21Times) {
   HoldOnce("[[[50,1]]]");
   Kills("50", "0");
@@ -197,6 +257,18 @@ TEST_F(QuestRoutine, AnEliteQuestFightsFromItsTownsHeroMissions) {
   RunQuests(CurrentSession());
   // Elite quests count no kills: one fight, of the last listed mission.
   EXPECT_EQ(Sent({"enter_mission", "npc_info_by_questid"}), (std::vector<std::string>{"enter_mission [201]"}));
+}
+
+TEST_F(QuestRoutine, AnEliteQuestNeverFightsFromAnEarlierHeroList) {
+  CurrentSession().settings.autoEliteQuests = true;
+  HoldOnce("[[[42,1]]]");
+  CurrentSession().runState.heroMissionList.assign(1, HeroMissionEntry{});
+  CurrentSession().runState.heroMissionList[0].missionId = 201;
+  // Three values are not a list: the reply leaves the list as it is.
+  server->On("get_hero_mission_list").Reply("Mod_HeroMission_Base", "get_hero_mission_list", "[[],0,0]");
+  RunQuests(CurrentSession());
+  EXPECT_EQ(Count("get_hero_mission_list"), 1u);
+  EXPECT_EQ(Count("enter_mission"), 0u);
 }
 
 TEST_F(QuestRoutine, ALoginMeanwhileEndsTheRoutine) {

@@ -2,6 +2,8 @@
 // against the fake game server.
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "features/services_support/services_fixture.h"
@@ -106,6 +108,48 @@ TEST_F(ResearchRoutine, EnoughPointsUpgradeEveryCandidateOnceAtTheLimits) {
   Session().player.skillPoints = 30;  // equal to the cost
   RunResearchUpgrade(Session());
   EXPECT_EQ(Sent(2), (std::vector<std::string>{"research_upgrade [1]", "research_upgrade [5]"}));
+}
+
+// The log's entries with the virtual time each was written at.
+class TimedLog final : public LogStore {
+ public:
+  explicit TimedLog(const FakeClock& clock) : clock_(clock) { SetLogStore(this); }
+  ~TimedLog() override { SetLogStore(nullptr); }
+  void Append(std::string_view text) override { entries.emplace_back(clock_.MonotonicMs(), std::string(text)); }
+  std::string Text() const override { return {}; }
+  void Clear() override { entries.clear(); }
+
+  // When each entry holding text was written.
+  std::vector<int64_t> Times(std::string_view text) const {
+    std::vector<int64_t> times;
+    for (const auto& [ms, entry] : entries) {
+      if (entry.find(text) != std::string::npos) times.push_back(ms);
+    }
+    return times;
+  }
+
+  std::vector<std::pair<int64_t, std::string>> entries;
+
+ private:
+  const FakeClock& clock_;
+};
+
+TEST_F(ResearchRoutine, EachUpgradeIsFollowedByAHalfSecondPause) {
+  AnswerUpgradesLeaving(30);
+  TimedLog log(clock);
+  RunResearchUpgrade(Session());
+  const std::vector<int64_t> done = log.Times("[奇术]奇术升级成功");
+  const std::vector<int64_t> asked = log.Times("[奇术]升级:");
+  ASSERT_EQ(done.size(), 2u);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_GE(asked[1] - done[0], 500);
+}
+
+TEST_F(ResearchRoutine, ANewLoginDuringAnUpgradeEndsTheRoutine) {
+  AnswerUpgradesLeaving(30);
+  NewLoginOnReply("Mod_Research_Base", "research_upgrade");
+  RunResearchUpgrade(Session());
+  EXPECT_EQ(Sent(1), (std::vector<std::string>{"research_upgrade [1]"}));
 }
 
 TEST_F(ResearchRoutine, NineteenPointsOrTheSettingOffDoNothing) {

@@ -17,7 +17,8 @@ class Rewards : public ServiceRoutineTest {
   void SetUp() override {
     ServiceRoutineTest::SetUp();
     Session().settings.autoClaimRewards = true;
-    server->On("player_get_super_gift").Reply("Mod_Item_Base", "player_get_super_gift", "[0]");
+    server->On("player_get_super_gift")
+        .Reply("Mod_Item_Base", "player_get_super_gift", "[" + Status("Item.ACTION_SUCCESS") + "]");
     server->On("get_player_camp_salary")
         .Reply("Mod_Player_Base", "get_player_camp_salary", "[" + Status("Player.ACTION_SUCCESS") + ",300]");
   }
@@ -142,6 +143,22 @@ TEST_F(Rewards, AGiftWithoutAnIdWaitsAndNothingIsClaimedWithTheSettingOff) {
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(session.flags.campSalaryPending, 1);
   EXPECT_EQ(session.flags.superGiftPending, 1);
+}
+
+TEST_F(Rewards, ANewLoginDuringAClaimEndsTheRoutineAndKeepsItsFlags) {
+  SessionContext& session = Session();
+  session.flags.campSalaryPending = 1;
+  session.flags.superGiftPending = 1;
+  session.runState.superGiftId = 5;
+  NewLoginOnReply("Mod_Player_Base", "get_player_camp_salary", [](SessionContext& fresh) {
+    fresh.flags.campSalaryPending = 1;
+    fresh.flags.superGiftPending = 1;
+    fresh.runState.superGiftId = 6;
+  });
+  RunDailyRewards(session);
+  EXPECT_EQ(Sent(1), (std::vector<std::string>{"get_player_camp_salary []"}));
+  EXPECT_EQ(CurrentSession().flags.campSalaryPending, 1);
+  EXPECT_EQ(CurrentSession().flags.superGiftPending, 1);
 }
 
 TEST_F(Rewards, AnUnansweredClaimStillLowersItsFlag) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +42,33 @@ inline void SetGameTable(std::string_view name, std::string_view json) {
   }
 }
 
+// The services' status constants as these tests see them: each moved to a
+// value of its own above 0, so that a handler comparing with a number of its
+// own instead of the named constant fails. Player constants stay as they are
+// (the login answers with the real ones).
+inline void InstallDistinctServiceStatuses(Json& description) {
+  static constexpr std::string_view kServiceModules[] = {"Item.", "Faction.", "SendFlower.", "Training.", "Friend."};
+  Json constants = description.Get("Int");
+  std::vector<std::string> names;
+  constants.ForEachMember([&](std::string_view name, const Json&) {
+    for (const std::string_view module : kServiceModules) {
+      if (name.starts_with(module)) names.emplace_back(name);
+    }
+  });
+  int64_t next = 201;
+  for (const std::string& name : names) constants.Set(name, Json::FromInt(next++));
+  InstallProtocolDescription(description, true);
+}
+
 // Handlers called directly with decoded bodies, on a session of their own
 // that sends nothing.
 class ServiceReplyTest : public GameConnectionTest {
  protected:
+  void SetUp() override {
+    GameConnectionTest::SetUp();
+    InstallDistinctServiceStatuses(description);
+  }
+
   SessionContext session;
 };
 
@@ -54,6 +78,7 @@ class ServiceRoutineTest : public GameConnectionTest {
  protected:
   void SetUp() override {
     GameConnectionTest::SetUp();
+    InstallDistinctServiceStatuses(description);
     RegisterAll();
     LogIn();
     StartSecondClock();
@@ -74,6 +99,28 @@ class ServiceRoutineTest : public GameConnectionTest {
     }
     server->ClearRequests();
     return sent;
+  }
+
+  // The reply of this module and action comes after a new login on the same
+  // connection: it puts another session record in place (made ready by
+  // `prepare`), and its own handler does not run. The module's other replies
+  // are handled as before.
+  static void NewLoginOnReply(const std::string& module, const std::string& action,
+                              std::function<void(SessionContext&)> prepare = {}) {
+    const ReplyDispatcher* found = FindReplyDispatcher(module);
+    const ReplyDispatcher original = found ? *found : ReplyDispatcher();
+    RegisterReplyDispatcher(module, [=](SessionContext& session, const std::string& name, const Json& body) {
+      if (name != action) {
+        if (original) original(session, name, body);
+        return;
+      }
+      SessionContext fresh;
+      fresh.connection = session.connection;
+      fresh.player = session.player;
+      fresh.settings = session.settings;
+      if (prepare) prepare(fresh);
+      InstallSession(std::move(fresh));
+    });
   }
 
   // Sends a push from the server and lets it be handled.

@@ -101,6 +101,8 @@ class HeroMissionWalk : public DownloadedSweepsTest {
 
 TEST_F(HeroMissionWalk, TheTownsOfTheHeroKeysInFileOrder) {
   EXPECT_EQ(ListHeroMissionTowns(), (std::vector<int32_t>{4, 6, 5}));
+  SetGameTable("Towns", R"({"2":[0,0,{},50],"3":[0,0,{},51],"8":[0,0,{},4]})");
+  EXPECT_EQ(ListHeroMissionTowns(), (std::vector<int32_t>{2, 8}));
 }
 
 TEST_F(HeroMissionWalk, SweepsTheFirstSweepableTownOrMarksTheDayDone) {

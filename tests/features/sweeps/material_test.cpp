@@ -30,6 +30,13 @@ class MaterialCollection : public QuestsTest {
     http.SetResponse(TemplatePath(101), 200, kOneMonster);
     server->On("get_sections").Reply("Mod_Mission_Base", "get_sections", "[[[100,1,0,0],[101,1,0,0]]]");
     Targets(R"([[7001,true,1]])");
+    // A routine that fights on past what a test expects runs out of power
+    // instead of running for ever: the test then fails on what was sent.
+    RegisterReplyDispatcher("Mod_Mission_Base",
+                            [this](SessionContext& session, const std::string& action, const Json& body) {
+                              DispatchMissionReply(session, action, body);
+                              if (action == "enter_mission" && ++entered_ >= kMostFights) session.player.power = 0;
+                            });
   }
 
   void Targets(const std::string& json) { CurrentSession().settings.materialTargets = Json::Parse(json); }
@@ -47,6 +54,9 @@ class MaterialCollection : public QuestsTest {
     return Sent({"get_facture_reel_data", "get_sections", "enter_mission"});
   }
 
+  static constexpr int kMostFights = 30;
+  int entered_ = 0;
+
   int Collected() const {
     int lines = 0;
     for (const std::string& line : LogLines()) lines += line == "[材料]收集材料" ? 1 : 0;
@@ -60,6 +70,14 @@ TEST_F(MaterialCollection, FightsTheDropMissionUntilEnoughIsHeld) {
                                               "get_facture_reel_data [7001]", "enter_mission [100]",
                                               "get_facture_reel_data [7001]"}));
   EXPECT_EQ(Collected(), 2);
+}
+
+TEST_F(MaterialCollection, TheWantedReelCountSetsHowMuchIsCollected) {
+  Targets(R"([[7001,true,2]])");
+  Reels({Reel(0), Reel(2), Reel(3), Reel(4)});
+  RunMaterialCollection(CurrentSession());
+  EXPECT_EQ(Count("enter_mission"), 3u);
+  EXPECT_EQ(Collected(), 3);
 }
 
 TEST_F(MaterialCollection, AFightThatDoesNotTakePlaceLeavesTheMaterial) {

@@ -13,10 +13,12 @@ namespace {
 TEST(SweepsRegistration, RoutinesAndDispatchersAreFoundByName) {
   ClearRegistries();
   RegisterAll();
-  for (const char* routine : {"RunMainLineSweep", "RunMaterialCollection", "RunPractice", "RunHeroMissions"}) {
+  for (const char* routine :
+       {"RunQuests", "RunMainLineSweep", "RunMaterialCollection", "RunPractice", "RunHeroMissions"}) {
     EXPECT_NE(FindRoutine(routine), nullptr) << routine;
   }
-  for (const char* module : {"Mod_MissionPractice_Base", "Mod_MissionBox_Base", "Mod_HeroMission_Base"}) {
+  for (const char* module : {"Mod_Quest_Base", "Mod_Mission_Base", "Mod_MissionPractice_Base", "Mod_MissionBox_Base",
+                             "Mod_HeroMission_Base"}) {
     EXPECT_NE(FindReplyDispatcher(module), nullptr) << module;
   }
   ClearRegistries();

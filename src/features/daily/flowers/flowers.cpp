@@ -73,6 +73,7 @@ void RunSendFlowers(SessionContext& session) {
   std::optional<int32_t> receiver = FriendNamed(session, target);
   if (!receiver) {
     RequestFriendAddFriend(session, target);
+    if (replaced()) return;
     RequestFriendGetFriendList(session);
     if (replaced()) return;
     receiver = FriendNamed(session, target);

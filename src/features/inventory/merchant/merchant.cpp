@@ -102,7 +102,10 @@ void RunMysteryMerchant(SessionContext& session) {
   // Without a town or a merchant there is no one to buy from.
   if (town == 0 || MerchantNpcId(town) == 0) return;
   const uint64_t generation = G().sessionGeneration;
-  if (town != session.player.townId) RequestTownEnterTown(session, town);
+  if (town != session.player.townId) {
+    RequestTownEnterTown(session, town);
+    if (G().sessionGeneration != generation) return;
+  }
   RequestItemLuckyShopItemList(session, town);
 
   // The goods and the coins are read anew for every good: a purchase's wait

@@ -50,7 +50,8 @@ std::string GetMonsterName(int32_t monsterId) {
   std::string name;
   bool found = false;
   G().gameDatabase.Table("Monsters").ForEachMember([&](std::string_view, const Json& row) {
-    if (found || !row.At(0).IsNumber() || row.At(0).AsInt32() != monsterId) return;
+    // Taken as an integer: an id written as text matches too.
+    if (found || row.At(0).AsInt32() != monsterId) return;
     found = true;
     name = row.At(1).IsString() ? row.At(1).AsString() : std::string();
   });

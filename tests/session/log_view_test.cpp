@@ -1,6 +1,6 @@
 // The time-stamped log: line format, "<" line breaks, and the clear button's
 // effect on the box.
-#include "session/log.h"
+#include "session/log_view.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "session/globals.h"
-#include "session/log_view.h"
+#include "session/log.h"
 #include "support/fakes.h"
 #include "support/test_state.h"
 

@@ -1,7 +1,5 @@
 // What the user sees once the main window has been created: caption, version
 // line, the settings folder and the disclaimer with its remembered choice.
-#include "shell/startup.h"
-
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +12,7 @@
 #include "session/main_surface.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
+#include "shell/startup.h"
 #include "support/protocol_fixtures.h"
 
 namespace yz {
