@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/pump.h"
 #include "platform/tcp_client.h"
 #include "session/codec/byte_stream.h"
@@ -25,7 +26,40 @@ constexpr std::size_t kLengthFieldBytes = 4;
 // the system once the packet was cut.
 constexpr std::size_t kKeptReceiveCapacity = std::size_t{64} << 10;
 
+// Between two packets of one pass the window's events run once this long
+// has gone by since they last ran: a burst holds the window no longer than
+// this and one packet, and small packets do not pay a round of events each.
+constexpr int64_t kEventPassIntervalMs = 8;
+
 bool g_cutPosted = false;
+// Cutting passes running, nested ones included.
+int g_cuttingDepth = 0;
+// The session whose status panel a player packet of a cutting pass left to
+// be redrawn; null when nothing is owed.
+SessionContext* g_redrawOwedTo = nullptr;
+
+struct CuttingPass {
+  CuttingPass() { ++g_cuttingDepth; }
+  ~CuttingPass() { --g_cuttingDepth; }
+  CuttingPass(const CuttingPass&) = delete;
+  CuttingPass& operator=(const CuttingPass&) = delete;
+};
+
+// Redraws the status panel if a packet left it owed: before the window's
+// events run, when a cutting pass ends, and before the connection is dropped,
+// so the panel never shows older values than the records hold while the
+// window can be seen.
+void PayOwedRedraw() {
+  SessionContext* session = g_redrawOwedTo;
+  if (!session) return;
+  g_redrawOwedTo = nullptr;
+  RunPlayerPacketHook(*session);
+}
+
+void OweRedraw(SessionContext& session) {
+  if (g_redrawOwedTo && g_redrawOwedTo != &session) PayOwedRedraw();
+  g_redrawOwedTo = &session;
+}
 
 int32_t LengthAt(const std::string& buffer, std::size_t offset) {
   ByteStream stream(std::string_view(buffer).substr(offset, kLengthFieldBytes));
@@ -104,7 +138,13 @@ void OnGameClientOpened(uint64_t clientIdentity) {
 
 void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
   session.connection.receiveBuffer.append(bytes);
-  bool eventsProcessed = true;  // nothing to let through before the first packet
+  SetEventPassHook(&PayOwedRedraw);
+  const CuttingPass pass;
+  const Clock& clock = CurrentClock();
+  // The pass runs from the event loop: the events have just run.
+  int64_t lastEvents = clock.MonotonicMs();
+  uint64_t eventPasses = EventPassCount();
+  bool routedSinceEvents = false;
   for (;;) {
     // The buffer and the offset are looked at anew every time: routing and
     // event processing may run nested passes that cut from the same buffer
@@ -114,23 +154,34 @@ void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
     const Front front = FrontOfBuffer(connection, length);
     if (front == Front::Incomplete) break;
     if (front == Front::Broken) {
+      PayOwedRedraw();
       DropConnection(session, length);
       return;
     }
-    if (!eventsProcessed) {
-      // Keeps the window alive through a burst of replies.
-      eventsProcessed = true;
-      if (!IsQuitting()) CurrentPump().Run(0);
-      continue;
+    if (routedSinceEvents) {
+      const int64_t now = clock.MonotonicMs();
+      if (EventPassCount() != eventPasses) {
+        // A handler waited: the events ran inside its wait.
+        eventPasses = EventPassCount();
+        lastEvents = now;
+      } else if (now - lastEvents >= kEventPassIntervalMs && !IsQuitting()) {
+        // Keeps the window alive through a burst of replies.
+        RunEventPass();
+        eventPasses = EventPassCount();
+        lastEvents = clock.MonotonicMs();
+        routedSinceEvents = false;
+        continue;
+      }
     }
     const std::size_t start = connection.receiveOffset + kLengthFieldBytes;
     const std::size_t packetSize = static_cast<std::size_t>(length);
     const std::string packet = connection.receiveBuffer.substr(start, packetSize);
     connection.receiveOffset = start + packetSize;
     RoutePacket(session, packet);
-    eventsProcessed = false;
+    routedSinceEvents = true;
   }
   CompactReceiveBuffer(session.connection);
+  PayOwedRedraw();
 }
 
 void RoutePacket(SessionContext& session, std::string_view packetBytes) {
@@ -145,7 +196,15 @@ void RoutePacket(SessionContext& session, std::string_view packetBytes) {
     const ReplyDispatcher dispatcher = *found;
     if (dispatcher) dispatcher(session, packet.actionName, packet.body);
   }
-  if (packet.moduleName == kPlayerModule) RunPlayerPacketHook(session);
+  if (packet.moduleName == kPlayerModule) {
+    // Inside a cutting pass the redraw waits for the events to run, so a
+    // burst of player packets costs one redraw per round of events.
+    if (g_cuttingDepth > 0) {
+      OweRedraw(session);
+    } else {
+      RunPlayerPacketHook(session);
+    }
+  }
 }
 
 }  // namespace yz

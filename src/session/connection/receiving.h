@@ -29,7 +29,8 @@ void OnGameClientDataArrived(uint64_t clientIdentity, const QByteArray& bytes);
 void OnGameClientOpened(uint64_t clientIdentity);
 
 // Adds bytes to the receive buffer, then routes every complete packet at its
-// front, in order, processing the window's events once between two packets.
+// front, in order. Between two packets the window's events run when 8 ms
+// have gone by since they last ran (in this pass or in a handler's wait).
 // The buffer is read anew after every packet, since a handler that waits lets
 // nested arrivals be cut meanwhile. Cut packets are passed over by an offset
 // and dropped from the buffer once, when the pass ends, so a burst costs
@@ -42,7 +43,10 @@ void SplitReceivedPackets(SessionContext& session, std::string_view bytes);
 // unknown module or action is dropped. A packet whose action name equals the
 // pending action ends the wait, whatever its module; chat packets go no
 // further, the others reach their module's dispatcher, and after a player
-// packet the status panel is redrawn.
+// packet the status panel is redrawn: at once outside a cutting pass, and
+// inside one before the window's events next run (in the pass or in a
+// handler's wait), before a broken length drops the connection, and when
+// the pass ends, once for all the player packets routed in between.
 void RoutePacket(SessionContext& session, std::string_view packetBytes);
 
 }  // namespace yz
