@@ -1,11 +1,12 @@
 #pragma once
-// Watches the rounds of events: an event that posts itself again whenever
-// it is delivered runs once per round, so the gaps between its runs are the
-// stretches in which the program's events did not run.
-#include <QCoreApplication>
+// Watches the rounds of events: a timer of interval 0 fires once per round
+// in which the event loop runs, so the gaps between its runs are the
+// stretches in which the program's events did not run. (A posted event
+// would not do: a round of events nested in the delivery of a posted event
+// does not deliver the events that were posted before it.)
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -13,13 +14,15 @@ namespace yz::bench {
 
 class EventRoundWatch final : public QObject {
  public:
-  explicit EventRoundWatch(const QElapsedTimer& clock) : clock_(clock) {}
-  void Start() {
-    running_ = true;
-    rounds_.clear();
-    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+  explicit EventRoundWatch(const QElapsedTimer& clock) : clock_(clock) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { rounds_.push_back(clock_.nsecsElapsed()); });
   }
-  void Stop() { running_ = false; }
+  void Start() {
+    rounds_.clear();
+    timer_.start();
+  }
+  void Stop() { timer_.stop(); }
   // The longest gap between from, the rounds seen between from and to, and
   // to; times in ns on the clock, the result in ms.
   double LongestStretchMs(qint64 from, qint64 to) const {
@@ -33,16 +36,9 @@ class EventRoundWatch final : public QObject {
     return std::max(longest, static_cast<double>(to - last) / 1e6);
   }
 
- protected:
-  void customEvent(QEvent*) override {
-    if (!running_) return;
-    rounds_.push_back(clock_.nsecsElapsed());
-    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-  }
-
  private:
   const QElapsedTimer& clock_;
-  bool running_ = false;
+  QTimer timer_;
   std::vector<qint64> rounds_;
 };
 

@@ -139,20 +139,20 @@ TEST_F(ReceivingTest, EventsRunBetweenTwoPacketsOnceEightMsHaveGoneBy) {
 }
 
 TEST_F(ReceivingTest, ABurstOfPlayerPacketsRedrawsThePanelOncePerRoundOfEvents) {
-  // Three heartbeats: one redraw when the pass ends. With 8 ms spent in the
-  // second handler the window's events run before the third, and the panel
-  // is redrawn first.
+  // Four heartbeats, 8 ms spent in the first handler: the panel is redrawn
+  // before the window's events run, then once for the other three when the
+  // pass ends.
   RegisterReplyDispatcher("Mod_Player_Base", [this](SessionContext&, const std::string& action, const Json&) {
     events.push_back(action);
-    if (events.size() == 2) {
+    if (events.size() == 1) {
       QMetaObject::invokeMethod(
           QCoreApplication::instance(), [this] { events.push_back("posted event"); }, Qt::QueuedConnection);
       clock.Advance(8);
     }
   });
-  Arrive(kServerTime + kServerTime + kServerTime);
-  EXPECT_EQ(events, (std::vector<std::string>{"server_time", "server_time", "refresh", "posted event", "server_time",
-                                              "refresh"}));
+  Arrive(kServerTime + kServerTime + kServerTime + kServerTime);
+  EXPECT_EQ(events, (std::vector<std::string>{"server_time", "refresh", "posted event", "server_time", "server_time",
+                                              "server_time", "refresh"}));
 
   // Routed outside a cutting pass, a player packet redraws at once.
   events.clear();

@@ -8,7 +8,6 @@
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "platform/tcp_client.h"
-#include "session/codec/byte_stream.h"
 #include "session/codec/packet_codec.h"
 #include "session/connection/game_client.h"
 #include "session/connection/session_hooks.h"
@@ -27,9 +26,15 @@ constexpr std::size_t kLengthFieldBytes = 4;
 constexpr std::size_t kKeptReceiveCapacity = std::size_t{64} << 10;
 
 // Between two packets of one pass the window's events run once this long
-// has gone by since they last ran: a burst holds the window no longer than
-// this and one packet, and small packets do not pay a round of events each.
-constexpr int64_t kEventPassIntervalMs = 8;
+// has gone by since they last ran: a burst holds the window not much longer
+// than this, and small packets do not pay a round of events each.
+constexpr int64_t kEventPassIntervalUs = 8000;
+// Reading the clock costs about as much as routing a small packet, so it is
+// read after runs of packets: a run doubles (up to the longest) while runs
+// take less than the quick time, and falls back to one packet as soon as a
+// run takes longer.
+constexpr int64_t kQuickRunUs = 250;
+constexpr int kLongestRun = 64;
 
 bool g_cutPosted = false;
 // Cutting passes running, nested ones included.
@@ -61,10 +66,51 @@ void OweRedraw(SessionContext& session) {
   g_redrawOwedTo = &session;
 }
 
+// The big-endian length field at offset, as ByteStream::ReadInt reads it,
+// without copying the four bytes into a stream of their own.
 int32_t LengthAt(const std::string& buffer, std::size_t offset) {
-  ByteStream stream(std::string_view(buffer).substr(offset, kLengthFieldBytes));
-  return stream.ReadInt();
+  uint32_t length = 0;
+  for (std::size_t i = 0; i < kLengthFieldBytes; ++i) length = length << 8 | static_cast<uint8_t>(buffer[offset + i]);
+  return static_cast<int32_t>(length);
 }
+
+// When the cutting lets the window's events run: once 8 ms have gone by
+// since they last ran, in this pass or in a handler's wait. With the runs
+// between clock readings, a burst holds the window 8 ms and at most about
+// half a millisecond of quick packets more, or one slow packet.
+class EventPacer {
+ public:
+  explicit EventPacer(const Clock& clock) : clock_(clock) { EventsRan(); }
+  // After a packet was routed: whether the events are due before the next.
+  bool Due() {
+    if (++routed_ < run_) return false;
+    routed_ = 0;
+    const int64_t now = clock_.MonotonicUs();
+    run_ = now - lastReading_ < kQuickRunUs ? std::min(run_ * 2, kLongestRun) : 1;
+    lastReading_ = now;
+    if (EventPassCount() != passes_) {
+      // A handler waited: the events ran inside its wait.
+      passes_ = EventPassCount();
+      lastEvents_ = now;
+      return false;
+    }
+    return now - lastEvents_ >= kEventPassIntervalUs;
+  }
+  void EventsRan() {
+    passes_ = EventPassCount();
+    lastEvents_ = lastReading_ = clock_.MonotonicUs();
+    routed_ = 0;
+    run_ = 1;
+  }
+
+ private:
+  const Clock& clock_;
+  uint64_t passes_ = 0;
+  int64_t lastEvents_ = 0;
+  int64_t lastReading_ = 0;
+  int routed_ = 0;
+  int run_ = 1;
+};
 
 void ClearReceiveBuffer(ConnectionRecord& connection) {
   connection.receiveBuffer.clear();
@@ -140,11 +186,9 @@ void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
   session.connection.receiveBuffer.append(bytes);
   SetEventPassHook(&PayOwedRedraw);
   const CuttingPass pass;
-  const Clock& clock = CurrentClock();
   // The pass runs from the event loop: the events have just run.
-  int64_t lastEvents = clock.MonotonicMs();
-  uint64_t eventPasses = EventPassCount();
-  bool routedSinceEvents = false;
+  EventPacer pacer(CurrentClock());
+  bool eventsDue = false;
   for (;;) {
     // The buffer and the offset are looked at anew every time: routing and
     // event processing may run nested passes that cut from the same buffer
@@ -158,27 +202,19 @@ void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
       DropConnection(session, length);
       return;
     }
-    if (routedSinceEvents) {
-      const int64_t now = clock.MonotonicMs();
-      if (EventPassCount() != eventPasses) {
-        // A handler waited: the events ran inside its wait.
-        eventPasses = EventPassCount();
-        lastEvents = now;
-      } else if (now - lastEvents >= kEventPassIntervalMs && !IsQuitting()) {
-        // Keeps the window alive through a burst of replies.
-        RunEventPass();
-        eventPasses = EventPassCount();
-        lastEvents = clock.MonotonicMs();
-        routedSinceEvents = false;
-        continue;
-      }
+    if (eventsDue && !IsQuitting()) {
+      // Keeps the window alive through a burst of replies.
+      RunEventPass();
+      pacer.EventsRan();
+      eventsDue = false;
+      continue;
     }
     const std::size_t start = connection.receiveOffset + kLengthFieldBytes;
-    const std::size_t packetSize = static_cast<std::size_t>(length);
-    const std::string packet = connection.receiveBuffer.substr(start, packetSize);
-    connection.receiveOffset = start + packetSize;
-    RoutePacket(session, packet);
-    routedSinceEvents = true;
+    connection.receiveOffset = start + static_cast<std::size_t>(length);
+    // The packet's bytes are read before anything that could change the
+    // buffer runs.
+    RoutePacket(session, std::string_view(connection.receiveBuffer).substr(start, static_cast<std::size_t>(length)));
+    eventsDue = pacer.Due();
   }
   CompactReceiveBuffer(session.connection);
   PayOwedRedraw();

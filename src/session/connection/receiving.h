@@ -30,7 +30,9 @@ void OnGameClientOpened(uint64_t clientIdentity);
 
 // Adds bytes to the receive buffer, then routes every complete packet at its
 // front, in order. Between two packets the window's events run when 8 ms
-// have gone by since they last ran (in this pass or in a handler's wait).
+// have gone by since they last ran (in this pass or in a handler's wait);
+// the clock is read after runs of quick packets, so a run of up to 64 of
+// them may follow before the events run.
 // The buffer is read anew after every packet, since a handler that waits lets
 // nested arrivals be cut meanwhile. Cut packets are passed over by an offset
 // and dropped from the buffer once, when the pass ends, so a burst costs
@@ -39,7 +41,9 @@ void OnGameClientOpened(uint64_t clientIdentity);
 // empties the buffer and closes the session's client.
 void SplitReceivedPackets(SessionContext& session, std::string_view bytes);
 
-// Decodes one packet (the bytes after its length field) and routes it. An
+// Decodes one packet (the bytes after its length field) and routes it; the
+// bytes are read in full before any dispatcher runs, so they may lie in the
+// receive buffer that a dispatcher's wait lets grow. An
 // unknown module or action is dropped. A packet whose action name equals the
 // pending action ends the wait, whatever its module; chat packets go no
 // further, the others reach their module's dispatcher, and after a player
