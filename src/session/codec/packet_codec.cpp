@@ -225,13 +225,8 @@ class SharedNumbers {
 
   // A new reference to the shared node of a small number.
   json_object* Integer(int32_t number) {
-    const std::size_t slot = static_cast<std::size_t>(number - kSmallLow);
-    json_object*& shared = slots_[slot];
-    if (!shared) {
-      shared = json_object_new_int64(number);
-      made_.push_back(static_cast<uint16_t>(slot));
-    }
-    return json_object_get(shared);
+    json_object* shared = slots_[static_cast<std::size_t>(number - kSmallLow)];
+    return json_object_get(shared ? shared : Make(number));
   }
   json_object* Boolean(bool flag) {
     json_object*& shared = booleans_[flag ? 1 : 0];
@@ -253,15 +248,27 @@ class SharedNumbers {
   }
 
  private:
+  [[gnu::noinline]] json_object* Make(int32_t number) {
+    const std::size_t slot = static_cast<std::size_t>(number - kSmallLow);
+    slots_[slot] = json_object_new_int64(number);
+    made_.push_back(static_cast<uint16_t>(slot));
+    return slots_[slot];
+  }
+
   std::array<json_object*, kSmallHigh - kSmallLow> slots_{};
   std::vector<uint16_t> made_;
   std::array<json_object*, 2> booleans_{};
 };
 
-// The tables not in use by a decoder, kept for the next body.
-std::vector<std::unique_ptr<SharedNumbers>>& SpareSharedNumbers() {
-  static std::vector<std::unique_ptr<SharedNumbers>> spare;
-  return spare;
+// One table serves every body. Decoding never nests, but should it, the
+// inner body would make a table of its own.
+struct SharedTable {
+  SharedNumbers numbers;
+  bool inUse = false;
+};
+SharedTable& TheSharedTable() {
+  static SharedTable table;
+  return table;
 }
 
 class Decoder {
@@ -271,17 +278,18 @@ class Decoder {
         program_(program),
         budget_(std::max<int64_t>(kMinDecodeAllowance,
                                   kDecodeAllowancePerByte * static_cast<int64_t>(stream.GetLength()))) {
-    std::vector<std::unique_ptr<SharedNumbers>>& spare = SpareSharedNumbers();
-    if (spare.empty()) {
-      shared_ = std::make_unique<SharedNumbers>();
+    SharedTable& table = TheSharedTable();
+    if (!table.inUse) {
+      table.inUse = true;
+      shared_ = &table.numbers;
     } else {
-      shared_ = std::move(spare.back());
-      spare.pop_back();
+      own_ = std::make_unique<SharedNumbers>();
+      shared_ = own_.get();
     }
   }
   ~Decoder() {
     shared_->Release();
-    SpareSharedNumbers().push_back(std::move(shared_));
+    if (!own_) TheSharedTable().inUse = false;
   }
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -379,7 +387,8 @@ class Decoder {
   ByteStream& stream_;
   const TypeProgram& program_;
   int64_t budget_;
-  std::unique_ptr<SharedNumbers> shared_;
+  SharedNumbers* shared_ = nullptr;
+  std::unique_ptr<SharedNumbers> own_;  // only while the shared table is taken
 };
 
 // The module id of a "Mod" key: the key taken as a number, cut to one byte.
