@@ -126,13 +126,16 @@ double LongestStretchOfABurst(QCoreApplication& app) {
   clock.start();
   yz::bench::EventRoundWatch watch(clock);
   SessionContext session;
+  // The arrival's bytes are in the buffer before the cutting runs, as the
+  // data-arrived event leaves them.
+  session.connection.receiveBuffer = Burst();
   qint64 start = 0, end = 0;
   bool done = false;
   QMetaObject::invokeMethod(
       &app,
       [&] {
         start = clock.nsecsElapsed();
-        SplitReceivedPackets(session, Burst());
+        SplitReceivedPackets(session, {});
         end = clock.nsecsElapsed();
         done = true;
       },

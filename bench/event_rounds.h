@@ -1,28 +1,32 @@
 #pragma once
-// Watches the rounds of events: a timer of interval 0 fires once per round
-// in which the event loop runs, so the gaps between its runs are the
-// stretches in which the program's events did not run. (A posted event
-// would not do: a round of events nested in the delivery of a posted event
-// does not deliver the events that were posted before it.)
+// Watches the rounds of events that the program runs: installed as the
+// pump, it notes the time of every round before processing the pending
+// events, so the gaps between rounds are the stretches in which the
+// program's events did not run.
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QObject>
-#include <QTimer>
 #include <algorithm>
 #include <vector>
 
+#include "platform/pump.h"
+
 namespace yz::bench {
 
-class EventRoundWatch final : public QObject {
+class EventRoundWatch final : public Pump {
  public:
-  explicit EventRoundWatch(const QElapsedTimer& clock) : clock_(clock) {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { rounds_.push_back(clock_.nsecsElapsed()); });
-  }
+  explicit EventRoundWatch(const QElapsedTimer& clock) : clock_(clock) {}
+  ~EventRoundWatch() override { Stop(); }
   void Start() {
     rounds_.clear();
-    timer_.start();
+    SetPump(this);
   }
-  void Stop() { timer_.stop(); }
+  void Stop() { SetPump(nullptr); }
+  // Only the rounds of the cutting (no waits run here).
+  void Run(int) override {
+    rounds_.push_back(clock_.nsecsElapsed());
+    QCoreApplication::processEvents();
+  }
+  void Wake() override {}
   // The longest gap between from, the rounds seen between from and to, and
   // to; times in ns on the clock, the result in ms.
   double LongestStretchMs(qint64 from, qint64 to) const {
@@ -38,7 +42,6 @@ class EventRoundWatch final : public QObject {
 
  private:
   const QElapsedTimer& clock_;
-  QTimer timer_;
   std::vector<qint64> rounds_;
 };
 

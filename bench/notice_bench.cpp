@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
     results.push_back(r);
     std::printf("%8d %12.2f %10d %22.2f\n", i + 1, r.wallMs, r.repaints, r.longestStretchMs);
   }
+  std::printf("coins after the last notice: %lld\n", static_cast<long long>(CurrentSession().player.coins));
   std::sort(results.begin(), results.end(), [](const Round& a, const Round& b) { return a.wallMs < b.wallMs; });
   const Round& median = results[results.size() / 2];
   const auto aim = [](bool met) { return met ? "aim met" : "aim missed"; };

@@ -297,7 +297,9 @@ class Decoder {
   // A new array with one reference, owned by the caller.
   json_object* DecodeList(int listIndex) {
     const TypeList& list = program_.lists[static_cast<std::size_t>(listIndex)];
-    json_object* result = json_object_new_array_ext(static_cast<int>(list.nodes.size()));
+    // One slot more than the values: json-c grows an array whose every slot
+    // is taken on the next add, and would reallocate it for the last value.
+    json_object* result = json_object_new_array_ext(static_cast<int>(list.nodes.size()) + 1);
     json_object* accumulator = nullptr;  // one reference held here while set
     for (const TypeNode& node : list.nodes) {
       json_object* value = nullptr;
