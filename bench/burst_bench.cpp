@@ -4,17 +4,20 @@
 //  - decoding the largest packet the receive path lets through (16 MiB) of
 //    the bag-list reply, whose records are the bulk of everyday traffic.
 // Each is set beside memcpy of the same number of bytes, and the program
-// prints the ratios after the table. They are for information; nothing here
-// fails on a ratio.
+// prints the ratios after the table, with the aim where there is one, and
+// the longest stretch in which a burst kept the event loop from running.
+// Nothing here fails on them.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "event_rounds.h"
 #include "ratio_reporter.h"
 #include "session/codec/byte_stream.h"
 #include "session/codec/packet_codec.h"
@@ -115,19 +118,57 @@ void BM_DecodeLargestPacket(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLargestPacket)->Unit(benchmark::kMillisecond);
 
+// One burst routed from the event loop, as an arrival is, with the rounds of
+// events watched: the longest stretch without one, in ms.
+double LongestStretchOfABurst(QCoreApplication& app) {
+  InstallOnce();
+  QElapsedTimer clock;
+  clock.start();
+  yz::bench::EventRoundWatch watch(clock);
+  SessionContext session;
+  // The arrival's bytes are in the buffer before the cutting runs, as the
+  // data-arrived event leaves them.
+  session.connection.receiveBuffer = Burst();
+  qint64 start = 0, end = 0;
+  bool done = false;
+  QMetaObject::invokeMethod(
+      &app,
+      [&] {
+        start = clock.nsecsElapsed();
+        SplitReceivedPackets(session, {});
+        end = clock.nsecsElapsed();
+        done = true;
+      },
+      Qt::QueuedConnection);
+  watch.Start();
+  while (!done) app.processEvents();
+  watch.Stop();
+  app.processEvents();
+  return watch.LongestStretchMs(start, end);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The cutting lets the event loop's pending events run between packets.
   QCoreApplication app(argc, argv);
   const std::map<std::string, double> times = yz::bench::RunBenchmarks(argc, argv);
-  const auto ratio = [&](const char* what, const char* slow, const char* fast) {
+  // aim 0: printed for information only.
+  const auto ratio = [&](const char* what, const char* slow, const char* fast, double aim) {
     const auto s = times.find(slow), f = times.find(fast);
     if (s == times.end() || f == times.end()) return;
-    std::printf("%-52s %8.1f x memcpy\n", what, s->second / f->second);
+    const double r = s->second / f->second;
+    if (aim > 0) {
+      std::printf("%-52s %8.1f x memcpy  (aim <= %.0f)  %s\n", what, r, aim, r <= aim ? "aim met" : "aim missed");
+    } else {
+      std::printf("%-52s %8.1f x memcpy\n", what, r);
+    }
   };
   std::printf("\n");
-  ratio("routing a 16 MiB burst of 10-byte packets", "BM_RouteBurst", "BM_MemcpyBurst");
-  ratio("decoding a 16 MiB bag-list packet", "BM_DecodeLargestPacket", "BM_MemcpyLargestPacket");
+  ratio("routing a 16 MiB burst of 10-byte packets", "BM_RouteBurst", "BM_MemcpyBurst", 150);
+  ratio("decoding a 16 MiB bag-list packet", "BM_DecodeLargestPacket", "BM_MemcpyLargestPacket", 0);
+  const double stretch = LongestStretchOfABurst(app);
+  std::printf("%-52s %8.2f ms      (aim <= 8 + one packet)  %s\n", "longest stretch without events in a burst", stretch,
+              stretch <= 9 ? "aim met" : "aim missed");
   return 0;
 }

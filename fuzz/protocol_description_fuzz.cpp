@@ -100,6 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       reply.append(body);
       const DecodedPacket decoded = DecodePacket(reply);
       fuzz::Check(decoded.actionName.empty() || decoded.body.IsArray(), "a recognised reply has a body array");
+      // The codec's index of the description names the ids as a walk does
+      // (78 9C would start a compressed packet).
+      const PacketNames searched = NamesOfIdsBySearch(static_cast<uint8_t>(reply[0]), static_cast<uint8_t>(reply[1]));
+      fuzz::Check(reply.compare(0, 2, "\x78\x9C") == 0 ||
+                      (decoded.moduleName == searched.moduleName && decoded.actionName == searched.actionName),
+                  "the index names a reply's ids as the walk does");
     });
   });
   return 0;

@@ -16,7 +16,10 @@ struct LocalTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual int64_t MonotonicMs() const = 0;      // only differences mean anything
+  virtual int64_t MonotonicMs() const = 0;  // only differences mean anything
+  // The same in microseconds, for intervals shorter than a few ms; a clock
+  // that counts whole ms gives those.
+  virtual int64_t MonotonicUs() const { return MonotonicMs() * 1000; }
   virtual int64_t UtcMilliseconds() const = 0;  // since 1970-01-01 UTC
   virtual LocalTime Local() const = 0;
   int64_t UtcSeconds() const { return UtcMilliseconds() / 1000; }

@@ -43,11 +43,27 @@ class EventLoopPump final : public Pump {
 EventLoopPump g_eventLoopPump;
 Pump* g_pump = &g_eventLoopPump;
 bool g_quitting = false;
+EventPassHook g_eventPassHook = nullptr;
+uint64_t g_eventPasses = 0;
+
+void PayEventPassHook() {
+  if (g_eventPassHook) g_eventPassHook();
+}
+
+void RunPump(int ms) {
+  PayEventPassHook();
+  ++g_eventPasses;
+  CurrentPump().Run(ms);
+}
 
 }  // namespace
 
 Pump& CurrentPump() { return *g_pump; }
 void SetPump(Pump* pump) { g_pump = pump ? pump : &g_eventLoopPump; }
+
+void SetEventPassHook(EventPassHook hook) { g_eventPassHook = hook; }
+void RunEventPass() { RunPump(0); }
+uint64_t EventPassCount() { return g_eventPasses; }
 
 bool IsQuitting() { return g_quitting; }
 void BeginQuit() {
@@ -64,7 +80,7 @@ bool WaitPumping(int ms) {
   // At least one round, so that a wait of 0 still processes what is pending.
   int64_t left = deadline - clock.MonotonicMs();
   do {
-    CurrentPump().Run(static_cast<int>(std::max<int64_t>(left, 0)));
+    RunPump(static_cast<int>(std::max<int64_t>(left, 0)));
     if (g_quitting) return false;
     left = deadline - clock.MonotonicMs();
   } while (left > 0);

@@ -3,6 +3,7 @@
 // waiting primitive: request waits and HTTP waits are built on it, so timer
 // ticks and replies run nested inside a wait.
 
+#include <cstdint>
 #include <functional>
 
 namespace yz {
@@ -27,6 +28,18 @@ bool WaitPumping(int ms);
 // Waits until done() holds, the ms budget is spent, or the program quits,
 // checking every stepMs. Returns done().
 bool WaitPumpingUntil(const std::function<bool()>& done, int ms, int stepMs);
+
+// Work that the window is owed before its events run again (a redraw that
+// a burst of replies put off): WaitPumping calls the hook before every
+// round of events, so nothing stale shows while the program waits.
+// nullptr removes it.
+using EventPassHook = void (*)();
+void SetEventPassHook(EventPassHook hook);
+// Runs the hook, then processes the pending events once.
+void RunEventPass();
+// How many rounds of events waits and RunEventPass have run so far; a
+// caller compares two readings to learn whether events ran in between.
+uint64_t EventPassCount();
 
 bool IsQuitting();
 // Marks the program as quitting and ends every running wait.

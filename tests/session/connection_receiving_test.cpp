@@ -107,19 +107,81 @@ TEST_F(ReceivingTest, AfterALargePacketTheBufferGivesItsMemoryBack) {
   EXPECT_LT(CurrentSession().connection.receiveBuffer.capacity(), std::size_t{1} << 20);
 }
 
-TEST_F(ReceivingTest, EventsAreProcessedOnceBetweenTwoPacketsOfOneArrival) {
-  // The first reply's handler posts an event; it must run before the second
-  // reply is routed, not after the whole burst.
+TEST_F(ReceivingTest, EventsRunBetweenTwoPacketsOnceEightMsHaveGoneBy) {
+  // The first reply's handler posts an event and takes some time; the event
+  // runs before the second reply once 8 ms have gone by, else after the
+  // burst.
+  const struct {
+    int handlerMs;
+    std::vector<std::string> order;
+  } cases[] = {
+      {8, {"server_time", "posted event", "server_time"}},
+      {20, {"server_time", "posted event", "server_time"}},
+      {7, {"server_time", "server_time", "posted event"}},
+      {0, {"server_time", "server_time", "posted event"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handlerMs);
+    events.clear();
+    RegisterReplyDispatcher("Mod_Player_Base", [this, &c](SessionContext&, const std::string& action, const Json&) {
+      events.push_back(action);
+      if (events.size() == 1) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { events.push_back("posted event"); }, Qt::QueuedConnection);
+        clock.Advance(c.handlerMs);
+      }
+    });
+    SetPlayerPacketHook(nullptr);
+    Arrive(kServerTime + kServerTime);
+    Pump(10);
+    EXPECT_EQ(events, c.order);
+  }
+}
+
+TEST_F(ReceivingTest, ABurstOfPlayerPacketsRedrawsThePanelOncePerRoundOfEvents) {
+  // Four heartbeats, 8 ms spent in the first handler: the panel is redrawn
+  // before the window's events run, then once for the other three when the
+  // pass ends.
   RegisterReplyDispatcher("Mod_Player_Base", [this](SessionContext&, const std::string& action, const Json&) {
     events.push_back(action);
     if (events.size() == 1) {
       QMetaObject::invokeMethod(
           QCoreApplication::instance(), [this] { events.push_back("posted event"); }, Qt::QueuedConnection);
+      clock.Advance(8);
     }
   });
-  SetPlayerPacketHook(nullptr);
-  Arrive(kServerTime + kServerTime);
-  EXPECT_EQ(events, (std::vector<std::string>{"server_time", "posted event", "server_time"}));
+  Arrive(kServerTime + kServerTime + kServerTime + kServerTime);
+  EXPECT_EQ(events, (std::vector<std::string>{"server_time", "refresh", "posted event", "server_time", "server_time",
+                                              "server_time", "refresh"}));
+
+  // Routed outside a cutting pass, a player packet redraws at once.
+  events.clear();
+  RoutePacket(CurrentSession(), kServerTime.substr(4));
+  EXPECT_EQ(events, (std::vector<std::string>{"server_time", "refresh"}));
+}
+
+TEST_F(ReceivingTest, AHandlerThatWaitsRedrawsWhatIsOwedAndItsNestedBurstRedrawsOnce) {
+  // One arrival: a heartbeat, a town reply whose handler waits, and the
+  // start of a heartbeat. Before the wait lets the window's events run, the
+  // panel shows the first heartbeat; the rest of the arrival and two more
+  // heartbeats are routed inside the wait, with one redraw when that nested
+  // pass ends.
+  const std::shared_ptr<TcpClient> client = CurrentSession().connection.gameClient;
+  RegisterReplyDispatcher("Mod_Town_Base", [this, client](SessionContext&, const std::string& action, const Json&) {
+    events.push_back("enter " + action);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this] { events.push_back("posted event"); }, Qt::QueuedConnection);
+    Q_EMIT client->DataArrived(QByteArray::fromStdString(kServerTime.substr(5) + kServerTime + kServerTime));
+    WaitPumping(1000);
+    events.push_back("leave " + action);
+  });
+  Q_EMIT client->DataArrived(QByteArray::fromStdString(
+      kServerTime + server->Packet("Mod_Town_Base", "player_count", "[]") + kServerTime.substr(0, 5)));
+  Pump(100);
+  EXPECT_EQ(events, (std::vector<std::string>{kServerTimeRouted, "enter player_count", "refresh", "posted event",
+                                              kServerTimeRouted, kServerTimeRouted, kServerTimeRouted, "refresh",
+                                              "leave player_count"}));
+  EXPECT_TRUE(Buffer().empty());
 }
 
 struct RoutingCase {
@@ -235,9 +297,14 @@ TEST_F(ReceivingTest, AHostileLengthIsLoggedEmptiesTheBufferAndClosesTheConnecti
     events.clear();
     const std::shared_ptr<TcpClient> client = Connect();
     int closed = 0;
-    QObject::connect(client.get(), &TcpClient::Closed, [&closed] { ++closed; });
-    Arrive(kServerTime + bytes);
-    EXPECT_EQ(events, (std::vector<std::string>{kServerTimeRouted, "refresh"}));  // what came before is kept
+    QObject::connect(client.get(), &TcpClient::Closed, [this, &closed] {
+      ++closed;
+      events.push_back("closed");
+    });
+    Arrive(kServerTime + kServerTime + bytes);
+    // What came before is kept, and the panel shows it before the
+    // connection goes.
+    EXPECT_EQ(events, (std::vector<std::string>{kServerTimeRouted, kServerTimeRouted, "refresh", "closed"}));
     EXPECT_TRUE(Buffer().empty());
     EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(closed, 1);

@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "player_test_fixture.h"
+#include "session/codec/byte_stream.h"
+#include "session/codec/packet_codec.h"
+#include "session/connection/receiving.h"
+#include "session/connection/session_hooks.h"
 #include "session/player/countdown_text.h"
 #include "session/player/status_gauge.h"
+#include "session/registry.h"
+#include "support/protocol_fixtures.h"
 
 namespace yz::test {
 namespace {
@@ -343,6 +349,61 @@ TEST_F(StatusPanelTest, TheSecondTicksFiveLabelsAndLeavesCampAndBoss) {
   EXPECT_EQ(Text("TravelTimeLabel"), "00:00:00");
   EXPECT_EQ(Text("CampTimeLabel"), "00:05:00");
   EXPECT_EQ(Text("BossTimeLabel"), "00:05:00");
+}
+
+// A reply packet with its length field, by the installed description.
+std::string ReplyPacket(const char* module, const char* action, const char* values) {
+  const Json entry = G().protocol.moduleTable.Get(module).Get("Object").Get(action);
+  const EncodedBody body = EncodeTypedValues(Json::Parse(values), entry.Get("response"));
+  EXPECT_EQ(body.refusal, EncodeRefusal::None) << action;
+  ByteStream packet;
+  packet.WriteInt(static_cast<int32_t>(2 + body.bytes.size()));
+  packet.WriteByte(entry.Get("module").AsInt32());
+  packet.WriteByte(entry.Get("action").AsInt32());
+  packet.WriteBytes(body.bytes);
+  return packet.GetData();
+}
+
+TEST_F(StatusPanelTest, ABurstOfPlayerPacketsShowsWhatTheSamePacketsShowOneByOne) {
+  test::InstallProtocolSource();
+  G().protocol.statusCodeTable = Json::Parse(kPlayerStatusCodes);
+  RegisterReplyDispatcher("Mod_Player_Base", DispatchPlayerReply);
+  int refreshes = 0;
+  SetPlayerPacketHook([&refreshes](SessionContext& s) {
+    ++refreshes;
+    RefreshStatusPanel(s);
+  });
+  const std::vector<std::string> packets = {
+      ReplyPacket("Mod_Player_Base", "get_player_info",
+                  R"(["云中鹤",45,880,150000000,600,1200,150,500,500,0,0,0,0,0,0,0,0,3,0,0,0,0,20,0,0,0,0,0,0,0,0])"),
+      ReplyPacket("Mod_Player_Base", "update_player_data", "[[[3,150012345],[4,900]]]"),
+      ReplyPacket("Mod_Town_Base", "player_count", "[]"),
+      ReplyPacket("Mod_Player_Base", "update_player_data", "[[[2,999],[6,120],[7,250]]]"),
+      ReplyPacket("Mod_Player_Base", "server_time", "[1384852736]"),
+  };
+  const auto shown = [this] {
+    std::vector<std::string> texts;
+    for (const QLabel* label : panel_->findChildren<QLabel*>()) texts.push_back(label->text().toStdString());
+    for (const char* name : {"ExperienceGauge", "HealthGauge", "PowerGauge"}) {
+      texts.push_back(Gauge(name)->Text().toStdString() + " " + std::to_string(Gauge(name)->FillWidth()));
+    }
+    return texts;
+  };
+
+  std::string burst;
+  for (const std::string& packet : packets) burst += packet;
+  SplitReceivedPackets(session, burst);
+  const std::vector<std::string> afterBurst = shown();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(Text("BasicLabel2"), "999\n\n1亿5001万2345\n\n0\n\n0\n\n0\n\n0\n\n");
+  EXPECT_EQ(Gauge("PowerGauge")->Text().toStdString(), "120(+20)/200");
+
+  session = SessionContext();
+  RefreshStatusPanel(session);
+  refreshes = 0;
+  for (const std::string& packet : packets) RoutePacket(session, std::string_view(packet).substr(4));
+  EXPECT_EQ(refreshes, 4);
+  EXPECT_EQ(shown(), afterBurst);
 }
 
 TEST(StatusPanelWithoutWindow, RefreshAndTickDoNothing) {

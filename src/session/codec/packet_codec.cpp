@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -204,20 +206,90 @@ int64_t RecordCost(std::size_t slots) {
   return static_cast<int64_t>(AllocationCost(48) + AllocationCost(32) + AllocationCost(8 * slots)) + 16;
 }
 
+// Small numbers and the two logicals are made once per body and shared by
+// every position that holds them: decoded values are never changed in place
+// (JSON values share their nodes throughout the program), and a bag or list
+// reply is mostly counts, grids and flags, so this saves most of the
+// allocations. The table outlives the body: a body pays only for the slots
+// it fills, and gives back just those when it is done.
+class SharedNumbers {
+ public:
+  static constexpr int32_t kSmallLow = -256;
+  static constexpr int32_t kSmallHigh = 1024;  // exclusive
+  static bool IsSmall(int32_t number) { return number >= kSmallLow && number < kSmallHigh; }
+
+  SharedNumbers() = default;
+  SharedNumbers(const SharedNumbers&) = delete;
+  SharedNumbers& operator=(const SharedNumbers&) = delete;
+  ~SharedNumbers() { Release(); }
+
+  // A new reference to the shared node of a small number.
+  json_object* Integer(int32_t number) {
+    json_object* shared = slots_[static_cast<std::size_t>(number - kSmallLow)];
+    return json_object_get(shared ? shared : Make(number));
+  }
+  json_object* Boolean(bool flag) {
+    json_object*& shared = booleans_[flag ? 1 : 0];
+    if (!shared) shared = json_object_new_boolean(flag ? 1 : 0);
+    return json_object_get(shared);
+  }
+  // Lets go of the nodes made since the last release; the values that took
+  // them keep theirs.
+  void Release() {
+    for (const uint16_t slot : made_) {
+      json_object_put(slots_[slot]);
+      slots_[slot] = nullptr;
+    }
+    made_.clear();
+    for (json_object*& shared : booleans_) {
+      if (shared) json_object_put(shared);
+      shared = nullptr;
+    }
+  }
+
+ private:
+  [[gnu::noinline]] json_object* Make(int32_t number) {
+    const std::size_t slot = static_cast<std::size_t>(number - kSmallLow);
+    slots_[slot] = json_object_new_int64(number);
+    made_.push_back(static_cast<uint16_t>(slot));
+    return slots_[slot];
+  }
+
+  std::array<json_object*, kSmallHigh - kSmallLow> slots_{};
+  std::vector<uint16_t> made_;
+  std::array<json_object*, 2> booleans_{};
+};
+
+// One table serves every body. Decoding never nests, but should it, the
+// inner body would make a table of its own.
+struct SharedTable {
+  SharedNumbers numbers;
+  bool inUse = false;
+};
+SharedTable& TheSharedTable() {
+  static SharedTable table;
+  return table;
+}
+
 class Decoder {
  public:
   Decoder(ByteStream& stream, const TypeProgram& program)
       : stream_(stream),
         program_(program),
         budget_(std::max<int64_t>(kMinDecodeAllowance,
-                                  kDecodeAllowancePerByte * static_cast<int64_t>(stream.GetLength()))) {}
+                                  kDecodeAllowancePerByte * static_cast<int64_t>(stream.GetLength()))) {
+    SharedTable& table = TheSharedTable();
+    if (!table.inUse) {
+      table.inUse = true;
+      shared_ = &table.numbers;
+    } else {
+      own_ = std::make_unique<SharedNumbers>();
+      shared_ = own_.get();
+    }
+  }
   ~Decoder() {
-    for (json_object* shared : smallInts_) {
-      if (shared) json_object_put(shared);
-    }
-    for (json_object* shared : booleans_) {
-      if (shared) json_object_put(shared);
-    }
+    shared_->Release();
+    if (!own_) TheSharedTable().inUse = false;
   }
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -225,7 +297,9 @@ class Decoder {
   // A new array with one reference, owned by the caller.
   json_object* DecodeList(int listIndex) {
     const TypeList& list = program_.lists[static_cast<std::size_t>(listIndex)];
-    json_object* result = json_object_new_array_ext(static_cast<int>(list.nodes.size()));
+    // One slot more than the values: json-c grows an array whose every slot
+    // is taken on the next add, and would reallocate it for the last value.
+    json_object* result = json_object_new_array_ext(static_cast<int>(list.nodes.size()) + 1);
     json_object* accumulator = nullptr;  // one reference held here while set
     for (const TypeNode& node : list.nodes) {
       json_object* value = nullptr;
@@ -301,37 +375,22 @@ class Decoder {
     json_object_put(accumulator);
   }
 
-  // Small numbers and the two logicals are made once per body and shared by
-  // every position that holds them: decoded values are never changed in
-  // place (JSON values share their nodes throughout the program), and a bag
-  // or list reply is mostly counts, grids and flags, so this saves most of
-  // the allocations.
-  static constexpr int32_t kSmallLow = -256;
-  static constexpr int32_t kSmallHigh = 1024;  // exclusive
   json_object* Integer(int32_t number) {
-    if (number < kSmallLow || number >= kSmallHigh) {
-      budget_ -= kNumberCost;
-      return json_object_new_int64(number);
-    }
-    json_object*& shared = smallInts_[static_cast<std::size_t>(number - kSmallLow)];
-    if (!shared) shared = json_object_new_int64(number);
-    return json_object_get(shared);
+    if (SharedNumbers::IsSmall(number)) return shared_->Integer(number);
+    budget_ -= kNumberCost;
+    return json_object_new_int64(number);
   }
   json_object* Real(double number) {
     budget_ -= kNumberCost;
     return json_object_new_double(number);
   }
-  json_object* Boolean(bool flag) {
-    json_object*& shared = booleans_[flag ? 1 : 0];
-    if (!shared) shared = json_object_new_boolean(flag ? 1 : 0);
-    return json_object_get(shared);
-  }
+  json_object* Boolean(bool flag) { return shared_->Boolean(flag); }
 
   ByteStream& stream_;
   const TypeProgram& program_;
   int64_t budget_;
-  std::array<json_object*, kSmallHigh - kSmallLow> smallInts_{};
-  std::array<json_object*, 2> booleans_{};
+  SharedNumbers* shared_ = nullptr;
+  std::unique_ptr<SharedNumbers> own_;  // only while the shared table is taken
 };
 
 // The module id of a "Mod" key: the key taken as a number, cut to one byte.
@@ -341,6 +400,114 @@ int ModuleIdOfKey(const char* key) {
   while (*p >= '0' && *p <= '9' && value < (int64_t{1} << 40)) value = value * 10 + (*p++ - '0');
   if (*p != '\0' || p == key) value = TruncateToInt64(std::strtod(key, nullptr));
   return static_cast<int>(static_cast<uint64_t>(value) & 0xFFu);
+}
+
+// ---- The description's index ------------------------------------------------
+
+constexpr int kIdCount = 256;
+constexpr int32_t kNoEntry = -1;
+
+// The action an id names: within 1e-7 of the id; a missing id reads 0.
+bool ActionIdMatches(double id, int actionId) { return std::fabs(id - static_cast<double>(actionId)) <= 1e-7; }
+
+struct IndexedAction {
+  std::string name;
+  Json response;
+  TypeProgram program;  // the response list, compiled once
+};
+
+struct IndexedModule {
+  std::string name;
+  std::array<int32_t, kIdCount> actionById;  // into ProtocolIndex::actions
+};
+
+// Module id -> module and action id -> action of the installed description,
+// so that a packet is named by two array loads. Each slot holds what a walk
+// through the description in its own order finds first: the first "Mod" key
+// whose number cuts to the id, and in its module the first action whose id
+// lies within 1e-7 of the action id.
+struct ProtocolIndex {
+  bool built = false;
+  // The tables indexed; held, so that another table installed in their place
+  // is told apart by its node.
+  Json moduleIdTable, moduleTable;
+  std::array<int32_t, kIdCount> moduleById{};  // into modules
+  std::vector<IndexedModule> modules;
+  std::vector<IndexedAction> actions;
+};
+
+ProtocolIndex g_index;
+
+IndexedModule IndexModule(const std::string& name, std::vector<IndexedAction>& actions) {
+  IndexedModule module;
+  module.name = name;
+  module.actionById.fill(kNoEntry);
+  json_object* entries = G().protocol.moduleTable.Get(name).Get("Object").Raw();
+  if (!entries || !json_object_is_type(entries, json_type_object)) return module;
+  json_object_object_foreach(entries, actionName, action) {
+    const Json entry = Json::Share(action);
+    const double id = entry.Get("action").AsDouble();
+    const double nearest = std::nearbyint(id);
+    if (!(nearest >= 0 && nearest < kIdCount) || !ActionIdMatches(id, static_cast<int>(nearest))) continue;
+    int32_t& slot = module.actionById[static_cast<std::size_t>(nearest)];
+    if (slot != kNoEntry) continue;
+    slot = static_cast<int32_t>(actions.size());
+    IndexedAction indexed;
+    indexed.name = actionName;
+    indexed.response = entry.Get("response");
+    indexed.program = CompileTypes(indexed.response);
+    actions.push_back(std::move(indexed));
+  }
+  return module;
+}
+
+void BuildIndex(ProtocolIndex& index) {
+  const ProtocolTables& tables = G().protocol;
+  index = ProtocolIndex();
+  index.moduleIdTable = tables.moduleIdTable;
+  index.moduleTable = tables.moduleTable;
+  index.moduleById.fill(kNoEntry);
+  json_object* ids = tables.moduleIdTable.Raw();
+  if (ids && json_object_is_type(ids, json_type_object)) {
+    std::map<std::string, int32_t, std::less<>> byName;  // a module named by two ids is indexed once
+    json_object_object_foreach(ids, key, value) {
+      int32_t& slot = index.moduleById[static_cast<std::size_t>(ModuleIdOfKey(key))];
+      if (slot != kNoEntry) continue;
+      const std::string name = Json::Share(value).AsString();
+      const auto [known, added] = byName.try_emplace(name, static_cast<int32_t>(index.modules.size()));
+      if (added) index.modules.push_back(IndexModule(name, index.actions));
+      slot = known->second;
+    }
+  }
+  index.built = true;
+}
+
+const ProtocolIndex& CurrentIndex() {
+  const ProtocolTables& tables = G().protocol;
+  if (!g_index.built || g_index.moduleIdTable.Raw() != tables.moduleIdTable.Raw() ||
+      g_index.moduleTable.Raw() != tables.moduleTable.Raw()) {
+    BuildIndex(g_index);
+  }
+  return g_index;
+}
+
+// The module and the action that two ids name; either may be null.
+struct IndexEntry {
+  const IndexedModule* module = nullptr;
+  const IndexedAction* action = nullptr;
+};
+
+IndexEntry FindInIndex(int moduleId, int actionId) {
+  IndexEntry found;
+  if (moduleId < 0 || moduleId >= kIdCount || actionId < 0 || actionId >= kIdCount) return found;
+  const ProtocolIndex& index = CurrentIndex();
+  const int32_t module = index.moduleById[static_cast<std::size_t>(moduleId)];
+  // A module whose name reads "" is no module.
+  if (module == kNoEntry || index.modules[static_cast<std::size_t>(module)].name.empty()) return found;
+  found.module = &index.modules[static_cast<std::size_t>(module)];
+  const int32_t action = found.module->actionById[static_cast<std::size_t>(actionId)];
+  if (action != kNoEntry) found.action = &index.actions[static_cast<std::size_t>(action)];
+  return found;
 }
 
 // The actions whose refusal was logged, each once: "unknown:" or "misfit:"
@@ -357,6 +524,44 @@ void LogRefusalOnce(const std::string& key, const std::string& text) {
 }  // namespace
 
 void ResetRequestRefusalLog() { LoggedRefusals().clear(); }
+
+void ResetProtocolIndex() { g_index = ProtocolIndex(); }
+
+PacketNames NamesOfIds(int moduleId, int actionId) {
+  PacketNames names;
+  const IndexEntry found = FindInIndex(moduleId, actionId);
+  if (found.module) names.moduleName = found.module->name;
+  if (found.action) {
+    names.actionName = found.action->name;
+    names.response = found.action->response;
+  }
+  return names;
+}
+
+PacketNames NamesOfIdsBySearch(int moduleId, int actionId) {
+  PacketNames names;
+  const ProtocolTables& tables = G().protocol;
+  json_object* modules = tables.moduleIdTable.Raw();
+  if (!modules || !json_object_is_type(modules, json_type_object)) return names;
+  json_object_object_foreach(modules, key, name) {
+    if (ModuleIdOfKey(key) == moduleId) {
+      names.moduleName = Json::Share(name).AsString();
+      break;
+    }
+  }
+  if (names.moduleName.empty()) return names;
+  json_object* actions = tables.moduleTable.Get(names.moduleName).Get("Object").Raw();
+  if (!actions || !json_object_is_type(actions, json_type_object)) return names;
+  json_object_object_foreach(actions, actionName, action) {
+    const Json entry = Json::Share(action);
+    if (ActionIdMatches(entry.Get("action").AsDouble(), actionId)) {
+      names.actionName = actionName;
+      names.response = entry.Get("response");
+      break;
+    }
+  }
+  return names;
+}
 
 EncodedBody EncodeTypedValues(const Json& values, const Json& types) {
   const TypeProgram program = CompileTypes(types);
@@ -433,27 +638,13 @@ DecodedPacket DecodePacketBytes(ByteStream& stream) {
     a = stream.ReadByte();
   }
 
-  const ProtocolTables& tables = G().protocol;
-  json_object* modules = tables.moduleIdTable.Raw();
-  if (!modules || !json_object_is_type(modules, json_type_object)) return packet;
-  json_object_object_foreach(modules, key, name) {
-    if (ModuleIdOfKey(key) == m) {
-      packet.moduleName = Json::Share(name).AsString();
-      break;
-    }
-  }
-  if (packet.moduleName.empty()) return packet;
-
-  json_object* actions = tables.moduleTable.Get(packet.moduleName).Get("Object").Raw();
-  if (!actions || !json_object_is_type(actions, json_type_object)) return packet;
-  json_object_object_foreach(actions, actionName, action) {
-    const double id = Json::Share(action).Get("action").AsDouble();
-    if (std::fabs(id - static_cast<double>(a)) <= 1e-7) {
-      packet.actionName = actionName;
-      packet.body = DecodeResponseBody(stream, Json::Share(action).Get("response"));
-      break;
-    }
-  }
+  const IndexEntry found = FindInIndex(m, a);
+  if (!found.module) return packet;
+  packet.moduleName = found.module->name;
+  if (!found.action) return packet;
+  packet.actionName = found.action->name;
+  Decoder decoder(stream, found.action->program);
+  packet.body = Json::Adopt(decoder.DecodeList(0));
   return packet;
 }
 

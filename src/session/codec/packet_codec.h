@@ -84,4 +84,25 @@ inline Json DecodeResponseBody(ByteStream& stream, const Json& types) { return D
 // Tests only: forgets which refused actions were already logged.
 void ResetRequestRefusalLog();
 
+// What a packet's module and action id name in the installed description:
+// the module's name ("" when no "Mod" key gives the id), the action's name
+// ("" when the module has no action of that id) and the action's "response"
+// type list. The first "Mod" key (in the description's order) whose number
+// cuts to the module id wins, and in its module the first action whose
+// "action" lies within 1e-7 of the action id (a missing "action" reads 0).
+struct PacketNames {
+  std::string moduleName;
+  std::string actionName;
+  Json response;
+};
+// By the index that the codec keeps of the installed description: made at
+// the first packet after a description is installed (or after the tables in
+// G().protocol are replaced), then two array loads per packet.
+PacketNames NamesOfIds(int moduleId, int actionId);
+// By walking the description as it stands; what the index must agree with.
+PacketNames NamesOfIdsBySearch(int moduleId, int actionId);
+// Drops the index; the next packet indexes the installed description anew.
+// Installing a description and setting the wire type names call this.
+void ResetProtocolIndex();
+
 }  // namespace yz

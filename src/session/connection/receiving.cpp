@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/pump.h"
 #include "platform/tcp_client.h"
-#include "session/codec/byte_stream.h"
 #include "session/codec/packet_codec.h"
 #include "session/connection/game_client.h"
 #include "session/connection/session_hooks.h"
@@ -25,12 +25,92 @@ constexpr std::size_t kLengthFieldBytes = 4;
 // the system once the packet was cut.
 constexpr std::size_t kKeptReceiveCapacity = std::size_t{64} << 10;
 
-bool g_cutPosted = false;
+// Between two packets of one pass the window's events run once this long
+// has gone by since they last ran: a burst holds the window not much longer
+// than this, and small packets do not pay a round of events each.
+constexpr int64_t kEventPassIntervalUs = 8000;
+// Reading the clock costs about as much as routing a small packet, so it is
+// read after runs of packets: a run doubles (up to the longest) while runs
+// take less than the quick time, and falls back to one packet as soon as a
+// run takes longer.
+constexpr int64_t kQuickRunUs = 250;
+constexpr int kLongestRun = 64;
 
-int32_t LengthAt(const std::string& buffer, std::size_t offset) {
-  ByteStream stream(std::string_view(buffer).substr(offset, kLengthFieldBytes));
-  return stream.ReadInt();
+bool g_cutPosted = false;
+// Cutting passes running, nested ones included.
+int g_cuttingDepth = 0;
+// The session whose status panel a player packet of a cutting pass left to
+// be redrawn; null when nothing is owed.
+SessionContext* g_redrawOwedTo = nullptr;
+
+struct CuttingPass {
+  CuttingPass() { ++g_cuttingDepth; }
+  ~CuttingPass() { --g_cuttingDepth; }
+  CuttingPass(const CuttingPass&) = delete;
+  CuttingPass& operator=(const CuttingPass&) = delete;
+};
+
+// Redraws the status panel if a packet left it owed: before the window's
+// events run, when a cutting pass ends, and before the connection is dropped,
+// so the panel never shows older values than the records hold while the
+// window can be seen.
+void PayOwedRedraw() {
+  SessionContext* session = g_redrawOwedTo;
+  if (!session) return;
+  g_redrawOwedTo = nullptr;
+  RunPlayerPacketHook(*session);
 }
+
+void OweRedraw(SessionContext& session) {
+  if (g_redrawOwedTo && g_redrawOwedTo != &session) PayOwedRedraw();
+  g_redrawOwedTo = &session;
+}
+
+// The big-endian length field at offset, as ByteStream::ReadInt reads it,
+// without copying the four bytes into a stream of their own.
+int32_t LengthAt(const std::string& buffer, std::size_t offset) {
+  uint32_t length = 0;
+  for (std::size_t i = 0; i < kLengthFieldBytes; ++i) length = length << 8 | static_cast<uint8_t>(buffer[offset + i]);
+  return static_cast<int32_t>(length);
+}
+
+// When the cutting lets the window's events run: once 8 ms have gone by
+// since they last ran, in this pass or in a handler's wait. With the runs
+// between clock readings, a burst holds the window 8 ms and at most about
+// half a millisecond of quick packets more, or one slow packet.
+class EventPacer {
+ public:
+  explicit EventPacer(const Clock& clock) : clock_(clock) { EventsRan(); }
+  // After a packet was routed: whether the events are due before the next.
+  bool Due() {
+    if (++routed_ < run_) return false;
+    routed_ = 0;
+    const int64_t now = clock_.MonotonicUs();
+    run_ = now - lastReading_ < kQuickRunUs ? std::min(run_ * 2, kLongestRun) : 1;
+    lastReading_ = now;
+    if (EventPassCount() != passes_) {
+      // A handler waited: the events ran inside its wait.
+      passes_ = EventPassCount();
+      lastEvents_ = now;
+      return false;
+    }
+    return now - lastEvents_ >= kEventPassIntervalUs;
+  }
+  void EventsRan() {
+    passes_ = EventPassCount();
+    lastEvents_ = lastReading_ = clock_.MonotonicUs();
+    routed_ = 0;
+    run_ = 1;
+  }
+
+ private:
+  const Clock& clock_;
+  uint64_t passes_ = 0;
+  int64_t lastEvents_ = 0;
+  int64_t lastReading_ = 0;
+  int routed_ = 0;
+  int run_ = 1;
+};
 
 void ClearReceiveBuffer(ConnectionRecord& connection) {
   connection.receiveBuffer.clear();
@@ -104,7 +184,11 @@ void OnGameClientOpened(uint64_t clientIdentity) {
 
 void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
   session.connection.receiveBuffer.append(bytes);
-  bool eventsProcessed = true;  // nothing to let through before the first packet
+  SetEventPassHook(&PayOwedRedraw);
+  const CuttingPass pass;
+  // The pass runs from the event loop: the events have just run.
+  EventPacer pacer(CurrentClock());
+  bool eventsDue = false;
   for (;;) {
     // The buffer and the offset are looked at anew every time: routing and
     // event processing may run nested passes that cut from the same buffer
@@ -114,23 +198,26 @@ void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
     const Front front = FrontOfBuffer(connection, length);
     if (front == Front::Incomplete) break;
     if (front == Front::Broken) {
+      PayOwedRedraw();
       DropConnection(session, length);
       return;
     }
-    if (!eventsProcessed) {
+    if (eventsDue && !IsQuitting()) {
       // Keeps the window alive through a burst of replies.
-      eventsProcessed = true;
-      if (!IsQuitting()) CurrentPump().Run(0);
+      RunEventPass();
+      pacer.EventsRan();
+      eventsDue = false;
       continue;
     }
     const std::size_t start = connection.receiveOffset + kLengthFieldBytes;
-    const std::size_t packetSize = static_cast<std::size_t>(length);
-    const std::string packet = connection.receiveBuffer.substr(start, packetSize);
-    connection.receiveOffset = start + packetSize;
-    RoutePacket(session, packet);
-    eventsProcessed = false;
+    connection.receiveOffset = start + static_cast<std::size_t>(length);
+    // The packet's bytes are read before anything that could change the
+    // buffer runs.
+    RoutePacket(session, std::string_view(connection.receiveBuffer).substr(start, static_cast<std::size_t>(length)));
+    eventsDue = pacer.Due();
   }
   CompactReceiveBuffer(session.connection);
+  PayOwedRedraw();
 }
 
 void RoutePacket(SessionContext& session, std::string_view packetBytes) {
@@ -145,7 +232,15 @@ void RoutePacket(SessionContext& session, std::string_view packetBytes) {
     const ReplyDispatcher dispatcher = *found;
     if (dispatcher) dispatcher(session, packet.actionName, packet.body);
   }
-  if (packet.moduleName == kPlayerModule) RunPlayerPacketHook(session);
+  if (packet.moduleName == kPlayerModule) {
+    // Inside a cutting pass the redraw waits for the events to run, so a
+    // burst of player packets costs one redraw per round of events.
+    if (g_cuttingDepth > 0) {
+      OweRedraw(session);
+    } else {
+      RunPlayerPacketHook(session);
+    }
+  }
 }
 
 }  // namespace yz

@@ -29,7 +29,10 @@ void OnGameClientDataArrived(uint64_t clientIdentity, const QByteArray& bytes);
 void OnGameClientOpened(uint64_t clientIdentity);
 
 // Adds bytes to the receive buffer, then routes every complete packet at its
-// front, in order, processing the window's events once between two packets.
+// front, in order. Between two packets the window's events run when 8 ms
+// have gone by since they last ran (in this pass or in a handler's wait);
+// the clock is read after runs of quick packets, so a run of up to 64 of
+// them may follow before the events run.
 // The buffer is read anew after every packet, since a handler that waits lets
 // nested arrivals be cut meanwhile. Cut packets are passed over by an offset
 // and dropped from the buffer once, when the pass ends, so a burst costs
@@ -38,11 +41,16 @@ void OnGameClientOpened(uint64_t clientIdentity);
 // empties the buffer and closes the session's client.
 void SplitReceivedPackets(SessionContext& session, std::string_view bytes);
 
-// Decodes one packet (the bytes after its length field) and routes it. An
+// Decodes one packet (the bytes after its length field) and routes it; the
+// bytes are read in full before any dispatcher runs, so they may lie in the
+// receive buffer that a dispatcher's wait lets grow. An
 // unknown module or action is dropped. A packet whose action name equals the
 // pending action ends the wait, whatever its module; chat packets go no
 // further, the others reach their module's dispatcher, and after a player
-// packet the status panel is redrawn.
+// packet the status panel is redrawn: at once outside a cutting pass, and
+// inside one before the window's events next run (in the pass or in a
+// handler's wait), before a broken length drops the connection, and when
+// the pass ends, once for all the player packets routed in between.
 void RoutePacket(SessionContext& session, std::string_view packetBytes);
 
 }  // namespace yz

@@ -1,6 +1,7 @@
 #include "session/protocol/protocol.h"
 
 #include "platform/files.h"
+#include "session/codec/packet_codec.h"
 #include "session/globals.h"
 #include "session/http.h"
 #include "session/log.h"
@@ -37,6 +38,8 @@ Json ParseCompressedDescription(std::string_view bytes) {
 void InitWireTypeNames() {
   G().protocol.wireTypeNames = {"BooleanUtil", "ByteUtil",  "DoubleUtil", "FloatUtil", "IntUtil",
                                 "LongUtil",    "ShortUtil", "StringUtil", "JSONUtil"};
+  // The index holds type lists compiled against the names.
+  ResetProtocolIndex();
 }
 
 void InstallProtocolDescription(const Json& description, bool fromGiven) {
@@ -56,6 +59,7 @@ void InstallProtocolDescription(const Json& description, bool fromGiven) {
   tables.moduleTable = working.Get("Object");
   tables.statusCodeTable = working.Get("Int");
   tables.protocolVersion = VersionText(working);
+  ResetProtocolIndex();
 }
 
 std::string ProtocolCachePath(std::string_view serverId) {
