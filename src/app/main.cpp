@@ -3,9 +3,12 @@
 
 #include <QApplication>
 
+#include "platform/desktop_services.h"
 #include "platform/hotkey_x11_view.h"
 #include "platform/http_worker.h"
 #include "platform/message_dialog.h"
+#include "platform/pump.h"
+#include "platform/site_opener_view.h"
 #include "session/globals.h"
 #include "session/http.h"
 #include "shell/main_window.h"
@@ -20,6 +23,8 @@ int main(int argc, char** argv) {
   yz::InstallQtChineseTranslation();
   yz::SetDefaultDialogs(&yz::MessageBoxDialogs());
   yz::SetDefaultHotkeys(yz::DesktopHotkeys());
+  yz::SetDefaultUrlOpener(&yz::DesktopUrlOpener());
+  yz::SetDefaultProcessLauncher(&yz::SystemProcessLauncher());
   yz::AllocateGlobals();
   yz::SetDefaultUserAgent();
   yz::RegisterAll();
@@ -28,7 +33,9 @@ int main(int argc, char** argv) {
     yz::MainWindow window;
     window.show();
     yz::OnMainWindowCreated(window);
-    code = QApplication::exec();
+    // Start-up may already have ended the program (the update handed over
+    // to a new program file, or the user chose to leave): no event loop then.
+    if (!yz::IsQuitting()) code = QApplication::exec();
   }
   yz::ShutdownHttpWorkers();
   yz::ReleaseGlobals();

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/download_task.h"
 #include "platform/json.h"
 #include "session/records/autoplay_settings.h"
 #include "session/records/countdowns.h"
 #include "session/records/feature_records.h"
 #include "session/records/login_parameters.h"
 #include "session/records/player.h"
+#include "session/records/update_records.h"
 
 namespace yz {
 
@@ -113,19 +115,21 @@ struct SessionContext {
 
 struct AppInfoRecord {
   std::string title;
+  std::string officialSiteUrl;
+  // The update server's endpoints, tried in this order.
+  std::array<std::string, 4> serverUrls;
+  std::string computerName;
+  std::string productId;
+  std::string cipherKey;
   std::string softwareVersion;
   std::string dataVersion;
   std::string latestVersion;
   int32_t hotkeyId = 0;
+  std::string envelopeAlphabet;
+  bool mustUpdate = false;
   int32_t autoShutdown = 0;
   int32_t shutdownTimeIndex = 0;
   int32_t forceShutdown = 0;
-  // Update-server values, filled by the shell.
-  std::string productId;
-  std::vector<std::string> updateServers;
-  std::string messageKey;
-  std::string messageAlphabet;
-  std::string computerName;
 };
 
 inline constexpr int kGameTableCount = 16;
@@ -158,6 +162,8 @@ struct Globals {
   int32_t autoPlayRunning = 0;
   int32_t pageLoginDone = 0;
   int32_t firstLayoutPending = 0;
+  UpdateState update;
+  DownloadTask downloadTask;
 };
 
 // The program's one set of globals; valid between AllocateGlobals and

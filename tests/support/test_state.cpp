@@ -2,6 +2,7 @@
 
 #include "engine/settings_window/editor_requests.h"
 #include "platform/clock.h"
+#include "platform/desktop_services.h"
 #include "platform/dialogs.h"
 #include "platform/hotkey.h"
 #include "platform/pump.h"
@@ -12,6 +13,7 @@
 #include "session/login/login_page.h"
 #include "session/main_surface.h"
 #include "session/registry.h"
+#include "shell/program_exit.h"
 
 namespace yz::test {
 
@@ -41,6 +43,11 @@ void TestState::Reset() {
   SetDefaultDialogs(nullptr);
   SetHotkeys(nullptr);
   SetDefaultHotkeys(nullptr);
+  SetUrlOpener(nullptr);
+  SetDefaultUrlOpener(nullptr);
+  SetProcessLauncher(nullptr);
+  SetDefaultProcessLauncher(nullptr);
+  SetProgramExit(nullptr);
 }
 
 }  // namespace yz::test
