@@ -13,6 +13,7 @@
 #include "session/http.h"
 #include "shell/main_window.h"
 #include "shell/registration.h"
+#include "shell/skin/skin.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   yz::SetDefaultUrlOpener(&yz::DesktopUrlOpener());
   yz::SetDefaultProcessLauncher(&yz::SystemProcessLauncher());
   yz::AllocateGlobals();
+  yz::LoadSkinLibrary();
   yz::SetDefaultUserAgent();
   yz::RegisterAll();
   int code = 0;

@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -33,6 +35,7 @@
 #include "session/registry.h"
 #include "session/startup_data.h"
 #include "shell/disclaimer_window.h"
+#include "shell/skin/skin.h"
 #include "shell/startup.h"
 #include "shell/updater_window.h"
 
@@ -56,17 +59,30 @@ constexpr TimerRow kTimers[] = {
 
 constexpr int kStatusPanes = 8;
 
+// The log area's fixed measures, in pixels: the group's left edge and height,
+// and where the log box starts inside the group (below the title and the
+// clear button). The box's height is the group's less 36.
+constexpr int kLogGroupLeft = 10;
+constexpr int kLogGroupHeight = 220;
+constexpr int kLogBoxTop = 30;
+constexpr int kHotkeyLabelTop = 40;
+
 }  // namespace
 
 MainWindow* TheMainWindow() { return g_mainWindow; }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainWindow"));
-  resize(840, 600);
   BuildToolbar();
   BuildLogArea();
   BuildStatusBar();
   BuildTimers();
+  // The log area keeps its height and follows the window's bottom, so the
+  // window may not get so low that it covers the panels above it.
+  const int panelsBottom = toolbar_->sizeHint().height() + centralWidget()->minimumSizeHint().height();
+  setMinimumHeight(panelsBottom + kLogGroupHeight + 60);
+  resize(840, std::max(600, minimumHeight()));
+  OnMainWindowSizeChanged();
   g_mainWindow = this;
   MainSurface& surface = TheMainSurface();
   surface.window = this;
@@ -120,21 +136,29 @@ void MainWindow::BuildLogArea() {
   topRow->addWidget(new BagWarehousePanel(central), 0, Qt::AlignTop | Qt::AlignLeft);
   topRow->addStretch(1);
   layout->addLayout(topRow);
-  logGroup_ = new QGroupBox(QStringLiteral("挂机日志"), central);
+  layout->addStretch(1);
+  setCentralWidget(central);
+
+  // The log area and the hotkey label sit outside the layouts, on the window
+  // itself: the resize rules place them in the window's coordinates, and a
+  // layout would undo them. The group's height and the box's place in it are
+  // fixed here; the button sits beside the group's title, clear of the box.
+  logGroup_ = new QGroupBox(QStringLiteral("挂机日志"), this);
   logGroup_->setObjectName(QStringLiteral("LogGroupBox"));
-  auto* groupLayout = new QVBoxLayout(logGroup_);
+  logGroup_->setGeometry(kLogGroupLeft, 0, width() - 20, kLogGroupHeight);
   clearButton_ = new QPushButton(QStringLiteral("清除日志"), logGroup_);
   clearButton_->setObjectName(QStringLiteral("ClearLogButton"));
+  const QSize buttonSize = clearButton_->sizeHint();
+  const int titleWidth = logGroup_->fontMetrics().horizontalAdvance(logGroup_->title());
+  clearButton_->setGeometry(titleWidth + 24, 2, buttonSize.width(), std::min(buttonSize.height(), kLogBoxTop - 4));
   logBox_ = new QPlainTextEdit(logGroup_);
   logBox_->setObjectName(QStringLiteral("LogBox"));
   logBox_->setReadOnly(true);
-  groupLayout->addWidget(clearButton_, 0, Qt::AlignLeft);
-  groupLayout->addWidget(logBox_);
-  hotkeyLabel_ = new QLabel(QStringLiteral("^-^"), central);
+  logBox_->move(2, kLogBoxTop);
+  hotkeyLabel_ = new QLabel(QStringLiteral("^-^"), this);
   hotkeyLabel_->setObjectName(QStringLiteral("HotkeyLabel"));
+  hotkeyLabel_->move(0, kHotkeyLabelTop);
   hotkeyLabel_->hide();
-  layout->addWidget(logGroup_);
-  setCentralWidget(central);
   SetLogBox(logBox_);
   connect(clearButton_, &QPushButton::clicked, this, &MainWindow::OnClearLogButtonClicked);
 }
@@ -196,7 +220,7 @@ void MainWindow::OnLoginAction() {
 }
 
 void MainWindow::OnStartAutoPlayAction() {
-  if (!LoggedIn(DialogIcon::Information)) {
+  if (!LoggedIn()) {
     UpdateAutoPlayButtons();
     return;
   }
@@ -211,18 +235,18 @@ void MainWindow::OnStopAutoPlayAction() {
 }
 
 void MainWindow::OnSettingsAction() {
-  if (LoggedIn(DialogIcon::Warning)) OpenSettingsWindow(this);
+  if (LoggedIn()) OpenSettingsWindow(this);
 }
 
 void MainWindow::OnBossKeyAction() {
-  if (LoggedIn(DialogIcon::Warning)) OpenBossKeyWindow(this);
+  if (LoggedIn()) OpenBossKeyWindow(this);
 }
 
 void MainWindow::OnAboutAction() { OpenAboutWindow(this); }
 
-bool MainWindow::LoggedIn(DialogIcon icon) {
+bool MainWindow::LoggedIn() {
   if (G().session.player.playerId != 0) return true;
-  CurrentDialogs().Message(this, "提示", "游戏未正常登陆", icon);
+  CurrentDialogs().Message(this, "提示", "游戏未正常登陆", DialogIcon::Warning);
   return false;
 }
 
@@ -230,6 +254,19 @@ void MainWindow::OnClearLogButtonClicked() { ClearLog(); }
 
 bool MainWindow::OnMainWindowCanClose() {
   return CurrentDialogs().Confirm(this, "退出", "您要退出关闭软件么？", DialogIcon::Question);
+}
+
+void MainWindow::OnMainWindowSizeChanged() {
+  const int w = width();
+  const int h = height();
+  hotkeyLabel_->move(w - 50, hotkeyLabel_->y());
+  logGroup_->setGeometry(logGroup_->x(), h - logGroup_->height() - 60, w - 20, logGroup_->height());
+  logBox_->resize(logGroup_->width() - 4, logGroup_->height() - 36);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  OnMainWindowSizeChanged();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -249,6 +286,7 @@ void OnMainWindowCreated(MainWindow& window) {
   window.setWindowTitle(QString::fromStdString(app.title));
   app.softwareVersion = "1.0.4";
   app.dataVersion = "2013111701";
+  ApplyEmbeddedSkin(EmbeddedSkinFile(), "", 0, 0, 0);
   InitAppInfo();
   LoadStartupData();
   RunUpdaterWindow(&window);
@@ -267,7 +305,9 @@ WindowOpeners ProgramOpeners() {
   openers.bossKey = [](QWidget* owner) { ShowBossKeyWindow(owner); };
   openers.about = [](QWidget* owner) {
     const AppInfoRecord& app = G().appInfo;
-    CurrentDialogs().Message(owner, "关于我们", app.title + "\n版本 " + app.softwareVersion, DialogIcon::Information);
+    std::string text = "[" + app.title + "]是一款游戏浏览器";
+    if (!app.officialSiteUrl.empty()) text += "\n\n官网:" + app.officialSiteUrl;
+    CurrentDialogs().Message(owner, "关于我们", text, DialogIcon::Information);
   };
   return openers;
 }

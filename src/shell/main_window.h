@@ -35,10 +35,14 @@ class MainWindow : public QMainWindow {
   // Empties the log box; the next line is its first.
   void OnClearLogButtonClicked();
   bool OnMainWindowCanClose();
+  // Keeps the log area at the bottom and the hotkey label at the right edge:
+  // the group box and its log box follow the window's width and bottom.
+  void OnMainWindowSizeChanged();
   void UpdateAutoPlayButtons();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   using Handler = void (MainWindow::*)();
@@ -54,7 +58,7 @@ class MainWindow : public QMainWindow {
   void OnBossKeyAction();
   void OnAboutAction();
   // True once a player is logged in; else tells the user so.
-  bool LoggedIn(DialogIcon icon);
+  bool LoggedIn();
 
   QToolBar* toolbar_ = nullptr;
   QAction* startAction_ = nullptr;

@@ -4,16 +4,69 @@
 #include <QLibraryInfo>
 #include <QSysInfo>
 #include <QTranslator>
+#include <bitset>
 #include <memory>
 
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "session/gamedb/game_database.h"
 #include "session/globals.h"
 #include "session/http.h"
+#include "session/log.h"
 #include "session/main_surface.h"
 
 namespace yz {
 
+namespace {
+
+bool IsBase64Char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// The value of a setting that must have one form: a value of another form is
+// logged and read as empty, so nothing half-valid reaches the server.
+std::string ReadCheckedUpdateSetting(const IniFile& ini, const char* key, bool (*valid)(std::string_view)) {
+  std::string value = ini.Read(kUpdateSection, key, "");
+  if (value.empty() || valid(value)) return value;
+  AppendLog(CurrentSession(), std::string("[系统]设置文件 ") + kWebSetFile + " [" + kUpdateSection + "] " + key +
+                                  " 的值格式不对，已忽略");
+  return {};
+}
+
+}  // namespace
+
+bool IsEnvelopeAlphabet(std::string_view text) {
+  if (text.size() != 64) return false;
+  std::bitset<256> seen;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!IsBase64Char(c) || seen[byte]) return false;
+    seen[byte] = true;
+  }
+  return true;
+}
+
+bool IsCipherKey(std::string_view text) {
+  if (text.size() != 16) return false;
+  int ats = 0;
+  for (char c : text) {
+    if (c == '@') {
+      ++ats;
+    } else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return ats == 1;
+}
+
 void InitAppInfo() {
   AppInfoRecord& app = G().appInfo;
+  const IniFile ini = IniFile::Load(RunPath(kWebSetFile));
+  app.productId = "vjk";
+  app.envelopeAlphabet = ReadCheckedUpdateSetting(ini, kEnvelopeAlphabetKey, IsEnvelopeAlphabet);
+  app.cipherKey = ReadCheckedUpdateSetting(ini, kCipherKeyKey, IsCipherKey);
+  for (std::size_t i = 0; i < app.serverUrls.size(); ++i)
+    app.serverUrls[i] = ini.Read(kUpdateSection, kServerUrlKeys[i], "");
   app.computerName = QSysInfo::machineHostName().toStdString();
   PickUserAgent();
 }

@@ -57,8 +57,11 @@ TEST_F(MainWindowTest, StartNeedsALoggedInPlayer) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].caption, "提示");
   EXPECT_EQ(dialogs_.shown[0].text, "游戏未正常登陆");
+  EXPECT_EQ(dialogs_.shown[0].icon, DialogIcon::Warning);
   EXPECT_FALSE(dialogs_.shown[0].confirm);
   EXPECT_FALSE(window_->ToolbarAction(QStringLiteral("开始挂机"))->isChecked());
+  EXPECT_TRUE(window_->ToolbarAction(QStringLiteral("开始挂机"))->isEnabled());
+  EXPECT_FALSE(window_->ToolbarAction(QStringLiteral("停止挂机"))->isEnabled());
 
   // The flag is left as it was, whatever it was.
   G().autoPlayRunning = 1;
@@ -146,6 +149,74 @@ TEST_F(MainWindowTest, ClearButtonEmptiesTheLog) {
   window_->findChild<QPushButton*>(QStringLiteral("ClearLogButton"))->click();
   EXPECT_TRUE(window_->logBox()->toPlainText().isEmpty());
   EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(MainWindowTest, AboutBoxNamesTheProgramAndItsSiteWhenKnown) {
+  struct Case {
+    const char* site;
+    const char* text;
+  } cases[] = {
+      {"", "[砚舟浏览器-731K]是一款游戏浏览器"},
+      {"http://www.example.com/", "[砚舟浏览器-731K]是一款游戏浏览器\n\n官网:http://www.example.com/"},
+  };
+  G().appInfo.title = "砚舟浏览器-731K";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site);
+    dialogs_.shown.clear();
+    G().appInfo.officialSiteUrl = c.site;
+    G().session.player.playerId = 0;
+    Click("关于我们");
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].caption, "关于我们");
+    EXPECT_EQ(dialogs_.shown[0].text, c.text);
+    EXPECT_EQ(dialogs_.shown[0].icon, DialogIcon::Information);
+    EXPECT_FALSE(dialogs_.shown[0].confirm);
+  }
+}
+
+// Resizing places the log area at the window's bottom across its width and
+// the hotkey label at its right edge; the rest keeps its place and size.
+TEST_F(MainWindowTest, ResizingMovesOnlyTheLogAreaAndTheHotkeyLabel) {
+  auto* label = window_->findChild<QWidget*>(QStringLiteral("HotkeyLabel"));
+  auto* group = window_->findChild<QWidget*>(QStringLiteral("LogGroupBox"));
+  auto* box = window_->findChild<QWidget*>(QStringLiteral("LogBox"));
+  auto* button = window_->findChild<QWidget*>(QStringLiteral("ClearLogButton"));
+  ASSERT_TRUE(label && group && box && button);
+  ASSERT_EQ(group->parentWidget(), window_.get());
+  ASSERT_EQ(label->parentWidget(), window_.get());
+  window_->show();
+  const QRect groupAtStart = group->geometry();
+  const QRect boxAtStart = box->geometry();
+  const QRect buttonAtStart = button->geometry();
+  const int labelTop = label->y();
+  const QPoint toolbarAt = window_->toolbar()->pos();
+
+  for (const QSize size : {QSize(1000, 720), QSize(900, 650)}) {
+    SCOPED_TRACE(size.width());
+    window_->resize(size);
+    // The window system answers a resize with an event of its own.
+    for (int i = 0; i < 100 && window_->size() != size; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(window_->size(), size);
+    const int w = size.width(), h = size.height();
+    EXPECT_EQ(label->pos(), QPoint(w - 50, labelTop));
+    EXPECT_EQ(group->geometry(),
+              QRect(groupAtStart.x(), h - groupAtStart.height() - 60, w - 20, groupAtStart.height()));
+    EXPECT_EQ(box->geometry(), QRect(boxAtStart.topLeft(), QSize(w - 20 - 4, groupAtStart.height() - 36)));
+    EXPECT_EQ(button->geometry(), buttonAtStart);
+    EXPECT_FALSE(button->geometry().intersects(box->geometry()));
+    EXPECT_EQ(window_->toolbar()->pos(), toolbarAt);
+  }
+
+  // At its lowest the window still shows the panels above the log area.
+  window_->resize(window_->minimumSize());
+  for (int i = 0; i < 100 && window_->size() != window_->minimumSize(); ++i) QCoreApplication::processEvents();
+  for (const char* name : {"StatusPanel", "BagWarehousePanel"}) {
+    SCOPED_TRACE(name);
+    auto* panel = window_->findChild<QWidget*>(QString::fromUtf8(name));
+    ASSERT_NE(panel, nullptr);
+    const QRect panelInWindow(panel->mapTo(window_.get(), QPoint(0, 0)), panel->size());
+    EXPECT_LE(panelInWindow.bottom(), group->y());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
@@ -22,7 +24,11 @@ class ShellTest : public ::testing::Test {
     exitCodes().clear();
     SetProgramExit([](int code) { exitCodes().push_back(code); });
   }
-  void TearDown() override { SetProgramExit(nullptr); }
+  void TearDown() override {
+    SetProgramExit(nullptr);
+    // A test that applied the skin leaves the desktop's look behind.
+    qApp->setStyleSheet(QString());
+  }
   // Exit codes asked for through the replaceable program exit.
   static std::vector<int>& exitCodes() {
     static std::vector<int> codes;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSysInfo>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -95,6 +96,60 @@ TEST_F(ShellTest, VersionLineNamesTheLatestVersionWhenKnown) {
     ShowVersionStatus();
     EXPECT_EQ(MainStatusPane(7), c.line);
   }
+}
+
+// The update server's endpoints and envelope parameters come from
+// Setting/WebSet.ini [Update]; a malformed alphabet or key is refused whole.
+TEST_F(ShellTest, InitAppInfoReadsTheUpdateSettings) {
+  const std::string alphabet = "ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210+/";
+  const std::string standard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  struct Case {
+    const char* name;
+    std::string section;  // the [Update] lines; "" = no file
+    std::string alphabet;
+    std::string key;
+    bool logged;
+  } cases[] = {
+      {"no file", "", "", "", false},
+      {"valid", "EnvelopeAlphabet=" + alphabet + "\r\nCipherKey=AB3@QZ09XY12KLMN\r\n", alphabet, "AB3@QZ09XY12KLMN",
+       false},
+      {"standard order, key with @ first", "envelopealphabet = " + standard + "\r\ncipherkey=@ABCDEFGHIJKLMN0\r\n",
+       standard, "@ABCDEFGHIJKLMN0", false},
+      {"alphabet one short", "EnvelopeAlphabet=" + alphabet.substr(1) + "\r\n", "", "", true},
+      {"alphabet with a repeat", "EnvelopeAlphabet=" + alphabet.substr(1) + "Y\r\n", "", "", true},
+      {"alphabet with url-safe characters", "EnvelopeAlphabet=" + alphabet.substr(0, 62) + "-_\r\n", "", "", true},
+      {"key without @", "CipherKey=AB3XQZ09XY12KLMN\r\n", "", "", true},
+      {"key with two @", "CipherKey=AB3@QZ09XY12KLM@\r\n", "", "", true},
+      {"key in lower case", "CipherKey=ab3@qz09xy12klmn\r\n", "", "", true},
+      {"key too long", "CipherKey=AB3@QZ09XY12KLMNO\r\n", "", "", true},
+      {"key too short", "CipherKey=AB3@QZ09XY12KLM\r\n", "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = dir_.File("Setting/WebSet.ini");
+    std::remove(ini.c_str());
+    if (!c.section.empty()) WriteFile(ini, "[Update]\r\n" + c.section);
+    ClearLog();
+    G().appInfo = AppInfoRecord{};
+    InitAppInfo();
+    EXPECT_EQ(G().appInfo.productId, "vjk");
+    EXPECT_EQ(G().appInfo.envelopeAlphabet, c.alphabet);
+    EXPECT_EQ(G().appInfo.cipherKey, c.key);
+    EXPECT_EQ(LogText().find("格式不对") != std::string::npos, c.logged) << LogText();
+  }
+}
+
+TEST_F(ShellTest, InitAppInfoTakesTheFourEndpointsInOrder) {
+  WriteFile(dir_.File("Setting/WebSet.ini"),
+            "[Update]\r\nServer3=http://c.example/login/\r\nServer1=http://a.example/login/\r\n"
+            "Server4=http://d.example/login/\r\n[Other]\r\nServer2=http://wrong.example/login/\r\n");
+  random_.next = {3};
+  InitAppInfo();
+  const std::array<std::string, 4> expected = {"http://a.example/login/", "", "http://c.example/login/",
+                                               "http://d.example/login/"};
+  EXPECT_EQ(G().appInfo.serverUrls, expected);
+  EXPECT_EQ(G().appInfo.computerName, QSysInfo::machineHostName().toStdString());
+  EXPECT_EQ(G().userAgent, kUserAgents[2]);
 }
 
 TEST_F(ShellTest, DisclaimerFollowsWebSetIni) {
