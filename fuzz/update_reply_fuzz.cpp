@@ -47,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const UpdateEntry& entry : parsed) {
     fuzz::Check(entry.versionNumber == ParseVersionNumber(entry.versionText), "version number is the parsed text");
   }
-  const std::vector<UpdateEntry> locals = {{"yanzhou", ParseVersionNumber("1.0.4")}, {"zidevi.dll", 2013111701}};
+  std::vector<UpdateEntry> locals(2);
+  locals[0].fileName = "yanzhou";
+  locals[0].versionNumber = ParseVersionNumber("1.0.4");
+  locals[1].fileName = "zidevi.dll";
+  locals[1].versionNumber = 2013111701;
   std::vector<UpdateEntry> kept = parsed;
   FilterNewerEntries(kept, locals);
 
