@@ -4,9 +4,12 @@
 #include <QApplication>
 
 #include "platform/browser_view.h"
+#include "platform/desktop_services.h"
 #include "platform/hotkey_x11_view.h"
 #include "platform/http_worker.h"
 #include "platform/message_dialog.h"
+#include "platform/pump.h"
+#include "platform/site_opener_view.h"
 #include "session/globals.h"
 #include "session/http.h"
 #include "shell/main_window.h"
@@ -23,6 +26,8 @@ int main(int argc, char** argv) {
   yz::UseChineseBrowserLanguage();
   yz::SetDefaultDialogs(&yz::MessageBoxDialogs());
   yz::SetDefaultHotkeys(yz::DesktopHotkeys());
+  yz::SetDefaultUrlOpener(&yz::DesktopUrlOpener());
+  yz::SetDefaultProcessLauncher(&yz::SystemProcessLauncher());
   yz::AllocateGlobals();
   yz::LoadSkinLibrary();
   yz::SetDefaultUserAgent();
@@ -32,7 +37,9 @@ int main(int argc, char** argv) {
     yz::MainWindow window;
     window.show();
     yz::OnMainWindowCreated(window);
-    code = QApplication::exec();
+    // Start-up may already have ended the program (the update handed over
+    // to a new program file, or the user chose to leave): no event loop then.
+    if (!yz::IsQuitting()) code = QApplication::exec();
   }
   yz::ShutdownHttpWorkers();
   yz::ReleaseGlobals();

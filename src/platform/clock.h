@@ -47,9 +47,11 @@ struct Timing {
   int executionMs = 1000;
   int secondMs = 1000;
   int pulseMs = 150000;
-  int replyPollMs = 100;        // step of a request's reply wait
-  int httpPollMs = 20;          // step of an HTTP wait
-  int httpDefaultSeconds = 90;  // HttpRequest without a time-out
+  int replyPollMs = 100;                // step of a request's reply wait
+  int httpPollMs = 20;                  // step of an HTTP wait
+  int httpDefaultSeconds = 90;          // HttpRequest without a time-out
+  int updateFirstEndpointSeconds = 10;  // the update server's first endpoint
+  int updateOtherEndpointSeconds = 8;   // each of its fallbacks
 };
 
 Timing& CurrentTiming();

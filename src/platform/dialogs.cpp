@@ -14,6 +14,10 @@ class UnshownDialogs final : public Dialogs {
     Message(parent, caption, text, icon);
     return false;
   }
+  bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    Message(parent, caption, text, icon);
+    return false;
+  }
 };
 
 UnshownDialogs g_unshownDialogs;

@@ -2,7 +2,7 @@
 // Message boxes go through one service so tests can answer them without a
 // modal window ever blocking. The model's own default has no window to show
 // a box in: it writes the message to the program's log output and answers
-// Cancel. The program installs the real message boxes when it starts.
+// Cancel or No. The program installs the real message boxes when it starts.
 
 #include <string>
 
@@ -19,6 +19,8 @@ class Dialogs {
   virtual void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
   // OK and Cancel; true for OK.
   virtual bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
+  // Yes and No; true for Yes.
+  virtual bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
 };
 
 Dialogs& CurrentDialogs();

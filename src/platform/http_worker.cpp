@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/curl_web.h"
+
 namespace yz {
 namespace {
 
@@ -59,15 +61,7 @@ void Run(HttpTransfer* transfer) {
   curl_slist* headers = nullptr;
   for (const std::string& header : call.headers) headers = curl_slist_append(headers, header.c_str());
 
-  curl_easy_setopt(curl, CURLOPT_URL, call.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  // Requests go straight to the server; proxy variables of the environment
-  // are not consulted.
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  SetWebOnlyOptions(curl, call.url.c_str());
   curl_easy_setopt(curl, CURLOPT_USERAGENT, call.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(call.timeoutMs > 0 ? call.timeoutMs : 1));

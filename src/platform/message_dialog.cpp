@@ -26,6 +26,9 @@ class QtDialogs final : public Dialogs {
   bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
     return Show(parent, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
   }
+  bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    return Show(parent, caption, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  }
 
  private:
   static int Show(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,

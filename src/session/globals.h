@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/download_task.h"
 #include "platform/json.h"
 #include "session/records/autoplay_settings.h"
 #include "session/records/countdowns.h"
 #include "session/records/feature_records.h"
 #include "session/records/login_parameters.h"
 #include "session/records/player.h"
+#include "session/records/update_records.h"
 
 namespace yz {
 
@@ -162,6 +164,8 @@ struct Globals {
   int32_t pageLoginDone = 0;
   int32_t firstLayoutPending = 0;
   std::set<std::string> refusedGamePages;  // game pages refused by the host rule, already logged
+  UpdateState update;
+  DownloadTask downloadTask;
 };
 
 // The program's one set of globals; valid between AllocateGlobals and

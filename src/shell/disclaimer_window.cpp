@@ -13,18 +13,10 @@
 #include "session/gamedb/game_database.h"
 #include "session/globals.h"
 #include "session/log.h"
+#include "shell/program_exit.h"
 
 namespace yz {
 namespace {
-
-// Leaves through the event loop, so that ProgramEntry's orderly teardown
-// (workers joined, records released) runs rather than an abrupt exit.
-void DefaultExit(int code) {
-  BeginQuit();
-  QCoreApplication::exit(code);
-}
-
-void (*g_exit)(int) = DefaultExit;
 
 const char* const kDisclaimerText =
     "                                   声明\n\n"
@@ -35,8 +27,6 @@ const char* const kDisclaimerText =
     "5. 登陆通过网页窗口进行，掉线后可能无法自动恢复；游戏状态显示在窗口底部的状态条中。\n";
 
 }  // namespace
-
-void SetProgramExit(void (*exitFn)(int)) { g_exit = exitFn ? exitFn : DefaultExit; }
 
 DisclaimerWindow::DisclaimerWindow(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DisclaimerWindow"));
@@ -75,7 +65,7 @@ void DisclaimerWindow::OnDisclaimerAgreeButtonClicked() {
   close();
 }
 
-void DisclaimerWindow::OnDisclaimerRefuseButtonClicked() { g_exit(0); }
+void DisclaimerWindow::OnDisclaimerRefuseButtonClicked() { EndProgram(0); }
 
 bool DisclaimerWanted() { return ReadIniString(RunPath(kWebSetFile), "基本", "声明提醒", "真") == "真"; }
 

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include "shell/program_exit.h"
+
 class QCheckBox;
 
 namespace yz {
@@ -25,8 +27,5 @@ bool DisclaimerWanted();
 // Shows the disclaimer non-modally when the setting asks for it; returns the
 // window or nullptr.
 DisclaimerWindow* ShowDisclaimerIfWanted(QWidget* parent);
-
-// How the refuse button ends the program; tests replace it.
-void SetProgramExit(void (*exitFn)(int));
 
 }  // namespace yz

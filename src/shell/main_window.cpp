@@ -290,6 +290,7 @@ void OnMainWindowCreated(MainWindow& window) {
   InitAppInfo();
   LoadStartupData();
   RunUpdaterWindow(&window);
+  if (IsQuitting()) return;
   ShowVersionStatus();
   MakeDirectories(RunPath("Setting"));
   ShowDisclaimerIfWanted(&window);

@@ -1,10 +1,248 @@
 #include "shell/updater_window.h"
 
-namespace yz {
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
-void RunUpdaterWindow(QWidget* /*parent*/) {
-  // No update check yet: the window would close at once, so start-up goes on
-  // with an unknown latest version.
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/pump.h"
+#include "session/gamedb/game_database.h"
+#include "session/globals.h"
+#include "shell/program_exit.h"
+#include "shell/updater/update_check.h"
+
+namespace yz {
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* PlainLabel(const QString& text, const char* name, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  if (name) label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+
+// Runs fn on the GUI thread later, unless the window has gone by then.
+void Queue(const QPointer<UpdaterWindow>& window, std::function<void(UpdaterWindow&)> fn) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [window, fn = std::move(fn)] {
+        if (window) fn(*window);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+UpdaterWindow::UpdaterWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("UpdaterWindow"));
+  setWindowTitle(QStringLiteral("检查更新"));
+  auto* layout = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  grid->addWidget(PlainLabel(QStringLiteral("当前状态："), nullptr, this), 0, 0);
+  status_ = PlainLabel(QStringLiteral("当前状态"), "UpdaterStatusLabel", this);
+  grid->addWidget(status_, 0, 1, 1, 2);
+  grid->addWidget(PlainLabel(QStringLiteral("当前进度："), nullptr, this), 1, 0);
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("UpdaterProgressBar"));
+  progress_->setValue(0);
+  grid->addWidget(progress_, 1, 1);
+  speed_ = PlainLabel(QStringLiteral("速度"), "UpdaterSpeedLabel", this);
+  grid->addWidget(speed_, 1, 2);
+  grid->setColumnStretch(1, 1);
+  layout->addLayout(grid);
+  auto* row = new QHBoxLayout;
+  changeLogButton_ = new QPushButton(QStringLiteral("更新内容"), this);
+  changeLogButton_->setObjectName(QStringLiteral("ChangeLogButton"));
+  changeLogButton_->setEnabled(false);
+  button_ = new QPushButton(QStringLiteral("取消"), this);
+  button_->setObjectName(QStringLiteral("UpdaterButton"));
+  row->addWidget(changeLogButton_);
+  row->addStretch();
+  row->addWidget(button_);
+  layout->addLayout(row);
+  // The change log lies below what the window's first height shows.
+  changeLogPart_ = new QWidget(this);
+  auto* logLayout = new QVBoxLayout(changeLogPart_);
+  logLayout->setContentsMargins(0, 0, 0, 0);
+  logLayout->addWidget(PlainLabel(QStringLiteral("更新内容："), nullptr, changeLogPart_));
+  changeLogBox_ = new QPlainTextEdit(changeLogPart_);
+  changeLogBox_->setObjectName(QStringLiteral("ChangeLogBox"));
+  changeLogBox_->setReadOnly(true);
+  logLayout->addWidget(changeLogBox_);
+  layout->addWidget(changeLogPart_);
+  changeLogPart_->hide();
+  changeLogBox_->hide();
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("UpdaterTimer"));
+  setFixedSize(kWidth, kHeight);
+
+  connect(button_, &QPushButton::clicked, this, &UpdaterWindow::OnUpdaterCancelButtonClicked);
+  connect(changeLogButton_, &QPushButton::clicked, this, &UpdaterWindow::OnChangeLogButtonClicked);
+  connect(timer_, &QTimer::timeout, this, &UpdaterWindow::OnUpdaterTimerTick);
+
+  QPointer<UpdaterWindow> self(this);
+  UpdateState& update = G().update;
+  update.statusHook = [self](const std::string& text) {
+    if (self) self->status_->setText(Text(text));
+  };
+  update.changeLogHook = [self](const std::string& text) {
+    if (!self) return;
+    self->changeLogButton_->setEnabled(true);
+    self->changeLogBox_->setPlainText(Text(text));
+  };
+}
+
+UpdaterWindow::~UpdaterWindow() {
+  StopDownload();
+  UpdateState& update = G().update;
+  update.statusHook = nullptr;
+  update.changeLogHook = nullptr;
+}
+
+void UpdaterWindow::StopDownload() {
+  cancel_->store(true);
+  timer_->stop();
+  if (worker_.joinable()) worker_.join();
+}
+
+void UpdaterWindow::OnUpdaterWindowCreated() {
+  const std::string title = G().appInfo.title;
+  setWindowTitle(Text("[" + title + "]检查更新"));
+  setFixedSize(kWidth, kHeight);
+  QPointer<UpdaterWindow> self(this);
+  if (!CheckForUpdates()) {
+    if (!self) return;
+    button_->setText(QStringLiteral("确定"));
+    CloseWindow();
+    return;
+  }
+  if (!self || closed_ || IsQuitting()) return;
+  show();
+  setWindowTitle(Text("[" + title + "]在线升级"));
+  if (!G().appInfo.mustUpdate) {
+    const bool agreed = CurrentDialogs().Confirm(
+        this, "提示", "发现新版本，是否要更新？\r\n\r\n" + G().update.changeLog, DialogIcon::Information);
+    if (!self || closed_) return;
+    if (!agreed) {
+      CloseWindow();
+      return;
+    }
+  }
+  setWindowTitle(Text("[" + title + "]正在升级"));
+  button_->setText(QStringLiteral("取消"));
+  RunDownloadThread();
+}
+
+void UpdaterWindow::RunDownloadThread() {
+  // The task's FTP password is a setting like the others; FTP itself is
+  // never spoken.
+  G().downloadTask.options().ftpPassword =
+      ReadIniString(RunPath(kWebSetFile), "Update", "FtpPassword", kDefaultFtpPassword);
+  DownloadInputs inputs;
+  inputs.entries = G().update.updateList;
+  inputs.runDirectory = RunDirectory();
+  inputs.ownProgramName = OwnProgramName();
+  inputs.task = G().downloadTask;
+  inputs.transfer = G().update.transfer;
+  inputs.cancel = cancel_;
+
+  const QPointer<UpdaterWindow> self(this);
+  DownloadLoopUi ui;
+  ui.setStatus = [self](const std::string& text) {
+    Queue(self, [text](UpdaterWindow& w) { w.status_->setText(Text(text)); });
+  };
+  ui.resetProgress = [self](int32_t maximum) {
+    Queue(self, [maximum](UpdaterWindow& w) {
+      w.progress_->setValue(0);
+      w.progress_->setMaximum(std::max(maximum, 0));
+    });
+  };
+  ui.startTimer = [self] { Queue(self, [](UpdaterWindow& w) { w.timer_->start(1000); }); };
+
+  worker_ = std::thread([self, inputs = std::move(inputs), ui]() mutable {
+    const DownloadOutcome outcome = DownloadUpdates(std::move(inputs), ui);
+    Queue(self, [outcome](UpdaterWindow& w) { w.OnDownloadsDone(outcome); });
+  });
+}
+
+void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& outcome) {
+  if (worker_.joinable()) worker_.join();
+  if (outcome.cancelled || closed_) return;
+  QPointer<UpdaterWindow> self(this);
+  status_->setText(QStringLiteral("下载完毕!"));
+  CurrentDialogs().Message(this, "提示", "下载完毕!", DialogIcon::Information);
+  if (!self || closed_) return;
+  timer_->stop();
+  status_->setText(QStringLiteral("更新完毕"));
+  button_->setText(QStringLiteral("完成"));
+  G().update.newExecutableName = outcome.newExecutableName;
+  if (!outcome.newExecutableName.empty()) {
+    const std::string ownPath = QCoreApplication::applicationFilePath().toStdString();
+    if (HandOverToNewProgram(RunDirectory(), outcome.newExecutableName, outcome.programEntry, ownPath)) {
+      EndProgram(0);
+    }
+  }
+  if (self) CloseWindow();
+}
+
+void UpdaterWindow::OnUpdaterTimerTick() {
+  const DownloadTask& task = G().downloadTask;
+  UpdateTransferState& transfer = *G().update.transfer;
+  const int32_t done = task.GetDoneLength();
+  progress_->setValue(UpdaterProgressPosition(done, progress_->maximum(), transfer.currentFileByteTotal.load()));
+  speed_->setText(Text(UpdaterSpeedText(task.GetSpeed())));
+  if (done > 0) {
+    transfer.transferStarted.store(true);
+  } else if (transfer.transferStarted.load() || task.GetRetryCount() > 9) {
+    transfer.downloadFinished.store(true);
+  }
+}
+
+void UpdaterWindow::OnChangeLogButtonClicked() {
+  const bool showing = changeLogButton_->text() == QStringLiteral("更新内容");
+  changeLogPart_->setVisible(showing);
+  changeLogBox_->setVisible(showing);
+  setFixedSize(kWidth, height() + (showing ? kChangeLogHeight : -kChangeLogHeight));
+  changeLogButton_->setText(showing ? QStringLiteral("隐藏内容") : QStringLiteral("更新内容"));
+}
+
+void UpdaterWindow::OnUpdaterCancelButtonClicked() { CloseWindow(); }
+
+void UpdaterWindow::CloseWindow() {
+  closed_ = true;
+  // Closing mid-download stops the transfer and forbids the hand-over; the
+  // worker notices the flag within its next poll.
+  cancel_->store(true);
+  timer_->stop();
+  if (isVisible()) {
+    done(QDialog::Rejected);
+  }
+}
+
+void UpdaterWindow::closeEvent(QCloseEvent* event) {
+  closed_ = true;
+  cancel_->store(true);
+  timer_->stop();
+  QDialog::closeEvent(event);
+}
+
+void RunUpdaterWindow(QWidget* parent) {
+  auto window = std::make_unique<UpdaterWindow>(parent);
+  QPointer<UpdaterWindow> guard(window.get());
+  window->OnUpdaterWindowCreated();
+  if (guard && window->IsOpen() && !IsQuitting()) window->exec();
+  // The worker is joined here: its transfer was stopped when the window closed.
 }
 
 }  // namespace yz

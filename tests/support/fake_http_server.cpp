@@ -33,6 +33,8 @@ const char* Reason(int status) {
       return "OK";
     case 204:
       return "No Content";
+    case 206:
+      return "Partial Content";
     case 301:
       return "Moved Permanently";
     case 302:
@@ -93,6 +95,10 @@ void FakeHttpServer::SetResponse(const std::string& path, int status, std::strin
   response.status = status;
   response.body = std::move(body);
   SetResponse(path, std::move(response));
+}
+
+void FakeHttpServer::SetHandler(const std::string& path, std::function<Response(const Request&)> handler) {
+  handlers_[path] = std::move(handler);
 }
 
 void FakeHttpServer::SetDefaultResponse(Response response) { defaultResponse_ = std::move(response); }
@@ -162,34 +168,59 @@ void FakeHttpServer::OnReadyRead(QTcpSocket* socket) {
   buffer.erase(0, headEnd + 4 + contentLength);
 
   auto found = responses_.find(request.path);
-  const Response response = found != responses_.end() ? found->second : defaultResponse_;
-  requests_.push_back(std::move(request));
+  auto handler = handlers_.find(request.path);
+  const Response response = handler != handlers_.end()  ? handler->second(request)
+                            : found != responses_.end() ? found->second
+                                                        : defaultResponse_;
+  const int answered = answered_[request.path]++;
+  requests_.push_back(request);
 
   if (response.stall) return;
   if (response.delayMs > 0) {
     QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
-      if (guarded) Answer(guarded, response);
+    QTimer::singleShot(response.delayMs, this, [this, guarded, response, request, answered] {
+      if (guarded) Answer(guarded, response, request, answered);
     });
   } else {
-    Answer(socket, response);
+    Answer(socket, response, request, answered);
   }
 }
 
-void FakeHttpServer::Answer(QTcpSocket* socket, const Response& response) {
-  std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
-  out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+void FakeHttpServer::Answer(QTcpSocket* socket, const Response& response, const Request& request, int answered) {
+  int status = answered < response.failTimes ? response.failStatus : response.status;
+  std::string body = answered < response.failTimes ? std::string("failed") : response.body;
+  std::string extra;
+  const std::string range = request.Header("Range");
+  if (status == 200 && !response.ignoreRange && range.rfind("bytes=", 0) == 0) {
+    const std::size_t from = static_cast<std::size_t>(std::strtoull(range.c_str() + 6, nullptr, 10));
+    if (from < body.size()) {
+      extra = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) + "/" +
+              std::to_string(body.size()) + "\r\n";
+      body = body.substr(from);
+      status = 206;
+    }
+  }
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
+  out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   out += "Connection: close\r\n";
+  out += extra;
   for (const std::string& header : response.headers) out += header + "\r\n";
   out += "\r\n";
-  if (response.closeEarly) {
-    out += response.body.substr(0, response.body.size() / 2);
+  if (response.dropAfterBytes >= 0 && answered < response.dropTimes) {
+    out += body.substr(0, std::min(body.size(), static_cast<std::size_t>(response.dropAfterBytes)));
     socket->write(out.data(), static_cast<qint64>(out.size()));
     socket->flush();
     socket->abort();
     return;
   }
-  out += response.body;
+  if (response.closeEarly) {
+    out += body.substr(0, body.size() / 2);
+    socket->write(out.data(), static_cast<qint64>(out.size()));
+    socket->flush();
+    socket->abort();
+    return;
+  }
+  out += body;
   socket->write(out.data(), static_cast<qint64>(out.size()));
   socket->disconnectFromHost();
 }

@@ -6,6 +6,7 @@
 // runs, as it does inside every WaitPumping.
 
 #include <QObject>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,16 @@ class FakeHttpServer : public QObject {
     int delayMs = 0;                   // wait this long (real time) before answering
     bool closeEarly = false;           // send the head and half the body, then close
     bool stall = false;                // read the request and never answer
+    // A request with "Range: bytes=N-" gets a 206 with the body from N on,
+    // unless the range is ignored (the whole body then comes as a 200).
+    bool ignoreRange = false;
+    // The first dropTimes answers send the head and only this many body
+    // bytes, then close the connection; -1 never drops.
+    int dropAfterBytes = -1;
+    int dropTimes = 1;
+    // The first failTimes requests are answered with failStatus instead.
+    int failStatus = 500;
+    int failTimes = 0;
   };
   struct Request {
     std::string method;
@@ -46,6 +57,8 @@ class FakeHttpServer : public QObject {
 
   void SetResponse(const std::string& path, Response response);
   void SetResponse(const std::string& path, int status, std::string body);
+  // Answers a path from what the request holds.
+  void SetHandler(const std::string& path, std::function<Response(const Request&)> handler);
   // The answer for paths without a canned response (404 and a short page by
   // default).
   void SetDefaultResponse(Response response);
@@ -62,10 +75,12 @@ class FakeHttpServer : public QObject {
   struct Connection;
   void OnNewConnection();
   void OnReadyRead(QTcpSocket* socket);
-  void Answer(QTcpSocket* socket, const Response& response);
+  void Answer(QTcpSocket* socket, const Response& response, const Request& request, int answered);
 
   QTcpServer* server_ = nullptr;
   std::map<std::string, Response> responses_;
+  std::map<std::string, std::function<Response(const Request&)>> handlers_;
+  std::map<std::string, int> answered_;  // answers given per path, for drops and failures
   Response defaultResponse_;
   std::vector<Request> requests_;
   std::map<QTcpSocket*, std::string> buffers_;

@@ -80,6 +80,15 @@ void ScriptedDialogs::Message(QWidget*, const std::string& caption, const std::s
 
 bool ScriptedDialogs::Confirm(QWidget*, const std::string& caption, const std::string& text, DialogIcon icon) {
   shown.push_back({caption, text, icon, true});
+  return NextAnswer();
+}
+
+bool ScriptedDialogs::Ask(QWidget*, const std::string& caption, const std::string& text, DialogIcon icon) {
+  shown.push_back({caption, text, icon, false, true});
+  return NextAnswer();
+}
+
+bool ScriptedDialogs::NextAnswer() {
   if (answers.empty()) return true;
   const bool answer = answers.front();
   answers.pop_front();
@@ -103,6 +112,11 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  return bytes ? *bytes : std::string("<missing>");
 }
 
 }  // namespace yz::test

@@ -70,12 +70,17 @@ class ScriptedDialogs final : public Dialogs {
   struct Shown {
     std::string caption, text;
     DialogIcon icon;
-    bool confirm;
+    bool confirm;        // OK and Cancel
+    bool yesNo = false;  // Yes and No
   };
   void Message(QWidget*, const std::string& caption, const std::string& text, DialogIcon icon) override;
   bool Confirm(QWidget*, const std::string& caption, const std::string& text, DialogIcon icon) override;
+  bool Ask(QWidget*, const std::string& caption, const std::string& text, DialogIcon icon) override;
   std::vector<Shown> shown;
-  std::deque<bool> answers;  // for Confirm; true when empty
+  std::deque<bool> answers;  // for Confirm and Ask, in the order asked; true when empty
+
+ private:
+  bool NextAnswer();
 };
 
 // A fresh empty folder used as the run directory for the test's lifetime.
@@ -92,5 +97,7 @@ class TempRunDir {
 
 // Writes bytes to a file, creating folders.
 void WriteFile(const std::string& path, const std::string& bytes);
+// A file's bytes; "<missing>" when there is no file to read.
+std::string ReadFile(const std::string& path);
 
 }  // namespace yz::test

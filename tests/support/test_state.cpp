@@ -1,7 +1,12 @@
 #include "support/test_state.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include "engine/settings_window/editor_requests.h"
 #include "platform/clock.h"
+#include "platform/desktop_services.h"
 #include "platform/dialogs.h"
 #include "platform/hotkey.h"
 #include "platform/pump.h"
@@ -12,8 +17,25 @@
 #include "session/login/login_page.h"
 #include "session/main_surface.h"
 #include "session/registry.h"
+#include "shell/program_exit.h"
 
 namespace yz::test {
+namespace {
+
+// QCoreApplication::exit() outside the application's own loop (a test that
+// closes the main window) leaves a mark that makes every later event loop
+// return at once, so no wait would see a reply again. Only the
+// application's loop clears it: run it for one round.
+void ReviveEventLoops() {
+  if (!QCoreApplication::instance()) return;
+  QEventLoop probe;
+  QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+  if (probe.exec() == 0) return;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
+
+}  // namespace
 
 TestState::TestState() { Reset(); }
 
@@ -27,6 +49,7 @@ void TestState::Reset() {
   ClearRegistries();
   ClearLog();
   ResetQuitting();
+  ReviveEventLoops();
   ResetRequestRefusalLog();
   ResetEditorRequests();
   SetPlayerPacketHook(nullptr);
@@ -41,6 +64,11 @@ void TestState::Reset() {
   SetDefaultDialogs(nullptr);
   SetHotkeys(nullptr);
   SetDefaultHotkeys(nullptr);
+  SetUrlOpener(nullptr);
+  SetDefaultUrlOpener(nullptr);
+  SetProcessLauncher(nullptr);
+  SetDefaultProcessLauncher(nullptr);
+  SetProgramExit(nullptr);
 }
 
 }  // namespace yz::test

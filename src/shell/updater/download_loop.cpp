@@ -1,0 +1,192 @@
+#include "shell/updater/download_loop.h"
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/desktop_services.h"
+#include "platform/files.h"
+#include "platform/http_worker.h"
+#include "platform/ini.h"
+#include "platform/pump.h"
+#include "session/gamedb/game_database.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "shell/updater/update_check.h"
+
+namespace yz {
+namespace {
+
+// The signature file is 64 bytes; anything much longer is not one.
+constexpr std::size_t kSignatureBodyLimit = 128;
+constexpr int kSignatureTimeoutMs = 30000;
+
+bool HasParentPart(const std::string& text) { return text.find("..") != std::string::npos; }
+
+bool SafeNamePart(const std::string& text) {
+  return !text.empty() && text != "." && !HasParentPart(text) && SanitiseFileName(text) == text &&
+         text.find('/') == std::string::npos && text.find('\\') == std::string::npos;
+}
+
+void LogUpdate(const std::string& text) { AppendLog(CurrentSession(), "[更新]" + text); }
+
+// The configured public key's 32 bytes, or nothing (logged) when it is
+// missing or malformed.
+std::optional<std::string> ConfiguredPublicKey() {
+  const std::string text = ReadIniString(RunPath(kWebSetFile), "Update", "PublicKey", "");
+  if (text.empty()) {
+    LogUpdate("未配置程序签名公钥，下载的程序不会运行");
+    return std::nullopt;
+  }
+  const auto decoded = QByteArray::fromBase64Encoding(
+      QByteArray::fromStdString(text), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || decoded.decoded.size() != 32) {
+    LogUpdate("程序签名公钥无效，下载的程序不会运行");
+    return std::nullopt;
+  }
+  return decoded.decoded.toStdString();
+}
+
+// "<url>.sig" into memory: a 200 answer of exactly 64 bytes, else nothing.
+std::optional<std::string> FetchSignature(const std::string& url) {
+  HttpCall call;
+  call.url = url + ".sig";
+  call.userAgent = G().userAgent;
+  call.timeoutMs = kSignatureTimeoutMs;
+  call.maxBodyBytes = kSignatureBodyLimit;
+  std::shared_ptr<HttpTransfer> transfer = StartHttpTransfer(std::move(call));
+  const bool finished = WaitPumpingUntil([&] { return transfer->done.load(std::memory_order_acquire); },
+                                         kSignatureTimeoutMs, CurrentTiming().httpPollMs);
+  if (!finished) {
+    transfer->cancel.store(true);
+    return std::nullopt;
+  }
+  if (!transfer->ok || transfer->status != 200 || transfer->response.size() != 64) return std::nullopt;
+  return transfer->response;
+}
+
+bool Reject(const std::string& path, const std::string& why) {
+  std::remove(path.c_str());
+  LogUpdate(why);
+  return false;
+}
+
+}  // namespace
+
+int32_t OnDownloadEvent(UpdateTransferState& transfer, int32_t kind, int64_t value) {
+  if (kind == kDownloadEventTotal) {
+    transfer.currentFileByteTotal.store(static_cast<int32_t>(std::clamp<int64_t>(value, 0, INT32_MAX)));
+  } else if (kind == kDownloadEventEnded) {
+    transfer.downloadFinished.store(true);
+  }
+  return 0;
+}
+
+std::optional<std::string> DownloadTargetName(const UpdateEntry& entry, const std::string& ownProgramName) {
+  if (!SafeNamePart(entry.fileName)) return std::nullopt;
+  if (IsProgramFile(entry.fileName)) {
+    if (!SafeNamePart(entry.versionText)) return std::nullopt;
+    return entry.fileName.substr(0, entry.fileName.size() >= 4 ? entry.fileName.size() - 4 : 0) + "_" +
+           entry.versionText + ".exe";
+  }
+  // A data file by the program's own name would replace the program without
+  // any signature check.
+  if (entry.fileName == ownProgramName) return std::nullopt;
+  return entry.fileName;
+}
+
+DownloadOutcome DownloadUpdates(DownloadInputs inputs, const DownloadLoopUi& ui) {
+  DownloadOutcome outcome;
+  UpdateTransferState& transfer = *inputs.transfer;
+  std::shared_ptr<UpdateTransferState> shared = inputs.transfer;
+  inputs.task.options().onEvent = [shared](int32_t kind, int32_t, int64_t value, int32_t, int32_t) {
+    return OnDownloadEvent(*shared, kind, value);
+  };
+  ui.setStatus("正在下载升级文件");
+  const std::size_t n = inputs.entries.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const UpdateEntry& entry = inputs.entries[i];
+    ui.setStatus("正在下载升级文件:" + entry.fileName + " - (" + std::to_string(i + 1) + "/" + std::to_string(n) + ")");
+    transfer.downloadFinished.store(false);
+    transfer.currentFileByteTotal.store(entry.size);
+    transfer.transferStarted.store(false);
+    ui.resetProgress(entry.size);
+    const std::optional<std::string> target = DownloadTargetName(entry, inputs.ownProgramName);
+    if (!target) continue;
+    const bool program = IsProgramFile(entry.fileName);
+    if (program) {
+      outcome.newExecutableName = *target;
+      outcome.programEntry = entry;
+    }
+    // A program file stays private to its owner until its signature holds.
+    inputs.task.Start(entry.url, inputs.runDirectory + "/" + *target, entry.size, program);
+    ui.startTimer();
+    while (!transfer.downloadFinished.load()) {
+      if (inputs.cancel->load()) {
+        inputs.task.Stop();
+        outcome.cancelled = true;
+        return outcome;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(inputs.pollMs));
+    }
+    if (program && !inputs.task.Succeeded()) outcome.newExecutableName.clear();
+  }
+  outcome.cancelled = inputs.cancel->load();
+  return outcome;
+}
+
+int32_t UpdaterProgressPosition(int64_t done, int32_t maximum, int32_t total) {
+  if (total <= 0 || maximum <= 0 || done <= 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(done * maximum / total, maximum));
+}
+
+std::string UpdaterSpeedText(int32_t bytesPerSecond) {
+  const double kilobytes = std::round(bytesPerSecond / 1024.0 * 100.0) / 100.0;
+  return QByteArray::number(kilobytes, 'g', 15).toStdString() + "kb/s";
+}
+
+bool VerifyProgramSignature(const std::string& data, const std::string& signature, const std::string& publicKey) {
+  if (signature.size() != 64 || publicKey.size() != 32) return false;
+  EVP_PKEY* key = EVP_PKEY_new_raw_public_key(
+      EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()), publicKey.size());
+  if (!key) return false;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  bool ok = false;
+  if (ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1) {
+    ok = EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                          reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+  }
+  EVP_MD_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  return ok;
+}
+
+bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
+                          const std::string& ownProgramPath) {
+  const std::string path = runDirectory + "/" + fileName;
+  const std::optional<std::string> data = ReadWholeFile(path);
+  if (!data || data->size() != static_cast<std::size_t>(std::max(entry.size, 0))) {
+    return Reject(path, "新程序文件大小不符，已删除");
+  }
+  const std::optional<std::string> key = ConfiguredPublicKey();
+  if (!key) return Reject(path, "新程序文件未经签名校验，已删除");
+  const std::optional<std::string> signature = FetchSignature(entry.url);
+  if (!signature || !VerifyProgramSignature(*data, *signature, *key)) {
+    return Reject(path, "新程序文件签名校验失败，已删除");
+  }
+  if (chmod(path.c_str(), 0755) != 0) return Reject(path, "无法设置新程序文件的权限，已删除");
+  if (!CurrentProcessLauncher().Launch(path, {"copy", ownProgramPath})) {
+    LogUpdate("无法启动新程序 " + fileName);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace yz

@@ -1,0 +1,74 @@
+#pragma once
+// The update window's download loop and the hand-over to a new program file.
+// The loop runs on a worker thread: it owns copies of its inputs, shares only
+// the transfer block and a cancel flag, and reaches the window through calls
+// that the window queues to its own thread.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/download_task.h"
+#include "session/records/update_records.h"
+
+namespace yz {
+
+// What the worker asks of the window; each call is queued to the GUI thread
+// and dropped once the window has gone.
+struct DownloadLoopUi {
+  std::function<void(const std::string&)> setStatus;
+  std::function<void(int32_t maximum)> resetProgress;
+  std::function<void()> startTimer;
+};
+
+struct DownloadInputs {
+  std::vector<UpdateEntry> entries;
+  std::string runDirectory;
+  std::string ownProgramName;
+  DownloadTask task;  // a copy: it shares the transfer with the window's timer
+  std::shared_ptr<UpdateTransferState> transfer;
+  std::shared_ptr<std::atomic<bool>> cancel;
+  int pollMs = 10;
+};
+
+struct DownloadOutcome {
+  bool cancelled = false;
+  // The name a new program file was saved under, and its list entry; empty
+  // when none came.
+  std::string newExecutableName;
+  UpdateEntry programEntry;
+};
+
+// The transfer's progress callback: kind 3 sets the file's byte total, kind
+// 4 marks the file as finished; every other kind is ignored. Always 0.
+int32_t OnDownloadEvent(UpdateTransferState& transfer, int32_t kind, int64_t value);
+// Downloads every entry in order, one at a time, each to its target.
+DownloadOutcome DownloadUpdates(DownloadInputs inputs, const DownloadLoopUi& ui);
+// The name an entry is saved under in the run directory, or nothing when the
+// entry must be skipped: an empty name, "." or a name or version that holds
+// a folder separator, a parent-folder part or anything the file-name
+// sanitiser would change, and a data file named like the running program.
+// A program file "prog.exe" at version 1.0.5 is saved as "prog_1.0.5.exe".
+std::optional<std::string> DownloadTargetName(const UpdateEntry& entry, const std::string& ownProgramName);
+
+// The progress bar's position: done of total bytes scaled to the bar's
+// maximum, in 64 bits and kept within 0..maximum; 0 while the total is 0.
+int32_t UpdaterProgressPosition(int64_t done, int32_t maximum, int32_t total);
+// Bytes per second as kilobytes with at most two decimals, + "kb/s".
+std::string UpdaterSpeedText(int32_t bytesPerSecond);
+
+// Checks the downloaded program file (its listed size, then its signature
+// "<url>.sig" against the configured public key) and starts it with "copy"
+// and the running program's path. True when it started; a file that fails
+// a check is deleted.
+bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
+                          const std::string& ownProgramPath);
+// Whether signature holds the Ed25519 signature of data under the 32-byte
+// public key.
+bool VerifyProgramSignature(const std::string& data, const std::string& signature, const std::string& publicKey);
+
+}  // namespace yz

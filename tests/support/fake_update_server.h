@@ -1,0 +1,71 @@
+#pragma once
+// A fake update server on the fake HTTP server: four endpoints, each silent,
+// closing, answering an error page, "err:code" or a reply sealed by the
+// server's own encoder (written apart from the program's, so a fault shared
+// by both sides does not cancel out). It decodes each request to answer the
+// nonce and keeps the raw bodies. Files for download can be served with
+// their ".sig" beside them.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/fake_http_server.h"
+
+namespace yz::test {
+
+class FakeUpdateServer {
+ public:
+  enum class Mode { Silent, Close, ErrorPage, ErrCode, Reply, Garbage };
+  struct Reply {
+    std::string mustUpdate = "0";
+    std::string weburl = "http://site.example/";
+    std::string msg;
+    std::string updateinfo = "-";
+    bool wrongNonce = false;
+    bool omitNonce = false;
+  };
+
+  // Cipher key and alphabet the server shares with the program.
+  static constexpr const char* kKey = "ABCDEFGH@1234567";
+  static constexpr const char* kAlphabet = "ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210+/";
+
+  FakeUpdateServer();
+  // The four endpoint addresses, in order.
+  std::string endpoint(int index) const;
+  void SetMode(int index, Mode mode) { modes_[static_cast<std::size_t>(index)] = mode; }
+  Reply reply;
+
+  // Serves bytes at path; with a signature, also path + ".sig".
+  std::string ServeFile(const std::string& path, const std::string& bytes,
+                        const std::optional<std::string>& signature = std::nullopt);
+  FakeHttpServer::Response& FileResponse(const std::string& path) { return files_[path]; }
+
+  // Bodies posted to the endpoints, as received.
+  std::vector<std::string> RawBodies() const;
+  // The pairs of the last request that reached a replying endpoint.
+  std::vector<std::pair<std::string, std::string>> lastPairs;
+  std::string lastAction;
+
+  // Points the application record at this server, with the program at
+  // version 1.0.4 and its data at 2013111701.
+  void Configure() const;
+
+  // The server's own envelope: for tests that check the program's decoder.
+  static std::string Seal(const std::string& jsonText);
+
+  FakeHttpServer& http() { return http_; }
+  const FakeHttpServer& http() const { return http_; }
+
+ private:
+  FakeHttpServer::Response Answer(int index, const FakeHttpServer::Request& request);
+
+  FakeHttpServer http_;
+  std::array<Mode, 4> modes_{Mode::Reply, Mode::Reply, Mode::Reply, Mode::Reply};
+  std::map<std::string, FakeHttpServer::Response> files_;
+};
+
+}  // namespace yz::test
