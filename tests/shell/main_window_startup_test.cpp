@@ -10,6 +10,7 @@
 #include "platform/ini.h"
 #include "session/http.h"
 #include "session/main_surface.h"
+#include "shell/disclaimer_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "shell/startup.h"

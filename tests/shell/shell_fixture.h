@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QString>
+#include <QVariant>
+#include <vector>
 
 #include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/registry.h"
-#include "shell/disclaimer_window.h"
+#include "shell/program_exit.h"
 #include "support/fakes.h"
 #include "support/test_state.h"
 
@@ -26,8 +29,12 @@ class ShellTest : public ::testing::Test {
   }
   void TearDown() override {
     SetProgramExit(nullptr);
-    // A test that applied the skin leaves the desktop's look behind.
-    qApp->setStyleSheet(QString());
+    // A test that applied the skin leaves the desktop's look behind. The
+    // style sheet is a property of the widget application; the model's
+    // test programs have none to clear.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && app->inherits("QApplication")) {
+      app->setProperty("styleSheet", QString());
+    }
   }
   // Exit codes asked for through the replaceable program exit.
   static std::vector<int>& exitCodes() {

@@ -1,8 +1,6 @@
 // The skin: the engine mapped from memory applies the built-in style sheet;
 // bad bytes, a missing engine or an engine without the export leave the
 // desktop's look, and nothing is ever said to the user.
-#include "shell/skin/skin.h"
-
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -13,6 +11,7 @@
 #include "platform/module_loader.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
+#include "shell/skin/skin.h"
 #include "support/process_maps.h"
 
 namespace yz {
