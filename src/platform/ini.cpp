@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "platform/ascii.h"
 #include "platform/codepage.h"
@@ -60,12 +61,23 @@ bool IsAscii(std::string_view line) {
 // A file is UTF-8 when its lines with other than ASCII are UTF-8, all but a
 // few: one stray byte in a comment, or a file cut inside a character, must
 // not turn every Chinese key of a UTF-8 file into GBK mojibake. A GBK file's
-// Chinese lines are almost never valid UTF-8 by chance.
-bool LooksLikeUtf8(std::size_t validLines, std::size_t invalidLines) {
-  return validLines > invalidLines && invalidLines <= std::max<std::size_t>(2, validLines / 10);
+// Chinese lines are almost never valid UTF-8 by chance. Only a line that
+// reads as GBK speaks for GBK: a line that is neither stays as its bytes
+// whatever the file is, so it must not decide how the rest is read (and a
+// saved file then reads back as it was saved).
+bool LooksLikeUtf8(std::size_t utf8Lines, std::size_t gbkLines) {
+  return utf8Lines > gbkLines && gbkLines <= std::max<std::size_t>(2, utf8Lines / 10);
 }
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// The line decoded from GB18030, or nothing when it holds bytes that are
+// not GB18030.
+std::optional<std::string> DecodeGbkLine(std::string_view line) {
+  std::string text = Gb18030ToUtf8(line);
+  if (text.find(kReplacementCharacter) != std::string::npos) return std::nullopt;
+  return text;
+}
 
 }  // namespace
 
@@ -83,10 +95,11 @@ IniFile IniFile::Load(const std::string& path) {
     return ini;
   }
   std::string_view text = *bytes;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // A byte-order mark is not written back; nor are the marks after it.
+  while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> raw;
-  std::size_t validLines = 0;
-  std::size_t invalidLines = 0;
+  std::size_t utf8Lines = 0;
+  std::size_t gbkLines = 0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -94,23 +107,29 @@ IniFile IniFile::Load(const std::string& path) {
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     raw.push_back(line);
-    if (!IsAscii(line)) ++(IsValidUtf8(line) ? validLines : invalidLines);
+    if (!IsAscii(line)) {
+      if (IsValidUtf8(line)) {
+        ++utf8Lines;
+      } else if (DecodeGbkLine(line)) {
+        ++gbkLines;
+      }
+    }
     start = end + 1;
   }
-  const bool utf8 = LooksLikeUtf8(validLines, invalidLines);
+  const bool utf8 = LooksLikeUtf8(utf8Lines, gbkLines);
   std::vector<int> badLines;
   for (const std::string_view line : raw) {
     Line entry;
     if (IsAscii(line) || (utf8 && IsValidUtf8(line))) {
       entry.text = line;
-    } else if (!utf8) {
-      entry.text = Gb18030ToUtf8(line);
-      // Bytes that are not GB18030 either: the line is kept as it was.
-      if (entry.text.find(kReplacementCharacter) != std::string::npos) entry.opaque = true;
+    } else if (std::optional<std::string> decoded = utf8 ? std::nullopt : DecodeGbkLine(line)) {
+      entry.text = std::move(*decoded);
+    } else if (!utf8 && IsValidUtf8(line)) {
+      // Not GBK, but UTF-8: a line added by a newer version.
+      entry.text = line;
     } else {
+      // Bytes that are not the file's encoding: the line is kept as it was.
       entry.opaque = true;
-    }
-    if (entry.opaque) {
       entry.text = line;
       badLines.push_back(static_cast<int>(ini.lines_.size()) + 1);
     }

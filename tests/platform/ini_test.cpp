@@ -248,6 +248,21 @@ TEST(Ini, ABadLineCostsOnlyThatLine) {
   }
 }
 
+// A GBK file with more lines that decode in neither encoding than good ones
+// still reads back, after a save, exactly as it was saved.
+TEST(Ini, ASavedFileReadsBackAsItWasSaved) {
+  TempRunDir dir;
+  const std::string path = dir.File("Setting/mixed.ini");
+  WriteFile(path, "[\xBB\xF9\xB1\xBE]\r\n\xFF a\r\n\xFF b\r\n\xFF c\r\nk=\xD6\xD0\r\n");
+  IniFile ini = IniFile::Load(path);
+  EXPECT_EQ(ini.Read("基本", "k", ""), "中");
+  ini.Write("基本", "k", "文");
+  ASSERT_TRUE(ini.Save());
+  const IniFile again = IniFile::Load(path);
+  EXPECT_EQ(again.Text(), ini.Text());
+  EXPECT_EQ(again.Read("基本", "k", ""), "文");
+}
+
 TEST(Ini, FailedWriteLeavesTheOldFileWhole) {
   TempRunDir dir;
   const std::string path = dir.File("Setting/c.ini");
