@@ -97,40 +97,51 @@ IniFile IniFile::Load(const std::string& path) {
   std::string_view text = *bytes;
   // A byte-order mark is not written back; nor are the marks after it.
   while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::string_view> raw;
+  // Each line is looked at once: what it is, and its GB18030 reading when
+  // it has one, for the file's decision and then for its own text.
+  struct RawLine {
+    std::string_view bytes;
+    bool ascii = false;
+    bool utf8 = false;
+    std::optional<std::string> gbk;
+  };
+  std::vector<RawLine> raw;
   std::size_t utf8Lines = 0;
   std::size_t gbkLines = 0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    raw.push_back(line);
-    if (!IsAscii(line)) {
-      if (IsValidUtf8(line)) {
+    std::string_view bytes = text.substr(start, end - start);
+    if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+    RawLine line{bytes, IsAscii(bytes), false, std::nullopt};
+    if (!line.ascii) {
+      line.utf8 = IsValidUtf8(bytes);
+      line.gbk = DecodeGbkLine(bytes);
+      if (line.utf8) {
         ++utf8Lines;
-      } else if (DecodeGbkLine(line)) {
+      } else if (line.gbk) {
         ++gbkLines;
       }
     }
+    raw.push_back(std::move(line));
     start = end + 1;
   }
   const bool utf8 = LooksLikeUtf8(utf8Lines, gbkLines);
   std::vector<int> badLines;
-  for (const std::string_view line : raw) {
+  for (RawLine& line : raw) {
     Line entry;
-    if (IsAscii(line) || (utf8 && IsValidUtf8(line))) {
-      entry.text = line;
-    } else if (std::optional<std::string> decoded = utf8 ? std::nullopt : DecodeGbkLine(line)) {
-      entry.text = std::move(*decoded);
-    } else if (!utf8 && IsValidUtf8(line)) {
+    if (line.ascii || (utf8 && line.utf8)) {
+      entry.text = line.bytes;
+    } else if (!utf8 && line.gbk) {
+      entry.text = std::move(*line.gbk);
+    } else if (!utf8 && line.utf8) {
       // Not GBK, but UTF-8: a line added by a newer version.
-      entry.text = line;
+      entry.text = line.bytes;
     } else {
       // Bytes that are not the file's encoding: the line is kept as it was.
       entry.opaque = true;
-      entry.text = line;
+      entry.text = line.bytes;
       badLines.push_back(static_cast<int>(ini.lines_.size()) + 1);
     }
     ini.lines_.push_back(std::move(entry));

@@ -291,21 +291,18 @@ int32_t SelectedComboValue(const QComboBox* box) {
   return index < 0 ? -1 : box->itemData(index).toInt();
 }
 
-void SelectComboItemByValue(int32_t value, QComboBox* box) {
+bool SelectComboItemByValue(int32_t value, QComboBox* box) {
   for (int i = 0; i < box->count(); ++i) {
     if (box->itemData(i).toInt() == value) {
       box->setCurrentIndex(i);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void ShowStoredComboValue(int32_t value, QComboBox* box) {
-  const int index = box->findData(value);
-  if (index >= 0) {
-    box->setCurrentIndex(index);
-    return;
-  }
+  if (SelectComboItemByValue(value, box)) return;
   // The list comes from the server and may be empty or not hold the stored
   // choice yet: the choice stays, shown as its number, so saving keeps it.
   AddComboItem(box, std::to_string(value), value);

@@ -75,8 +75,8 @@ void AddComboItem(QComboBox* box, const std::string& text, int32_t value);
 // The value of the selected item, or -1 when nothing is selected.
 int32_t SelectedComboValue(const QComboBox* box);
 // Selects the first item whose value equals value, scanning from the first;
-// leaves the selection alone when none does.
-void SelectComboItemByValue(int32_t value, QComboBox* box);
+// leaves the selection alone when none does. Whether one did.
+bool SelectComboItemByValue(int32_t value, QComboBox* box);
 // Selects the item carrying the stored value; when the box has none, the
 // value is added as an item of its own and selected, so saving writes it
 // back unchanged.
