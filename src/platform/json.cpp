@@ -8,7 +8,6 @@
 
 namespace yz {
 
-Json Json::Adopt(json_object* obj) { return Json(obj); }
 Json Json::Share(json_object* obj) { return Json(obj ? json_object_get(obj) : nullptr); }
 Json Json::Object() { return Json(json_object_new_object()); }
 Json Json::Array() { return Json(json_object_new_array()); }
@@ -42,7 +41,6 @@ Json Json::Parse(std::string_view text) {
 }
 
 Json::Json(const Json& other) : obj_(other.obj_ ? json_object_get(other.obj_) : nullptr) {}
-Json::Json(Json&& other) noexcept : obj_(other.obj_) { other.obj_ = nullptr; }
 Json& Json::operator=(const Json& other) {
   if (this != &other) {
     json_object* old = obj_;

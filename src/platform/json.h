@@ -19,7 +19,7 @@ class Json {
  public:
   Json() = default;
   // Takes ownership of one reference to obj.
-  static Json Adopt(json_object* obj);
+  static Json Adopt(json_object* obj) { return Json(obj); }
   // Shares obj (adds a reference).
   static Json Share(json_object* obj);
 
@@ -33,7 +33,7 @@ class Json {
   static Json Parse(std::string_view text);
 
   Json(const Json& other);
-  Json(Json&& other) noexcept;
+  Json(Json&& other) noexcept : obj_(other.obj_) { other.obj_ = nullptr; }
   Json& operator=(const Json& other);
   Json& operator=(Json&& other) noexcept;
   ~Json();

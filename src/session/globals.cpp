@@ -7,21 +7,14 @@
 #include "session/log.h"
 
 namespace yz {
-namespace {
-std::unique_ptr<Globals> g_globals;
-}
+
+using detail::g_globals;
 
 Json GameDatabaseRecord::Table(std::string_view name) const {
   for (std::size_t i = 0; i < kGameTableNames.size(); ++i) {
     if (name == kGameTableNames[i]) return tables[i];
   }
   return {};
-}
-
-Globals& G() {
-  // Code that runs before start-up (tests, tools) still gets a blank set.
-  if (!g_globals) AllocateGlobals();
-  return *g_globals;
 }
 
 void AllocateGlobals() {

@@ -168,9 +168,19 @@ struct Globals {
   DownloadTask downloadTask;
 };
 
+namespace detail {
+inline std::unique_ptr<Globals> g_globals;
+}
+
 // The program's one set of globals; valid between AllocateGlobals and
-// ReleaseGlobals.
-Globals& G();
+// ReleaseGlobals. Code that runs before start-up (tests, tools) still gets a
+// blank set.
+void AllocateGlobals();
+inline Globals& G() {
+  if (!detail::g_globals) [[unlikely]]
+    AllocateGlobals();
+  return *detail::g_globals;
+}
 inline SessionContext& CurrentSession() { return G().session; }
 
 // Tells a long routine whether a login replaced the session since the watch
@@ -185,7 +195,6 @@ class SessionWatch {
   uint64_t generation_;
 };
 
-void AllocateGlobals();
 void ReleaseGlobals();
 // Installs a new session and bumps the generation counter.
 void InstallSession(SessionContext fresh);

@@ -1,12 +1,26 @@
 #include "session/registry.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace yz {
 namespace {
 
+// Looks a name up by any kind of text, without making a string of it.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+struct DispatcherLookup {
+  std::string moduleName;
+  const ReplyDispatcher* found = nullptr;  // an entry of the table, which never loses one
+};
+
 struct Registries {
-  std::map<std::string, ReplyDispatcher, std::less<>> dispatchers;
+  // Looked up for every packet that arrives.
+  std::unordered_map<std::string, ReplyDispatcher, NameHash, std::equal_to<>> dispatchers;
+  std::optional<DispatcherLookup> lastDispatcherLookup;
   std::map<std::string, Routine, std::less<>> routines;
   std::map<TimerHook, std::function<void()>> timers;
   std::map<std::string, PostLoginStep, std::less<>> postLogin;
@@ -20,12 +34,20 @@ Registries& R() {
 }  // namespace
 
 void RegisterReplyDispatcher(std::string_view moduleName, ReplyDispatcher dispatcher) {
-  R().dispatchers[std::string(moduleName)] = std::move(dispatcher);
+  Registries& registries = R();
+  registries.dispatchers[std::string(moduleName)] = std::move(dispatcher);
+  registries.lastDispatcherLookup.reset();
 }
 
 const ReplyDispatcher* FindReplyDispatcher(std::string_view moduleName) {
-  const auto it = R().dispatchers.find(moduleName);
-  return it == R().dispatchers.end() ? nullptr : &it->second;
+  Registries& registries = R();
+  // Packets come in runs of one module: the last answer is kept.
+  std::optional<DispatcherLookup>& last = registries.lastDispatcherLookup;
+  if (last && last->moduleName == moduleName) return last->found;
+  const auto it = registries.dispatchers.find(moduleName);
+  const ReplyDispatcher* found = it == registries.dispatchers.end() ? nullptr : &it->second;
+  last = DispatcherLookup{std::string(moduleName), found};
+  return found;
 }
 
 void RegisterRoutine(std::string_view name, Routine routine) { R().routines[std::string(name)] = std::move(routine); }

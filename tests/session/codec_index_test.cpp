@@ -4,6 +4,7 @@
 // when another one takes its place.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "session/codec/byte_stream.h"
@@ -171,6 +172,32 @@ TEST_F(CodecIndexTest, AnotherDescriptionTakesEffectWithItsFirstPacket) {
   G().protocol.moduleTable = Json();
   EXPECT_EQ(DecodePacket(heartbeat).moduleName, "");
   EXPECT_EQ(NamesOfIdsBySearch(0, 22).moduleName, "");
+}
+
+// A handler that waits for a reply may see a new login install another
+// description; the packet it is handling keeps its names all the while.
+TEST_F(CodecIndexTest, ADecodedPacketKeepsItsNamesWhenAnotherDescriptionIsInstalled) {
+  const std::string heartbeat = HexBytes("00 16 00 00 00 07");
+  std::optional<DecodedPacket> held(DecodePacket(heartbeat));
+  {
+    const DecodedPacket copy = *held;
+    for (int round = 0; round < 3; ++round) {
+      InstallProtocolDescription(round % 2 == 0 ? AwkwardDescription() : test::LoadProtocolSource(), true);
+      // Names the next packet, which indexes the description anew.
+      const DecodedPacket next = DecodePacket(heartbeat);
+      EXPECT_EQ(next.moduleName, round % 2 == 0 ? "Mod_Third_Base" : "Mod_Player_Base");
+      ResetProtocolIndex();
+    }
+    EXPECT_EQ(copy.moduleName, "Mod_Player_Base");
+    EXPECT_EQ(copy.actionName, "server_time");
+    EXPECT_EQ(copy.body.ToText(), "[7]");
+  }
+  EXPECT_EQ(held->actionName, "server_time");
+  held.reset();
+
+  // With every packet gone, naming goes on from the installed description.
+  InstallProtocolDescription(AwkwardDescription(), true);
+  EXPECT_EQ(DecodePacket(heartbeat).moduleName, "Mod_Third_Base");
 }
 
 TEST_F(CodecIndexTest, SmallNumbersAreSharedWithinOneBodyOnly) {

@@ -235,6 +235,20 @@ TEST_F(ReceivingTest, TheActionNameAloneEndsAWaitAndTheModuleChoosesTheDispatche
   }
 }
 
+TEST_F(ReceivingTest, ADispatcherRegisteredOrReplacedBetweenTwoPacketsGetsTheSecond) {
+  const std::string packet = server->Packet("Mod_NineRegions_Base", "get_player_info", "[]");
+  std::vector<std::string> got;
+  Arrive(packet);  // no dispatcher yet
+  for (const char* which : {"first", "second"}) {
+    RegisterReplyDispatcher("Mod_NineRegions_Base",
+                            [&got, which](SessionContext&, const std::string& action, const Json&) {
+                              got.push_back(std::string(which) + " " + action);
+                            });
+    Arrive(packet);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"first get_player_info", "second get_player_info"}));
+}
+
 TEST_F(ReceivingTest, ArrivalsOfAClientThatIsNotTheSessionsOwnAreIgnored) {
   // The old client carries the same player name: only its identity tells it
   // apart.

@@ -53,10 +53,7 @@ void ByteStream::WriteInt(int32_t value, int32_t offset, bool overwrite) {
 }
 
 float ByteStream::ReadFloat() {
-  const uint32_t bits = static_cast<uint32_t>(ReadRaw<4>());
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return Read([](StreamReader& reader) { return reader.ReadFloat(); });
 }
 
 void ByteStream::WriteFloat(float value) {
@@ -66,10 +63,7 @@ void ByteStream::WriteFloat(float value) {
 }
 
 double ByteStream::ReadDouble() {
-  const uint64_t bits = ReadRaw<8>();
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return Read([](StreamReader& reader) { return reader.ReadDouble(); });
 }
 
 void ByteStream::WriteDouble(double value) {
@@ -118,20 +112,11 @@ void ByteStream::WriteUTF(std::string_view text) {
 }
 
 std::string ByteStream::ReadUTFBytes(int32_t length) {
-  if (length <= 0) return {};
-  const std::size_t pos = static_cast<std::size_t>(position_);
-  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length), data_.size() - pos);
-  const std::string_view piece(data_.data() + pos, count);
-  position_ += static_cast<int32_t>(count);
-  return Utf8ToText(piece);
+  return Utf8ToText(Read([length](StreamReader& reader) { return reader.ReadBytes(length); }));
 }
 
 std::string ByteStream::ReadBytes(int32_t count) {
-  if (count <= 0) return {};
-  const std::size_t pos = static_cast<std::size_t>(position_);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), data_.size() - pos);
-  position_ += static_cast<int32_t>(n);
-  return data_.substr(pos, n);
+  return std::string(Read([count](StreamReader& reader) { return reader.ReadBytes(count); }));
 }
 
 Variant ByteStream::ReadObject() {

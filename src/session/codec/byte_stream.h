@@ -14,8 +14,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "serialization/variant.h"
+#include "session/codec/stream_reader.h"
 #include "session/text_helpers.h"
 
 namespace yz {
@@ -43,11 +45,7 @@ class ByteStream {
   int32_t GetPosition() const { return position_; }
   // 7: 0 at the end, without moving.
   uint8_t ReadByte() {
-    if (static_cast<std::size_t>(position_) >= data_.size()) {
-      position_ = GetLength();
-      return 0;
-    }
-    return static_cast<uint8_t>(data_[static_cast<std::size_t>(position_++)]);
+    return Read([](StreamReader& reader) { return reader.ReadByte(); });
   }
   // 8: appends the low 8 bits.
   void WriteByte(int32_t value) {
@@ -119,6 +117,8 @@ class ByteStream {
   int32_t objectEncoding() const { return objectEncoding_; }
   // The bytes without a copy, for the codec.
   std::string_view View() const { return data_; }
+  // A reader of the same bytes from the stream's position, in its byte order.
+  StreamReader Reader() const { return StreamReader(data_, position_, littleEndian_ == 1); }
 
   // Text helpers that go with the class. Inside this program text is UTF-8
   // already, so the conversions to and from the wire keep it as it is; bytes
@@ -128,28 +128,18 @@ class ByteStream {
   static std::string Utf8ToText(std::string_view bytes);
 
  private:
+  // Runs one read of a reader at the stream's position and keeps where it
+  // ended.
+  template <typename Op>
+  std::invoke_result_t<Op, StreamReader&> Read(Op read) {
+    StreamReader reader(data_, position_, littleEndian_ == 1);
+    const auto value = read(reader);
+    position_ = reader.GetPosition();
+    return value;
+  }
   template <int N>
   uint64_t ReadRaw() {
-    const std::size_t pos = static_cast<std::size_t>(position_);
-    uint64_t value = 0;
-    if (pos + N <= data_.size()) {
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(data_.data()) + pos;
-      if (littleEndian_) {
-        for (int i = N - 1; i >= 0; --i) value = (value << 8) | p[i];
-      } else {
-        for (int i = 0; i < N; ++i) value = (value << 8) | p[i];
-      }
-      position_ += N;
-      return value;
-    }
-    // Past the end a byte reads as 0 without moving: the bytes that are
-    // there are the most significant (big-endian) and zeros follow.
-    if (littleEndian_) {
-      for (int i = 0; i < N; ++i) value |= static_cast<uint64_t>(ReadByte()) << (8 * i);
-    } else {
-      for (int i = 0; i < N; ++i) value = (value << 8) | ReadByte();
-    }
-    return value;
+    return Read([](StreamReader& reader) { return reader.ReadRaw<N>(); });
   }
   template <int N>
   void WriteRaw(uint64_t value) {

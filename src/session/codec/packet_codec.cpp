@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "session/codec/byte_stream.h"
+#include "session/codec/stream_reader.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/protocol/zlib_inflate.h"
@@ -230,12 +231,17 @@ class SharedNumbers {
   }
   json_object* Boolean(bool flag) {
     json_object*& shared = booleans_[flag ? 1 : 0];
-    if (!shared) shared = json_object_new_boolean(flag ? 1 : 0);
+    if (!shared) {
+      shared = json_object_new_boolean(flag ? 1 : 0);
+      dirty_ = true;
+    }
     return json_object_get(shared);
   }
   // Lets go of the nodes made since the last release; the values that took
   // them keep theirs.
   void Release() {
+    if (!dirty_) return;
+    dirty_ = false;
     for (const uint16_t slot : made_) {
       json_object_put(slots_[slot]);
       slots_[slot] = nullptr;
@@ -252,12 +258,14 @@ class SharedNumbers {
     const std::size_t slot = static_cast<std::size_t>(number - kSmallLow);
     slots_[slot] = json_object_new_int64(number);
     made_.push_back(static_cast<uint16_t>(slot));
+    dirty_ = true;
     return slots_[slot];
   }
 
   std::array<json_object*, kSmallHigh - kSmallLow> slots_{};
   std::vector<uint16_t> made_;
   std::array<json_object*, 2> booleans_{};
+  bool dirty_ = false;  // something was made since the last release
 };
 
 // One table serves every body. Decoding never nests, but should it, the
@@ -266,22 +274,18 @@ struct SharedTable {
   SharedNumbers numbers;
   bool inUse = false;
 };
-SharedTable& TheSharedTable() {
-  static SharedTable table;
-  return table;
-}
+SharedTable g_sharedTable;
 
 class Decoder {
  public:
-  Decoder(ByteStream& stream, const TypeProgram& program)
-      : stream_(stream),
+  Decoder(StreamReader& reader, const TypeProgram& program)
+      : reader_(reader),
         program_(program),
         budget_(std::max<int64_t>(kMinDecodeAllowance,
-                                  kDecodeAllowancePerByte * static_cast<int64_t>(stream.GetLength()))) {
-    SharedTable& table = TheSharedTable();
-    if (!table.inUse) {
-      table.inUse = true;
-      shared_ = &table.numbers;
+                                  kDecodeAllowancePerByte * static_cast<int64_t>(reader.GetLength()))) {
+    if (!g_sharedTable.inUse) {
+      g_sharedTable.inUse = true;
+      shared_ = &g_sharedTable.numbers;
     } else {
       own_ = std::make_unique<SharedNumbers>();
       shared_ = own_.get();
@@ -289,7 +293,7 @@ class Decoder {
   }
   ~Decoder() {
     shared_->Release();
-    if (!own_) TheSharedTable().inUse = false;
+    if (!own_) g_sharedTable.inUse = false;
   }
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -305,31 +309,31 @@ class Decoder {
       json_object* value = nullptr;
       switch (node.wire) {
         case Wire::Boolean:
-          value = Boolean(stream_.ReadByte() != 0);
+          value = Boolean(reader_.ReadByte() != 0);
           break;
         case Wire::Byte:
-          value = Integer(stream_.ReadByte());
+          value = Integer(reader_.ReadByte());
           break;
         case Wire::Double:
-          value = Real(stream_.ReadDouble());
+          value = Real(reader_.ReadDouble());
           break;
         case Wire::Float:
-          value = Real(static_cast<double>(stream_.ReadFloat()));
+          value = Real(static_cast<double>(reader_.ReadFloat()));
           break;
         case Wire::Int:
-          value = Integer(stream_.ReadInt());
+          value = Integer(reader_.ReadInt());
           break;
         case Wire::Long: {
-          const int32_t high = stream_.ReadInt();
-          const uint32_t low = static_cast<uint32_t>(stream_.ReadInt());
+          const int32_t high = reader_.ReadInt();
+          const uint32_t low = static_cast<uint32_t>(reader_.ReadInt());
           value = Real(static_cast<double>(high) * 4294967296.0 + static_cast<double>(low));
           break;
         }
         case Wire::Short:
-          value = Integer(stream_.ReadShort());
+          value = Integer(reader_.ReadShort());
           break;
         case Wire::String: {
-          const std::string text = stream_.ReadUTF();
+          const std::string text = ByteStream::Utf8ToText(reader_.ReadBytes(reader_.ReadUnsignedShort()));
           budget_ -= TextCost(text.size());
           value = json_object_new_string_len(text.data(), static_cast<int>(text.size()));
           break;
@@ -337,7 +341,7 @@ class Decoder {
         case Wire::Skip:
           continue;
         case Wire::List: {
-          const int32_t count = stream_.ReadUnsignedShort();
+          const int32_t count = reader_.ReadUnsignedShort();
           if (count == 0) {
             Release(accumulator);
             accumulator = json_object_new_array();
@@ -347,7 +351,7 @@ class Decoder {
             for (int32_t r = 0; r < count; ++r) {
               // A record that would start after the last byte is not made,
               // and none is made once the allowance is spent.
-              if (records.minBytes > 0 && stream_.BytesAvailable() <= 0) break;
+              if (records.minBytes > 0 && reader_.BytesAvailable() <= 0) break;
               if (budget_ < recordCost) break;
               budget_ -= recordCost;
               json_object* record = DecodeList(node.child);
@@ -386,7 +390,7 @@ class Decoder {
   }
   json_object* Boolean(bool flag) { return shared_->Boolean(flag); }
 
-  ByteStream& stream_;
+  StreamReader& reader_;
   const TypeProgram& program_;
   int64_t budget_;
   SharedNumbers* shared_ = nullptr;
@@ -427,7 +431,6 @@ struct IndexedModule {
 // whose number cuts to the id, and in its module the first action whose id
 // lies within 1e-7 of the action id.
 struct ProtocolIndex {
-  bool built = false;
   // The tables indexed; held, so that another table installed in their place
   // is told apart by its node.
   Json moduleIdTable, moduleTable;
@@ -436,7 +439,22 @@ struct ProtocolIndex {
   std::vector<IndexedAction> actions;
 };
 
-ProtocolIndex g_index;
+std::unique_ptr<ProtocolIndex> g_index;
+// The name of what the index does not know.
+const std::string kNoName;
+// Indexes replaced while decoded packets named by them still lived; they go
+// when the last decoded packet does.
+std::vector<std::unique_ptr<ProtocolIndex>> g_retiredIndexes;
+
+// Drops the current index, or keeps it aside while packets refer to it.
+void RetireIndex() {
+  if (!g_index) return;
+  if (PacketNamesHold::AnyAlive()) {
+    g_retiredIndexes.push_back(std::move(g_index));
+    PacketNamesHold::MarkRetired();
+  }
+  g_index.reset();
+}
 
 IndexedModule IndexModule(const std::string& name, std::vector<IndexedAction>& actions) {
   IndexedModule module;
@@ -463,7 +481,6 @@ IndexedModule IndexModule(const std::string& name, std::vector<IndexedAction>& a
 
 void BuildIndex(ProtocolIndex& index) {
   const ProtocolTables& tables = G().protocol;
-  index = ProtocolIndex();
   index.moduleIdTable = tables.moduleIdTable;
   index.moduleTable = tables.moduleTable;
   index.moduleById.fill(kNoEntry);
@@ -479,16 +496,18 @@ void BuildIndex(ProtocolIndex& index) {
       slot = known->second;
     }
   }
-  index.built = true;
 }
 
 const ProtocolIndex& CurrentIndex() {
   const ProtocolTables& tables = G().protocol;
-  if (!g_index.built || g_index.moduleIdTable.Raw() != tables.moduleIdTable.Raw() ||
-      g_index.moduleTable.Raw() != tables.moduleTable.Raw()) {
-    BuildIndex(g_index);
+  if (!g_index || g_index->moduleIdTable.Raw() != tables.moduleIdTable.Raw() ||
+      g_index->moduleTable.Raw() != tables.moduleTable.Raw()) {
+    RetireIndex();
+    auto index = std::make_unique<ProtocolIndex>();
+    BuildIndex(*index);
+    g_index = std::move(index);
   }
-  return g_index;
+  return *g_index;
 }
 
 // The module and the action that two ids name; either may be null.
@@ -525,7 +544,12 @@ void LogRefusalOnce(const std::string& key, const std::string& text) {
 
 void ResetRequestRefusalLog() { LoggedRefusals().clear(); }
 
-void ResetProtocolIndex() { g_index = ProtocolIndex(); }
+void ResetProtocolIndex() { RetireIndex(); }
+
+void PacketNamesHold::ReleaseRetired() {
+  retired_ = false;
+  g_retiredIndexes.clear();
+}
 
 PacketNames NamesOfIds(int moduleId, int actionId) {
   PacketNames names;
@@ -615,37 +639,38 @@ std::optional<std::string> BuildRequestPacket(std::string_view moduleName, std::
 
 Json DecodeTypedValues(ByteStream& stream, const Json& types) {
   const TypeProgram program = CompileTypes(types);
-  Decoder decoder(stream, program);
-  return Json::Adopt(decoder.DecodeList(0));
+  StreamReader reader = stream.Reader();
+  Json values;
+  {
+    Decoder decoder(reader, program);
+    values = Json::Adopt(decoder.DecodeList(0));
+  }
+  stream.SetPosition(reader.GetPosition());
+  return values;
 }
 
 DecodedPacket DecodePacket(std::string_view bytes) {
-  ByteStream stream(bytes);
-  return DecodePacketBytes(stream);
-}
-
-DecodedPacket DecodePacketBytes(ByteStream& stream) {
-  DecodedPacket packet;
-  int m = stream.ReadByte();
-  int a = stream.ReadByte();
+  // The packet is read where it lies; only a compressed one is copied, as
+  // it is inflated.
+  StreamReader reader(bytes);
+  std::string inflated;
+  int m = reader.ReadByte();
+  int a = reader.ReadByte();
   if (m == 0x78 && a == 0x9C) {
-    const std::string inflated = ZlibUncompress(stream.View(), kPacketInflateCap);
+    inflated = ZlibUncompress(bytes, kPacketInflateCap);
     // A stream that does not inflate is dropped rather than read as the
     // action 0 of module 0.
-    if (inflated.empty()) return packet;
-    stream.SetData(inflated);
-    m = stream.ReadByte();
-    a = stream.ReadByte();
+    if (inflated.empty()) return DecodedPacket{kNoName, kNoName, {}, {}};
+    reader = StreamReader(inflated);
+    m = reader.ReadByte();
+    a = reader.ReadByte();
   }
 
   const IndexEntry found = FindInIndex(m, a);
-  if (!found.module) return packet;
-  packet.moduleName = found.module->name;
-  if (!found.action) return packet;
-  packet.actionName = found.action->name;
-  Decoder decoder(stream, found.action->program);
-  packet.body = Json::Adopt(decoder.DecodeList(0));
-  return packet;
+  if (!found.module) return DecodedPacket{kNoName, kNoName, {}, {}};
+  if (!found.action) return DecodedPacket{found.module->name, kNoName, {}, {}};
+  Decoder decoder(reader, found.action->program);
+  return DecodedPacket{found.module->name, found.action->name, Json::Adopt(decoder.DecodeList(0)), {}};
 }
 
 }  // namespace yz

@@ -23,10 +23,37 @@ inline constexpr std::size_t kMaxWireCount = 65535;
 // treated as a type outside the table (no bytes, no value).
 inline constexpr int kMaxTypeDepth = 16;
 
+// Keeps alive the names that decoded packets refer to. The names belong to
+// the codec's index of the installed description; when another description
+// is installed while decoded packets live (a handler waiting for a reply may
+// see a new login), the old index is kept until the last of them is gone.
+// Decoding runs on the GUI thread only, so the count is a plain one.
+class PacketNamesHold {
+ public:
+  PacketNamesHold() noexcept { ++alive_; }
+  PacketNamesHold(const PacketNamesHold&) noexcept : PacketNamesHold() {}
+  PacketNamesHold& operator=(const PacketNamesHold&) noexcept { return *this; }
+  ~PacketNamesHold() {
+    if (--alive_ == 0 && retired_) ReleaseRetired();
+  }
+
+  // Whether an index must be kept rather than dropped when it is replaced.
+  static bool AnyAlive() { return alive_ > 0; }
+  static void MarkRetired() { retired_ = true; }
+
+ private:
+  static void ReleaseRetired();
+  static inline int alive_ = 0;
+  static inline bool retired_ = false;
+};
+
+// One packet as the installed description names it. The names stay as they
+// were for as long as the packet lives.
 struct DecodedPacket {
-  std::string moduleName;  // "" when the module id is unknown
-  std::string actionName;  // "" when the module or the action id is unknown
-  Json body;               // an array; empty when the packet was not recognised
+  const std::string& moduleName;  // "" when the module id is unknown
+  const std::string& actionName;  // "" when the module or the action id is unknown
+  Json body;                      // an array; empty when the packet was not recognised
+  PacketNamesHold hold;
 };
 
 // What a decoded body may cost in memory: 32 times the bytes it was read
@@ -66,11 +93,8 @@ EncodedBody EncodeTypedValues(const Json& values, const Json& types);
 // written before the first value.
 inline EncodedBody EncodeRequestBody(const Json& values, const Json& types) { return EncodeTypedValues(values, types); }
 
-// The bytes of one packet after its length field.
+// The bytes of one packet after its length field, read where they lie.
 DecodedPacket DecodePacket(std::string_view bytes);
-// The same from a stream at position 0; a compressed packet replaces the
-// stream's bytes with the inflated ones.
-DecodedPacket DecodePacketBytes(ByteStream& stream);
 
 // Values of a type list read from the stream's position, one array element
 // per type except JSONUtil and names outside the table; list positions of one
