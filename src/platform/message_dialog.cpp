@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "platform/pump.h"
+
 namespace yz {
 namespace {
 
@@ -37,6 +39,9 @@ class QtDialogs final : public Dialogs {
     QPointer<QMessageBox> box =
         new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), buttons, parent);
     box->setTextFormat(Qt::PlainText);
+    // The box's loop runs the window's events: what they are owed is paid
+    // first, as before every round of a wait.
+    RunEventPassHook();
     const int result = box->exec();
     if (box) box->deleteLater();
     return result;

@@ -46,12 +46,8 @@ bool g_quitting = false;
 EventPassHook g_eventPassHook = nullptr;
 uint64_t g_eventPasses = 0;
 
-void PayEventPassHook() {
-  if (g_eventPassHook) g_eventPassHook();
-}
-
 void RunPump(int ms) {
-  PayEventPassHook();
+  RunEventPassHook();
   ++g_eventPasses;
   CurrentPump().Run(ms);
 }
@@ -63,6 +59,9 @@ void SetPump(Pump* pump) { g_pump = pump ? pump : &g_eventLoopPump; }
 
 void SetEventPassHook(EventPassHook hook) { g_eventPassHook = hook; }
 void RunEventPass() { RunPump(0); }
+void RunEventPassHook() {
+  if (g_eventPassHook) g_eventPassHook();
+}
 uint64_t EventPassCount() { return g_eventPasses; }
 
 bool IsQuitting() { return g_quitting; }

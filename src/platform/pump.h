@@ -37,6 +37,9 @@ using EventPassHook = void (*)();
 void SetEventPassHook(EventPassHook hook);
 // Runs the hook, then processes the pending events once.
 void RunEventPass();
+// Runs the hook alone: for event loops that do not go through the pump (a
+// modal dialog's own loop).
+void RunEventPassHook();
 // How many rounds of events waits and RunEventPass have run so far; a
 // caller compares two readings to learn whether events ran in between.
 uint64_t EventPassCount();
