@@ -12,19 +12,17 @@ struct NameHash {
   std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
-struct DispatcherLookup {
-  std::string moduleName;
-  const ReplyDispatcher* found = nullptr;  // an entry of the table, which never loses one
-};
-
 struct Registries {
   // Looked up for every packet that arrives.
   std::unordered_map<std::string, ReplyDispatcher, NameHash, std::equal_to<>> dispatchers;
-  std::optional<DispatcherLookup> lastDispatcherLookup;
   std::map<std::string, Routine, std::less<>> routines;
   std::map<TimerHook, std::function<void()>> timers;
   std::map<std::string, PostLoginStep, std::less<>> postLogin;
 };
+
+// Counts the changes to the reply dispatchers, the registries' clearing
+// included.
+uint64_t g_dispatcherVersion = 0;
 
 Registries& R() {
   static Registries registries;
@@ -34,21 +32,16 @@ Registries& R() {
 }  // namespace
 
 void RegisterReplyDispatcher(std::string_view moduleName, ReplyDispatcher dispatcher) {
-  Registries& registries = R();
-  registries.dispatchers[std::string(moduleName)] = std::move(dispatcher);
-  registries.lastDispatcherLookup.reset();
+  R().dispatchers[std::string(moduleName)] = std::move(dispatcher);
+  ++g_dispatcherVersion;
 }
 
 const ReplyDispatcher* FindReplyDispatcher(std::string_view moduleName) {
-  Registries& registries = R();
-  // Packets come in runs of one module: the last answer is kept.
-  std::optional<DispatcherLookup>& last = registries.lastDispatcherLookup;
-  if (last && last->moduleName == moduleName) return last->found;
-  const auto it = registries.dispatchers.find(moduleName);
-  const ReplyDispatcher* found = it == registries.dispatchers.end() ? nullptr : &it->second;
-  last = DispatcherLookup{std::string(moduleName), found};
-  return found;
+  const auto it = R().dispatchers.find(moduleName);
+  return it == R().dispatchers.end() ? nullptr : &it->second;
 }
+
+uint64_t ReplyDispatcherVersion() { return g_dispatcherVersion; }
 
 void RegisterRoutine(std::string_view name, Routine routine) { R().routines[std::string(name)] = std::move(routine); }
 
@@ -80,6 +73,9 @@ bool RunPostLoginRequest(std::string_view name, SessionContext& session, std::op
   return true;
 }
 
-void ClearRegistries() { R() = Registries{}; }
+void ClearRegistries() {
+  R() = Registries{};
+  ++g_dispatcherVersion;
+}
 
 }  // namespace yz

@@ -19,8 +19,12 @@ struct SessionContext;
 // Reply dispatcher of one module: (session, action name, decoded body).
 using ReplyDispatcher = std::function<void(SessionContext&, const std::string&, const Json&)>;
 void RegisterReplyDispatcher(std::string_view moduleName, ReplyDispatcher dispatcher);
-// nullptr when the module has none.
+// nullptr when the module has none. The entry stays where it is until the
+// registries are cleared.
 const ReplyDispatcher* FindReplyDispatcher(std::string_view moduleName);
+// Changes whenever a dispatcher is registered or the registries are cleared:
+// an answer of FindReplyDispatcher holds while it stays the same.
+uint64_t ReplyDispatcherVersion();
 
 // Automation routine by name ("RunWorldBoss", "RunHerbFarm", …).
 using Routine = std::function<void(SessionContext&)>;

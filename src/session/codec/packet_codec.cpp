@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -409,7 +410,6 @@ int ModuleIdOfKey(const char* key) {
 // ---- The description's index ------------------------------------------------
 
 constexpr int kIdCount = 256;
-constexpr int32_t kNoEntry = -1;
 
 // The action an id names: within 1e-7 of the id; a missing id reads 0.
 bool ActionIdMatches(double id, int actionId) { return std::fabs(id - static_cast<double>(actionId)) <= 1e-7; }
@@ -422,24 +422,27 @@ struct IndexedAction {
 
 struct IndexedModule {
   std::string name;
-  std::array<int32_t, kIdCount> actionById;  // into ProtocolIndex::actions
+  std::array<const IndexedAction*, kIdCount> actionById{};  // null: no action of that id
 };
 
 // Module id -> module and action id -> action of the installed description,
 // so that a packet is named by two array loads. Each slot holds what a walk
 // through the description in its own order finds first: the first "Mod" key
 // whose number cuts to the id, and in its module the first action whose id
-// lies within 1e-7 of the action id.
+// lies within 1e-7 of the action id. The slots point straight at their
+// entries, which the deques keep in place.
 struct ProtocolIndex {
   // The tables indexed; held, so that another table installed in their place
   // is told apart by its node.
   Json moduleIdTable, moduleTable;
-  std::array<int32_t, kIdCount> moduleById{};  // into modules
-  std::vector<IndexedModule> modules;
-  std::vector<IndexedAction> actions;
+  // Null: no "Mod" key gives the id, or the first one names "" (no module).
+  std::array<const IndexedModule*, kIdCount> moduleById{};
+  std::deque<IndexedModule> modules;
+  std::deque<IndexedAction> actions;
 };
 
 std::unique_ptr<ProtocolIndex> g_index;
+uint64_t g_indexGeneration = 0;
 // The name of what the index does not know.
 const std::string kNoName;
 // Indexes replaced while decoded packets named by them still lived; they go
@@ -456,10 +459,9 @@ void RetireIndex() {
   g_index.reset();
 }
 
-IndexedModule IndexModule(const std::string& name, std::vector<IndexedAction>& actions) {
-  IndexedModule module;
+const IndexedModule& IndexModule(const std::string& name, ProtocolIndex& index) {
+  IndexedModule& module = index.modules.emplace_back();
   module.name = name;
-  module.actionById.fill(kNoEntry);
   json_object* entries = G().protocol.moduleTable.Get(name).Get("Object").Raw();
   if (!entries || !json_object_is_type(entries, json_type_object)) return module;
   json_object_object_foreach(entries, actionName, action) {
@@ -467,14 +469,13 @@ IndexedModule IndexModule(const std::string& name, std::vector<IndexedAction>& a
     const double id = entry.Get("action").AsDouble();
     const double nearest = std::nearbyint(id);
     if (!(nearest >= 0 && nearest < kIdCount) || !ActionIdMatches(id, static_cast<int>(nearest))) continue;
-    int32_t& slot = module.actionById[static_cast<std::size_t>(nearest)];
-    if (slot != kNoEntry) continue;
-    slot = static_cast<int32_t>(actions.size());
-    IndexedAction indexed;
+    const IndexedAction*& slot = module.actionById[static_cast<std::size_t>(nearest)];
+    if (slot) continue;
+    IndexedAction& indexed = index.actions.emplace_back();
     indexed.name = actionName;
     indexed.response = entry.Get("response");
     indexed.program = CompileTypes(indexed.response);
-    actions.push_back(std::move(indexed));
+    slot = &indexed;
   }
   return module;
 }
@@ -483,17 +484,18 @@ void BuildIndex(ProtocolIndex& index) {
   const ProtocolTables& tables = G().protocol;
   index.moduleIdTable = tables.moduleIdTable;
   index.moduleTable = tables.moduleTable;
-  index.moduleById.fill(kNoEntry);
   json_object* ids = tables.moduleIdTable.Raw();
   if (ids && json_object_is_type(ids, json_type_object)) {
-    std::map<std::string, int32_t, std::less<>> byName;  // a module named by two ids is indexed once
+    std::array<bool, kIdCount> claimed{};
+    std::map<std::string, const IndexedModule*, std::less<>> byName;  // a module named by two ids is indexed once
     json_object_object_foreach(ids, key, value) {
-      int32_t& slot = index.moduleById[static_cast<std::size_t>(ModuleIdOfKey(key))];
-      if (slot != kNoEntry) continue;
+      const std::size_t id = static_cast<std::size_t>(ModuleIdOfKey(key));
+      if (claimed[id]) continue;
+      claimed[id] = true;
       const std::string name = Json::Share(value).AsString();
-      const auto [known, added] = byName.try_emplace(name, static_cast<int32_t>(index.modules.size()));
-      if (added) index.modules.push_back(IndexModule(name, index.actions));
-      slot = known->second;
+      const auto [known, added] = byName.try_emplace(name, nullptr);
+      if (added) known->second = &IndexModule(name, index);
+      if (!name.empty()) index.moduleById[id] = known->second;
     }
   }
 }
@@ -506,6 +508,7 @@ const ProtocolIndex& CurrentIndex() {
     auto index = std::make_unique<ProtocolIndex>();
     BuildIndex(*index);
     g_index = std::move(index);
+    ++g_indexGeneration;
   }
   return *g_index;
 }
@@ -519,13 +522,8 @@ struct IndexEntry {
 IndexEntry FindInIndex(int moduleId, int actionId) {
   IndexEntry found;
   if (moduleId < 0 || moduleId >= kIdCount || actionId < 0 || actionId >= kIdCount) return found;
-  const ProtocolIndex& index = CurrentIndex();
-  const int32_t module = index.moduleById[static_cast<std::size_t>(moduleId)];
-  // A module whose name reads "" is no module.
-  if (module == kNoEntry || index.modules[static_cast<std::size_t>(module)].name.empty()) return found;
-  found.module = &index.modules[static_cast<std::size_t>(module)];
-  const int32_t action = found.module->actionById[static_cast<std::size_t>(actionId)];
-  if (action != kNoEntry) found.action = &index.actions[static_cast<std::size_t>(action)];
+  found.module = CurrentIndex().moduleById[static_cast<std::size_t>(moduleId)];
+  if (found.module) found.action = found.module->actionById[static_cast<std::size_t>(actionId)];
   return found;
 }
 
@@ -545,6 +543,8 @@ void LogRefusalOnce(const std::string& key, const std::string& text) {
 void ResetRequestRefusalLog() { LoggedRefusals().clear(); }
 
 void ResetProtocolIndex() { RetireIndex(); }
+
+uint64_t ProtocolIndexGeneration() { return g_indexGeneration; }
 
 void PacketNamesHold::ReleaseRetired() {
   retired_ = false;

@@ -125,6 +125,9 @@ struct PacketNames {
 PacketNames NamesOfIds(int moduleId, int actionId);
 // By walking the description as it stands; what the index must agree with.
 PacketNames NamesOfIdsBySearch(int moduleId, int actionId);
+// Counts the indexes made so far. Within one index a name is told by its
+// address: a decoded packet's moduleName refers to one string per module.
+uint64_t ProtocolIndexGeneration();
 // Drops the index; the next packet indexes the installed description anew.
 // Installing a description and setting the wire type names call this.
 void ResetProtocolIndex();

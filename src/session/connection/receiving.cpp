@@ -66,6 +66,34 @@ void OweRedraw(SessionContext& session) {
   g_redrawOwedTo = &session;
 }
 
+// Where packets of one module go. Packets come in runs of one module, so
+// the last answer is kept: it holds while the codec's index and the
+// dispatchers stay the same, and within one index a module name is told by
+// its address.
+struct ModuleRoute {
+  const std::string* moduleName = nullptr;
+  uint64_t indexGeneration = 0;
+  uint64_t dispatcherVersion = 0;
+  bool chat = false;
+  bool player = false;
+  const ReplyDispatcher* dispatcher = nullptr;
+};
+
+const ModuleRoute& RouteOfModule(const std::string& moduleName) {
+  static ModuleRoute last;
+  const uint64_t generation = ProtocolIndexGeneration();
+  const uint64_t version = ReplyDispatcherVersion();
+  if (last.moduleName != &moduleName || last.indexGeneration != generation || last.dispatcherVersion != version) {
+    last = ModuleRoute{&moduleName,
+                       generation,
+                       version,
+                       moduleName == kChatModule,
+                       moduleName == kPlayerModule,
+                       FindReplyDispatcher(moduleName)};
+  }
+  return last;
+}
+
 // The big-endian length field at offset, as ByteStream::ReadInt reads it,
 // without copying the four bytes into a stream of their own.
 int32_t LengthAt(const std::string& buffer, std::size_t offset) {
@@ -226,13 +254,15 @@ void RoutePacket(SessionContext& session, std::string_view packetBytes) {
   // Only the action name is compared: a reply of the same name from another
   // module ends the wait as well.
   if (packet.actionName == session.connection.pendingAction) session.connection.replyWait = 0;
-  if (packet.moduleName == kChatModule) return;
-  if (const ReplyDispatcher* found = FindReplyDispatcher(packet.moduleName)) {
+  // A copy: packets routed inside the handler's wait replace the kept one.
+  const ModuleRoute route = RouteOfModule(packet.moduleName);
+  if (route.chat) return;
+  if (route.dispatcher) {
     // A copy: the handler may wait, and the registry may change meanwhile.
-    const ReplyDispatcher dispatcher = *found;
+    const ReplyDispatcher dispatcher = *route.dispatcher;
     if (dispatcher) dispatcher(session, packet.actionName, packet.body);
   }
-  if (packet.moduleName == kPlayerModule) {
+  if (route.player) {
     // Inside a cutting pass the redraw waits for the events to run, so a
     // burst of player packets costs one redraw per round of events.
     if (g_cuttingDepth > 0) {
