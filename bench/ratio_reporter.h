@@ -34,16 +34,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 // Runs the benchmarks the command line selects and gives each one's fastest
 // real time per iteration, by name. Unless the command line says otherwise,
-// every benchmark runs five times, interleaved with the others.
+// every benchmark runs ten short times, interleaved with the others.
 inline std::map<std::string, double> RunBenchmarks(int& argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   const auto given = [&](std::string_view flag) {
     return std::any_of(args.begin(), args.end(),
                        [&](const char* arg) { return std::string_view(arg).starts_with(flag); });
   };
-  static char repetitions[] = "--benchmark_repetitions=5";
+  static char repetitions[] = "--benchmark_repetitions=10";
+  static char shortRuns[] = "--benchmark_min_time=0.2";
   static char interleaving[] = "--benchmark_enable_random_interleaving=true";
   if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+  if (!given("--benchmark_min_time")) args.push_back(shortRuns);
   if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleaving);
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);

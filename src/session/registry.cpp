@@ -20,10 +20,6 @@ struct Registries {
   std::map<std::string, PostLoginStep, std::less<>> postLogin;
 };
 
-// Counts the changes to the reply dispatchers, the registries' clearing
-// included.
-uint64_t g_dispatcherVersion = 0;
-
 Registries& R() {
   static Registries registries;
   return registries;
@@ -33,15 +29,13 @@ Registries& R() {
 
 void RegisterReplyDispatcher(std::string_view moduleName, ReplyDispatcher dispatcher) {
   R().dispatchers[std::string(moduleName)] = std::move(dispatcher);
-  ++g_dispatcherVersion;
+  ++detail::g_replyDispatcherVersion;
 }
 
 const ReplyDispatcher* FindReplyDispatcher(std::string_view moduleName) {
   const auto it = R().dispatchers.find(moduleName);
   return it == R().dispatchers.end() ? nullptr : &it->second;
 }
-
-uint64_t ReplyDispatcherVersion() { return g_dispatcherVersion; }
 
 void RegisterRoutine(std::string_view name, Routine routine) { R().routines[std::string(name)] = std::move(routine); }
 
@@ -75,7 +69,7 @@ bool RunPostLoginRequest(std::string_view name, SessionContext& session, std::op
 
 void ClearRegistries() {
   R() = Registries{};
-  ++g_dispatcherVersion;
+  ++detail::g_replyDispatcherVersion;
 }
 
 }  // namespace yz

@@ -24,7 +24,10 @@ void RegisterReplyDispatcher(std::string_view moduleName, ReplyDispatcher dispat
 const ReplyDispatcher* FindReplyDispatcher(std::string_view moduleName);
 // Changes whenever a dispatcher is registered or the registries are cleared:
 // an answer of FindReplyDispatcher holds while it stays the same.
-uint64_t ReplyDispatcherVersion();
+namespace detail {
+inline uint64_t g_replyDispatcherVersion = 0;
+}
+inline uint64_t ReplyDispatcherVersion() { return detail::g_replyDispatcherVersion; }
 
 // Automation routine by name ("RunWorldBoss", "RunHerbFarm", …).
 using Routine = std::function<void(SessionContext&)>;

@@ -281,7 +281,7 @@ class Decoder {
  public:
   Decoder(StreamReader& reader, const TypeProgram& program)
       : reader_(reader),
-        program_(program),
+        lists_(program.lists.data()),
         budget_(std::max<int64_t>(kMinDecodeAllowance,
                                   kDecodeAllowancePerByte * static_cast<int64_t>(reader.GetLength()))) {
     if (!g_sharedTable.inUse) {
@@ -301,7 +301,7 @@ class Decoder {
 
   // A new array with one reference, owned by the caller.
   json_object* DecodeList(int listIndex) {
-    const TypeList& list = program_.lists[static_cast<std::size_t>(listIndex)];
+    const TypeList& list = lists_[listIndex];
     // One slot more than the values: json-c grows an array whose every slot
     // is taken on the next add, and would reallocate it for the last value.
     json_object* result = json_object_new_array_ext(static_cast<int>(list.nodes.size()) + 1);
@@ -347,7 +347,7 @@ class Decoder {
             Release(accumulator);
             accumulator = json_object_new_array();
           } else {
-            const TypeList& records = program_.lists[static_cast<std::size_t>(node.child)];
+            const TypeList& records = lists_[node.child];
             const int64_t recordCost = RecordCost(records.nodes.size());
             for (int32_t r = 0; r < count; ++r) {
               // A record that would start after the last byte is not made,
@@ -392,7 +392,7 @@ class Decoder {
   json_object* Boolean(bool flag) { return shared_->Boolean(flag); }
 
   StreamReader& reader_;
-  const TypeProgram& program_;
+  const TypeList* lists_;  // the program's
   int64_t budget_;
   SharedNumbers* shared_ = nullptr;
   std::unique_ptr<SharedNumbers> own_;  // only while the shared table is taken
@@ -442,7 +442,6 @@ struct ProtocolIndex {
 };
 
 std::unique_ptr<ProtocolIndex> g_index;
-uint64_t g_indexGeneration = 0;
 // The name of what the index does not know.
 const std::string kNoName;
 // Indexes replaced while decoded packets named by them still lived; they go
@@ -508,7 +507,7 @@ const ProtocolIndex& CurrentIndex() {
     auto index = std::make_unique<ProtocolIndex>();
     BuildIndex(*index);
     g_index = std::move(index);
-    ++g_indexGeneration;
+    ++detail::g_protocolIndexGeneration;
   }
   return *g_index;
 }
@@ -543,8 +542,6 @@ void LogRefusalOnce(const std::string& key, const std::string& text) {
 void ResetRequestRefusalLog() { LoggedRefusals().clear(); }
 
 void ResetProtocolIndex() { RetireIndex(); }
-
-uint64_t ProtocolIndexGeneration() { return g_indexGeneration; }
 
 void PacketNamesHold::ReleaseRetired() {
   retired_ = false;
@@ -649,28 +646,34 @@ Json DecodeTypedValues(ByteStream& stream, const Json& types) {
   return values;
 }
 
-DecodedPacket DecodePacket(std::string_view bytes) {
-  // The packet is read where it lies; only a compressed one is copied, as
-  // it is inflated.
-  StreamReader reader(bytes);
-  std::string inflated;
-  int m = reader.ReadByte();
-  int a = reader.ReadByte();
-  if (m == 0x78 && a == 0x9C) {
-    inflated = ZlibUncompress(bytes, kPacketInflateCap);
-    // A stream that does not inflate is dropped rather than read as the
-    // action 0 of module 0.
-    if (inflated.empty()) return DecodedPacket{kNoName, kNoName, {}, {}};
-    reader = StreamReader(inflated);
-    m = reader.ReadByte();
-    a = reader.ReadByte();
-  }
+namespace {
 
+// A packet whose module and action ids the reader is at.
+DecodedPacket DecodeNamedPacket(StreamReader& reader) {
+  const int m = reader.ReadByte();
+  const int a = reader.ReadByte();
   const IndexEntry found = FindInIndex(m, a);
   if (!found.module) return DecodedPacket{kNoName, kNoName, {}, {}};
   if (!found.action) return DecodedPacket{found.module->name, kNoName, {}, {}};
   Decoder decoder(reader, found.action->program);
   return DecodedPacket{found.module->name, found.action->name, Json::Adopt(decoder.DecodeList(0)), {}};
+}
+
+}  // namespace
+
+DecodedPacket DecodePacket(std::string_view bytes) {
+  if (bytes.starts_with("\x78\x9C")) {
+    const std::string inflated = ZlibUncompress(bytes, kPacketInflateCap);
+    // A stream that does not inflate is dropped rather than read as the
+    // action 0 of module 0.
+    if (inflated.empty()) return DecodedPacket{kNoName, kNoName, {}, {}};
+    StreamReader reader(inflated);
+    return DecodeNamedPacket(reader);
+  }
+  // The packet is read where it lies; only a compressed one is copied, as
+  // it is inflated.
+  StreamReader reader(bytes);
+  return DecodeNamedPacket(reader);
 }
 
 }  // namespace yz

@@ -127,7 +127,10 @@ PacketNames NamesOfIds(int moduleId, int actionId);
 PacketNames NamesOfIdsBySearch(int moduleId, int actionId);
 // Counts the indexes made so far. Within one index a name is told by its
 // address: a decoded packet's moduleName refers to one string per module.
-uint64_t ProtocolIndexGeneration();
+namespace detail {
+inline uint64_t g_protocolIndexGeneration = 0;
+}
+inline uint64_t ProtocolIndexGeneration() { return detail::g_protocolIndexGeneration; }
 // Drops the index; the next packet indexes the installed description anew.
 // Installing a description and setting the wire type names call this.
 void ResetProtocolIndex();
