@@ -1,20 +1,12 @@
 #include "session/registry.h"
 
 #include <map>
-#include <unordered_map>
 
 namespace yz {
 namespace {
 
-// Looks a name up by any kind of text, without making a string of it.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
 struct Registries {
-  // Looked up for every packet that arrives.
-  std::unordered_map<std::string, ReplyDispatcher, NameHash, std::equal_to<>> dispatchers;
+  std::map<std::string, ReplyDispatcher, std::less<>> dispatchers;
   std::map<std::string, Routine, std::less<>> routines;
   std::map<TimerHook, std::function<void()>> timers;
   std::map<std::string, PostLoginStep, std::less<>> postLogin;

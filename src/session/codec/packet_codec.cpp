@@ -492,9 +492,10 @@ void BuildIndex(ProtocolIndex& index) {
       if (claimed[id]) continue;
       claimed[id] = true;
       const std::string name = Json::Share(value).AsString();
+      if (name.empty()) continue;  // no module, but the id stays taken
       const auto [known, added] = byName.try_emplace(name, nullptr);
       if (added) known->second = &IndexModule(name, index);
-      if (!name.empty()) index.moduleById[id] = known->second;
+      index.moduleById[id] = known->second;
     }
   }
 }
@@ -504,9 +505,8 @@ const ProtocolIndex& CurrentIndex() {
   if (!g_index || g_index->moduleIdTable.Raw() != tables.moduleIdTable.Raw() ||
       g_index->moduleTable.Raw() != tables.moduleTable.Raw()) {
     RetireIndex();
-    auto index = std::make_unique<ProtocolIndex>();
-    BuildIndex(*index);
-    g_index = std::move(index);
+    g_index = std::make_unique<ProtocolIndex>();
+    BuildIndex(*g_index);
     ++detail::g_protocolIndexGeneration;
   }
   return *g_index;

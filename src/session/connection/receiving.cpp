@@ -79,7 +79,7 @@ struct ModuleRoute {
   const ReplyDispatcher* dispatcher = nullptr;
 };
 
-const ModuleRoute& RouteOfModule(const std::string& moduleName) {
+ModuleRoute RouteOfModule(const std::string& moduleName) {
   static ModuleRoute last;
   const uint64_t generation = ProtocolIndexGeneration();
   const uint64_t version = ReplyDispatcherVersion();
@@ -254,7 +254,7 @@ void RoutePacket(SessionContext& session, std::string_view packetBytes) {
   // Only the action name is compared: a reply of the same name from another
   // module ends the wait as well.
   if (packet.actionName == session.connection.pendingAction) session.connection.replyWait = 0;
-  // A copy: packets routed inside the handler's wait replace the kept one.
+  // A copy: packets routed inside the handler's wait replace the kept answer.
   const ModuleRoute route = RouteOfModule(packet.moduleName);
   if (route.chat) return;
   if (route.dispatcher) {
