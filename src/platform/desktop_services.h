@@ -20,9 +20,11 @@ class UrlOpener {
 class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
-  // Starts program with these arguments (no shell), detached from this one;
-  // true when it started.
-  virtual bool Launch(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  // Starts the program file that the open descriptor programFd holds, not
+  // whatever stands at its path by then, with these arguments (no shell),
+  // detached from this one; program is its path, the new program's own
+  // name. True when it started.
+  virtual bool Launch(int programFd, const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 UrlOpener& CurrentUrlOpener();
@@ -32,7 +34,7 @@ ProcessLauncher& CurrentProcessLauncher();
 void SetProcessLauncher(ProcessLauncher* launcher);         // nullptr restores the default
 void SetDefaultProcessLauncher(ProcessLauncher* launcher);  // nullptr restores the model's own
 
-// The real launcher, on QProcess.
+// The real launcher: fork and execute the descriptor.
 ProcessLauncher& SystemProcessLauncher();
 
 }  // namespace yz

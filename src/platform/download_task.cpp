@@ -11,9 +11,13 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/curl_web.h"
+#include "platform/files.h"
+#include "platform/http_worker.h"
+#include "platform/signature.h"
 
 namespace yz {
 
@@ -31,7 +35,7 @@ struct DownloadJob {
   std::atomic<int32_t> speed{0};
   std::atomic<int32_t> retries{0};
   std::atomic<bool> ended{false};
-  std::atomic<bool> succeeded{false};
+  std::atomic<DownloadResult> result{DownloadResult::None};
 };
 
 struct DownloadEngine {
@@ -65,7 +69,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 std::once_flag g_curlInit;
 
-enum class Attempt { Complete, Retry, GiveUp, Stopped };
+enum class Attempt { Complete, Retry, GiveUp, WrongSize, Stopped };
+
+// A signature file is 64 bytes; anything much longer is not one.
+constexpr std::size_t kSignatureBodyLimit = 128;
 
 // Hands an event to the callback unless a newer task has begun since.
 void Deliver(DownloadEngine& engine, DownloadJob& job, int32_t kind, int64_t value) {
@@ -99,13 +106,19 @@ struct AttemptState {
   CURL* curl = nullptr;
   int fd = -1;
   int64_t offset = 0;        // bytes already in the part file when the attempt began
+  int64_t fileBytes = 0;     // bytes in the part file now
+  int64_t limit = 0;         // bytes the part file may hold
   int64_t rangeStart = -1;   // start of the answer's Content-Range, -1 when none
   bool headChecked = false;  // the status of the answer was looked at
   bool refused = false;      // the answer's status or range was not acceptable
+  bool wrongSize = false;    // the answer sent or announced another size
   bool writeFailed = false;
   int64_t lastTotal = -1;
   int64_t lastSeenBytes = -1;
   SteadyClock::time_point lastByteAt = SteadyClock::now();
+  // The lowest-rate window: when it began and the bytes seen by then.
+  SteadyClock::time_point windowStart = SteadyClock::now();
+  int64_t windowBytes = 0;
 };
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -125,9 +138,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Whether a file of this many bytes may be taken.
+bool SizeAllowed(const DownloadJob& job, int64_t bytes) {
+  return bytes <= job.options.maxFileBytes && (job.expectedBytes < 0 || bytes == job.expectedBytes);
+}
+
 // Looks at the answer's status before its first body byte: a whole file
 // restarts the part file, a range must continue it exactly, anything else
-// is refused.
+// is refused. An announced length must make up the listed size.
 bool AcceptHead(AttemptState& state) {
   state.headChecked = true;
   long status = 0;
@@ -136,6 +154,7 @@ bool AcceptHead(AttemptState& state) {
   if (status == 200) {
     if (state.offset > 0 && ftruncate(state.fd, 0) != 0) return false;
     state.offset = 0;
+    state.fileBytes = 0;
     state.job->done.store(0);
   } else if (status == 206 && state.rangeStart == state.offset) {
     base = state.offset;
@@ -144,6 +163,10 @@ bool AcceptHead(AttemptState& state) {
   }
   curl_off_t length = -1;
   curl_easy_getinfo(state.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length >= 0 && !SizeAllowed(*state.job, base + length)) {
+    state.wrongSize = true;
+    return false;
+  }
   if (length >= 0 && base + length != state.lastTotal) {
     state.lastTotal = base + length;
     Deliver(*state.engine, *state.job, kDownloadEventTotal, state.lastTotal);
@@ -159,6 +182,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   const size_t total = size * count;
+  // Not one byte past what the file may hold reaches the disk.
+  if (static_cast<int64_t>(total) > state->limit - state->fileBytes) {
+    state->wrongSize = true;
+    return 0;
+  }
   size_t written = 0;
   while (written < total) {
     const ssize_t n = write(state->fd, data + written, total - written);
@@ -168,6 +196,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     }
     written += static_cast<size_t>(n);
   }
+  state->fileBytes += static_cast<int64_t>(total);
   state->job->done.fetch_add(static_cast<int64_t>(total));
   return total;
 }
@@ -179,9 +208,18 @@ int OnProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
   curl_off_t speed = 0;
   curl_easy_getinfo(state->curl, CURLINFO_SPEED_DOWNLOAD_T, &speed);
   job.speed.store(static_cast<int32_t>(std::min<curl_off_t>(speed, INT32_MAX)));
-  // A slow link may take as long as it needs; only a link that moves no
-  // byte for the set time ends the attempt.
   const SteadyClock::time_point at = SteadyClock::now();
+  // A link slower than the lowest rate over a whole window ends the
+  // attempt, however steadily its bytes trickle in.
+  const DownloadOptions& o = job.options;
+  if (o.lowSpeedBytes > 0 && o.lowSpeedWindowMs > 0 &&
+      at - state->windowStart >= std::chrono::milliseconds(o.lowSpeedWindowMs)) {
+    if ((now - state->windowBytes) * 1000 < static_cast<int64_t>(o.lowSpeedBytes) * o.lowSpeedWindowMs) return 1;
+    state->windowStart = at;
+    state->windowBytes = now;
+  }
+  // Otherwise a slow link may take as long as it needs; a link that moves
+  // no byte for the set time ends the attempt.
   if (now != state->lastSeenBytes) {
     state->lastSeenBytes = now;
     state->lastByteAt = at;
@@ -198,6 +236,9 @@ Attempt RunAttempt(DownloadEngine& engine, DownloadJob& job, int fd) {
   state.job = &job;
   state.fd = fd;
   state.offset = std::max<int64_t>(FileSize(fd), 0);
+  state.fileBytes = state.offset;
+  state.limit =
+      job.expectedBytes >= 0 ? std::min(job.expectedBytes, job.options.maxFileBytes) : job.options.maxFileBytes;
   job.done.store(state.offset);
   CURL* curl = curl_easy_init();
   if (!curl) return Attempt::Retry;
@@ -229,6 +270,7 @@ Attempt RunAttempt(DownloadEngine& engine, DownloadJob& job, int fd) {
   job.speed.store(0);
 
   if (job.stop.load()) return Attempt::Stopped;
+  if (state.wrongSize) return Attempt::WrongSize;
   if (state.writeFailed) return Attempt::GiveUp;
   if (rc == CURLE_OK && (state.headChecked ? !state.refused : emptyOk)) return Attempt::Complete;
   if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_URL_MALFORMAT || rc == CURLE_TOO_MANY_REDIRECTS) {
@@ -243,20 +285,40 @@ Attempt RunAttempt(DownloadEngine& engine, DownloadJob& job, int fd) {
   return Attempt::Retry;
 }
 
+// Whether "<url>.sig" holds a signature of the part file's bytes.
+bool SignatureHolds(DownloadJob& job, int fd) {
+  HttpTransfer fetch;
+  fetch.call.url = job.options.url + ".sig";
+  fetch.call.timeoutMs = job.options.signatureTimeoutMs;
+  fetch.call.maxBodyBytes = kSignatureBodyLimit;
+  fetch.call.stopFlag = &job.stop;
+  RunHttpTransfer(fetch);
+  if (!fetch.ok || fetch.status != 200 || fetch.response.size() != 64) return false;
+  // The bytes checked are those the transfer wrote and the rename puts in
+  // place: the part file's own descriptor, not its path.
+  const std::optional<std::string> bytes = ReadDescriptor(fd);
+  return bytes && VerifyEd25519Signature(*bytes, fetch.response, job.options.signatureKey);
+}
+
 // Moves the finished part file over the target, when it is what was wanted.
-bool Finish(DownloadJob& job, int fd, const std::string& part) {
-  if (job.expectedBytes >= 0 && FileSize(fd) != job.expectedBytes) return false;
-  if (fchmod(fd, job.privateFile ? 0600 : 0644) != 0) return false;
-  if (fsync(fd) != 0) return false;
-  return std::rename(part.c_str(), job.options.savePath.c_str()) == 0;
+DownloadResult Finish(DownloadJob& job, int fd, const std::string& part) {
+  if (!SizeAllowed(job, FileSize(fd))) return DownloadResult::WrongSize;
+  if (!job.options.signatureKey.empty() && !SignatureHolds(job, fd)) {
+    return job.stop.load() ? DownloadResult::Stopped : DownloadResult::Unsigned;
+  }
+  if (fchmod(fd, job.privateFile ? 0600 : 0644) != 0) return DownloadResult::Failed;
+  if (fsync(fd) != 0) return DownloadResult::Failed;
+  return std::rename(part.c_str(), job.options.savePath.c_str()) == 0 ? DownloadResult::Complete
+                                                                      : DownloadResult::Failed;
 }
 
 void RunJob(DownloadEngine* engine, std::shared_ptr<DownloadJob> job) {
   const std::string part = job->options.savePath + ".part";
   if (!job->resume) unlink(part.c_str());
-  // Never follow a link someone left at the part file's place.
-  const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool keepPart = false;
+  // Never follow a link someone left at the part file's place. Read as
+  // well: the signature is checked on the bytes this descriptor wrote.
+  const int fd = open(part.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  DownloadResult result = DownloadResult::Failed;
   if (fd >= 0) {
     for (int32_t attempt = 0;; ++attempt) {
       if (attempt > 0) {
@@ -267,23 +329,29 @@ void RunJob(DownloadEngine* engine, std::shared_ptr<DownloadJob> job) {
         }
       }
       if (job->stop.load()) {
-        keepPart = true;
+        result = DownloadResult::Stopped;
         break;
       }
-      const Attempt result = RunAttempt(*engine, *job, fd);
-      if (result == Attempt::Stopped) {
-        keepPart = true;
+      const Attempt attempted = RunAttempt(*engine, *job, fd);
+      if (attempted == Attempt::Stopped) {
+        result = DownloadResult::Stopped;
         break;
       }
-      if (result == Attempt::Complete) {
-        job->succeeded.store(Finish(*job, fd, part));
+      if (attempted == Attempt::Complete) {
+        result = Finish(*job, fd, part);
         break;
       }
-      if (result == Attempt::GiveUp || attempt >= job->options.retries) break;
+      // A server that sends more than the file holds would only do so again.
+      if (attempted == Attempt::WrongSize) {
+        result = DownloadResult::WrongSize;
+        break;
+      }
+      if (attempted == Attempt::GiveUp || attempt >= job->options.retries) break;
     }
     close(fd);
   }
-  if (!job->succeeded.load() && !keepPart) unlink(part.c_str());
+  if (result != DownloadResult::Complete && result != DownloadResult::Stopped) unlink(part.c_str());
+  job->result.store(result);
   job->done.store(0);
   job->speed.store(0);
   job->ended.store(true);
@@ -342,6 +410,7 @@ bool DownloadTask::Launch(bool resume) {
     engine.job = job;
   }
   if (!IsWebAddress(options_.url) || options_.savePath.empty()) {
+    job->result.store(DownloadResult::Failed);
     job->ended.store(true);
     Deliver(engine, *job, kDownloadEventEnded, 0);
     return false;
@@ -349,6 +418,7 @@ bool DownloadTask::Launch(bool resume) {
   try {
     engine.thread = std::thread(RunJob, &engine, job);
   } catch (const std::system_error&) {
+    job->result.store(DownloadResult::Failed);
     job->ended.store(true);
     Deliver(engine, *job, kDownloadEventEnded, 0);
     return false;
@@ -399,9 +469,11 @@ bool DownloadTask::GetTaskData() {
 
 void DownloadTask::SetRetryDelayCap(int32_t ms) { handle_->retryDelayCapMs.store(std::max(ms, 0)); }
 
-bool DownloadTask::Succeeded() const {
+bool DownloadTask::Succeeded() const { return Result() == DownloadResult::Complete; }
+
+DownloadResult DownloadTask::Result() const {
   const std::shared_ptr<DownloadJob> job = handle_->Current();
-  return job && job->ended.load() && job->succeeded.load();
+  return job && job->ended.load() ? job->result.load() : DownloadResult::None;
 }
 
 }  // namespace yz

@@ -64,6 +64,25 @@ bool MakeDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+std::optional<std::string> ReadDescriptor(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::string bytes;
+  // The game database runs to megabytes: one allocation up front.
+  if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   // Plain reads rather than a stream: a stream throws when the path is a
   // folder, and an unreadable settings file must read as missing, never end
@@ -72,25 +91,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   // forever. Regular files ignore the flag.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string bytes;
-  // The game database runs to megabytes: one allocation up front.
-  if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  std::optional<std::string> bytes = ReadDescriptor(fd);
   ::close(fd);
   return bytes;
 }

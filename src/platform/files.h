@@ -24,6 +24,9 @@ bool MakeDirectories(const std::string& path);
 // Nothing for a missing path, a folder, a pipe or any other entry that is
 // not a regular file, and for a file that cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// The whole regular file that an open descriptor holds, read from its start
+// without moving the descriptor's offset; nothing for anything else.
+std::optional<std::string> ReadDescriptor(int fd);
 // Whether anything at all stands at path: a file, a folder, a pipe, a link
 // (also one that leads nowhere).
 bool PathTaken(const std::string& path);

@@ -37,9 +37,14 @@ std::mutex g_workersMutex;
 WorkerList g_workers;
 std::once_flag g_curlInit;
 
+bool Cancelled(const HttpTransfer& transfer) {
+  return transfer.cancel.load(std::memory_order_relaxed) ||
+         (transfer.call.stopFlag && transfer.call.stopFlag->load(std::memory_order_relaxed));
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<HttpTransfer*>(user);
-  if (transfer->cancel.load(std::memory_order_relaxed)) return 0;
+  if (Cancelled(*transfer)) return 0;
   // A body past its limit is refused, not cut: a short write ends the
   // transfer as failed.
   if (size * count > transfer->call.maxBodyBytes - transfer->response.size()) return 0;
@@ -48,7 +53,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<HttpTransfer*>(user)->cancel.load(std::memory_order_relaxed) ? 1 : 0;
+  return Cancelled(*static_cast<HttpTransfer*>(user)) ? 1 : 0;
 }
 
 void Run(HttpTransfer* transfer) {
@@ -87,7 +92,7 @@ void Run(HttpTransfer* transfer) {
   curl_slist_free_all(headers);
 
   transfer->status = status;
-  transfer->ok = rc == CURLE_OK && !transfer->cancel.load(std::memory_order_relaxed);
+  transfer->ok = rc == CURLE_OK && !Cancelled(*transfer);
   if (!transfer->ok) transfer->response.clear();
   transfer->done.store(true, std::memory_order_release);
 }
@@ -118,6 +123,11 @@ std::shared_ptr<HttpTransfer> StartHttpTransfer(HttpCall call) {
   std::shared_ptr<HttpTransfer> keep = transfer;
   g_workers.workers.push_back(Worker{transfer, std::thread([keep] { Run(keep.get()); })});
   return transfer;
+}
+
+void RunHttpTransfer(HttpTransfer& transfer) {
+  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  Run(&transfer);
 }
 
 void ShutdownHttpWorkers() {

@@ -21,6 +21,9 @@ struct HttpCall {
   int timeoutMs = 90000;  // the transfer gives up by itself after this long
   // A response body longer than this ends the transfer as failed.
   std::size_t maxBodyBytes = std::size_t{64} << 20;
+  // Also ends the transfer when set; it must outlive the transfer (for
+  // transfers run on a thread that already has a stop flag of its own).
+  const std::atomic<bool>* stopFlag = nullptr;
 };
 
 struct HttpTransfer {
@@ -35,6 +38,9 @@ struct HttpTransfer {
 
 // Starts a transfer on a worker thread of its own.
 std::shared_ptr<HttpTransfer> StartHttpTransfer(HttpCall call);
+// Runs a transfer to its end on the calling thread, which must not be the
+// GUI thread.
+void RunHttpTransfer(HttpTransfer& transfer);
 // Cancels every running transfer and waits for the workers to end. Called at
 // exit.
 void ShutdownHttpWorkers();

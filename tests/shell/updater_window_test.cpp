@@ -3,7 +3,6 @@
 
 #include "shell/updater_window.h"
 
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -28,36 +27,6 @@
 namespace yz {
 namespace {
 
-// An Ed25519 key pair of the test's own.
-class Signer {
- public:
-  Signer() {
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    EVP_PKEY_keygen_init(ctx);
-    EVP_PKEY_keygen(ctx, &key_);
-    EVP_PKEY_CTX_free(ctx);
-  }
-  ~Signer() { EVP_PKEY_free(key_); }
-  std::string PublicKeyBase64() const {
-    unsigned char raw[32];
-    size_t size = sizeof raw;
-    EVP_PKEY_get_raw_public_key(key_, raw, &size);
-    return QByteArray(reinterpret_cast<const char*>(raw), static_cast<int>(size)).toBase64().toStdString();
-  }
-  std::string Sign(const std::string& data) const {
-    unsigned char sig[64];
-    size_t size = sizeof sig;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key_);
-    EVP_DigestSign(ctx, sig, &size, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    EVP_MD_CTX_free(ctx);
-    return std::string(reinterpret_cast<const char*>(sig), size);
-  }
-
- private:
-  EVP_PKEY* key_ = nullptr;
-};
-
 class UpdaterWindowTest : public test::ShellTest {
  protected:
   void SetUp() override {
@@ -65,7 +34,6 @@ class UpdaterWindowTest : public test::ShellTest {
     server_.Configure();
     G().appInfo.title = "砚舟浏览器-731K";
     G().downloadTask.SetRetryDelayCap(5);
-    WriteIniString(RunPath(kWebSetFile), "Update", "PublicKey", signer_.PublicKeyBase64());
     // A window that never closes would hang the test: close it after a while,
     // and let the expectations fail.
     QTimer::singleShot(30000, &guard_, [] {
@@ -89,8 +57,8 @@ class UpdaterWindowTest : public test::ShellTest {
     return texts;
   }
   std::string Saved(const std::string& name) const { return test::ReadFile(dir_.File(name)); }
+  const test::Ed25519Signer& signer() const { return server_.signer(); }
 
-  Signer signer_;
   test::FakeUpdateServer server_;
   test::RecordingUrlOpener opener_;
   test::RecordingLauncher launcher_;
@@ -123,7 +91,7 @@ TEST_F(UpdaterWindowTest, CancelAtTheQuestionDownloadsNothing) {
 TEST_F(UpdaterWindowTest, CancelMidDownloadStopsTheTransferAndForbidsTheHandOver) {
   server_.reply.mustUpdate = "1";
   const std::string program = "new program";
-  server_.ServeFile("/yz.exe", program, signer_.Sign(program));
+  server_.ServeFile("/yz.exe", program);
   server_.FileResponse("/yz.exe").stall = true;
   server_.reply.updateinfo = List({Line("yz.exe", "1.0.5", program.size(), "/yz.exe")});
   {
@@ -140,6 +108,7 @@ TEST_F(UpdaterWindowTest, CancelMidDownloadStopsTheTransferAndForbidsTheHandOver
   EXPECT_TRUE(launcher_.calls.empty());
   EXPECT_TRUE(exitCodes().empty());
   EXPECT_EQ(Saved("yz_1.0.5.exe"), "<missing>");
+  EXPECT_EQ(Saved("yz_1.0.5.exe.part"), "<missing>");
   EXPECT_EQ(G().downloadTask.GetDoneLength(), 0);
 }
 
@@ -223,6 +192,15 @@ TEST_F(UpdaterWindowTest, UnsafeNamesAreSkippedWhileTheRestDownload) {
   EXPECT_TRUE(launcher_.calls.empty());
 }
 
+// The public key of the neutral point: with it, a "signature" made without
+// any private key (R the neutral point, S = 0) verifies for every file.
+const char* const kNeutralPointKey = "AQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+std::string ForgedSignature() {
+  std::string signature(64, '\0');
+  signature[0] = 1;
+  return signature;
+}
+
 TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
   const std::string program = "#!/bin/sh\necho new\n";
   const struct {
@@ -230,22 +208,31 @@ TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
     std::size_t listedSize;
     std::string signature;
     std::string publicKey;
-    bool starts;
+    bool requested;
     bool kept;
     bool exits;
+    const char* logged;
   } cases[] = {
-      {"good", program.size(), signer_.Sign(program), signer_.PublicKeyBase64(), true, true, true},
-      {"wrong size", program.size() + 1, signer_.Sign(program), signer_.PublicKeyBase64(), false, false, false},
-      {"bad signature", program.size(), signer_.Sign("other"), signer_.PublicKeyBase64(), false, false, false},
-      {"no key", program.size(), signer_.Sign(program), "", false, false, false},
-      {"malformed key", program.size(), signer_.Sign(program), "not base64!", false, false, false},
-      {"failed start", program.size(), signer_.Sign(program), signer_.PublicKeyBase64(), false, true, false},
+      {"good", program.size(), signer().Sign(program), signer().PublicKeyBase64(), true, true, true, ""},
+      {"wrong size", program.size() + 1, signer().Sign(program), signer().PublicKeyBase64(), true, false, false,
+       "[更新]升级文件yz.exe的大小与列出的不符，已删除"},
+      {"bad signature", program.size(), signer().Sign("other"), signer().PublicKeyBase64(), true, false, false,
+       "[更新]升级文件yz.exe签名校验失败，已删除"},
+      {"no key", program.size(), signer().Sign(program), "", false, false, false, "[更新]未配置程序签名公钥"},
+      {"malformed key", program.size(), signer().Sign(program), "not base64!", false, false, false,
+       "[更新]程序签名公钥无效"},
+      {"neutral point as key", program.size(), ForgedSignature(), kNeutralPointKey, false, false, false,
+       "[更新]程序签名公钥无效"},
+      {"failed start", program.size(), signer().Sign(program), signer().PublicKeyBase64(), true, true, false,
+       "[更新]无法启动新程序 yz_1.0.5.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     exitCodes().clear();
     launcher_.calls.clear();
     launcher_.answer = std::string(c.name) != "failed start";
+    server_.http().ClearRequests();
+    ClearLog();
     std::remove(dir_.File("yz_1.0.5.exe").c_str());
     WriteIniString(RunPath(kWebSetFile), "Update", "PublicKey", c.publicKey);
     server_.reply.mustUpdate = "1";
@@ -253,21 +240,99 @@ TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
     server_.reply.updateinfo = List({Line("yz.exe", "1.0.5", c.listedSize, "/yz.exe")});
     RunUpdaterWindow(nullptr);
     const std::string saved = dir_.File("yz_1.0.5.exe");
+    EXPECT_EQ(server_.http().RequestCount("/yz.exe") > 0, c.requested);
     EXPECT_EQ(FileExists(saved), c.kept);
+    EXPECT_FALSE(FileExists(saved + ".part"));
     EXPECT_EQ(exitCodes(), c.exits ? std::vector<int>{0} : std::vector<int>{});
-    EXPECT_EQ(G().update.newExecutableName, c.listedSize == program.size() ? "yz_1.0.5.exe" : "");
+    EXPECT_EQ(G().update.newExecutableName, c.kept ? "yz_1.0.5.exe" : "");
+    EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
     if (c.kept) {
-      struct stat st {};
-      ASSERT_EQ(stat(saved.c_str(), &st), 0);
-      EXPECT_EQ(st.st_mode & 0777, 0755u);
       ASSERT_EQ(launcher_.calls.size(), 1u);
       EXPECT_EQ(launcher_.calls[0].program, saved);
       EXPECT_EQ(launcher_.calls[0].arguments,
                 (std::vector<std::string>{"copy", QCoreApplication::applicationFilePath().toStdString()}));
+      EXPECT_EQ(launcher_.calls[0].bytes, program);
+      EXPECT_EQ(launcher_.calls[0].mode, 0755u);
     } else {
       EXPECT_TRUE(launcher_.calls.empty());
     }
   }
+}
+
+TEST_F(UpdaterWindowTest, ProgramReplacedWhileItsSignatureIsFetchedRunsAsVerified) {
+  const std::string program = "#!/bin/sh\necho signed\n";
+  const std::string replacement = "#!/bin/sh\necho FORGED\n";
+  ASSERT_EQ(program.size(), replacement.size());
+  const std::string saved = dir_.File("yz_1.0.5.exe");
+  server_.reply.mustUpdate = "1";
+  server_.ServeFile("/yz.exe", program);
+  server_.reply.updateinfo = List({Line("yz.exe", "1.0.5", program.size(), "/yz.exe")});
+  // The download checks the signature first, the hand-over again: while the
+  // hand-over waits for it, another file of the same size takes the
+  // program's place.
+  int fetches = 0;
+  server_.http().SetHandler("/yz.exe.sig", [&](const test::FakeHttpServer::Request&) {
+    if (++fetches == 2) {
+      test::WriteFile(saved + ".swap", replacement);
+      std::rename((saved + ".swap").c_str(), saved.c_str());
+    }
+    test::FakeHttpServer::Response response;
+    response.body = signer().Sign(program);
+    return response;
+  });
+  RunUpdaterWindow(nullptr);
+  EXPECT_EQ(fetches, 2);
+  EXPECT_EQ(Saved("yz_1.0.5.exe"), replacement);
+  ASSERT_EQ(launcher_.calls.size(), 1u);
+  EXPECT_EQ(launcher_.calls[0].bytes, program);
+  EXPECT_EQ(exitCodes(), std::vector<int>{0});
+}
+
+TEST_F(UpdaterWindowTest, DataFilesLandOnlyWhenSigned) {
+  server_.reply.mustUpdate = "1";
+  // Beside the program, a qt.conf would be read by every later start.
+  server_.ServeFile("/qt.conf", "[Paths]\nPrefix=/nowhere\n", std::nullopt);
+  server_.ServeFile("/forged.dat", "forged", signer().Sign("other"));
+  server_.ServeFile("/good.dat", "good");
+  test::WriteFile(dir_.File("forged.dat"), "old");
+  server_.reply.updateinfo = List({Line("qt.conf", "1", 24, "/qt.conf"), Line("forged.dat", "1", 6, "/forged.dat"),
+                                   Line("good.dat", "1", 4, "/good.dat")});
+  RunUpdaterWindow(nullptr);
+  EXPECT_EQ(Saved("qt.conf"), "<missing>");
+  EXPECT_EQ(Saved("qt.conf.part"), "<missing>");
+  EXPECT_EQ(Saved("forged.dat"), "old");
+  EXPECT_EQ(Saved("forged.dat.part"), "<missing>");
+  EXPECT_EQ(Saved("good.dat"), "good");
+  EXPECT_NE(LogText().find("[更新]升级文件qt.conf签名校验失败，已删除"), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("[更新]升级文件forged.dat签名校验失败，已删除"), std::string::npos);
+  // Start-up goes on.
+  EXPECT_EQ(Texts(), std::vector<std::string>{"下载完毕!"});
+  EXPECT_TRUE(exitCodes().empty());
+  EXPECT_TRUE(launcher_.calls.empty());
+}
+
+TEST_F(UpdaterWindowTest, ListedSizesOutOfRangeAreNeverAskedFor) {
+  server_.reply.mustUpdate = "1";
+  server_.ServeFile("/bad", "bad");
+  server_.ServeFile("/good.dat", "good");
+  const std::string bad = server_.http().url("/bad");
+  server_.reply.updateinfo = List({
+      "negative.dat$1$-1$" + bad + "$0",
+      "empty.exe$1.0.5$0$" + bad + "$0",
+      "large.dat$1$629145600$" + bad + "$0",   // 600 MiB
+      "huge.dat$1$10737418240$" + bad + "$0",  // 10 GiB
+      Line("good.dat", "1", 4, "/good.dat"),
+  });
+  RunUpdaterWindow(nullptr);
+  EXPECT_EQ(server_.http().RequestCount("/bad"), 0);
+  EXPECT_EQ(Saved("good.dat"), "good");
+  for (const char* line :
+       {"[更新]升级文件negative.dat列出的大小-1不可下载，已跳过", "[更新]升级文件empty.exe列出的大小0不可下载，已跳过",
+        "[更新]升级文件large.dat列出的大小629145600不可下载，已跳过",
+        "[更新]升级文件huge.dat列出的大小-2147483648不可下载，已跳过"}) {
+    EXPECT_NE(LogText().find(line), std::string::npos) << line;
+  }
+  EXPECT_TRUE(launcher_.calls.empty());
 }
 
 }  // namespace

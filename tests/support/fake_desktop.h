@@ -2,10 +2,13 @@
 // The desktop's browser and program starter as the tests see them: each
 // records what it was asked and answers as told.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 #include "platform/desktop_services.h"
+#include "platform/files.h"
 
 namespace yz::test {
 
@@ -27,9 +30,15 @@ class RecordingLauncher final : public ProcessLauncher {
   struct Call {
     std::string program;
     std::vector<std::string> arguments;
+    std::string bytes;  // what the descriptor held: the bytes that would run
+    unsigned mode = 0;  // its permission bits
   };
-  bool Launch(const std::string& program, const std::vector<std::string>& arguments) override {
-    calls.push_back({program, arguments});
+  bool Launch(int programFd, const std::string& program, const std::vector<std::string>& arguments) override {
+    Call call{program, arguments, {}, 0};
+    struct stat st {};
+    if (fstat(programFd, &st) == 0) call.mode = st.st_mode & 07777;
+    call.bytes = ReadDescriptor(programFd).value_or("<unreadable>");
+    calls.push_back(std::move(call));
     return answer;
   }
   std::vector<Call> calls;

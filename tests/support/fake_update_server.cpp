@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "session/gamedb/game_database.h"
 #include "session/globals.h"
 
 namespace yz::test {
@@ -54,6 +57,32 @@ std::string Base64(const std::string& text) { return QByteArray::fromStdString(t
 
 }  // namespace
 
+Ed25519Signer::Ed25519Signer() {
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+  EVP_PKEY_keygen_init(ctx);
+  EVP_PKEY_keygen(ctx, &key_);
+  EVP_PKEY_CTX_free(ctx);
+}
+
+Ed25519Signer::~Ed25519Signer() { EVP_PKEY_free(key_); }
+
+std::string Ed25519Signer::PublicKeyBase64() const {
+  unsigned char raw[32];
+  size_t size = sizeof raw;
+  EVP_PKEY_get_raw_public_key(key_, raw, &size);
+  return QByteArray(reinterpret_cast<const char*>(raw), static_cast<int>(size)).toBase64().toStdString();
+}
+
+std::string Ed25519Signer::Sign(const std::string& data) const {
+  unsigned char sig[64];
+  size_t size = sizeof sig;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key_);
+  EVP_DigestSign(ctx, sig, &size, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  EVP_MD_CTX_free(ctx);
+  return std::string(reinterpret_cast<const char*>(sig), size);
+}
+
 FakeUpdateServer::FakeUpdateServer() {
   for (int i = 0; i < 4; ++i) {
     http_.SetHandler("/s" + std::to_string(i + 1) + "/login/",
@@ -65,13 +94,21 @@ std::string FakeUpdateServer::endpoint(int index) const {
   return http_.url("/s" + std::to_string(index + 1) + "/login/");
 }
 
+std::string FakeUpdateServer::ServeFile(const std::string& path, const std::string& bytes) {
+  return ServeFile(path, bytes, signer_.Sign(bytes));
+}
+
 std::string FakeUpdateServer::ServeFile(const std::string& path, const std::string& bytes,
                                         const std::optional<std::string>& signature) {
   FakeHttpServer::Response response;
   response.body = bytes;
   files_[path] = response;
   http_.SetHandler(path, [this, path](const FakeHttpServer::Request&) { return files_[path]; });
-  if (signature) http_.SetResponse(path + ".sig", 200, *signature);
+  if (signature) {
+    http_.SetResponse(path + ".sig", 200, *signature);
+  } else {
+    http_.SetResponse(path + ".sig", 404, "not found");
+  }
   return http_.url(path);
 }
 
@@ -91,6 +128,7 @@ void FakeUpdateServer::Configure() const {
   app.productId = "vjk";
   app.softwareVersion = "1.0.4";
   app.dataVersion = "2013111701";
+  WriteIniString(RunPath(kWebSetFile), "Update", "PublicKey", signer_.PublicKeyBase64());
 }
 
 std::string FakeUpdateServer::Seal(const std::string& jsonText) {

@@ -3,8 +3,10 @@
 // closing, answering an error page, "err:code" or a reply sealed by the
 // server's own encoder (written apart from the program's, so a fault shared
 // by both sides does not cancel out). It decodes each request to answer the
-// nonce and keeps the raw bodies. Files for download can be served with
-// their ".sig" beside them.
+// nonce and keeps the raw bodies. Files for download are served with their
+// ".sig" beside them, signed by the server's own key.
+
+#include <openssl/evp.h>
 
 #include <array>
 #include <map>
@@ -16,6 +18,21 @@
 #include "support/fake_http_server.h"
 
 namespace yz::test {
+
+// An Ed25519 key pair of the tests' own.
+class Ed25519Signer {
+ public:
+  Ed25519Signer();
+  ~Ed25519Signer();
+  Ed25519Signer(const Ed25519Signer&) = delete;
+  Ed25519Signer& operator=(const Ed25519Signer&) = delete;
+  std::string PublicKeyBase64() const;
+  // The 64 raw bytes of the signature of data.
+  std::string Sign(const std::string& data) const;
+
+ private:
+  EVP_PKEY* key_ = nullptr;
+};
 
 class FakeUpdateServer {
  public:
@@ -39,9 +56,11 @@ class FakeUpdateServer {
   void SetMode(int index, Mode mode) { modes_[static_cast<std::size_t>(index)] = mode; }
   Reply reply;
 
-  // Serves bytes at path; with a signature, also path + ".sig".
-  std::string ServeFile(const std::string& path, const std::string& bytes,
-                        const std::optional<std::string>& signature = std::nullopt);
+  // Serves bytes at path and their signature at path + ".sig".
+  std::string ServeFile(const std::string& path, const std::string& bytes);
+  // Serves bytes at path with the given ".sig", or none.
+  std::string ServeFile(const std::string& path, const std::string& bytes, const std::optional<std::string>& signature);
+  const Ed25519Signer& signer() const { return signer_; }
   FakeHttpServer::Response& FileResponse(const std::string& path) { return files_[path]; }
 
   // Bodies posted to the endpoints, as received.
@@ -51,7 +70,8 @@ class FakeUpdateServer {
   std::string lastAction;
 
   // Points the application record at this server, with the program at
-  // version 1.0.4 and its data at 2013111701.
+  // version 1.0.4 and its data at 2013111701, and writes the server's
+  // public key into the run directory's settings.
   void Configure() const;
 
   // The server's own envelope: for tests that check the program's decoder.
@@ -63,6 +83,7 @@ class FakeUpdateServer {
  private:
   FakeHttpServer::Response Answer(int index, const FakeHttpServer::Request& request);
 
+  Ed25519Signer signer_;
   FakeHttpServer http_;
   std::array<Mode, 4> modes_{Mode::Reply, Mode::Reply, Mode::Reply, Mode::Reply};
   std::map<std::string, FakeHttpServer::Response> files_;

@@ -1,10 +1,11 @@
 #include "shell/updater/download_loop.h"
 
-#include <openssl/evp.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "platform/http_worker.h"
 #include "platform/ini.h"
 #include "platform/pump.h"
+#include "platform/signature.h"
 #include "session/gamedb/game_database.h"
 #include "session/globals.h"
 #include "session/log.h"
@@ -26,7 +28,6 @@ namespace {
 
 // The signature file is 64 bytes; anything much longer is not one.
 constexpr std::size_t kSignatureBodyLimit = 128;
-constexpr int kSignatureTimeoutMs = 30000;
 
 bool HasParentPart(const std::string& text) { return text.find("..") != std::string::npos; }
 
@@ -37,18 +38,27 @@ bool SafeNamePart(const std::string& text) {
 
 void LogUpdate(const std::string& text) { AppendLog(CurrentSession(), "[更新]" + text); }
 
+// From the download worker: the line is written on the GUI thread, also
+// after the window has gone.
+void PostLogUpdate(const std::string& text) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app, [text] { LogUpdate(text); }, Qt::QueuedConnection);
+}
+
 // The configured public key's 32 bytes, or nothing (logged) when it is
-// missing or malformed.
+// missing, malformed or of small order.
 std::optional<std::string> ConfiguredPublicKey() {
   const std::string text = ReadIniString(RunPath(kWebSetFile), "Update", "PublicKey", "");
   if (text.empty()) {
-    LogUpdate("未配置程序签名公钥，下载的程序不会运行");
+    LogUpdate("未配置程序签名公钥，升级文件不会使用");
     return std::nullopt;
   }
   const auto decoded = QByteArray::fromBase64Encoding(
       QByteArray::fromStdString(text), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded || decoded.decoded.size() != 32) {
-    LogUpdate("程序签名公钥无效，下载的程序不会运行");
+  if (!decoded || decoded.decoded.size() != 32 || IsSmallOrderPublicKey(decoded.decoded.toStdString())) {
+    LogUpdate("程序签名公钥无效，升级文件不会使用");
     return std::nullopt;
   }
   return decoded.decoded.toStdString();
@@ -59,11 +69,11 @@ std::optional<std::string> FetchSignature(const std::string& url) {
   HttpCall call;
   call.url = url + ".sig";
   call.userAgent = G().userAgent;
-  call.timeoutMs = kSignatureTimeoutMs;
+  call.timeoutMs = G().downloadTask.options().signatureTimeoutMs;
   call.maxBodyBytes = kSignatureBodyLimit;
   std::shared_ptr<HttpTransfer> transfer = StartHttpTransfer(std::move(call));
   const bool finished = WaitPumpingUntil([&] { return transfer->done.load(std::memory_order_acquire); },
-                                         kSignatureTimeoutMs, CurrentTiming().httpPollMs);
+                                         transfer->call.timeoutMs, CurrentTiming().httpPollMs);
   if (!finished) {
     transfer->cancel.store(true);
     return std::nullopt;
@@ -78,6 +88,30 @@ bool Reject(const std::string& path, const std::string& why) {
   return false;
 }
 
+// Why a downloaded file was thrown away, for the log; empty otherwise.
+std::string FailureText(DownloadResult result, const std::string& fileName) {
+  switch (result) {
+    case DownloadResult::WrongSize:
+      return "升级文件" + fileName + "的大小与列出的不符，已删除";
+    case DownloadResult::Unsigned:
+      return "升级文件" + fileName + "签名校验失败，已删除";
+    case DownloadResult::None:
+    case DownloadResult::Failed:  // a failed transfer passes without a word, as it always has
+    case DownloadResult::Complete:
+    case DownloadResult::Stopped:
+      break;
+  }
+  return {};
+}
+
+// Closes a descriptor when it goes out of scope.
+struct DescriptorCloser {
+  int fd;
+  ~DescriptorCloser() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 }  // namespace
 
 int32_t OnDownloadEvent(UpdateTransferState& transfer, int32_t kind, int64_t value) {
@@ -87,6 +121,21 @@ int32_t OnDownloadEvent(UpdateTransferState& transfer, int32_t kind, int64_t val
     transfer.downloadFinished.store(true);
   }
   return 0;
+}
+
+bool DownloadableSize(const UpdateEntry& entry, int64_t ceiling) {
+  return entry.size >= 0 && entry.size <= ceiling && !(entry.size == 0 && IsProgramFile(entry.fileName));
+}
+
+void PrepareDownloads(const std::vector<UpdateEntry>& list) {
+  DownloadOptions& options = G().downloadTask.options();
+  for (const UpdateEntry& entry : list) {
+    if (!DownloadableSize(entry, options.maxFileBytes)) {
+      LogUpdate("升级文件" + entry.fileName + "列出的大小" + std::to_string(entry.size) + "不可下载，已跳过");
+    }
+  }
+  // The worker takes its copy of the task, and with it the key.
+  options.signatureKey = ConfiguredPublicKey().value_or(std::string());
 }
 
 std::optional<std::string> DownloadTargetName(const UpdateEntry& entry, const std::string& ownProgramName) {
@@ -119,7 +168,11 @@ DownloadOutcome DownloadUpdates(DownloadInputs inputs, const DownloadLoopUi& ui)
     transfer.transferStarted.store(false);
     ui.resetProgress(entry.size);
     const std::optional<std::string> target = DownloadTargetName(entry, inputs.ownProgramName);
-    if (!target) continue;
+    // Without a key nothing downloaded could ever be used.
+    if (!target || !DownloadableSize(entry, inputs.task.options().maxFileBytes) ||
+        inputs.task.options().signatureKey.empty()) {
+      continue;
+    }
     const bool program = IsProgramFile(entry.fileName);
     if (program) {
       outcome.newExecutableName = *target;
@@ -131,12 +184,17 @@ DownloadOutcome DownloadUpdates(DownloadInputs inputs, const DownloadLoopUi& ui)
     while (!transfer.downloadFinished.load()) {
       if (inputs.cancel->load()) {
         inputs.task.Stop();
+        // Nothing resumes a cancelled update: no half file stays behind.
+        std::remove((inputs.runDirectory + "/" + *target + ".part").c_str());
         outcome.cancelled = true;
         return outcome;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(inputs.pollMs));
     }
-    if (program && !inputs.task.Succeeded()) outcome.newExecutableName.clear();
+    const DownloadResult result = inputs.task.Result();
+    if (program && result != DownloadResult::Complete) outcome.newExecutableName.clear();
+    const std::string failure = FailureText(result, entry.fileName);
+    if (!failure.empty()) PostLogUpdate(failure);
   }
   outcome.cancelled = inputs.cancel->load();
   return outcome;
@@ -152,37 +210,32 @@ std::string UpdaterSpeedText(int32_t bytesPerSecond) {
   return QByteArray::number(kilobytes, 'g', 15).toStdString() + "kb/s";
 }
 
-bool VerifyProgramSignature(const std::string& data, const std::string& signature, const std::string& publicKey) {
-  if (signature.size() != 64 || publicKey.size() != 32) return false;
-  EVP_PKEY* key = EVP_PKEY_new_raw_public_key(
-      EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()), publicKey.size());
-  if (!key) return false;
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  bool ok = false;
-  if (ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1) {
-    ok = EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                          reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
-  }
-  EVP_MD_CTX_free(ctx);
-  EVP_PKEY_free(key);
-  return ok;
-}
-
 bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
                           const std::string& ownProgramPath) {
   const std::string path = runDirectory + "/" + fileName;
-  const std::optional<std::string> data = ReadWholeFile(path);
+  // One descriptor from here to the start: its bytes are checked and then
+  // run, whatever is put at the path in between.
+  const DescriptorCloser file{open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  struct stat st {};
+  if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Reject(path, "新程序文件无法打开，已删除");
+  }
+  // Only a file of ours that nobody else may write stays as it was checked.
+  if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return Reject(path, "新程序文件不是本程序写下的，已删除");
+  }
+  const std::optional<std::string> data = ReadDescriptor(file.fd);
   if (!data || data->size() != static_cast<std::size_t>(std::max(entry.size, 0))) {
     return Reject(path, "新程序文件大小不符，已删除");
   }
   const std::optional<std::string> key = ConfiguredPublicKey();
   if (!key) return Reject(path, "新程序文件未经签名校验，已删除");
   const std::optional<std::string> signature = FetchSignature(entry.url);
-  if (!signature || !VerifyProgramSignature(*data, *signature, *key)) {
+  if (!signature || !VerifyEd25519Signature(*data, *signature, *key)) {
     return Reject(path, "新程序文件签名校验失败，已删除");
   }
-  if (chmod(path.c_str(), 0755) != 0) return Reject(path, "无法设置新程序文件的权限，已删除");
-  if (!CurrentProcessLauncher().Launch(path, {"copy", ownProgramPath})) {
+  if (fchmod(file.fd, 0755) != 0) return Reject(path, "无法设置新程序文件的权限，已删除");
+  if (!CurrentProcessLauncher().Launch(file.fd, path, {"copy", ownProgramPath})) {
     LogUpdate("无法启动新程序 " + fileName);
     return false;
   }

@@ -46,8 +46,18 @@ struct DownloadOutcome {
 // The transfer's progress callback: kind 3 sets the file's byte total, kind
 // 4 marks the file as finished; every other kind is ignored. Always 0.
 int32_t OnDownloadEvent(UpdateTransferState& transfer, int32_t kind, int64_t value);
-// Downloads every entry in order, one at a time, each to its target.
+// Downloads every entry in order, one at a time, each to its target, where
+// it lands only once its signature verifies; a file that fails is deleted
+// and logged.
 DownloadOutcome DownloadUpdates(DownloadInputs inputs, const DownloadLoopUi& ui);
+// Whether an entry's listed size may be asked for: not negative, not 0 for
+// a program file, and not above the ceiling.
+bool DownloadableSize(const UpdateEntry& entry, int64_t ceiling);
+// On the GUI thread, before the worker starts: logs the entries whose size
+// will be skipped and puts the configured signing key into the download
+// task's options (none when it is missing or invalid, logged: then nothing
+// is downloaded).
+void PrepareDownloads(const std::vector<UpdateEntry>& list);
 // The name an entry is saved under in the run directory, or nothing when the
 // entry must be skipped: an empty name, "." or a name or version that holds
 // a folder separator, a parent-folder part or anything the file-name
@@ -61,14 +71,12 @@ int32_t UpdaterProgressPosition(int64_t done, int32_t maximum, int32_t total);
 // Bytes per second as kilobytes with at most two decimals, + "kb/s".
 std::string UpdaterSpeedText(int32_t bytesPerSecond);
 
-// Checks the downloaded program file (its listed size, then its signature
-// "<url>.sig" against the configured public key) and starts it with "copy"
-// and the running program's path. True when it started; a file that fails
-// a check is deleted.
+// Opens the downloaded program file once, checks the bytes read through
+// that descriptor (its listed size, then its signature "<url>.sig" against
+// the configured public key) and starts what the descriptor holds with
+// "copy" and the running program's path. True when it started; a file that
+// fails a check is deleted.
 bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
                           const std::string& ownProgramPath);
-// Whether signature holds the Ed25519 signature of data under the 32-byte
-// public key.
-bool VerifyProgramSignature(const std::string& data, const std::string& signature, const std::string& publicKey);
 
 }  // namespace yz

@@ -11,6 +11,7 @@
 #include "session/log.h"
 #include "session/text_helpers.h"
 #include "shell/program_exit.h"
+#include "shell/updater/download_loop.h"
 #include "shell/updater/envelope.h"
 
 namespace yz {
@@ -55,6 +56,18 @@ uint32_t LeadingNumber(std::string_view text) {
 }
 
 int32_t WrapToInt32(uint32_t value) { return static_cast<int32_t>(value); }
+
+// A version part: an optional sign and digits, blanks around them allowed;
+// anything else is not a number and counts 0.
+uint32_t VersionPart(std::string_view text) {
+  std::string_view digits = Trim(text);
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  if (digits.empty()) return 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+  }
+  return LeadingNumber(text);
+}
 
 void SetStatus(const std::string& text) {
   if (G().update.statusHook) G().update.statusHook(text);
@@ -116,9 +129,9 @@ void OpenOfficialSite() {
 int32_t ParseVersionNumber(std::string_view text) {
   if (text.empty()) return 0;
   const std::vector<std::string_view> parts = Split(text, '.');
-  uint32_t value = LeadingNumber(parts[0]) * 10000u;
-  if (parts.size() >= 2) value += LeadingNumber(parts[1]) * 100u;
-  if (parts.size() >= 3) value += LeadingNumber(parts[2]);
+  uint32_t value = VersionPart(parts[0]) * 10000u;
+  if (parts.size() >= 2) value += VersionPart(parts[1]) * 100u;
+  if (parts.size() >= 3) value += VersionPart(parts[2]);
   return WrapToInt32(value);
 }
 
@@ -229,6 +242,7 @@ bool CheckForUpdates() {
     SetStatus("当前为最新文件，无需更新!");
     return false;
   }
+  PrepareDownloads(update.updateList);
   return true;
 }
 
