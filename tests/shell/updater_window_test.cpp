@@ -89,6 +89,13 @@ class UpdaterWindowTest : public test::ShellTest {
     return texts;
   }
   std::string Saved(const std::string& name) const { return test::ReadFile(dir_.File(name)); }
+  // What RunUpdaterWindow does, keeping the window to look at afterwards.
+  static void RunUntilClosed(UpdaterWindow& window) {
+    window.OnUpdaterWindowCreated();
+    QElapsedTimer waited;
+    waited.start();
+    while (window.IsOpen() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
 
   Signer signer_;
   test::FakeUpdateServer server_;
@@ -201,6 +208,41 @@ TEST_F(UpdaterWindowTest, TimerTickShowsProgressAndSpeedOfTheSharedTask) {
   G().update.transfer->transferStarted = true;
   window.OnUpdaterTimerTick();
   EXPECT_TRUE(G().update.transfer->downloadFinished);
+}
+
+// When the last file is in place the bar stays full and the speed keeps
+// the file's last reading, also when a tick comes after the task's counts
+// fell back to 0.
+TEST_F(UpdaterWindowTest, TheBarEndsFullWhenTheLastFileIsComplete) {
+  server_.reply.mustUpdate = "1";
+  const std::string body(3000, 'x');
+  server_.ServeFile("/a.dat", "first");
+  server_.ServeFile("/b.dat", body);
+  server_.reply.updateinfo = List({Line("a.dat", "1", 5, "/a.dat"), Line("b.dat", "1", body.size(), "/b.dat")});
+  UpdaterWindow window(nullptr);
+  RunUntilClosed(window);
+  ASSERT_EQ(Texts(), std::vector<std::string>{"下载完毕!"});
+  EXPECT_EQ(Saved("b.dat"), body);
+  EXPECT_EQ(window.progressBar()->maximum(), 3000);
+  EXPECT_EQ(window.progressBar()->value(), 3000);
+
+  window.speedLabel()->setText(QStringLiteral("12.5kb/s"));
+  window.OnUpdaterTimerTick();
+  EXPECT_EQ(window.progressBar()->value(), 3000);
+  EXPECT_EQ(window.speedLabel()->text(), QStringLiteral("12.5kb/s"));
+}
+
+// A file that could not be fetched does not show as complete.
+TEST_F(UpdaterWindowTest, AFailedLastFileLeavesTheBarWhereItWas) {
+  server_.reply.mustUpdate = "1";
+  server_.ServeFile("/a.dat", "first");
+  server_.FileResponse("/a.dat").status = 404;
+  server_.reply.updateinfo = List({Line("a.dat", "1", 5, "/a.dat")});
+  UpdaterWindow window(nullptr);
+  RunUntilClosed(window);
+  ASSERT_EQ(Texts(), std::vector<std::string>{"下载完毕!"});
+  EXPECT_EQ(Saved("a.dat"), "<missing>");
+  EXPECT_EQ(window.progressBar()->value(), 0);
 }
 
 TEST_F(UpdaterWindowTest, UnsafeNamesAreSkippedWhileTheRestDownload) {
