@@ -97,6 +97,9 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
       table->setHeaderLabels(Items(row.caption));
       table->setRootIsDecorated(false);
       table->setSelectionMode(QAbstractItemView::SingleSelection);
+      // On a page that scrolls the table would shrink to its header and a
+      // row or two: it keeps room for a few rows.
+      table->setMinimumHeight(table->fontMetrics().height() * 8);
       widget = table;
       break;
     }
