@@ -3,6 +3,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "engine/setting_offers.h"
 #include "engine/settings_fields.h"
 #include "platform/files.h"
 #include "platform/hotkey.h"
@@ -78,6 +79,20 @@ std::string ValueText(const SettingRef& ref, std::size_t element) {
       ref);
 }
 
+// A value its control cannot show is named once per run (the file is read
+// again at every login) and left in the file until the user saves.
+void ReportUnusableValue(const SessionContext& session, const SettingOffer& offer, const std::string& key,
+                         const std::string& value, const std::string& fallback) {
+  const std::string& path = session.settings.iniPath;
+  if (!G().reportedSettingValues.insert(path + "\n" + key + "\n" + value).second) return;
+  // A "<" would start a new log line: the full-width sign stands in for it.
+  std::string shown;
+  for (const char c : value) shown += c == '<' ? std::string("＜") : std::string(1, c);
+  const char* why = offer.kind == SettingOffer::Kind::ClockTime ? "不是“时:分”格式的时间" : "超出可选范围";
+  AppendLog(session, "[系统]设置文件" + path + "中" + key + "=" + shown + why + "，按默认值" + fallback +
+                         "使用，保存设置后改写");
+}
+
 bool IsLoaded(const SettingField& field) {
   return field.storage == SettingStorage::LoadAndSave || field.storage == SettingStorage::LoadOnly;
 }
@@ -107,7 +122,9 @@ bool ParseSettingBool(const std::string& text) { return text == kTrue; }
 
 const char* SettingBoolText(bool value) { return value ? kTrue : kFalse; }
 
-int32_t ParseSettingInt(const std::string& text) {
+int32_t ParseSettingInt(const std::string& text) { return ClampToInt32(ParseSettingNumber(text)); }
+
+int64_t ParseSettingNumber(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
@@ -118,7 +135,7 @@ int32_t ParseSettingInt(const std::string& text) {
     // Past the 32-bit range the rest of the digits cannot bring it back.
     if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) break;
   }
-  return ClampToInt32(negative ? -value : value);
+  return negative ? -value : value;
 }
 
 std::string AccountSettingsPath(const std::string& serverId, const std::string& playerName) {
@@ -135,7 +152,12 @@ void LoadAccountSettings(SessionContext& session) {
       const SettingField& field = *key.field;
       if (!IsLoaded(field)) continue;
       if ((field.defaultRule == SettingDefault::ReservePowerPlusFive) != computedDefaults) continue;
-      const std::string text = ini.Read(field.section, key.key, DefaultText(field, key.element, settings));
+      const std::string fallback = DefaultText(field, key.element, settings);
+      std::string text = ini.Read(field.section, key.key, fallback);
+      if (const SettingOffer offer = OfferOfKey(key); !OfferHolds(offer, text)) {
+        ReportUnusableValue(session, offer, key.key, text, fallback);
+        text = fallback;
+      }
       SetFromText(field.ref(settings), key.element, text);
     }
   }

@@ -28,5 +28,8 @@ bool SaveAccountSettings(SessionContext& session);
 bool ParseSettingBool(const std::string& text);
 const char* SettingBoolText(bool value);
 int32_t ParseSettingInt(const std::string& text);
+// The same number before it is held to the 32-bit range: past the range it
+// is some value beyond it, so a caller can tell the text did not fit.
+int64_t ParseSettingNumber(const std::string& text);
 
 }  // namespace yz

@@ -1,7 +1,11 @@
 #include "platform/message_dialog.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 
 #include "platform/pump.h"
 
@@ -18,6 +22,22 @@ QMessageBox::Icon ToQtIcon(DialogIcon icon) {
       break;
   }
   return QMessageBox::Information;
+}
+
+// Room that a window manager's title bar takes besides the caption: the
+// window's icon and its buttons.
+constexpr int kTitleBarDecoration = 160;
+
+// A box sizes itself by its text, so a short text gave a box whose title
+// bar cut the caption to "…". A row as wide as the caption and the title
+// bar's own decoration keeps the caption whole.
+void KeepCaptionWhole(QMessageBox* box) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  const int width = title.horizontalAdvance(box->windowTitle()) + kTitleBarDecoration;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
 }
 
 class QtDialogs final : public Dialogs {
@@ -39,6 +59,7 @@ class QtDialogs final : public Dialogs {
     QPointer<QMessageBox> box =
         new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), buttons, parent);
     box->setTextFormat(Qt::PlainText);
+    KeepCaptionWhole(box);
     // The box's loop runs the window's events: what they are owed is paid
     // first, as before every round of a wait.
     RunEventPassHook();

@@ -163,7 +163,8 @@ struct Globals {
   int32_t autoPlayRunning = 0;
   int32_t pageLoginDone = 0;
   int32_t firstLayoutPending = 0;
-  std::set<std::string> refusedGamePages;  // game pages refused by the host rule, already logged
+  std::set<std::string> refusedGamePages;       // game pages refused by the host rule, already logged
+  std::set<std::string> reportedSettingValues;  // settings values read as their defaults, already logged
   UpdateState update;
   DownloadTask downloadTask;
 };

@@ -164,11 +164,17 @@ void UpdaterWindow::RunDownloadThread() {
   };
   ui.resetProgress = [self](int32_t maximum) {
     Queue(self, [maximum](UpdaterWindow& w) {
+      w.fileStarted_ = false;
       w.progress_->setValue(0);
       w.progress_->setMaximum(std::max(maximum, 0));
     });
   };
-  ui.startTimer = [self] { Queue(self, [](UpdaterWindow& w) { w.timer_->start(1000); }); };
+  ui.startTimer = [self] {
+    Queue(self, [](UpdaterWindow& w) {
+      w.fileStarted_ = true;
+      w.timer_->start(1000);
+    });
+  };
 
   worker_ = std::thread([self, inputs = std::move(inputs), ui]() mutable {
     const DownloadOutcome outcome = DownloadUpdates(std::move(inputs), ui);
@@ -180,6 +186,7 @@ void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& outcome) {
   if (worker_.joinable()) worker_.join();
   if (outcome.cancelled || closed_) return;
   QPointer<UpdaterWindow> self(this);
+  ShowFileEnded();
   status_->setText(QStringLiteral("下载完毕!"));
   CurrentDialogs().Message(this, "提示", "下载完毕!", DialogIcon::Information);
   if (!self || closed_) return;
@@ -200,13 +207,23 @@ void UpdaterWindow::OnUpdaterTimerTick() {
   const DownloadTask& task = G().downloadTask;
   UpdateTransferState& transfer = *G().update.transfer;
   const int32_t done = task.GetDoneLength();
-  progress_->setValue(UpdaterProgressPosition(done, progress_->maximum(), transfer.currentFileByteTotal.load()));
-  speed_->setText(Text(UpdaterSpeedText(task.GetSpeed())));
+  if (done == 0 && (transfer.transferStarted.load() || transfer.downloadFinished.load())) {
+    // The task's counts fall back to 0 once the file has ended: the bar and
+    // the speed keep what the file came to.
+    ShowFileEnded();
+  } else {
+    progress_->setValue(UpdaterProgressPosition(done, progress_->maximum(), transfer.currentFileByteTotal.load()));
+    speed_->setText(Text(UpdaterSpeedText(task.GetSpeed())));
+  }
   if (done > 0) {
     transfer.transferStarted.store(true);
   } else if (transfer.transferStarted.load() || task.GetRetryCount() > 9) {
     transfer.downloadFinished.store(true);
   }
+}
+
+void UpdaterWindow::ShowFileEnded() {
+  if (fileStarted_ && G().downloadTask.Succeeded()) progress_->setValue(progress_->maximum());
 }
 
 void UpdaterWindow::OnChangeLogButtonClicked() {

@@ -58,6 +58,8 @@ class UpdaterWindow : public QDialog {
   void OnDownloadsDone(const DownloadOutcome& outcome);
   void CloseWindow();
   void StopDownload();
+  // The file being downloaded has ended: the bar is full when it came whole.
+  void ShowFileEnded();
 
   QLabel* status_ = nullptr;
   QProgressBar* progress_ = nullptr;
@@ -68,6 +70,7 @@ class UpdaterWindow : public QDialog {
   QPlainTextEdit* changeLogBox_ = nullptr;
   QTimer* timer_ = nullptr;
   bool closed_ = false;
+  bool fileStarted_ = false;  // a transfer began for the file the bar shows
   std::thread worker_;
   std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/setting_offers.h"
 #include "engine/settings_fields.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -161,6 +162,29 @@ void FillDistinct(AutoPlaySettings& settings) {
   }
 }
 
+// Keys whose control offers a short list or a time get a value it offers,
+// still different from the default, so they read back as they were saved.
+void KeepToOffers(AutoPlaySettings& settings) {
+  for (const SettingKey& key : SettingKeys()) {
+    const SettingOffer offer = OfferOfKey(key);
+    const SettingRef ref = key.field->ref(settings);
+    const int number = static_cast<int>(key.field->slot);
+    if (offer.kind == SettingOffer::Kind::ClockTime) {
+      *std::get<std::string*>(ref) = "0" + std::to_string(number % 10) + ":" + std::to_string(10 + number % 50);
+    } else if (offer.kind == SettingOffer::Kind::Range && offer.high - offer.low < 100) {
+      const int64_t fallback = key.field->defaultRule == SettingDefault::ElementNumber
+                                   ? static_cast<int64_t>(key.element)
+                                   : ParseSettingNumber(key.field->defaultText);
+      const auto value = static_cast<int32_t>(offer.low + (fallback - offer.low + 1) % (offer.high - offer.low + 1));
+      if (auto* const* single = std::get_if<int32_t*>(&ref)) {
+        **single = value;
+      } else {
+        std::get<std::span<int32_t>>(ref)[key.element - 1] = value;
+      }
+    }
+  }
+}
+
 std::string Describe(SettingRef ref) {
   return std::visit(
       [](auto v) -> std::string {
@@ -185,6 +209,7 @@ std::string Describe(SettingRef ref) {
 TEST_F(AccountSettingsTest, EveryStoredFieldRoundTripsAndUnstoredOnesStayInMemory) {
   SessionContext saved;
   FillDistinct(saved.settings);
+  KeepToOffers(saved.settings);
   saved.settings.iniPath = path_;
   ASSERT_TRUE(SaveAccountSettings(saved));
   // The boss-key window writes the hotkey section; here by hand.
@@ -253,15 +278,13 @@ TEST_F(AccountSettingsTest, DamagedOrForeignFilesLoadWhatTheyCan) {
          EXPECT_FALSE(s.autoFactionWar);
          EXPECT_TRUE(s.autoResearch);
        }},
-      {"numbers out of range or not numbers",
-       "[基本设置]\r\n重连次数=abc\r\n暂停时间=12分钟\r\n仙桃剩余=7\r\n竞技等级=99999999999\r\n"
-       "竞技排名=-99999999999\r\nBOSS复活血量_2=-5\r\n英雄副本起始=\r\n自动九界=真\r\n",
+      {"numbers not numbers, or out of range where no control shows them",
+       "[基本设置]\r\n重连次数=abc\r\n暂停时间=12分钟\r\nBOSS复活血量_2=-5\r\nBOSS浴火时间_1=99999999999\r\n"
+       "英雄副本起始=\r\n自动九界=真\r\n",
        [](const AutoPlaySettings& s) {
          EXPECT_EQ(s.reconnectLimit, 0);
          EXPECT_EQ(s.reconnectPauseMinutes, 12);
-         EXPECT_EQ(s.peachReserve, 7);
-         EXPECT_EQ(s.arenaLevelMargin, std::numeric_limits<int32_t>::max());
-         EXPECT_EQ(s.arenaRankLimit, std::numeric_limits<int32_t>::min());
+         EXPECT_EQ(s.worldBossRebirthTime[1], std::numeric_limits<int32_t>::max());  // held to the range
          EXPECT_EQ(s.worldBossReviveHp[1], 10000);
          EXPECT_EQ(s.worldBossReviveHp[2], -5);
          EXPECT_EQ(s.heroMissionStartTown, 0);
@@ -289,6 +312,138 @@ TEST_F(AccountSettingsTest, DamagedOrForeignFilesLoadWhatTheyCan) {
     const SessionContext session = Loaded(c.file);
     c.check(session.settings);
   }
+}
+
+// The log's lines without their time stamps.
+std::vector<std::string> LogLines() {
+  std::vector<std::string> lines;
+  const std::string text = LogText();
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start + 10, end - start - 10));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// One key's value: a single field, or its element of a list.
+std::string KeyValue(AutoPlaySettings& settings, const SettingKey& key) {
+  return std::visit(
+      [&](auto v) -> std::string {
+        using T = decltype(v);
+        if constexpr (std::is_same_v<T, std::span<int32_t>>) {
+          return std::to_string(v[key.element - 1]);
+        } else if constexpr (std::is_same_v<T, std::span<bool>>) {
+          return v[key.element - 1] ? "true" : "false";
+        } else {
+          return Describe(v);
+        }
+      },
+      key.field->ref(settings));
+}
+
+// One kind of control per group of cases: a value it cannot show reads as
+// the key's default and is named in the log; what it can show, and what a
+// control without a fixed choice shows, reads as written without a word.
+TEST_F(AccountSettingsTest, ValuesTheirControlCannotShowReadAsTheDefault) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* stored;
+    std::string read;  // the field's value after the load
+    bool logged;
+  };
+  const char* B = kBasicSection;
+  const std::vector<Case> cases = {
+      // a fixed list, by position from 0
+      {B, "仙桃剩余", "7", "0", true},
+      {B, "仙桃剩余", "-1", "0", true},
+      {B, "仙桃剩余", "2", "2", false},
+      // a fixed list, by position from 1; a text without a number is 0
+      {B, "祭拜类别", "7", "1", true},
+      {B, "祭拜类别", "0", "1", true},
+      {B, "祭拜类别", "abc", "1", true},
+      {B, "祭拜类别", "3", "3", false},
+      {B, "竞技位置", "6", "5", true},
+      // one element of a list of boxes
+      {B, "仙旅优先_3", "9", "3", true},
+      {B, "仙旅优先_3", "1", "1", false},
+      // the boss-key window's box
+      {kHotkeySection, "KEY", "13", "0", true},
+      {kHotkeySection, "KEY", "12", "12", false},
+      // a number edit holds 32-bit numbers
+      {B, "竞技等级", "99999999999", "100", true},
+      {B, "竞技排名", "-2147483649", "10", true},
+      {B, "竞技排名", "-2147483648", "-2147483648", false},
+      {B, "竞技等级", "12分钟", "12", false},
+      // a time edit holds hours and minutes
+      {B, "六道时间", "abc", "20:00", true},
+      {B, "六道时间", "25:99", "20:00", true},
+      {B, "六道时间", "24:00", "20:00", true},
+      {B, "六道时间", "12:5", "20:00", true},
+      {B, "六道时间", "", "20:00", true},
+      {B, "竞技时间", "9:30", "9:30", false},
+      {B, "竞技时间", "00:00", "00:00", false},
+      {B, "竞技时间", "23:59", "23:59", false},
+      // no fixed choice: check boxes, lists from the game, the radio group,
+      // free text
+      {B, "自动重连", "1", "false", false},
+      {B, "英雄副本起始", "99", "99", false},
+      {B, "竞技模式", "7", "7", false},
+      {B, "送花玩家", "<某人>", "<某人>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+    const std::string file = std::string("[") + c.section + "]\r\n" + c.key + "=" + c.stored + "\r\n";
+    ClearLog();
+    const SessionContext session = Loaded(file);
+    const SettingKey* key = nullptr;
+    for (const SettingKey& k : SettingKeys()) {
+      if (k.key == c.key) key = &k;
+    }
+    ASSERT_NE(key, nullptr);
+    SessionContext copy = session;
+    EXPECT_EQ(KeyValue(copy.settings, *key), c.read);
+    EXPECT_EQ(LogLines().size(), c.logged ? 1u : 0u) << LogText();
+    EXPECT_EQ(FileText(), file) << "the load leaves the file as it was";
+  }
+}
+
+TEST_F(AccountSettingsTest, EachUnusableValueIsNamedOnceAndKeptUntilTheUserSaves) {
+  const std::string file =
+      "[热键]\r\nKEY=40\r\n[基本设置]\r\n祭拜类别=7\r\n六道时间=25:99\r\n竞技等级=99999999999\r\n"
+      "仙旅优先_2=<0>\r\n自动祭拜关公=真\r\n";
+  SessionContext session = Loaded(file);
+  EXPECT_EQ(session.settings.worshipIncenseKind, 1);
+  EXPECT_EQ(session.settings.towerTime, "20:00");
+  EXPECT_EQ(session.settings.arenaLevelMargin, 100);
+  EXPECT_EQ(session.settings.travelPriority[2], 2);
+  EXPECT_EQ(session.settings.hotkeyIndex, 0);
+  EXPECT_TRUE(session.settings.autoWorship);
+  const std::string where = "[系统]设置文件" + path_ + "中";
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            where + "KEY=40超出可选范围，按默认值0使用，保存设置后改写",
+                            where + "仙旅优先_2=＜0>超出可选范围，按默认值2使用，保存设置后改写",
+                            where + "祭拜类别=7超出可选范围，按默认值1使用，保存设置后改写",
+                            where + "六道时间=25:99不是“时:分”格式的时间，按默认值20:00使用，保存设置后改写",
+                            where + "竞技等级=99999999999超出可选范围，按默认值100使用，保存设置后改写",
+                        }));
+  EXPECT_EQ(FileText(), file);
+
+  // The next login reads the same file without naming the values again.
+  Loaded();
+  EXPECT_EQ(LogLines().size(), 5u);
+
+  // Saving writes what the program used.
+  ASSERT_TRUE(SaveAccountSettings(session));
+  const IniFile ini = IniFile::Load(path_);
+  EXPECT_EQ(ini.Read(kBasicSection, "祭拜类别", ""), "1");
+  EXPECT_EQ(ini.Read(kBasicSection, "六道时间", ""), "20:00");
+  EXPECT_EQ(ini.Read(kBasicSection, "竞技等级", ""), "100");
+  EXPECT_EQ(ini.Read(kBasicSection, "仙旅优先_2", ""), "2");
+  const SessionContext saved = Loaded();
+  EXPECT_EQ(saved.settings.worshipIncenseKind, 1);
+  EXPECT_EQ(LogLines().size(), 5u);
 }
 
 TEST_F(AccountSettingsTest, NumberAndFlagTexts) {
@@ -418,13 +573,15 @@ TEST_F(AccountSettingsTest, BossKeyRegisteredFromTheFile) {
   EXPECT_EQ(hotkeys.registered.back(), std::make_pair(123, 0));
   EXPECT_EQ(G().appInfo.hotkeyId, 0);
 
-  // An index that names no key: nothing registered, nothing overflows.
+  // An index that names no key reads as none: the registration in force
+  // stays, nothing overflows.
   hotkeys.nextId = 5;
   G().appInfo.hotkeyId = 9;
-  Loaded("[热键]\r\nKEY=2147483647\r\n");
-  EXPECT_EQ(hotkeys.released.back(), 9);
+  const std::size_t releasedBefore = hotkeys.released.size();
+  EXPECT_EQ(Loaded("[热键]\r\nKEY=2147483647\r\n").settings.hotkeyIndex, 0);
+  EXPECT_EQ(hotkeys.released.size(), releasedBefore);
   EXPECT_EQ(hotkeys.registered.size(), 2u);
-  EXPECT_EQ(G().appInfo.hotkeyId, 0);
+  EXPECT_EQ(G().appInfo.hotkeyId, 9);
 
   TheMainSurface().window = nullptr;
   TheMainSurface().hotkeyLabel = nullptr;

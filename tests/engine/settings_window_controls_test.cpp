@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,7 +32,7 @@ AutoPlaySettings ReloadedFromFile() {
 // Which field each control shows and stores, and the key that keeps it in
 // the account's file, written out from the window's description rather
 // than taken from its own table.
-enum class Shown { Tick, Int, Text, Index, IndexPlus1, Value };
+enum class Shown { Tick, Int, Text, Time, Index, IndexPlus1, Value };
 
 using FieldText = std::function<std::string(const AutoPlaySettings&)>;
 
@@ -102,30 +103,30 @@ const std::vector<ControlField>& ControlFields() {
       {"TowerHold25Check", K::Tick, "六道卡25", Field(&S::towerHoldAt25)},
       {"TowerDefeatEdit", K::Int, "六道战败次数", Field(&S::towerDefeatLimit)},
       {"TowerTimedCheck", K::Tick, "六道定时", Field(&S::towerTimed)},
-      {"TowerTimeEdit", K::Text, "六道时间", Field(&S::towerTime)},
+      {"TowerTimeEdit", K::Time, "六道时间", Field(&S::towerTime)},
       {"NineRegionsCheck", K::Tick, "自动九界", Field(&S::autoNineRegions)},
       {"NineRegionsDefeatEdit", K::Int, "九界战败次数", Field(&S::nineRegionsDefeatLimit)},
       {"NineRegionsTimedCheck", K::Tick, "九界定时", Field(&S::nineRegionsTimed)},
-      {"NineRegionsTimeEdit", K::Text, "九界时间", Field(&S::nineRegionsTime)},
+      {"NineRegionsTimeEdit", K::Time, "九界时间", Field(&S::nineRegionsTime)},
       {"ArenaCheck", K::Tick, "自动竞技", Field(&S::autoArena)},
       {"ArenaLevelEdit", K::Int, "竞技等级", Field(&S::arenaLevelMargin)},
       {"ArenaPositionBox", K::IndexPlus1, "竞技位置", Field(&S::arenaPosition)},
       {"ArenaRankEdit", K::Int, "竞技排名", Field(&S::arenaRankLimit)},
       {"ArenaTimedCheck", K::Tick, "竞技定时", Field(&S::arenaTimed)},
-      {"ArenaTimeEdit", K::Text, "竞技时间", Field(&S::arenaTime)},
+      {"ArenaTimeEdit", K::Time, "竞技时间", Field(&S::arenaTime)},
       {"ArenaFailEdit", K::Int, "竞技失败次数", Field(&S::arenaFailLimit)},
       {"ArenaReserveEdit", K::Int, "竞技预留次数", Field(&S::arenaReserveCount)},
       {"HeroMissionCheck", K::Tick, "自动英雄副本", Field(&S::autoHeroMission)},
       {"HeroStartTownBox", K::Value, "英雄副本起始", Field(&S::heroMissionStartTown)},
       {"HeroTimedCheck", K::Tick, "英雄定时", Field(&S::heroMissionTimed)},
-      {"HeroTimeEdit", K::Text, "英雄时间", Field(&S::heroMissionTime)},
+      {"HeroTimeEdit", K::Time, "英雄时间", Field(&S::heroMissionTime)},
       {"HeroSellDropsCheck", K::Tick, "英雄物品", Field(&S::heroMissionSellDrops)},
       {"MainMissionCheck", K::Tick, "自动主线副本", Field(&S::autoMainMission)},
       {"MainMissionBox", K::Value, "主线副本ID", Field(&S::mainMissionId)},
       {"MainRunPowerEdit", K::Int, "主线执行体力", Field(&S::mainMissionRunPower)},
       {"MainReservePowerEdit", K::Int, "主线体力", Field(&S::mainMissionReservePower)},
       {"MainTimedCheck", K::Tick, "主线定时", Field(&S::mainMissionTimed)},
-      {"MainTimeEdit", K::Text, "主线时间", Field(&S::mainMissionTime)},
+      {"MainTimeEdit", K::Time, "主线时间", Field(&S::mainMissionTime)},
       {"MainSellDropsCheck", K::Tick, "主线物品", Field(&S::mainMissionSellDrops)},
       {"MerchantBuyCheck", K::Tick, "自动神秘购买", Field(&S::autoMerchantBuy)},
       {"MerchantOtherEdit", K::Text, "神秘其他", Field(&S::merchantOtherNames)},
@@ -181,6 +182,13 @@ TEST_F(SettingsWindowTest, EveryControlStoresWhatTheUserChangedAndTheFileKeepsIt
         value = "文" + std::to_string(counter);
         Control<QLineEdit>(row.control)->setText(QString::fromStdString(value));
         break;
+      case Shown::Time: {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", counter % 24, counter % 60);
+        value = text;
+        Control<QLineEdit>(row.control)->setText(QString::fromStdString(value));
+        break;
+      }
       case Shown::Index:
       case Shown::IndexPlus1:
       case Shown::Value: {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -27,6 +28,26 @@ TEST(MessageDialogTest, TheOwedWorkIsPaidBeforeTheBoxRunsItsLoop) {
   SetEventPassHook(nullptr);
   EXPECT_EQ(hookRunsWhileShown, 1);
   EXPECT_EQ(g_hookRuns, 1);
+}
+
+// A short text under a caption: the box is as wide as the caption with
+// room for a title bar's icon and buttons beside it.
+TEST(MessageDialogTest, TheBoxIsWideEnoughForItsCaption) {
+  for (const char* caption : {"提示", "砚舟浏览器-731K 在线升级提示"}) {
+    SCOPED_TRACE(caption);
+    int width = 0;
+    int captionWidth = 0;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        width = box->width();
+        captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
+        box->accept();
+      }
+    });
+    MessageBoxDialogs().Message(nullptr, caption, "下载完毕!", DialogIcon::Information);
+    EXPECT_GT(captionWidth, 0);
+    EXPECT_GE(width, captionWidth + 150);
+  }
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ class UpdaterWindowTest : public test::ShellTest {
   }
   std::string Saved(const std::string& name) const { return test::ReadFile(dir_.File(name)); }
   const test::Ed25519Signer& signer() const { return server_.signer(); }
+  // What RunUpdaterWindow does, keeping the window to look at afterwards.
+  static void RunUntilClosed(UpdaterWindow& window) {
+    window.OnUpdaterWindowCreated();
+    QElapsedTimer waited;
+    waited.start();
+    while (window.IsOpen() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
 
   test::FakeUpdateServer server_;
   test::RecordingUrlOpener opener_;
@@ -170,6 +177,41 @@ TEST_F(UpdaterWindowTest, TimerTickShowsProgressAndSpeedOfTheSharedTask) {
   G().update.transfer->transferStarted = true;
   window.OnUpdaterTimerTick();
   EXPECT_TRUE(G().update.transfer->downloadFinished);
+}
+
+// When the last file is in place the bar stays full and the speed keeps
+// the file's last reading, also when a tick comes after the task's counts
+// fell back to 0.
+TEST_F(UpdaterWindowTest, TheBarEndsFullWhenTheLastFileIsComplete) {
+  server_.reply.mustUpdate = "1";
+  const std::string body(3000, 'x');
+  server_.ServeFile("/a.dat", "first");
+  server_.ServeFile("/b.dat", body);
+  server_.reply.updateinfo = List({Line("a.dat", "1", 5, "/a.dat"), Line("b.dat", "1", body.size(), "/b.dat")});
+  UpdaterWindow window(nullptr);
+  RunUntilClosed(window);
+  ASSERT_EQ(Texts(), std::vector<std::string>{"下载完毕!"});
+  EXPECT_EQ(Saved("b.dat"), body);
+  EXPECT_EQ(window.progressBar()->maximum(), 3000);
+  EXPECT_EQ(window.progressBar()->value(), 3000);
+
+  window.speedLabel()->setText(QStringLiteral("12.5kb/s"));
+  window.OnUpdaterTimerTick();
+  EXPECT_EQ(window.progressBar()->value(), 3000);
+  EXPECT_EQ(window.speedLabel()->text(), QStringLiteral("12.5kb/s"));
+}
+
+// A file that could not be fetched does not show as complete.
+TEST_F(UpdaterWindowTest, AFailedLastFileLeavesTheBarWhereItWas) {
+  server_.reply.mustUpdate = "1";
+  server_.ServeFile("/a.dat", "first");
+  server_.FileResponse("/a.dat").status = 404;
+  server_.reply.updateinfo = List({Line("a.dat", "1", 5, "/a.dat")});
+  UpdaterWindow window(nullptr);
+  RunUntilClosed(window);
+  ASSERT_EQ(Texts(), std::vector<std::string>{"下载完毕!"});
+  EXPECT_EQ(Saved("a.dat"), "<missing>");
+  EXPECT_EQ(window.progressBar()->value(), 0);
 }
 
 TEST_F(UpdaterWindowTest, UnsafeNamesAreSkippedWhileTheRestDownload) {

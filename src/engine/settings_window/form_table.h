@@ -28,6 +28,7 @@ enum class Binding {
   Tick,          // check box: ticked when non-zero; stores 1 or 0
   Int,           // edit: decimal; stores the leading integer of the text (0 when none)
   Text,          // edit: the text as it stands
+  Time,          // edit: a start time "hh:mm", shown and stored as text
   Index,         // combo: the item at position value; stores the position (-1 = none)
   IndexPlus1,    // combo: the item at position value - 1; stores position + 1
   Value,         // combo: the first item carrying value; stores the item's value (-1 = none)
@@ -78,6 +79,7 @@ namespace form {
 constexpr Shows Tick(Slot slot, int element = 0) { return {Binding::Tick, slot, element}; }
 constexpr Shows Int(Slot slot) { return {Binding::Int, slot, 0}; }
 constexpr Shows Text(Slot slot) { return {Binding::Text, slot, 0}; }
+constexpr Shows Time(Slot slot) { return {Binding::Time, slot, 0}; }
 constexpr Shows Index(Slot slot) { return {Binding::Index, slot, 0}; }
 constexpr Shows IndexPlus1(Slot slot, int element = 0) { return {Binding::IndexPlus1, slot, element}; }
 constexpr Shows Value(Slot slot) { return {Binding::Value, slot, 0}; }

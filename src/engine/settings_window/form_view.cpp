@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -26,6 +28,27 @@ namespace {
 
 QStringList Items(const char* caption) { return QString::fromUtf8(caption).split(QLatin1Char('|')); }
 
+// The width of a one-line edit that shows sample whole, frame included.
+int EditWidthFor(const QLineEdit* edit, const QString& sample) {
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+  const QMargins margins = edit->textMargins();
+  // QLineEdit keeps two pixels of its own on each side of the text.
+  const int text = edit->fontMetrics().horizontalAdvance(sample) + 4 + margins.left() + margins.right();
+  return edit->style()
+      ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->sizeHint().height()), edit)
+      .width();
+}
+
+// Number edits show a 32-bit number's ten digits, time edits "hh:mm"; both
+// keep that width, so a line of captions and edits has the same length on
+// every page.
+void SizeEdit(QLineEdit* edit, Binding binding) {
+  if (binding == Binding::Int) edit->setFixedWidth(EditWidthFor(edit, QStringLiteral("0000000000")));
+  if (binding == Binding::Time) edit->setFixedWidth(EditWidthFor(edit, QStringLiteral("00:00")));
+}
+
 QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
   const QString caption = QString::fromUtf8(row.caption);
   QWidget* widget = nullptr;
@@ -36,9 +59,12 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
     case ControlKind::Radio:
       widget = new QRadioButton(caption, parent);
       break;
-    case ControlKind::Edit:
-      widget = new QLineEdit(caption, parent);
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(caption, parent);
+      SizeEdit(edit, row.shows.binding);
+      widget = edit;
       break;
+    }
     case ControlKind::Combo: {
       auto* box = new QComboBox(parent);
       if (*row.caption != '\0') {
@@ -71,6 +97,9 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
       table->setHeaderLabels(Items(row.caption));
       table->setRootIsDecorated(false);
       table->setSelectionMode(QAbstractItemView::SingleSelection);
+      // On a page that scrolls the table would shrink to its header and a
+      // row or two: it keeps room for a few rows.
+      table->setMinimumHeight(table->fontMetrics().height() * 8);
       widget = table;
       break;
     }
@@ -195,6 +224,7 @@ void FormControls::Load(const ControlRow& row, AutoPlaySettings& settings) const
       Of<QLineEdit>(row)->setText(QString::number(SettingNumber(settings, row.shows.slot, row.shows.element)));
       return;
     case Binding::Text:
+    case Binding::Time:
       Of<QLineEdit>(row)->setText(QString::fromStdString(SettingText(settings, row.shows.slot)));
       return;
     case Binding::Index:
@@ -242,6 +272,7 @@ void FormControls::Store(const ControlRow& row, AutoPlaySettings& settings) cons
                        ParseSettingInt(Of<QLineEdit>(row)->text().toStdString()));
       return;
     case Binding::Text:
+    case Binding::Time:
       SetSettingText(settings, row.shows.slot, Of<QLineEdit>(row)->text().toStdString());
       return;
     case Binding::Index:

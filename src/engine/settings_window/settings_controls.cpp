@@ -68,7 +68,9 @@ constexpr ControlRow kRows[] = {
     Edit("ReconnectLimitEdit", {kReconnect, 0, 1}, Int(Slot::ReconnectLimit)),
     Label("次后，暂停", {kReconnect, 0, 1}),
     Edit("ReconnectPauseEdit", {kReconnect, 0, 1}, Int(Slot::ReconnectPauseMinutes)),
-    Label("分钟(设置小于0：不做限制)", {kReconnect, 0, 1}),
+    Label("分钟", {kReconnect, 0, 1}),
+    // On a line of its own: beside the two number edits it would not fit.
+    Label("(设置小于0：不做限制)", {kReconnect, 0, 2}),
 
     Check("ClaimRewardsCheck", "自动领奖", {kBasic, 0, 0}, Tick(Slot::AutoClaimRewards)),
     Check("PracticeCheck", "自动练功", {kBasic, 0, 0}, Tick(Slot::AutoPractice)),
@@ -149,7 +151,7 @@ constexpr ControlRow kRows[] = {
     Edit("ArenaRankEdit", {kArena, 0, 3}, Int(Slot::ArenaRankLimit)),
     Label("时挑战", {kArena, 0, 3}),
     Check("ArenaTimedCheck", "定时", {kArena, 0, 4}, Tick(Slot::ArenaTimed)),
-    Edit("ArenaTimeEdit", {kArena, 0, 4}, Text(Slot::ArenaTime)),
+    Edit("ArenaTimeEdit", {kArena, 0, 4}, Time(Slot::ArenaTime)),
     Label("预留竞技次数", {kArena, 0, 5}),
     Edit("ArenaReserveEdit", {kArena, 0, 5}, Int(Slot::ArenaReserveCount)),
     Label("次", {kArena, 0, 5}),
@@ -163,20 +165,20 @@ constexpr ControlRow kRows[] = {
     Label("战败数:", {kTower, 0, 1}),
     Edit("TowerDefeatEdit", {kTower, 0, 1}, Int(Slot::TowerDefeatLimit)),
     Check("TowerTimedCheck", "定时", {kTower, 0, 1}, Tick(Slot::TowerTimed)),
-    Edit("TowerTimeEdit", {kTower, 0, 1}, Text(Slot::TowerTime)),
+    Edit("TowerTimeEdit", {kTower, 0, 1}, Time(Slot::TowerTime)),
 
     Check("NineRegionsCheck", "打九界", {kNineRegions, 0, 0}, Tick(Slot::AutoNineRegions)),
     Label("战败数:", {kNineRegions, 0, 0}),
     Edit("NineRegionsDefeatEdit", {kNineRegions, 0, 0}, Int(Slot::NineRegionsDefeatLimit)),
     Check("NineRegionsTimedCheck", "定时", {kNineRegions, 0, 0}, Tick(Slot::NineRegionsTimed)),
-    Edit("NineRegionsTimeEdit", {kNineRegions, 0, 0}, Text(Slot::NineRegionsTime)),
+    Edit("NineRegionsTimeEdit", {kNineRegions, 0, 0}, Time(Slot::NineRegionsTime)),
 
     // 副本设置
     Check("HeroMissionCheck", "挑战英雄副本", {kHero, 0, 0}, Tick(Slot::AutoHeroMission)),
     Label("起始城市：", {kHero, 0, 0}),
     Combo("HeroStartTownBox", "", {kHero, 0, 0}, Value(Slot::HeroMissionStartTown)),
     Check("HeroTimedCheck", "定时", {kHero, 0, 1}, Tick(Slot::HeroMissionTimed)),
-    Edit("HeroTimeEdit", {kHero, 0, 1}, Text(Slot::HeroMissionTime)),
+    Edit("HeroTimeEdit", {kHero, 0, 1}, Time(Slot::HeroMissionTime)),
     Check("HeroSellDropsCheck", "自动出售扫荡掉落物品", {kHero, 0, 1}, Tick(Slot::HeroMissionSellDrops)),
 
     Check("MainMissionCheck", "挑战普通副本", {kMainMission, 0, 0}, Tick(Slot::AutoMainMission)),
@@ -185,7 +187,7 @@ constexpr ControlRow kRows[] = {
     Label("时执行，预留体力：", {kMainMission, 0, 1}),
     Edit("MainReservePowerEdit", {kMainMission, 0, 1}, Int(Slot::MainMissionReservePower)),
     Check("MainTimedCheck", "定时", {kMainMission, 0, 2}, Tick(Slot::MainMissionTimed)),
-    Edit("MainTimeEdit", {kMainMission, 0, 2}, Text(Slot::MainMissionTime)),
+    Edit("MainTimeEdit", {kMainMission, 0, 2}, Time(Slot::MainMissionTime)),
     Check("MainSellDropsCheck", "自动出售扫荡掉落物品", {kMainMission, 0, 2}, Tick(Slot::MainMissionSellDrops)),
     Radio("MainCustomRadio", "自定义", {kMainMission, 0, 3}, RadioElse(Slot::MainMissionHighest, 0)),
     Radio("MainHighestRadio", "当前最高副本", {kMainMission, 0, 3}, RadioIs(Slot::MainMissionHighest, 1)),

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -30,7 +31,18 @@ namespace {
 
 QPointer<SettingsWindow> g_settingsWindow;
 
-// Lays out the table's groups on the tabs and below them.
+// The window's size as designed, and its tab control's: the tabs stand at
+// the window's origin with a narrow margin, the sound check and the two
+// buttons below them.
+constexpr int kWindowWidth = 456;
+constexpr int kWindowHeight = 446;
+constexpr int kTabsWidth = 448;
+constexpr int kTabsHeight = 368;
+constexpr int kMargin = (kWindowWidth - kTabsWidth) / 2;
+
+// Lays out the table's groups on the tabs and below them. Each page scrolls
+// when its groups are taller than the tab control, so the window keeps its
+// size on any font.
 void BuildSettingsForm(SettingsWindow* window) {
   const FormTable& table = SettingsControls();
   const std::vector<QWidget*> groups = BuildFormGroups(table, window);
@@ -38,15 +50,22 @@ void BuildSettingsForm(SettingsWindow* window) {
   tabs->setObjectName(QStringLiteral("SettingsTabs"));
   std::vector<QVBoxLayout*> pages;
   for (const char* title : kSettingsPages) {
-    auto* page = new QWidget(tabs);
+    auto* scroll = new QScrollArea(tabs);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
     pages.push_back(new QVBoxLayout(page));
-    tabs->addTab(page, QString::fromUtf8(title));
+    scroll->setWidget(page);
+    tabs->addTab(scroll, QString::fromUtf8(title));
   }
   auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(kMargin, kMargin, kMargin, 0);
+  layout->setSpacing(0);
   layout->addWidget(tabs, 1);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const int page = table.groups[g].page;
     if (page == kBelowTabs) {
+      groups[g]->setFixedHeight(kWindowHeight - kTabsHeight - kMargin);
       layout->addWidget(groups[g]);
     } else {
       pages[static_cast<std::size_t>(page)]->addWidget(groups[g]);
@@ -104,11 +123,14 @@ SettingsWindowControls BindSettingsWindowControls(const QWidget* window) {
 }
 
 SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner), generation_(G().sessionGeneration) {
-  SetUpToolWindow(this, "SettingsWindow", "游戏挂机设置", 456, 446);
+  SetUpToolWindow(this, "SettingsWindow", "游戏挂机设置", kWindowWidth, kWindowHeight);
   BuildSettingsForm(this);
   controls_ = BindSettingsWindowControls(this);
   fields_ = FormControls(this, SettingsControls());
-  for (QPushButton* button : {controls_.okButton, controls_.cancelButton}) button->setMinimumSize(80, 40);
+  for (QPushButton* button : {controls_.okButton, controls_.cancelButton}) button->setFixedSize(80, 40);
+  // The plan's title comes when a plan is chosen; its line is kept from the
+  // start, so the title does not push the page down.
+  controls_.formationGroup->setTitle(QStringLiteral(" "));
   ConnectEditors();
 }
 

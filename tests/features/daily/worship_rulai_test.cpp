@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/account_settings.h"
 #include "features/daily/daily_fixture.h"
 
 namespace yz::test {
@@ -80,6 +81,18 @@ TEST_F(Worship, TheIncenseKindFollowsVipLevelAndSetting) {
   Session().counters.worshipsLeft = 0;
   RunWorship(Session());
   EXPECT_TRUE(Sent().empty());
+}
+
+// A kind the list does not have, typed into the account's file, is read as
+// the default kind: the server never sees it.
+TEST_F(Worship, AnIncenseKindOutsideTheListIsSentAsTheDefault) {
+  TempRunDir dir;
+  Session().settings.iniPath = AccountSettingsPath("1", "worship");
+  WriteFile(Session().settings.iniPath, "[基本设置]\r\n自动祭拜关公=真\r\n祭拜类别=7\r\n");
+  LoadAccountSettings(Session());
+  Session().player.vipLevel = 5;
+  RunWorship(Session());
+  EXPECT_EQ(Sent(1), (std::vector<std::string>{"incense [1]"}));
 }
 
 }  // namespace
