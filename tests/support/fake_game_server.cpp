@@ -187,15 +187,24 @@ FakeGameServer::~FakeGameServer() {
 
 int FakeGameServer::port() const { return server_->isListening() ? server_->serverPort() : 0; }
 
-FakeGameServer::Script& FakeGameServer::On(const std::string& action) {
-  auto it = scripts_.find(action);
+FakeGameServer::Script& FakeGameServer::On(const std::string& module, const std::string& action) {
+  const ScriptKey key(module, action);
+  auto it = scripts_.find(key);
   if (it != scripts_.end()) scripts_.erase(it);
-  return scripts_.emplace(action, Script(this)).first->second;
+  return scripts_.emplace(key, Script(this)).first->second;
 }
 
-FakeGameServer::Script& FakeGameServer::Once(const std::string& action) {
-  once_.emplace_back(action, Script(this));
+FakeGameServer::Script& FakeGameServer::Once(const std::string& module, const std::string& action) {
+  once_.emplace_back(ScriptKey(module, action), Script(this));
   return once_.back().second;
+}
+
+FakeGameServer::Script& FakeGameServer::On(const std::string& action) { return On({}, action); }
+
+FakeGameServer::Script& FakeGameServer::Once(const std::string& action) { return Once({}, action); }
+
+bool FakeGameServer::Answers(const ScriptKey& key, const Request& request) {
+  return key.second == request.action && (key.first.empty() || key.first == request.module);
 }
 
 void FakeGameServer::Play(const Script& script) { RunSteps(latest_, script.steps_, 0); }
@@ -245,12 +254,17 @@ std::string FakeGameServer::CompressedPacket(const std::string& module, const st
   return packet + compressed;
 }
 
-std::vector<FakeGameServer::Request> FakeGameServer::RequestsOf(const std::string& action) const {
+std::vector<FakeGameServer::Request> FakeGameServer::RequestsOf(const std::string& module,
+                                                                const std::string& action) const {
   std::vector<Request> out;
   for (const Request& request : requests_) {
-    if (request.action == action) out.push_back(request);
+    if (Answers(ScriptKey(module, action), request)) out.push_back(request);
   }
   return out;
+}
+
+std::vector<FakeGameServer::Request> FakeGameServer::RequestsOf(const std::string& action) const {
+  return RequestsOf({}, action);
 }
 
 bool FakeGameServer::Connected() const { return latest_ && latest_->state() == QAbstractSocket::ConnectedState; }
@@ -302,15 +316,21 @@ void FakeGameServer::OnReadyRead(QTcpSocket* socket) {
 
 void FakeGameServer::Answer(QTcpSocket* socket, const Request& request) {
   for (auto it = once_.begin(); it != once_.end(); ++it) {
-    if (it->first == request.action) {
+    if (Answers(it->first, request)) {
       const Script script = it->second;
       once_.erase(it);
       RunSteps(socket, script.steps_, 0);
       return;
     }
   }
-  const auto it = scripts_.find(request.action);
-  if (it != scripts_.end()) RunSteps(socket, it->second.steps_, 0);
+  // The module's own script first, then one for the action in any module.
+  for (const ScriptKey& key : {ScriptKey(request.module, request.action), ScriptKey({}, request.action)}) {
+    const auto it = scripts_.find(key);
+    if (it != scripts_.end() && Answers(key, request)) {
+      RunSteps(socket, it->second.steps_, 0);
+      return;
+    }
+  }
 }
 
 void FakeGameServer::RunSteps(QPointer<QTcpSocket> socket, std::vector<Script::Step> steps, std::size_t from) {

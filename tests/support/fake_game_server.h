@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/json.h"
@@ -72,8 +73,14 @@ class FakeGameServer : public QObject {
 
   int port() const;
 
-  // The answer to every request of the action from now on, replacing an
-  // earlier one; Once answers only the next such request (before any On).
+  // The answer to every request of the module's action from now on,
+  // replacing an earlier one; Once answers only the next such request
+  // (before any On). Modules share action names (incense, get_award,
+  // start_challenge ...), so a script names the module it answers.
+  Script& On(const std::string& module, const std::string& action);
+  Script& Once(const std::string& module, const std::string& action);
+  // The same for the action whatever its module; a script that names the
+  // module comes first.
   Script& On(const std::string& action);
   Script& Once(const std::string& action);
   // A script to Play without a request (a push).
@@ -86,7 +93,8 @@ class FakeGameServer : public QObject {
   std::string CompressedPacket(const std::string& module, const std::string& action, const std::string& values) const;
 
   const std::vector<Request>& requests() const { return requests_; }
-  // Requests of one action, in order.
+  // Requests of one action, in order: of the module's, or of any module's.
+  std::vector<Request> RequestsOf(const std::string& module, const std::string& action) const;
   std::vector<Request> RequestsOf(const std::string& action) const;
   void ClearRequests() { requests_.clear(); }
   int connections() const { return connections_; }
@@ -122,8 +130,12 @@ class FakeGameServer : public QObject {
   int listener_ = 0;
   std::vector<ActionInfo> actions_;
   std::vector<Request> requests_;
-  std::map<std::string, Script> scripts_;
-  std::deque<std::pair<std::string, Script>> once_;
+  // Module and action a script answers; an empty module stands for any.
+  using ScriptKey = std::pair<std::string, std::string>;
+  static bool Answers(const ScriptKey& key, const Request& request);
+
+  std::map<ScriptKey, Script> scripts_;
+  std::deque<std::pair<ScriptKey, Script>> once_;
   std::map<QTcpSocket*, std::string> buffers_;
   QPointer<QTcpSocket> latest_;
   std::vector<Pending> pending_;

@@ -32,7 +32,7 @@ class DailyBoxes : public ServiceRoutineTest {
  protected:
   void SetUp() override {
     ServiceRoutineTest::SetUp();
-    server->On("get_award").Reply(kModule, "get_award", WithStatus("Assistant.SUCCESS"));
+    server->On(kModule, "get_award").Reply(kModule, "get_award", WithStatus("Assistant.SUCCESS"));
   }
   static std::string Info(int32_t count, const std::string& states) {
     return "[" + std::to_string(count) + "," + states + "]";

@@ -55,11 +55,12 @@ TEST_F(DailyPass, OnePassPlaysEveryActivity) {
   server->On("player_info").Reply("Mod_GetPeach_Base", "player_info", "[0,0,0]");
   server->On("get_player_war_cd_time").Reply("Mod_Player_Base", "get_player_war_cd_time", "[0]");
   server->On("get_peach").Reply("Mod_GetPeach_Base", "get_peach", WithStatus("GetPeach.SUCCESS", "35,[[1,2]],0"));
-  server->On("get_state").Reply("Mod_RollCake_Base", "get_state", "[0,0,0,0,0,0,0,0,0]");
+  server->On("Mod_RollCake_Base", "get_state").Reply("Mod_RollCake_Base", "get_state", "[0,0,0,0,0,0,0,0,0]");
   server->On("get_count").Reply("Mod_RollCake_Base", "get_count", "[1,0,0]");
   server->On("roll").Reply("Mod_RollCake_Base", "roll", WithStatus("RollCake.SUCCESS", "11,0,0,0,0,0,0,0"));
-  server->On("get_award").Reply("Mod_RollCake_Base", "get_award", WithStatus("RollCake.SUCCESS"));
-  server->On("incense").Reply("Mod_WorshipMars_Base", "incense", WithStatus("WorshipMars.SUCCESS"));
+  server->On("Mod_RollCake_Base", "get_award").Reply("Mod_RollCake_Base", "get_award", WithStatus("RollCake.SUCCESS"));
+  server->On("Mod_WorshipMars_Base", "incense")
+      .Reply("Mod_WorshipMars_Base", "incense", WithStatus("WorshipMars.SUCCESS"));
 
   OnAutoPlayTimerTick();
   Pump(100);
@@ -167,7 +168,7 @@ TEST_F(DailyPass, ARoutineStopsOnceALoginReplacedTheSession) {
       SessionContext again = session;
       InstallSession(std::move(again));
     });
-    server->On(c.firstAction).Reply(c.module, c.firstAction, c.reply);
+    server->On(c.module, c.firstAction).Reply(c.module, c.firstAction, c.reply);
     c.routine(Session());
     EXPECT_EQ(ActionsOf(Sent(1)), (std::vector<std::string>{c.firstAction}));
   }

@@ -59,8 +59,8 @@ class LuckyDice : public ServiceRoutineTest {
     session.player.level = 69;
     session.settings.autoLuckyRoll = true;
     session.counters.diceRollsLeft = 1;
-    server->On("get_state").Reply(kModule, "get_state", RollBody("0", 0));
-    server->On("get_award").Reply(kModule, "get_award", "[" + Ok() + "]");
+    server->On(kModule, "get_state").Reply(kModule, "get_state", RollBody("0", 0));
+    server->On(kModule, "get_award").Reply(kModule, "get_award", "[" + Ok() + "]");
   }
 };
 
@@ -98,6 +98,18 @@ TEST_F(LuckyDice, ThePassFollowsTheRerollRules) {
         count(1, 0)},
        {"roll", "reroll", "get_count", "reroll", "get_count", "get_award"},
        0},
+      {"a 6 is weak: thrown again with rolls left",
+       {count(2, 2),
+        {"roll", RollBody(Ok(), 6)},
+        {"reroll", RerollBody(Ok(), 1, 1)},
+        count(2, 1),
+        {"roll", RollBody(Ok(), 1)}},
+       {"roll", "reroll", "get_count", "get_award", "roll", "get_award"},
+       1},
+      {"no roll left after a re-roll ends the last roll's re-rolling",
+       {count(1, 3), {"roll", RollBody(Ok(), 12)}, {"reroll", RerollBody(Ok(), 12, 2)}, count(0, 2)},
+       {"roll", "reroll", "get_count", "get_award"},
+       2},
       {"a re-roll without a result ends the re-rolling",
        {count(1, 2), {"roll", RollBody(Ok(), 12)}, {"reroll", RerollBody(Status("RollCake.FAILURE"), 0, 0)}},
        {"roll", "reroll", "get_award"},
@@ -129,7 +141,7 @@ TEST_F(LuckyDice, ThePassFollowsTheRerollRules) {
     Session().counters.diceRollsLeft = 1;
     for (const Step& step : c.replies) {
       const std::string action = step.first;
-      server->Once(action).Reply(kModule, action, step.second);
+      server->Once(kModule, action).Reply(kModule, action, step.second);
     }
     RunLuckyDice(Session());
     std::vector<std::string> expected = {"get_state", "get_count"};

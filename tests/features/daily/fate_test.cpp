@@ -101,6 +101,14 @@ TEST_F(FateReplies, TheTemporaryBagAndTheOtherReplies) {
                                                   "[猎命]拾取失败,命格背包空间不足", "[猎命]拾取失败55"}));
 }
 
+TEST_F(FateReplies, AQualityWrittenAsTextIsItsNumber) {
+  SetGameTable("Fates", R"({"9": ["天罡", 0, "5"], "10": ["地煞", 0, "无"], "11": ["玄武", 0, [5]]})");
+  for (const char* fate : {"9,2,401,3", "10,2,402,3", "11,2,403,3"}) {
+    DispatchFateReply(session, "appoint_fate_npc", Json::Parse(WithStatus("Fate.SUCCESS", fate)));
+  }
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[猎命]获得:天罡[黄色]", "[猎命]获得:地煞-", "[猎命]获得:玄武-"}));
+}
+
 TEST_F(FateReplies, QualityLabels) {
   const std::vector<std::string> labels = {"-",      "[厄运]", "[绿色]", "[蓝色]", "[紫色]",
                                            "[黄色]", "{普通}", "{碎片}", "{天命}", "-"};

@@ -56,7 +56,8 @@ class Worship : public ServiceRoutineTest {
     ServiceRoutineTest::SetUp();
     Session().settings.autoWorship = true;
     Session().counters.worshipsLeft = 1;
-    server->On("incense").Reply("Mod_WorshipMars_Base", "incense", WithStatus("WorshipMars.COUNT_USED"));
+    server->On("Mod_WorshipMars_Base", "incense")
+        .Reply("Mod_WorshipMars_Base", "incense", WithStatus("WorshipMars.COUNT_USED"));
   }
 };
 

@@ -1,6 +1,8 @@
 // The arena: the panel's opponents and defeats, the challenge's outcome, and
 // the routine's pick of an opponent.
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,26 +56,35 @@ TEST_F(ArenaReplies, ThePanelListsOpponentsWithTheDefeatsByEach) {
 }
 
 TEST_F(ArenaReplies, AChallengeReportsItsGainsOrWhyItFailed) {
+  constexpr int64_t kMostCoins = std::numeric_limits<int64_t>::max();
+  const std::string success = Status("SuperSport.SUCCESS");
   struct Case {
     std::string status;
     const char* gains;
-    const char* line;
+    const char* line;  // nullptr: dropped
     int32_t fame;
     int64_t coins;
+    int64_t coinsBefore = 1000;
   } cases[] = {
-      {Status("SuperSport.SUCCESS"), "[[5,100]]", "[竞技]竞技失败,声望+5;铜钱+100;", 105, 1100},
-      {Status("SuperSport.SUCCESS"), "[[6,200]]", "[竞技]竞技胜利,声望+6;铜钱+200;", 106, 1200},
-      {Status("SuperSport.SUCCESS"), "[]", "[竞技]竞技失败,声望+0;铜钱+0;", 100, 1000},
+      {success, "[[5,100]]", "[竞技]竞技失败,声望+5;铜钱+100;", 105, 1100},
+      {success, "[[6,200]]", "[竞技]竞技胜利,声望+6;铜钱+200;", 106, 1200},
+      {success, "[]", "[竞技]竞技失败,声望+0;铜钱+0;", 100, 1000},
+      // Gains count as they come and are cut only when added.
+      {success, "[[5.5,100]]", "[竞技]竞技胜利,声望+5.5;铜钱+100;", 105, 1100},
+      {success, "[[5.00000001,2.5]]", "[竞技]竞技失败,声望+5.00000001;铜钱+2.5;", 105, 1002},
+      {success, "[[6,9223372036854775807]]", "[竞技]竞技胜利,声望+6;铜钱+9223372036854775807;", 106, kMostCoins,
+       kMostCoins - 10},
+      {success, "[[\"9\",100]]", nullptr, 100, 1000},
       {Status("SuperSport.INVALID_RANKING"), "[]", "[竞技]无法竞技,无效排名", 100, 1000},
       {"7", "[[9,9]]", "[竞技]无法竞技7", 100, 1000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.gains);
     ClearLog();
     session.player.fame = 100;
-    session.player.coins = 1000;
+    session.player.coins = c.coinsBefore;
     DispatchSuperSportReply(session, "start_challenge", Json::Parse("[" + c.status + ",3,600," + c.gains + "]"));
-    EXPECT_EQ(LogLines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(LogLines(), c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     EXPECT_EQ(session.player.fame, c.fame);
     EXPECT_EQ(session.player.coins, c.coins);
     EXPECT_EQ(session.counters.challengeCount, 3);

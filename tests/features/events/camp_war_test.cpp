@@ -241,6 +241,53 @@ TEST_F(CampWarTest, TheOwnBattleReportDecides) {
   }
 }
 
+TEST_F(CampWarTest, TheWarResultClosesTheBattleAndALossAsksTheCooldown) {
+  secondClock.reset();  // the countdown stays as the result leaves it
+  struct Case {
+    const char* name;
+    bool won;
+    int cooldown;
+    int32_t countdown;
+    std::vector<std::string> sent;
+    int32_t joined, countdownAfter;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"won: a long countdown is cut to 40", true, 30, 55, {"finish_war []"}, 1, 40, {"[阵营]战胜了"}},
+      {"won: no known time stays so", true, 30, -1, {"finish_war []"}, 1, -1, {"[阵营]战胜了"}},
+      {"lost: the cooldown and 2 s",
+       false,
+       30,
+       55,
+       {"finish_war []", "get_player_war_cd_time [23]"},
+       0,
+       32,
+       {"[阵营]战败了", "[阵营]32秒后继续"}},
+      {"lost: a long cooldown is cut to 40",
+       false,
+       60,
+       5,
+       {"finish_war []", "get_player_war_cd_time [23]"},
+       0,
+       40,
+       {"[阵营]战败了", "[阵营]62秒后继续"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLog();
+    War().joined = c.won ? 0 : 1;
+    War().battlesSinceResult = 2;
+    Countdown() = c.countdown;
+    Cooldown(c.cooldown);
+    const std::string winner = c.won ? N(Session().player.playerId) : "999";
+    DispatchHeroesWarReply(Session(), "get_war_result", Json::Parse("[[[" + winner + ",[],[]]],0,0,0,0,0,0,0,0]"));
+    EXPECT_EQ(Sent(c.sent.size()), c.sent);
+    EXPECT_EQ(War().joined, c.joined);
+    EXPECT_EQ(War().battlesSinceResult, 0);
+    EXPECT_EQ(Countdown(), c.countdownAfter);
+    EXPECT_EQ(LogLines(), c.log);
+  }
+}
+
 TEST_F(CampWarTest, ClosingABattleEndsNoWaitItRunsInside) {
   SessionContext& s = Session();
   s.connection.pendingAction = "get_buff";

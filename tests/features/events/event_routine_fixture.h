@@ -30,11 +30,11 @@ class EventRoutineTest : public ServiceRoutineTest {
 
   // The answer to every request of an action from now on.
   void Answer(const std::string& module, const std::string& action, const std::string& values) {
-    server->On(action).Reply(module, action, values);
+    server->On(module, action).Reply(module, action, values);
   }
   // The answer to the next request of an action only.
   void AnswerOnce(const std::string& module, const std::string& action, const std::string& values) {
-    server->Once(action).Reply(module, action, values);
+    server->Once(module, action).Reply(module, action, values);
   }
 
   // The next answer to an action comes together with a town message, upon
@@ -47,8 +47,8 @@ class EventRoutineTest : public ServiceRoutineTest {
       fresh.player.playerId = CurrentSession().player.playerId;
       InstallSession(std::move(fresh));
     });
-    server->Once(action).Raw(server->Packet(module, action, values) +
-                             server->Packet("Mod_Town_Base", "player_count", "[]"));
+    server->Once(module, action)
+        .Raw(server->Packet(module, action, values) + server->Packet("Mod_Town_Base", "player_count", "[]"));
   }
 
   // The requests read so far, as "action values", without waiting for more;

@@ -49,19 +49,24 @@ class TimedEventTest : public ServiceRoutineTest {
 
   static std::string N(int64_t value) { return std::to_string(value); }
 
-  // The answer to every enter_town: the player stands at (x, y).
-  void AnswerEnterTown(int x, int y) {
+  // A town entry's answer: the player stands at (x, y).
+  std::string EnteredTown(int x, int y) {
     std::string values =
         "[" + Status("Town.SUCCESS") + ",0,0,0,0,0,0,\"" + Session().player.nickname + "\"," + N(x) + "," + N(y);
     for (int i = 10; i < 30; ++i) values += ",0";
-    server->On("enter_town").Reply("Mod_Town_Base", "enter_town", values + "]");
+    return values + "]";
+  }
+
+  // The answer to every enter_town.
+  void AnswerEnterTown(int x, int y) {
+    server->On("Mod_Town_Base", "enter_town").Reply("Mod_Town_Base", "enter_town", EnteredTown(x, y));
   }
 
   // The answer to every move: the player stands at (x, y) afterwards.
   void AnswerMoves(int x, int y) {
-    server->On("move_to").Reply(
-        "Mod_Town_Base", "move_to",
-        "[" + N(Session().player.playerId) + "," + N(x) + "," + N(y) + "," + N(x) + "," + N(y) + "]");
+    server->On("Mod_Town_Base", "move_to")
+        .Reply("Mod_Town_Base", "move_to",
+               "[" + N(Session().player.playerId) + "," + N(x) + "," + N(y) + "," + N(x) + "," + N(y) + "]");
   }
 
   QObject window_;

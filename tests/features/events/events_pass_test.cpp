@@ -77,11 +77,11 @@ TEST_F(EventPassTest, APassPlaysTheDungeonAndTheNextOneTheChallenges) {
       .Reply("Mod_NineRegions_Base", "fight_region", "[" + Status("NineRegions.SUCCESS") + ",[],0,0,0,0]");
   Answer("Mod_NineRegions_Base", "fight_region", "[" + Status("NineRegions.FAILED") + ",[],0,0,0,0]");
   Answer("Mod_SuperSport_Base", "open_super_sport", "[10,0,100,0,5,0,0,0,0,0,0,0,[[7,77,0,60,\"乙\",0,0]],[]]");
-  // Three modules answer an action of the same name, in the pass's order.
-  server->Once("start_challenge")
+  // Three modules answer an action of the same name, each its own requests.
+  server->Once("Mod_Tower_Base", "start_challenge")
       .Reply("Mod_Tower_Base", "start_challenge", "[" + Status("Tower.SUCCESS") + ",[],0,0,0,0,0,1,0]");
-  server->Once("start_challenge").Reply("Mod_NineRegions_Base", "start_challenge", "[0,0]");
-  server->Once("start_challenge")
+  server->Once("Mod_NineRegions_Base", "start_challenge").Reply("Mod_NineRegions_Base", "start_challenge", "[0,0]");
+  server->Once("Mod_SuperSport_Base", "start_challenge")
       .Reply("Mod_SuperSport_Base", "start_challenge", "[" + Status("SuperSport.SUCCESS") + ",4,600,[[8,50]]]");
 
   OnAutoPlayTimerTick();

@@ -282,6 +282,65 @@ TEST_F(MultiplayerTest, TheHallClosesOnceTheWindowIsOver) {
   }
 }
 
+TEST_F(MultiplayerTest, NoFightEarlyInTheWindowWaitsLaterTheHallCloses) {
+  const std::vector<std::string> closes = {"check_is_can_challenge []", "close_multiple_mission []"};
+  struct Case {
+    const char* name;
+    int since;
+    bool windowGone;  // a status reply without a window comes with the answer
+    std::vector<std::string> sent;
+    int32_t wait;
+  } cases[] = {
+      {"60 s after the start", 60, false, {"check_is_can_challenge []"}, 30},
+      {"119 s after the start", 119, false, {"check_is_can_challenge []"}, 30},
+      {"120 s after the start: the window runs", 120, false, closes, 3600},
+      {"at the start itself: not begun yet", 0, false, closes, 1800},
+      {"no window left", 60, true, closes, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLog();
+    InWindow(c.since);
+    State().opened = 1;
+    State().formationChecked = 1;
+    State().inTeam = 0;
+    if (c.windowGone) {
+      server->Once(kModule, "check_is_can_challenge")
+          .Raw(server->Packet(kModule, "get_multiple_mission_status", "[0,[]]") +
+               server->Packet(kModule, "check_is_can_challenge", "[0]"));
+    } else {
+      AnswerOnce(kModule, "check_is_can_challenge", "[0]");
+    }
+    RunMultiplayerDungeon(Session());
+    EXPECT_EQ(SentSoFar(), c.sent);
+    EXPECT_EQ(Wait(), c.wait);
+    const bool closed = c.sent.size() == 2;
+    EXPECT_EQ(State().opened, closed ? 0 : 1);
+    EXPECT_EQ(Session().flags.inTimedEvent, closed ? 0 : 1);
+    EXPECT_EQ(LogLines(), closed ? std::vector<std::string>{"[魔王]关闭副本，无副本可进"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(MultiplayerTest, ClosingTheHallPausesHalfASecondSentOrNot) {
+  struct Case {
+    const char* name;
+    bool connected;
+    std::vector<std::string> sent;
+  } cases[] = {{"sent", true, {"close_multiple_mission []"}}, {"not sent", false, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionContext& session = Session();
+    if (!c.connected) session.connection.serverIp.clear();
+    int result = 0;
+    const int64_t took = Timed([&] { return RequestMultipleMissionCloseMultipleMission(session); }, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(took, 500);
+    EXPECT_LT(took, 1000);  // no reply is awaited
+    EXPECT_EQ(session.connection.pendingAction, c.connected ? "close_multiple_mission" : "");
+    EXPECT_EQ(SentSoFar(), c.sent);
+  }
+}
+
 TEST_F(MultiplayerTest, WithTheOwnTeamOptionATeamIsCreatedForADungeonListedTwice) {
   Session().settings.multiMissionOwnTeam = true;
   Answer(kModule, "open_multiple_mission", "[[],[[8,\"a\"],[9,\"b\"]],[[9,\"c\"]]]");

@@ -21,6 +21,9 @@ TEST_F(TowerReplies, TheInfoAndResetRepliesKeepTheTowersState) {
   EXPECT_EQ(session.towerState.refreshBlock, 5);
   DispatchTowerReply(session, "get_tower_info", Json::Parse("[9,9,9,9,9,9]"));
   EXPECT_EQ(session.towerState.nextLayer, 25);
+  // The layer after the last of the 64-bit range: the field's 32 bits wrap.
+  DispatchTowerReply(session, "get_tower_info", Json::Parse("[1,2,9223372036854775807,3,4,5,6]"));
+  EXPECT_EQ(session.towerState.nextLayer, 0);
 
   DispatchTowerReply(session, "reset_layer", Json::Parse("[" + Status("Tower.FAILED") + ",0,0,0]"));
   EXPECT_EQ(session.towerState.refreshesLeft, 4);

@@ -157,6 +157,13 @@ TEST_F(WorldBossReplies, AWonFightUpdatesTheHealthModel) {
        "[BOSS]"},
       {"before the measuring starts the rate is negative", "4000000", "", now + 100, 4'000'000, 4'000'000, -60'000, -67,
        0, now + 100, "[BOSS]"},
+      // Near death: the kill is expected within the rebirth time (60 s) and
+      // 42 s more, the health is below a fifth and falling.
+      {"41 s past the rebirth time is near death", "1010000", "", now - 899, 1'010'000, 1'010'000, 10'000, 101, 1,
+       now - 899, "[BOSS]"},
+      {"42 s past it is not", "1020000", "", now - 898, 1'020'000, 1'020'000, 10'000, 102, 0, now - 898, "[BOSS]"},
+      {"a fifth of the full health is not low", "2000000", "", now - 200, 2'000'000, 2'000'000, 40'000, 50, 0,
+       now - 200, "[BOSS]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,6 +291,32 @@ TEST_F(WorldBossReplies, DeathRevivesAndInspiresAreLogged) {
             (std::vector<std::string>{"[BOSS]30秒后复活", "[BOSS]复活成功", "[BOSS]15秒后复活", "[BOSS]复活成功",
                                       "[BOSS]复活失败，元宝不足", "[BOSS]复活操作失败", "[BOSS]成功复活,准备打BOSS",
                                       "[BOSS]达到上限,鼓舞失败", "[BOSS]阅历不足,鼓舞失败", "[BOSS]鼓舞失败99"}));
+}
+
+TEST_F(WorldBossReplies, AKillNoticeShowsNamesThatAreNumbersByTheirDigits) {
+  const std::string numbers = "[1,777,0,0,12345,10000000,[[1,42],[2,\"乙\"]]]";
+  struct Case {
+    const char* name;
+    const char* nickname;
+    std::string body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"another player's kill", "英雄", numbers, {"[BOSS]12345击杀了777", "[BOSS]前三名:42;乙;"}},
+      {"the player's own", "12345", numbers, {"[BOSS]恭喜，你击杀了777", "[BOSS]前三名:42;乙;"}},
+      {"a list is no name: the notice is dropped", "英雄", "[1,[7],0,0,\"某人\",10000000,[]]", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session = SessionContext{};
+    ClearLog();
+    session.player.nickname = c.nickname;
+    session.flags.inTimedEvent = 1;
+    Boss().phase = 1;
+    Reply("defeat_world_boss", c.body);
+    EXPECT_EQ(LogLines(), c.lines);
+    EXPECT_EQ(Boss().phase, c.lines.empty() ? 1 : 2);
+    EXPECT_EQ(session.flags.inTimedEvent, c.lines.empty() ? 1 : 0);
+  }
 }
 
 TEST_F(WorldBossReplies, TheCloseNoticeEndsTheEventForTheNextOne) {

@@ -205,6 +205,57 @@ TEST_F(WorldBossRoutine, APassLeavesTheMapOnceTheBossIsGone) {
   EXPECT_TRUE(Logged("[Boss]BOSS HP:0;退出BOSS地图"));
 }
 
+TEST_F(WorldBossRoutine, NearTheKillAPlayerAboveLevel30BuysNoRevive) {
+  secondClock.reset();  // the death cooldown stays where the case puts it
+  struct Case {
+    int32_t level, nearDeath;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {30, 1, {"clear_death_cd []"}},
+      {31, 1, {}},
+      {31, 0, {"clear_death_cd []"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + N(c.level) + ", near death " + N(c.nearDeath));
+    SessionContext& s = Session();
+    s.player.level = c.level;
+    s.player.positionX = 500;  // at the ready spot already
+    s.settings.worldBossReviveHp[1] = 100;
+    s.settings.worldBossIngotRevive[1] = -1;
+    Boss().bossIndex = 1;
+    Boss().phase = 1;
+    Boss().hpEstimate = 500'000;
+    Boss().nearDeath = c.nearDeath;
+    Boss().revivePending = 0;
+    s.countdowns[worldBossCountdown] = 15;
+    OnExecutionTimerTick();
+    EXPECT_EQ(Sent(c.sent.size()), c.sent);
+    ExpectTimerRearmed();
+  }
+}
+
+TEST_F(WorldBossRoutine, TheFormationIsTheOneOfTheBossTheMapEntryLeft) {
+  SessionContext& s = Session();
+  s.settings.autoFormation = true;
+  const std::string plan = "[true,5,-1,-1,-1,-1,-1,-1,-1,-1,-1]";
+  s.settings.formationPlans = Json::Parse(R"({"1":)" + plan + R"(,"5":)" + plan + R"(,"6":)" + plan + "}");
+  Boss().bossIndex = 1;
+  Boss().phase = 1;
+  Boss().endTime = s.connection.serverTime + 600;
+  s.countdowns[worldBossCountdown] = 0;
+  // Boss 1's map is entered, and a report on boss 2 comes with the entry.
+  server->On("Mod_Town_Base", "enter_town")
+      .Raw(server->Packet("Mod_Town_Base", "enter_town", EnteredTown(500, 400)) +
+           server->Packet("Mod_WorldBoss_Base", "hurt_world_boss", "[2,5000000,0]"));
+  RunWorldBoss(s);
+  EXPECT_EQ(Sent(8),
+            (std::vector<std::string>{"enter_town [10]", "super_deploy_list []", "super_deploy_list []",
+                                      "get_world_boss_data []", "move_to [500,400,600,300]",
+                                      "move_to [600,300,600,300]", "fight_world_boss [1]", "enter_town [10]"}));
+  EXPECT_EQ(s.runState.currentFormationPlan, 5);  // boss 2's plan, not boss 1's 6
+  EXPECT_TRUE(Logged("[Boss]检查换阵结束"));
+}
+
 TEST_F(WorldBossRoutine, TheTimerIsStoppedDuringATickAndRearmedAtEveryExit) {
   SessionContext& s = Session();
   s.settings.autoCampWar = true;

@@ -126,7 +126,7 @@ TEST_F(FactionRoutines, ARefusedCanJoinAsksNoFurther) {
 }
 
 TEST_F(FactionRoutines, IncenseIsOfferedEveryPassWhileTheLoginsCountAllows) {
-  server->On("incense").Reply("Mod_Faction_Base", "incense", "[" + Status("Faction.SUCCESS") + "]");
+  server->On("Mod_Faction_Base", "incense").Reply("Mod_Faction_Base", "incense", "[" + Status("Faction.SUCCESS") + "]");
   SessionContext& session = Session();
   session.settings.autoFactionIncense = true;
   session.settings.factionIncenseKind = 3;

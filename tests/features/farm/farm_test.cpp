@@ -297,6 +297,16 @@ TEST_F(FarmRoutine, TwoFreeLandsAndOneGrowingAreWorkedInTurn) {
 }
 
 TEST_F(FarmRoutine, SettingsAndCountsDecideWhatIsPlanted) {
+  // The purchase setting, the buys left and the buy level.
+  const auto dewPurchases = [](int32_t count, int32_t buysLeft, int32_t level) {
+    return [=](SessionContext& s) {
+      s.settings.dewPurchaseCount = count;
+      s.counters.coinTreeInfo1 = buysLeft;
+      s.counters.coinTreeInfo2 = level;
+    };
+  };
+  const std::vector<std::string> expTreeOnly = {"get_herbs_seed [2]", "plant_herbs [11,22,2]", "harvest [11]",
+                                                "get_farmlandinfo_list []", "get_player_roleinfo_list []"};
   struct Case {
     const char* name;
     std::function<void(SessionContext&)> set;
@@ -343,14 +353,16 @@ TEST_F(FarmRoutine, SettingsAndCountsDecideWhatIsPlanted) {
          s.counters.dewCount = 2;
        },
        {"get_herbs_seed [2]"}},
-      {"twice the purchase count is taken in 64 bits, so a settings file's extreme count buys nothing",
-       [](SessionContext& s) {
-         s.settings.dewPurchaseCount = -0x7fffffff;  // doubled in 32 bits it would read 2
-         s.counters.coinTreeInfo1 = 1;
-         s.counters.coinTreeInfo2 = 1;
-       },
-       {"get_herbs_seed [2]", "plant_herbs [11,22,2]", "harvest [11]", "get_farmlandinfo_list []",
+      {"a buy level of exactly twice the purchase count still buys",
+       dewPurchases(3, 1, 6),
+       {"buy_coin_tree_count []", "buy_coin_tree_count []", "buy_coin_tree_count []", "get_herbs_seed [3]",
+        "plant_herbs [11,21,3]", "buy_coin_tree_count_info []", "harvest [11]", "buy_coin_tree_count_info []",
+        "get_herbs_seed [2]", "plant_herbs [11,22,2]", "harvest [11]", "get_farmlandinfo_list []",
         "get_player_roleinfo_list []"}},
+      {"one level more buys nothing", dewPurchases(3, 1, 7), expTreeOnly},
+      // Doubled in 32 bits the count would read 2.
+      {"twice the purchase count is taken in 64 bits, so a settings file's extreme count buys nothing",
+       dewPurchases(-0x7fffffff, 1, 1), expTreeOnly},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

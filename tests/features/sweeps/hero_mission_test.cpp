@@ -87,7 +87,7 @@ class HeroMissionWalk : public DownloadedSweepsTest {
     SessionContext& session = Session();
     session.settings.autoHeroMission = true;
     session.settings.heroMissionStartTown = 4;
-    server->On("start_practice").Reply("Mod_HeroMission_Base", "start_practice", "[3,900]");
+    server->On("Mod_HeroMission_Base", "start_practice").Reply("Mod_HeroMission_Base", "start_practice", "[3,900]");
   }
 
   // The lists of the towns asked, in order; later asks get no answer.

@@ -14,7 +14,7 @@ class MissionBox : public DownloadedSweepsTest {
  protected:
   void SetUp() override {
     DownloadedSweepsTest::SetUp();
-    server->On("get_state").Reply("Mod_MissionBox_Base", "get_state", "[0,3]");
+    server->On("Mod_MissionBox_Base", "get_state").Reply("Mod_MissionBox_Base", "get_state", "[0,3]");
   }
   void Box(const std::string& action, const std::string& values) { Push("Mod_MissionBox_Base", action, values); }
 };

@@ -15,7 +15,7 @@ class Practice : public SweepsTest {
     SweepsTest::SetUp();
     // The start is answered by an empty reply and then, a moment later, the
     // notice that the wait is for.
-    server->On("start_practice")
+    server->On("Mod_Player_Base", "start_practice")
         .Reply("Mod_Player_Base", "start_practice", "[]")
         .After(500)
         .Reply("Mod_Player_Base", "practice_notify", "[" + Status("Player.START_PRACTICE") + ",12345,0]");

@@ -45,12 +45,13 @@ constexpr NumberColumn<TempFateRecord> kTempFateNumbers[] = {
 };
 
 // Name and quality of a fate from its Fates row; a fate without a row has
-// an empty name and quality 0.
+// an empty name and quality 0. A quality written as text ("5") is its
+// number.
 void NameFate(TempFateRecord& fate) {
   const Json row = G().gameDatabase.Table("Fates").Get(std::to_string(fate.fateId));
   fate.name = ReplyText(row.At(0));
   const Json quality = row.At(2);
-  fate.quality = quality.IsNumber() ? quality.AsInt32() : 0;
+  fate.quality = quality.IsNumber() || quality.IsString() ? quality.AsInt32() : 0;
 }
 
 // A named fate lands in the temporary bag and in the log.

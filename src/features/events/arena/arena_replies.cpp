@@ -1,6 +1,8 @@
 // The arena's replies: the panel with its opponents and the player's
 // defeats by each, and the outcome of a challenge.
 
+#include <charconv>
+#include <iterator>
 #include <string>
 
 #include "features/events/arena/arena.h"
@@ -38,6 +40,19 @@ constexpr std::size_t kChallengedValue = 5;
 constexpr std::size_t kWinnerValue = 7;
 // A challenge that gains no more fame than this was lost.
 constexpr int64_t kLostFame = 5;
+
+// A gain as the log shows it: the number as it came, a real with its
+// fraction ("5.5"), a whole number without one.
+std::string GainText(const Json& gain) {
+  if (!gain.IsDouble()) return std::to_string(gain.AsInt64());
+  char text[32];
+  const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), gain.AsDouble());
+  return std::string(text, written.ptr);
+}
+
+// held + gain, added as reals and truncated toward zero; a sum beyond the
+// 64-bit range stops at its end.
+int64_t AddGain(int64_t held, const Json& gain) { return TruncateToInt64(static_cast<double>(held) + gain.AsDouble()); }
 
 void CountLosses(std::vector<ArenaOpponent>& opponents, const Json& history, int32_t playerId) {
   for (std::size_t i = 0; i < history.Size(); ++i) {
@@ -81,13 +96,15 @@ void OnSuperSportStartChallenge(SessionContext& session, const Json& body) {
   session.countdowns[arenaCountdown] = body.At(2).AsInt32();
   const Json status = body.At(0);
   if (StatusIs(status, "SuperSport.SUCCESS")) {
+    // The gains as they come, reals too: 5.5 fame is a win.
     const Json gains = body.At(3).At(0);
-    const int64_t fame = ReadsAsNumber(gains.At(0)) ? gains.At(0).AsInt64() : 0;
-    const int64_t coins = ReadsAsNumber(gains.At(1)) ? gains.At(1).AsInt64() : 0;
-    session.player.fame = static_cast<int32_t>(int64_t{session.player.fame} + fame);
-    session.player.coins += coins;
-    const std::string outcome = fame <= kLostFame ? "[竞技]竞技失败,声望+" : "[竞技]竞技胜利,声望+";
-    AppendLog(session, outcome + std::to_string(fame) + ";铜钱+" + std::to_string(coins) + ";");
+    const Json fame = gains.At(0);
+    const Json coins = gains.At(1);
+    if (!ReadsAsNumber(fame) || !ReadsAsNumber(coins)) return;
+    session.player.fame = Low32(AddGain(session.player.fame, fame));
+    session.player.coins = AddGain(session.player.coins, coins);
+    const std::string outcome = ReplyNumberAtMost(fame, kLostFame) ? "[竞技]竞技失败,声望+" : "[竞技]竞技胜利,声望+";
+    AppendLog(session, outcome + GainText(fame) + ";铜钱+" + GainText(coins) + ";");
   } else if (StatusIs(status, "SuperSport.INVALID_RANKING")) {
     AppendLog(session, "[竞技]无法竞技,无效排名");
   } else {

@@ -122,7 +122,7 @@ void OnHeroesWarGetWarResult(SessionContext& session, const Json& body) {
 }
 
 void OnHeroesWarJoinHeroesWar(SessionContext& session, const Json& body) {
-  if (body.Size() < 1) return;
+  if (body.Size() < 1 || !ReadsAsNumber(body.At(0))) return;
   const Json status = body.At(0);
   CampWarState& war = session.runState.campWarState;
   war.joined = 0;

@@ -56,10 +56,8 @@ int RequestMultipleMissionCloseMultipleMission(SessionContext& session) {
   session.connection.pendingAction = std::string(row.action);
   const RequestOutcome outcome =
       SendPacket(session, SessionRequestPacket(session, row.module, row.action, "[]"), row.budgetSeconds);
-  if (outcome != RequestOutcome::Sent) {
-    session.connection.pendingAction.clear();
-    return 1;
-  }
+  if (outcome != RequestOutcome::Sent) session.connection.pendingAction.clear();
+  // Sent or not, the routine's steps after a close count on this pause.
   WaitPumping(kClosePauseMs);
   return 1;
 }

@@ -1,6 +1,8 @@
 // The tower's replies: the tower's state, the outcomes of reset and of the
 // automatic and quick climbs, and each challenge's result.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "features/events/tower/tower.h"
@@ -27,8 +29,9 @@ constexpr std::size_t kChallengeValues = 9;
 constexpr std::size_t kOutcomeValue = 7;
 
 void LogClimb(SessionContext& session, const Json& body, std::span<const StatusText> success, const char* failure) {
-  if (body.Size() < 1) return;
-  AppendLog(session, TextForStatus(success, body.At(0)).value_or(failure));
+  if (const std::optional<Json> status = LeadingStatus(body)) {
+    AppendLog(session, TextForStatus(success, *status).value_or(failure));
+  }
 }
 
 }  // namespace
@@ -38,7 +41,9 @@ void OnTowerGetTowerInfo(SessionContext& session, const Json& body) {
   TowerState& tower = session.towerState;
   tower.infoValue0 = body.At(0).AsInt32();
   tower.challengesLeft = body.At(1).AsInt32();
-  tower.nextLayer = static_cast<int32_t>(body.At(2).AsInt64() + 1);
+  // The layer after the last one done, in the field's 32 bits: the sum
+  // wraps there rather than overflowing.
+  tower.nextLayer = static_cast<int32_t>(static_cast<uint32_t>(body.At(2).AsInt32()) + 1u);
   tower.infoValue3 = body.At(3).AsInt32();
   tower.refreshesLeft = body.At(4).AsInt32();
   tower.refreshBlock = body.At(5).AsInt32();
@@ -54,7 +59,7 @@ void OnTowerStartAutoChallenge(SessionContext& session, const Json& body) {
 }
 
 void OnTowerResetLayer(SessionContext& session, const Json& body) {
-  if (body.Size() < kResetValues) return;
+  if (body.Size() < kResetValues || !ReadsAsNumber(body.At(0))) return;
   if (!StatusIs(body.At(0), "Tower.SUCCESS")) {
     AppendLog(session, "[六道]刷新失败");
     return;
@@ -68,9 +73,10 @@ void OnTowerResetLayer(SessionContext& session, const Json& body) {
 }
 
 void OnTowerStartChallenge(SessionContext& session, const Json& body) {
-  if (body.Size() < kChallengeValues) return;
+  if (body.Size() < kChallengeValues || !ReadsAsNumber(body.At(0))) return;
   const Json status = body.At(0);
   if (StatusIs(status, "Tower.SUCCESS")) {
+    if (!ReadsAsNumber(body.At(kOutcomeValue))) return;
     // The fight took place: anything but 1 is a defeat.
     if (ReplyNumberIs(body.At(kOutcomeValue), 1)) {
       AppendLog(session, "[六道]挑战胜利");

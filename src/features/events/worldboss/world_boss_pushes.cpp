@@ -122,6 +122,7 @@ void OnWorldBossStrengthenCombat(SessionContext& session, const Json& body) {
   session.runState.lastActionOk = 1;
   if (body.Size() < 1) return;
   const Json status = body.At(2);
+  if (!ReadsAsNumber(status)) return;
   const std::optional<std::string_view> text = TextForStatus(kInspireTexts, status);
   AppendLog(session, text ? std::string(*text) : "[BOSS]鼓舞失败" + StatusNumberText(status));
   if (StatusIs(status, "WorldBoss.NOT_ENOUGH_SKILL")) {

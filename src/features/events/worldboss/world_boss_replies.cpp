@@ -56,6 +56,14 @@ constexpr StatusText kReviveTexts[] = {
 };
 // clang-format on
 
+// A name in a notice: a text, or a number as its decimal digits; anything
+// else shows as no name.
+bool ReadsAsName(const Json& value) { return ReadsAsText(value) || value.IsNumber(); }
+std::string NameText(const Json& value) {
+  if (value.IsInt()) return std::to_string(value.AsInt64());
+  return value.IsString() || value.IsDouble() ? value.AsString() : std::string();
+}
+
 int32_t SaturatedInt32(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -237,13 +245,13 @@ void OnWorldBossFightWorldBoss(SessionContext& session, const Json& body) {
 
 void OnWorldBossDefeatWorldBoss(SessionContext& session, const Json& body) {
   if (body.Size() < 7 || !PositionsReadAsNumbers(body, {0, 5})) return;
-  if (!ReadsAsText(body.At(1)) || !ReadsAsText(body.At(4))) return;
+  if (!ReadsAsName(body.At(1)) || !ReadsAsName(body.At(4))) return;
   WorldBossState& boss = session.runState.worldBossState;
   boss.bossIndex = body.At(0).AsInt32();
   boss.fullHp = body.At(5).AsInt64();
   boss.phase = 2;
-  const std::string bossName = ReplyText(body.At(1));
-  const std::string killer = ReplyText(body.At(4));
+  const std::string bossName = NameText(body.At(1));
+  const std::string killer = NameText(body.At(4));
   if (killer == session.player.nickname) {
     AppendLog(session, "[BOSS]恭喜，你击杀了" + bossName);
   } else {
@@ -251,7 +259,7 @@ void OnWorldBossDefeatWorldBoss(SessionContext& session, const Json& body) {
   }
   std::string leaders;
   const Json list = body.At(6);
-  for (std::size_t i = 0; i < list.Size(); ++i) leaders += ReplyText(list.At(i).At(1)) + ";";
+  for (std::size_t i = 0; i < list.Size(); ++i) leaders += NameText(list.At(i).At(1)) + ";";
   AppendLog(session, "[BOSS]前三名:" + leaders);
   session.flags.inTimedEvent = 0;
   session.runState.eventPhase = 0;

@@ -190,11 +190,13 @@ void RunWorldBoss(SessionContext& session) {
   }
   AppendLog(session, "[Boss]test");
   if (boss.inBossMap == 0 && EnterBossMap(session, *info, watch) == Step::Stop) return;
-  if (boss.inBossMap == 1 && boss.formationChecked == 0) {
+  // The boss as the replies and pushes of the entry's waits left it.
+  const WorldBossInfo* current = FindWorldBoss(boss.bossIndex);
+  if (boss.inBossMap == 1 && boss.formationChecked == 0 && current) {
     boss.formationChecked = 1;
     countdown = kPreparingCountdown;
     AppendLog(session, "[Boss]检查是否需要换阵");
-    SwitchFormation(session, info->formationPlan);
+    SwitchFormation(session, current->formationPlan);
     if (watch.Replaced()) return;
     AppendLog(session, "[Boss]检查换阵结束");
   }

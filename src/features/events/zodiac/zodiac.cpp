@@ -62,7 +62,7 @@ void OnZodiacZodiacInfo(SessionContext& session, const Json& body) {
 }
 
 void OnZodiacChallenge(SessionContext& session, const Json& body) {
-  if (body.Size() < kChallengeValues) return;
+  if (body.Size() < kChallengeValues || !ReadsAsNumber(body.At(0))) return;
   const Json status = body.At(0);
   for (const ChallengeOutcome& outcome : kChallengeOutcomes) {
     if (!StatusIs(status, outcome.line.status)) continue;
