@@ -24,6 +24,14 @@ inline bool ReadsAsText(const Json& value) { return value.IsEmpty() || value.IsS
 // The text of a value that ReadsAsText.
 inline std::string ReplyText(const Json& value) { return value.IsString() ? value.AsString() : std::string(); }
 
+// A name the server may send as a text or as a number: a number's name is
+// its decimal digits. Anything else reads as no name.
+inline bool ReadsAsName(const Json& value) { return ReadsAsText(value) || value.IsNumber(); }
+inline std::string NameText(const Json& value) {
+  if (value.IsInt()) return std::to_string(value.AsInt64());
+  return value.IsString() || value.IsDouble() ? value.AsString() : std::string();
+}
+
 template <typename Record>
 struct NumberColumn {
   std::size_t position;

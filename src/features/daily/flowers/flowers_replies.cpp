@@ -46,13 +46,6 @@ constexpr ActionRow kFriendActions[] = {
     {"send_message_to_friend", OnFriendSendMessageToFriend},
 };
 
-// A friend's name may come as a number: its digits are the name.
-bool ReadsAsName(const Json& value) { return ReadsAsText(value) || value.IsNumber(); }
-std::string FriendName(const Json& value) {
-  if (value.IsInt()) return std::to_string(value.AsInt64());
-  return value.IsEmpty() ? std::string() : value.AsString();
-}
-
 }  // namespace
 
 void OnSendFlowerSendFlowerRanking(SessionContext& session, const Json& body) {
@@ -84,7 +77,7 @@ void OnFriendGetFriendList(SessionContext& session, const Json& body) {
     const Json name = entry.At(kFriendNameValue);
     const Json online = entry.At(kFriendOnlineValue);
     if (!ReadsAsName(name) || !ReadsAsNumber(online)) return;
-    (*friends)[i].friendName = FriendName(name);
+    (*friends)[i].friendName = NameText(name);
     (*friends)[i].online = StatusIs(online, "Friend.ONLINE");
   }
   session.friends = std::move(*friends);

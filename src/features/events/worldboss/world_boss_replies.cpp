@@ -56,14 +56,6 @@ constexpr StatusText kReviveTexts[] = {
 };
 // clang-format on
 
-// A name in a notice: a text, or a number as its decimal digits; anything
-// else shows as no name.
-bool ReadsAsName(const Json& value) { return ReadsAsText(value) || value.IsNumber(); }
-std::string NameText(const Json& value) {
-  if (value.IsInt()) return std::to_string(value.AsInt64());
-  return value.IsString() || value.IsDouble() ? value.AsString() : std::string();
-}
-
 int32_t SaturatedInt32(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
