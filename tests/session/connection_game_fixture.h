@@ -17,6 +17,37 @@ namespace yz::test {
 
 inline constexpr int32_t kPlayerId = 12345;
 
+// A game page naming the fake server on 127.0.0.1:port. A value runs to the
+// next double quote, so the page gives each parameter a quoted value of its
+// own, as the game's pages write their client's parameters one by one.
+inline std::string GamePage(int port, const std::string& extra = "") {
+  const std::string pairs[] = {"server_id=12",     "ip=127.0.0.1",         "port=" + std::to_string(port),
+                               "player_name=hero", "hash_code=h4sh",       "time=1386900000",
+                               "source=portal",    "regdate=20130101",     "non_kid=0",
+                               "id_card=110",      "open_time=1386000000", "is_newst=1",
+                               "stage=%E4%B8%80",  "client=web",           "cur_ver=2013111701"};
+  std::string page = "<body><script>var p = \"\";";
+  for (const std::string& pair : pairs) page += " p += \"&" + pair + "\";";
+  return page + extra + "</script></body>";
+}
+
+// The fake server's answer that lets the player in (status 0) or refuses.
+inline std::string LoginReply(int status = 0, int32_t playerId = kPlayerId) {
+  return "[" + std::to_string(status) + "," + std::to_string(playerId) + ",0,0,0,0,0]";
+}
+
+// Connects the current session to the server and logs in, as the login
+// does; the server must answer the login.
+inline void LogInThrough(const FakeGameServer& server) {
+  SessionContext& session = CurrentSession();
+  session.connection.serverIp = "127.0.0.1";
+  session.connection.serverPort = server.port();
+  session.connection.loginParams.playerName = "hero";
+  ASSERT_EQ(ConnectGameServer(session), 1);
+  ASSERT_EQ(LoginGame(session), 1);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return server.Connected(); }, 1000, 10));
+}
+
 // The connection fixture's server, clock and pump, with the program's own
 // reply handlers and timer handlers instead of recording dispatchers, and a
 // blank session.
@@ -31,63 +62,21 @@ class GameConnectionTest : public ConnectionTest {
     RegisterPlayerModule();
   }
 
-  // A game page for the fake server. A value runs to the next double quote,
-  // so the page gives each parameter a quoted value of its own, as the
-  // game's pages write their client's parameters one by one.
-  std::string Page(const std::string& extra = "") const {
-    const std::string pairs[] = {"server_id=12",     "ip=127.0.0.1",         "port=" + std::to_string(server->port()),
-                                 "player_name=hero", "hash_code=h4sh",       "time=1386900000",
-                                 "source=portal",    "regdate=20130101",     "non_kid=0",
-                                 "id_card=110",      "open_time=1386000000", "is_newst=1",
-                                 "stage=%E4%B8%80",  "client=web",           "cur_ver=2013111701"};
-    std::string page = "<body><script>var p = \"\";";
-    for (const std::string& pair : pairs) page += " p += \"&" + pair + "\";";
-    return page + extra + "</script></body>";
-  }
+  // A game page for the fake server.
+  std::string Page(const std::string& extra = "") const { return GamePage(server->port(), extra); }
 
   void AnswerLogin(int status = 0, int32_t playerId = kPlayerId) {
-    server->On("login").Reply("Mod_Player_Base", "login",
-                              "[" + std::to_string(status) + "," + std::to_string(playerId) + ",0,0,0,0,0]");
+    server->On("login").Reply("Mod_Player_Base", "login", LoginReply(status, playerId));
   }
 
   // A session that logged in through the fake server, as the login does.
   void LogIn() {
     AnswerLogin();
-    SessionContext& session = CurrentSession();
-    session.connection.serverIp = "127.0.0.1";
-    session.connection.serverPort = server->port();
-    session.connection.loginParams.playerName = "hero";
-    ASSERT_EQ(ConnectGameServer(session), 1);
-    ASSERT_EQ(LoginGame(session), 1);
-    ASSERT_TRUE(WaitPumpingUntil([&] { return server->Connected(); }, 1000, 10));
+    LogInThrough(*server);
   }
 
-  // The log's lines as (time stamp, text).
-  static std::vector<std::pair<std::string, std::string>> StampedLines() {
-    std::vector<std::pair<std::string, std::string>> lines;
-    const std::string text = LogText();
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find("\r\n", start);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(start, end - start);
-      const std::size_t arrow = line.find("->");
-      if (arrow == std::string::npos) {
-        lines.emplace_back("", line);
-      } else {
-        lines.emplace_back(line.substr(0, arrow), line.substr(arrow + 2));
-      }
-      start = end + 2;
-    }
-    return lines;
-  }
-
-  // The log's lines without their time stamps.
-  static std::vector<std::string> LogLines() {
-    std::vector<std::string> texts;
-    for (const auto& [stamp, text] : StampedLines()) texts.push_back(text);
-    return texts;
-  }
+  static std::vector<std::pair<std::string, std::string>> StampedLines() { return StampedLogLines(); }
+  static std::vector<std::string> LogLines() { return LogLineTexts(); }
 
   // Seconds of the day of the stamp of the last line that is exactly text;
   // -1 when there is none.

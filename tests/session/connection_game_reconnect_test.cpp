@@ -104,21 +104,26 @@ TEST_F(GameReconnect, AConnectionDroppedDuringTheReloginIsReconnectedAgain) {
 }
 
 TEST_F(GameReconnect, AServerThatDropsEveryReloginIsTriedUntilThePolicyStops) {
-  server->On("login").Reply("Mod_Player_Base", "login", "[0,12345,0,0,0,0,0]").Close();
-  // Unlimited: every drop is tried again, ten seconds later.
+  server->On("login").Reply("Mod_Player_Base", "login", LoginReply()).Close();
+  // Unlimited: every drop is tried again, ten seconds later, for as long as
+  // the server drops. After 70 s the user's limit becomes 2: the third
+  // counted reconnect within the new window pauses.
+  int unlimited = 0;  // connections until then
+  VirtualTimer limit(pump, 70000, [&] {
+    if (unlimited > 0) return;
+    unlimited = server->connections();
+    AutoPlaySettings& settings = CurrentSession().settings;
+    settings.reconnectLimit = 2;
+    settings.reconnectPauseMinutes = 5;
+    CurrentSession().runState.reconnectWindowStart = 0;
+    CurrentSession().runState.reconnectCount = 0;
+  });
   ServerCloses();
-  Pass(70000);
-  EXPECT_GE(server->connections(), 1 + 5);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Logged("[系统]重连次数超过3次，暂停5分钟"); }, 140000, 100));
+  EXPECT_GE(unlimited, 1 + 6);
+  EXPECT_EQ(server->connections(), unlimited + 3);
   EXPECT_EQ(Reconnects(), 0);
   EXPECT_FALSE(GameClientConnected(CurrentSession()));
-
-  // A limit of 2: the third counted reconnect within the window pauses.
-  AutoPlaySettings& settings = CurrentSession().settings;
-  settings.reconnectLimit = 2;
-  settings.reconnectPauseMinutes = 5;
-  CurrentSession().runState.reconnectWindowStart = 0;
-  CurrentSession().runState.reconnectCount = 0;
-  ASSERT_TRUE(WaitPumpingUntil([&] { return Logged("[系统]重连次数超过3次，暂停5分钟"); }, 70000, 100));
   const int paused = server->connections();
   Pass(60000);
   EXPECT_EQ(server->connections(), paused);

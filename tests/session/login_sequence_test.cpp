@@ -165,13 +165,6 @@ TEST_F(GameLogin, EachFailureLeavesABlankSessionWithItsLogLines) {
        },
        {kLogConnectServerOk, "[登陆]登陆失败，帐号被限制登陆", kLogDisconnected, kLogLoginFailed},
        0},
-      {"every login is dropped unanswered: one reconnect, then the login fails",
-       [this] {
-         server->On("login").Close();
-         return Page();
-       },
-       {kLogConnectServerOk, kLogDisconnected, kLogReconnectOk, kLogDisconnected, kLogReloginFailed, kLogLoginFailed},
-       10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +220,30 @@ TEST_F(GameLogin, AServerThatClosesRightAfterLettingThePlayerInIsReconnectedTenS
   EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogLoginOk), 1);
   EXPECT_EQ(lines.back(), kLogDataRead);
   EXPECT_EQ(steps.size(), std::size(kFeatureSteps) + 1);  // every step, the second world-boss list included
+}
+
+TEST_F(GameLogin, ALoginDroppedUnansweredAgainAndAgainIsTriedEveryTenSecondsUntilOneStays) {
+  for (int i = 0; i < 3; ++i) server->Once("login").Close();
+  AnswerLogin();
+  // When each connection came, in virtual ms.
+  std::vector<int64_t> connectedAt;
+  VirtualTimer watch(pump, 1, [&] {
+    while (static_cast<int>(connectedAt.size()) < server->connections()) connectedAt.push_back(Now());
+  });
+  ReadLoginPageText(Page());
+
+  EXPECT_EQ(server->RequestsOf("login").size(), 4u);
+  ASSERT_EQ(connectedAt.size(), 4u) << LogText();
+  for (std::size_t i = 1; i < connectedAt.size(); ++i) {
+    EXPECT_GE(connectedAt[i] - connectedAt[i - 1], 10000) << i;
+    EXPECT_LE(connectedAt[i] - connectedAt[i - 1], 10300) << i;
+  }
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogReconnectOk), 3) << LogText();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogReloginFailed), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogLoginFailed), 0);
+  EXPECT_EQ(lines.back(), kLogDataRead);
+  EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);
 }
 
 TEST_F(GameLogin, AConnectionLostForGoodDuringTheSetUpEndsTheLoginUnfinished) {

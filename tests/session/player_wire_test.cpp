@@ -54,22 +54,6 @@ class PlayerWireTest : public ConnectionTest {
   static Json ResponseLayout(const std::string& module, const std::string& action) {
     return LoadProtocolSource().Get("Object").Get(module).Get("Object").Get(action).Get("response");
   }
-
-  // The log's texts without their time stamps.
-  static std::vector<std::string> LoggedTexts() {
-    std::vector<std::string> texts;
-    const std::string text = LogText();
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find("\r\n", start);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(start, end - start);
-      const std::size_t arrow = line.find("->");
-      texts.push_back(arrow == std::string::npos ? line : line.substr(arrow + 2));
-      start = end + 2;
-    }
-    return texts;
-  }
 };
 
 struct FieldCheck {
@@ -270,7 +254,7 @@ TEST_F(PlayerWireTest, RepliesEncodedByTheDescriptionLandInTheSessionRecords) {
     }
 
     for (const FieldCheck& f : c.fields) EXPECT_EQ(f.read(session), f.expected) << f.field;
-    EXPECT_EQ(LoggedTexts(), c.logged);
+    EXPECT_EQ(LogLineTexts(), c.logged);
     EXPECT_TRUE(session.connection.receiveBuffer.empty());
   }
 }

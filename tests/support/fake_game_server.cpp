@@ -165,7 +165,8 @@ FakeGameServer::Script& FakeGameServer::Script::Close() {
 
 // ---- Server -------------------------------------------------------------------
 
-FakeGameServer::FakeGameServer(Json protocol, VirtualPump* pump) : server_(new QTcpServer(this)), pump_(pump) {
+FakeGameServer::FakeGameServer(Json protocol, VirtualPump* pump, int port)
+    : server_(new QTcpServer(this)), pump_(pump) {
   if (protocol.IsEmpty()) protocol = LoadProtocolSource();
   EXPECT_TRUE(protocol.IsObject()) << "no protocol description for the fake game server";
   const Json modules = protocol.Get("Object");
@@ -177,7 +178,7 @@ FakeGameServer::FakeGameServer(Json protocol, VirtualPump* pump) : server_(new Q
     });
   });
   connect(server_, &QTcpServer::newConnection, this, &FakeGameServer::OnNewConnection);
-  server_->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+  server_->listen(QHostAddress(QStringLiteral("127.0.0.1")), static_cast<quint16>(port));
   if (pump_) listener_ = pump_->AddAdvanceListener([this] { RunDue(); });
 }
 
@@ -269,10 +270,31 @@ std::vector<FakeGameServer::Request> FakeGameServer::RequestsOf(const std::strin
 
 bool FakeGameServer::Connected() const { return latest_ && latest_->state() == QAbstractSocket::ConnectedState; }
 
+void FakeGameServer::CloseAfter(int requests, int times) {
+  closeAfterRequests_ = requests;
+  closeTimes_ = times;
+}
+
+void FakeGameServer::Note(const std::string& line) const {
+  if (eventLog_) eventLog_(line);
+}
+
+void FakeGameServer::CountRequest(QTcpSocket* socket, const Request& request) {
+  Note("request " + (request.action.empty() ? std::string("(unknown)") : request.module + "." + request.action));
+  // An answer that closed the connection itself leaves nothing to count.
+  if (closeAfterRequests_ <= 0 || buffers_.count(socket) == 0) return;
+  if (++requestCounts_[socket] != closeAfterRequests_) return;
+  if (closeTimes_ > 0 && closedAfterRequests_ >= closeTimes_) return;
+  ++closedAfterRequests_;
+  Note("closing the connection after " + std::to_string(closeAfterRequests_) + " request(s)");
+  socket->disconnectFromHost();
+}
+
 void FakeGameServer::OnNewConnection() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
     ++connections_;
     latest_ = socket;
+    Note("connection " + std::to_string(connections_));
     // Each write goes out at once: with Nagle's algorithm a second small
     // write would wait (in real time) for the acknowledgement of the first,
     // while the tests' waits run in virtual time.
@@ -281,6 +303,7 @@ void FakeGameServer::OnNewConnection() {
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
       buffers_.erase(socket);
+      requestCounts_.erase(socket);
       socket->deleteLater();
     });
   }
@@ -311,6 +334,7 @@ void FakeGameServer::OnReadyRead(QTcpSocket* socket) {
     }
     requests_.push_back(request);
     Answer(socket, requests_.back());
+    CountRequest(socket, requests_.back());
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,8 +68,9 @@ class FakeGameServer : public QObject {
     std::vector<Step> steps_;
   };
 
-  // An empty description stands for the program's own source file.
-  explicit FakeGameServer(Json protocol = {}, VirtualPump* pump = nullptr);
+  // An empty description stands for the program's own source file. A port
+  // of 0 lets the system pick one.
+  explicit FakeGameServer(Json protocol = {}, VirtualPump* pump = nullptr, int port = 0);
   ~FakeGameServer() override;
 
   int port() const;
@@ -101,6 +103,17 @@ class FakeGameServer : public QObject {
   // Whether the latest connection is still open on the server's side.
   bool Connected() const;
 
+  // From now on every connection is closed right after the server has
+  // answered (or passed over) its requests-th request, as a server that
+  // drops its players does; only the first times connections so closed,
+  // every one when times is 0. A requests of 0 closes none.
+  void CloseAfter(int requests, int times = 0);
+  // Connections closed by CloseAfter so far.
+  int closedAfterRequests() const { return closedAfterRequests_; }
+  // Called with a line for every connection, request and close: for a
+  // server run by hand.
+  void SetEventLog(std::function<void(const std::string&)> log) { eventLog_ = std::move(log); }
+
  private:
   struct ActionInfo {
     std::string module;
@@ -122,6 +135,8 @@ class FakeGameServer : public QObject {
   void Answer(QTcpSocket* socket, const Request& request);
   void RunSteps(QPointer<QTcpSocket> socket, std::vector<Script::Step> steps, std::size_t from);
   void RunDue();
+  void CountRequest(QTcpSocket* socket, const Request& request);
+  void Note(const std::string& line) const;
   const ActionInfo* FindById(int moduleId, int actionId) const;
   const ActionInfo* FindByName(const std::string& module, const std::string& action) const;
 
@@ -140,6 +155,11 @@ class FakeGameServer : public QObject {
   QPointer<QTcpSocket> latest_;
   std::vector<Pending> pending_;
   int connections_ = 0;
+  int closeAfterRequests_ = 0;
+  int closeTimes_ = 0;
+  int closedAfterRequests_ = 0;
+  std::map<QTcpSocket*, int> requestCounts_;
+  std::function<void(const std::string&)> eventLog_;
 };
 
 }  // namespace yz::test

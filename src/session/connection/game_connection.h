@@ -28,7 +28,8 @@ inline constexpr int kConnectionStatePane = 5;
 // The login waits this long by its own measure: the one-second clock does
 // not count the reply wait down while no player is logged in.
 inline constexpr int32_t kLoginBudgetSeconds = 15;
-// How long a closed connection rests before it is opened again.
+// How long a closed connection rests before it is opened again: the
+// default of Timing::reconnectRestMs, which tests shorten.
 inline constexpr int kReconnectDelayMs = 10000;
 // Reconnects within this many seconds of a window's start are counted.
 inline constexpr int32_t kReconnectWindowSeconds = 180;
@@ -85,8 +86,12 @@ bool GameClientConnected(const SessionContext& session);
 void OnGameClientClosed(uint64_t clientIdentity);
 
 // The reconnect policy: shows "OffLine" and, under the user's reconnect
-// settings, rests ten seconds and reconnects. Until the account's settings
-// are read, the settings file's defaults apply (see ReconnectRulesOf).
+// settings, rests ten seconds (Timing::reconnectRestMs) and reconnects; a
+// reconnect whose connection drops again is followed by the next round
+// (rest, count, reconnect) for as long as the settings allow, so this
+// returns once a connection stays, an attempt fails without a drop, or the
+// settings stop it. Until the account's settings are read, the settings
+// file's defaults apply (see ReconnectRulesOf).
 void HandleDisconnect(SessionContext& session);
 
 // What the reconnect policy goes by.

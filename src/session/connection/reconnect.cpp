@@ -2,6 +2,11 @@
 // the user's settings (on or off, a limit per 180-second window, a pause
 // once the limit is passed), the reconnect itself, and the heartbeat, which
 // also gives a dropped connection its next try.
+//
+// A server may let the player in and drop the connection at once, again and
+// again. Each such drop is a close like any other: the policy that made the
+// reconnect rests, counts and reconnects once more, for as long as the rules
+// allow, instead of leaving it to a closed event that finds it still running.
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -47,6 +52,19 @@ bool PolicyRunning() { return g_policyRunningFor == G().sessionGeneration; }
 // The settings file's own defaults for the three reconnect settings.
 constexpr ReconnectRules kDefaultRules{true, -1, 0};
 
+static_assert(Timing{}.reconnectRestMs == kReconnectDelayMs);
+
+// How one reconnect ended.
+enum class ReconnectEnd {
+  NotConnected,  // no connection could be opened: no close to act on
+  Dropped,       // connected, and the connection is gone again at the end
+  NotLoggedIn,   // connected and still open, but the login did not pass
+  LoggedIn,
+  Replaced,  // a new login replaced the session meanwhile
+};
+
+ReconnectEnd ReconnectOnce(SessionContext& session);
+
 int64_t NowSeconds() { return CurrentClock().UtcSeconds(); }
 
 void ShowOffLine(SessionContext& session) {
@@ -64,15 +82,16 @@ bool PauseRunning(const SessionContext& session, const ReconnectRules& rules, in
 }
 
 // Steps after the rest: the window count and the pause (only with a
-// positive limit), then the switch-off or the reconnect.
-void CountAndReconnect(SessionContext& session) {
+// positive limit), then the switch-off or the reconnect. Nothing when the
+// rules stopped before a reconnect.
+std::optional<ReconnectEnd> CountAndReconnect(SessionContext& session) {
   const ReconnectRules rules = ReconnectRulesOf(session);
   RunState& run = session.runState;
   // 64-bit arithmetic: the limit and the minutes come from a file.
   const int64_t limit = rules.limit;
   if (limit > 0) {
     const int64_t now = NowSeconds();
-    if (PauseRunning(session, rules, now)) return;
+    if (PauseRunning(session, rules, now)) return std::nullopt;
     if (now - run.reconnectWindowStart > kReconnectWindowSeconds) {
       run.reconnectWindowStart = Low32(now);
     } else {
@@ -81,42 +100,60 @@ void CountAndReconnect(SessionContext& session) {
         run.reconnectPauseStart = Low32(now);
         AppendLog(session, "[系统]重连次数超过" + std::to_string(run.reconnectCount) + "次，暂停" +
                                std::to_string(rules.pauseMinutes) + "分钟");
-        return;
+        return std::nullopt;
       }
     }
   }
   if (int64_t{run.reconnectCount} - limit > 3) {
     // In memory only: the file keeps the user's choice.
     session.settings.autoReconnect = false;
-    return;
+    return std::nullopt;
   }
-  Reconnect(session);
-}
-
-// The part of the policy that waits. generation is the session's when the
-// connection closed; a new login meanwhile makes it none of our business.
-void RestAndReconnect(uint64_t generation) {
-  if (PolicyRunning()) return;
-  const PolicyRun run(generation);
-  if (!WaitPumping(kReconnectDelayMs)) return;
-  if (G().sessionGeneration != generation) return;
-  SessionContext& session = CurrentSession();
-  if (session.connection.connectionState != kOffLine || session.flags.reconnecting != 0) return;
-  CountAndReconnect(session);
-}
-
-int EndReconnect(SessionContext& session, const char* logText, int result) {
-  AppendLog(session, logText);
-  session.flags.reconnecting = 0;
-  return result;
+  return ReconnectOnce(session);
 }
 
 bool MayReconnect(const SessionContext& session) {
   return ReconnectRulesOf(session).autoReconnect && session.flags.reconnecting == 0;
 }
 
+// The policy's rounds, under a PolicyRun for generation: the rest, the
+// count and the reconnect, and another round for every reconnect whose
+// connection dropped again (during its login or right after it), until a
+// connection stays, an attempt fails without a close, or the rules stop.
+// A closed event that arrives meanwhile finds the policy running and leaves
+// the drop to it.
+void ReconnectWhileDropping(uint64_t generation) {
+  for (;;) {
+    if (!WaitPumping(CurrentTiming().reconnectRestMs)) return;
+    if (G().sessionGeneration != generation) return;
+    SessionContext& session = CurrentSession();
+    if (session.connection.connectionState != kOffLine || session.flags.reconnecting != 0) return;
+    if (CountAndReconnect(session) != ReconnectEnd::Dropped) return;
+    if (G().sessionGeneration != generation) return;
+    // The drop's own closed event has shown it already; the rules may have
+    // changed while the reconnect waited.
+    ShowOffLine(CurrentSession());
+    if (!MayReconnect(CurrentSession())) return;
+  }
+}
+
+// The part of the policy that waits. generation is the session's when the
+// connection closed; a new login meanwhile makes it none of our business.
+void RestAndReconnect(uint64_t generation) {
+  // The running policy takes every drop of its own reconnects in turn.
+  if (PolicyRunning()) return;
+  const PolicyRun run(generation);
+  ReconnectWhileDropping(generation);
+}
+
+void EndReconnect(SessionContext& session, const char* logText) {
+  AppendLog(session, logText);
+  session.flags.reconnecting = 0;
+}
+
 // The heartbeat's try while the connection is down: outside a running
 // pause, one reconnect, neither counted nor able to switch reconnecting off.
+// When its connection drops again, that drop goes through the policy.
 void RetryWhileOffLine(SessionContext& session) {
   // Nothing else would try again: the client is closed and raises no
   // further closed event.
@@ -125,8 +162,10 @@ void RetryWhileOffLine(SessionContext& session) {
     return;
   }
   if (PauseRunning(session, ReconnectRulesOf(session), NowSeconds())) return;
-  const PolicyRun run(G().sessionGeneration);
-  Reconnect(session);
+  const uint64_t generation = G().sessionGeneration;
+  const PolicyRun run(generation);
+  if (ReconnectOnce(session) != ReconnectEnd::Dropped || !MayReconnect(CurrentSession())) return;
+  ReconnectWhileDropping(generation);
 }
 
 }  // namespace
@@ -140,8 +179,9 @@ ReconnectRules ReconnectRulesOf(const SessionContext& session) {
 namespace {
 
 // A closed event that came while a reconnect ran: the reconnect is what the
-// policy would start, so it cannot run then, but once the reconnect ends the
-// connection is down again and nothing else would ever notice.
+// policy would start, so it cannot run then. A policy that made the
+// reconnect takes the drop itself; after any other reconnect the connection
+// is down again and nothing else would ever notice.
 std::optional<uint64_t> g_closedDuringReconnect;
 
 // The policy for a closed connection of the session of generation, from the
@@ -167,21 +207,40 @@ void PostPolicyAfterClose(uint64_t generation) {
 }
 
 // Ends a reconnect: the log line, and the policy again when the connection
-// closed while the reconnect ran.
-int FinishReconnect(SessionContext& session, uint64_t generation, bool connected, int loggedIn) {
+// closed while a reconnect ran that no policy is waiting for.
+ReconnectEnd FinishReconnect(SessionContext& session, uint64_t generation, bool connected, int loggedIn) {
   const bool closeSeen = std::exchange(g_closedDuringReconnect, std::nullopt) == generation;
   const bool open = GameClientConnected(session);
-  int result = 0;
   if (!connected) {
-    result = EndReconnect(session, kLogReconnectFailed, 0);
-  } else if (loggedIn == 0 || !open) {
-    // A login answered on a connection that is already gone is no login.
-    result = EndReconnect(session, kLogReloginFailed, 0);
-  } else {
-    result = EndReconnect(session, kLogReloginOk, 1);
+    EndReconnect(session, kLogReconnectFailed);
+    return ReconnectEnd::NotConnected;
   }
-  if (closeSeen && !open) PostPolicyAfterClose(generation);
-  return result;
+  if (loggedIn == 0 || !open) {
+    // A login answered on a connection that is already gone is no login.
+    EndReconnect(session, kLogReloginFailed);
+    if (open) return ReconnectEnd::NotLoggedIn;
+    if (closeSeen && !PolicyRunning()) PostPolicyAfterClose(generation);
+    return ReconnectEnd::Dropped;
+  }
+  EndReconnect(session, kLogReloginOk);
+  return ReconnectEnd::LoggedIn;
+}
+
+ReconnectEnd ReconnectOnce(SessionContext& session) {
+  session.flags.reconnecting = 1;
+  const uint64_t generation = G().sessionGeneration;
+  g_closedDuringReconnect.reset();
+  if (const std::shared_ptr<TcpClient> client = session.connection.gameClient) client->Close();
+  session.connection.replyWait = 10;
+  const int connected = ConnectGameServer(session);
+  // A login from the browser window replaced the session meanwhile: the new
+  // one has its own connection, and nothing here is reported for it.
+  if (G().sessionGeneration != generation) return ReconnectEnd::Replaced;
+  if (connected == 0) return FinishReconnect(session, generation, false, 0);
+  AppendLog(session, kLogReconnectOk);
+  const int loggedIn = LoginGame(session);
+  if (G().sessionGeneration != generation) return ReconnectEnd::Replaced;
+  return FinishReconnect(session, generation, true, loggedIn);
 }
 
 }  // namespace
@@ -205,22 +264,7 @@ void HandleDisconnect(SessionContext& session) {
   RestAndReconnect(G().sessionGeneration);
 }
 
-int Reconnect(SessionContext& session) {
-  session.flags.reconnecting = 1;
-  const uint64_t generation = G().sessionGeneration;
-  g_closedDuringReconnect.reset();
-  if (const std::shared_ptr<TcpClient> client = session.connection.gameClient) client->Close();
-  session.connection.replyWait = 10;
-  const int connected = ConnectGameServer(session);
-  // A login from the browser window replaced the session meanwhile: the new
-  // one has its own connection, and nothing here is reported for it.
-  if (G().sessionGeneration != generation) return 0;
-  if (connected == 0) return FinishReconnect(session, generation, false, 0);
-  AppendLog(session, kLogReconnectOk);
-  const int loggedIn = LoginGame(session);
-  if (G().sessionGeneration != generation) return 0;
-  return FinishReconnect(session, generation, true, loggedIn);
-}
+int Reconnect(SessionContext& session) { return ReconnectOnce(session) == ReconnectEnd::LoggedIn ? 1 : 0; }
 
 void OnPulseTimerTick() {
   SessionContext& session = CurrentSession();
