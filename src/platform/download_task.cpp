@@ -71,9 +71,6 @@ std::once_flag g_curlInit;
 
 enum class Attempt { Complete, Retry, GiveUp, WrongSize, Stopped };
 
-// A signature file is 64 bytes; anything much longer is not one.
-constexpr std::size_t kSignatureBodyLimit = 128;
-
 // Hands an event to the callback unless a newer task has begun since.
 void Deliver(DownloadEngine& engine, DownloadJob& job, int32_t kind, int64_t value) {
   std::lock_guard<std::mutex> lock(engine.jobMutex);
@@ -288,16 +285,15 @@ Attempt RunAttempt(DownloadEngine& engine, DownloadJob& job, int fd) {
 // Whether "<url>.sig" holds a signature of the part file's bytes.
 bool SignatureHolds(DownloadJob& job, int fd) {
   HttpTransfer fetch;
-  fetch.call.url = job.options.url + ".sig";
-  fetch.call.timeoutMs = job.options.signatureTimeoutMs;
-  fetch.call.maxBodyBytes = kSignatureBodyLimit;
+  fetch.call = SignatureFileCall(job.options.url, job.options.signatureTimeoutMs);
   fetch.call.stopFlag = &job.stop;
   RunHttpTransfer(fetch);
-  if (!fetch.ok || fetch.status != 200 || fetch.response.size() != 64) return false;
+  const std::optional<std::string> signature = SignatureFileBody(fetch);
+  if (!signature) return false;
   // The bytes checked are those the transfer wrote and the rename puts in
   // place: the part file's own descriptor, not its path.
   const std::optional<std::string> bytes = ReadDescriptor(fd);
-  return bytes && VerifyEd25519Signature(*bytes, fetch.response, job.options.signatureKey);
+  return bytes && VerifyEd25519Signature(*bytes, *signature, job.options.signatureKey);
 }
 
 // Moves the finished part file over the target, when it is what was wanted.

@@ -8,6 +8,10 @@
 namespace yz {
 namespace {
 
+constexpr std::size_t kSignatureBytes = 64;
+// A signature file is 64 bytes; anything much longer is not one.
+constexpr std::size_t kSignatureFileLimit = 2 * kSignatureBytes;
+
 using Encoding = std::array<uint8_t, 32>;
 
 constexpr Encoding Repeat(uint8_t first, uint8_t middle, uint8_t last) {
@@ -36,6 +40,19 @@ constexpr std::array<Encoding, 7> kSmallOrderY = {{
 
 }  // namespace
 
+HttpCall SignatureFileCall(const std::string& fileUrl, int timeoutMs) {
+  HttpCall call;
+  call.url = fileUrl + ".sig";
+  call.timeoutMs = timeoutMs;
+  call.maxBodyBytes = kSignatureFileLimit;
+  return call;
+}
+
+std::optional<std::string> SignatureFileBody(const HttpTransfer& fetch) {
+  if (!fetch.ok || fetch.status != 200 || fetch.response.size() != kSignatureBytes) return std::nullopt;
+  return fetch.response;
+}
+
 bool IsSmallOrderPublicKey(std::string_view publicKey) {
   if (publicKey.size() != 32) return false;
   for (const Encoding& y : kSmallOrderY) {
@@ -48,7 +65,7 @@ bool IsSmallOrderPublicKey(std::string_view publicKey) {
 }
 
 bool VerifyEd25519Signature(std::string_view data, std::string_view signature, std::string_view publicKey) {
-  if (signature.size() != 64 || publicKey.size() != 32 || IsSmallOrderPublicKey(publicKey)) return false;
+  if (signature.size() != kSignatureBytes || publicKey.size() != 32 || IsSmallOrderPublicKey(publicKey)) return false;
   EVP_PKEY* key = EVP_PKEY_new_raw_public_key(
       EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()), publicKey.size());
   if (!key) return false;

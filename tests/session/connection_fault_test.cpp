@@ -18,6 +18,7 @@
 
 #include "connection_game_fixture.h"
 #include "engine/registration.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "session/login/login_page.h"
 #include "session/main_surface.h"
@@ -38,7 +39,7 @@ const char* const kConnectionLines[] = {
 // Longest a whole login may take here: the login's own budget, a
 // reconnect's rest, a second login and every set-up request's budget with
 // its second of grace, with room to spare.
-constexpr int64_t kLoginBudgetMs = 2 * (kLoginBudgetSeconds * 1000) + kReconnectDelayMs + 6 * 4000 + 10000;
+constexpr int64_t kLoginBudgetMs = 2 * (kLoginBudgetSeconds * 1000) + Timing{}.reconnectRestMs + 6 * 4000 + 10000;
 
 class ConnectionFaults : public GameConnectionTest {
  protected:
@@ -119,7 +120,7 @@ class ConnectionFaults : public GameConnectionTest {
   }
 
   // Lets the reconnect policy and anything queued run out.
-  void Settle() { Pump(kReconnectDelayMs + 2000); }
+  void Settle() { Pump(Timing{}.reconnectRestMs + 2000); }
 
   // What the user sees and what the program holds agree.
   void ExpectAgreement(const std::string& what) {

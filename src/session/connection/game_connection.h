@@ -28,9 +28,6 @@ inline constexpr int kConnectionStatePane = 5;
 // The login waits this long by its own measure: the one-second clock does
 // not count the reply wait down while no player is logged in.
 inline constexpr int32_t kLoginBudgetSeconds = 15;
-// How long a closed connection rests before it is opened again: the
-// default of Timing::reconnectRestMs, which tests shorten.
-inline constexpr int kReconnectDelayMs = 10000;
 // Reconnects within this many seconds of a window's start are counted.
 inline constexpr int32_t kReconnectWindowSeconds = 180;
 

@@ -52,8 +52,6 @@ bool PolicyRunning() { return g_policyRunningFor == G().sessionGeneration; }
 // The settings file's own defaults for the three reconnect settings.
 constexpr ReconnectRules kDefaultRules{true, -1, 0};
 
-static_assert(Timing{}.reconnectRestMs == kReconnectDelayMs);
-
 // How one reconnect ended.
 enum class ReconnectEnd {
   NotConnected,  // no connection could be opened: no close to act on

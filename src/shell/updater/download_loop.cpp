@@ -26,9 +26,6 @@
 namespace yz {
 namespace {
 
-// The signature file is 64 bytes; anything much longer is not one.
-constexpr std::size_t kSignatureBodyLimit = 128;
-
 bool HasParentPart(const std::string& text) { return text.find("..") != std::string::npos; }
 
 bool SafeNamePart(const std::string& text) {
@@ -66,11 +63,8 @@ std::optional<std::string> ConfiguredPublicKey() {
 
 // "<url>.sig" into memory: a 200 answer of exactly 64 bytes, else nothing.
 std::optional<std::string> FetchSignature(const std::string& url) {
-  HttpCall call;
-  call.url = url + ".sig";
+  HttpCall call = SignatureFileCall(url, G().downloadTask.options().signatureTimeoutMs);
   call.userAgent = G().userAgent;
-  call.timeoutMs = G().downloadTask.options().signatureTimeoutMs;
-  call.maxBodyBytes = kSignatureBodyLimit;
   std::shared_ptr<HttpTransfer> transfer = StartHttpTransfer(std::move(call));
   const bool finished = WaitPumpingUntil([&] { return transfer->done.load(std::memory_order_acquire); },
                                          transfer->call.timeoutMs, CurrentTiming().httpPollMs);
@@ -78,8 +72,7 @@ std::optional<std::string> FetchSignature(const std::string& url) {
     transfer->cancel.store(true);
     return std::nullopt;
   }
-  if (!transfer->ok || transfer->status != 200 || transfer->response.size() != 64) return std::nullopt;
-  return transfer->response;
+  return SignatureFileBody(*transfer);
 }
 
 bool Reject(const std::string& path, const std::string& why) {
