@@ -3,7 +3,8 @@
 // clock and the real connection: only the rest before a reconnect is
 // shortened. Every drop the reconnect rules allow must lead to another
 // attempt a rest later, also a drop during the login that a reconnect
-// itself made.
+// itself made; and the ways out of those rounds: a login from the browser
+// window at another server, or reconnecting switched off.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include "connection_game_fixture.h"
 #include "platform/clock.h"
 #include "session/login/login_page.h"
+#include "session/login/login_sequence.h"
 #include "session/requests.h"
 
 namespace yz::test {
@@ -193,6 +195,76 @@ TEST_F(LiveReconnect, WithoutALimitADropDuringARequestIsTriedUntilAConnectionSta
   EXPECT_EQ(session.player.playerId, kPlayerId);
   EXPECT_EQ(session.flags.reconnecting, 0);
   ExpectARestBeforeEachReconnect();
+}
+
+// The user gives up on a server that drops every login and opens the game
+// page of another one from the browser window: the new login gets through,
+// the rounds of the old one end with it, and the old server hears nothing
+// more.
+TEST_F(LiveReconnect, ALoginFromThePageAtAnotherServerEndsTheRoundsOfTheOneThatDrops) {
+  const Json description = LoadProtocolSource();
+  FakeGameServer healthy(description);
+  healthy.On("login").Reply("Mod_Player_Base", "login", LoginReply());
+  // The set-up's own requests are answered, so it runs through at once.
+  healthy.On("server_time").Reply("Mod_Player_Base", "server_time", "[1384852736]");
+  healthy.On("get_player_info").Reply("Mod_Player_Base", "get_player_info", R"(["hero", 5])");
+  healthy.On("get_game_assistant_info").Reply("Mod_Player_Base", "get_game_assistant_info", "[]");
+  healthy.On("get_role_list").Reply("Mod_Role_Base", "get_role_list", "[]");
+  healthy.On("research_list").Reply("Mod_Research_Base", "research_list", "[]");
+  server->CloseAfter(1);
+
+  int loginsBeforeTheSwitch = -1;
+  // During a rest after the second drop, the browser window is opened
+  // again and its page names the healthy server.
+  const Watch reopen([this] { return Logins() >= 2 && CurrentSession().flags.reconnecting == 0; },
+                     [this, &healthy, &loginsBeforeTheSwitch] {
+                       loginsBeforeTheSwitch = Logins();
+                       ReopenPageLogin();
+                       ReadLoginPageText(GamePage(healthy.port()));
+                     });
+  ReadLoginPageText(GamePage(server->port()));
+  ASSERT_GE(loginsBeforeTheSwitch, 2) << LogText();
+  // Several rests go by.
+  WaitPumping(5 * kRestMs);
+
+  EXPECT_FALSE(deadlinePassed) << LogText();
+  EXPECT_EQ(Logins(), loginsBeforeTheSwitch);
+  EXPECT_EQ(healthy.RequestsOf("login").size(), 1u);
+  EXPECT_EQ(healthy.RequestsOf("research_list").size(), 1u);  // the set-up ran on the new server
+  const SessionContext& session = CurrentSession();
+  EXPECT_EQ(session.connection.serverPort, healthy.port());
+  EXPECT_EQ(session.player.playerId, kPlayerId);
+  EXPECT_EQ(session.connection.connectionState, kOnLine);
+  EXPECT_TRUE(GameClientConnected(session));
+  const std::vector<std::string> lines = LogLineTexts();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kLogDataRead) << LogText();
+  EXPECT_EQ(Count(kLogLoginFailed), 0);
+}
+
+// Switched off in the settings while a rest runs: the reconnect that rest
+// leads to is the last one. The server drops each relogin before it
+// answers, so every round ends as a drop the rounds themselves must take.
+TEST_F(LiveReconnect, ReconnectingSwitchedOffDuringARestEndsTheRounds) {
+  LogIn(-1, 0);
+  server->On("login").Close();
+  int loginsAtTheSwitch = -1;
+  const Watch switchOff([this] { return Logins() >= 3 && CurrentSession().flags.reconnecting == 0; },
+                        [this, &loginsAtTheSwitch] {
+                          loginsAtTheSwitch = Logins();
+                          CurrentSession().settings.autoReconnect = false;
+                        });
+  server->Play(server->NewScript().Close());
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loginsAtTheSwitch > 0; }, kDeadlineMs, 10)) << LogText();
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Logins() > loginsAtTheSwitch; }, kDeadlineMs, 10)) << LogText();
+  // Several rests go by without another connection.
+  WaitPumping(5 * kRestMs);
+
+  EXPECT_FALSE(deadlinePassed);
+  EXPECT_EQ(Logins(), loginsAtTheSwitch + 1) << LogText();
+  EXPECT_EQ(server->connections(), Logins());
+  EXPECT_EQ(CurrentSession().connection.connectionState, kOffLine);
+  EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
 }
 
 }  // namespace

@@ -70,6 +70,20 @@ class GameLogin : public GameConnectionTest {
     return actions;
   }
 
+  // A page of client version 2014010101, and the game-data server's file
+  // of that version's description, as large as a real one: shorter
+  // answers are taken for error pages.
+  std::string PageOfTheNewerVersion() const {
+    std::string page = Page();
+    return page.replace(page.find("cur_ver=2013111701"), 18, "cur_ver=2014010101");
+  }
+  static std::string NewerDescription() {
+    Json newer = LoadProtocolSource();
+    newer.Set("ver", Json::FromString("2014010101"));
+    newer.Set("pad", Json::FromString(std::string(20000, 'x')));
+    return ZlibCompress(newer.ToText(), 0);
+  }
+
   std::vector<StepRun> steps;
 };
 
@@ -295,15 +309,10 @@ TEST_F(GameLogin, TheNewSessionClosesTheClientOfTheOneItReplaces) {
 TEST_F(GameLogin, AProtocolOfAnotherVersionComesFromTheCacheOrTheGameDataServer) {
   FakeHttpServer http;
   G().gameDatabase.gameDataBaseUrl = http.url("/db/");
-  Json newer = LoadProtocolSource();
-  newer.Set("ver", Json::FromString("2014010101"));
-  // As large as a real one: shorter answers are taken for error pages.
-  newer.Set("pad", Json::FromString(std::string(20000, 'x')));
-  const std::string compressed = ZlibCompress(newer.ToText(), 0);
+  const std::string compressed = NewerDescription();
   ASSERT_GE(compressed.size(), 10000u);
   http.SetResponse("/db/protocols/2014010101.txt", 200, compressed);
-  std::string page = Page();
-  page.replace(page.find("cur_ver=2013111701"), 18, "cur_ver=2014010101");
+  const std::string page = PageOfTheNewerVersion();
 
   AnswerLogin();
   ReadLoginPageText(page);
@@ -317,13 +326,46 @@ TEST_F(GameLogin, AProtocolOfAnotherVersionComesFromTheCacheOrTheGameDataServer)
   // cache of that version is taken without a download.
   InstallProtocolDescription(description, true);
   WriteFile(RunPath("Setting/PTL_13"), compressed);
-  page.replace(page.find("server_id=12"), 12, "server_id=13");
+  std::string otherServer = page;
+  otherServer.replace(otherServer.find("server_id=12"), 12, "server_id=13");
   ClearLog();
   G().pageLoginDone = 0;
-  ReadLoginPageText(page);
+  ReadLoginPageText(otherServer);
   EXPECT_EQ(G().protocol.protocolVersion, "2014010101");
   EXPECT_EQ(LogLines().front(), kLogConnectServerOk);
   EXPECT_EQ(http.requests().size(), 1u);
+}
+
+// The user opens another game page while the first login still downloads
+// its protocol description: the newer login owns the session, and the
+// older one, when its download ends, neither installs what it fetched nor
+// takes the session back.
+TEST_F(GameLogin, ALoginFromThePageDuringAnotherOnesDownloadOwnsTheSession) {
+  FakeHttpServer http;
+  G().gameDatabase.gameDataBaseUrl = http.url("/db/");
+  std::string second = Page();
+  second.replace(second.find("player_name=hero"), 16, "player_name=zed");
+  http.SetHandler("/db/protocols/2014010101.txt", [&](const FakeHttpServer::Request&) {
+    // The browser window opened again on a session not logged in, and its
+    // page completes while the download runs.
+    ReopenPageLogin();
+    ReadLoginPageText(second);
+    return FakeHttpServer::Response{200, NewerDescription()};
+  });
+
+  AnswerLogin();
+  ReadLoginPageText(PageOfTheNewerVersion());
+  EXPECT_EQ(http.requests().size(), 1u);
+  EXPECT_EQ(CurrentSession().connection.loginParams.playerName, "zed");
+  EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);
+  EXPECT_EQ(G().protocol.protocolVersion, "2013111701");  // the second page's version
+  EXPECT_EQ(server->RequestsOf("login").size(), 1u);
+  EXPECT_EQ(server->connections(), 1);
+  // The older download's own outcome is still told; its login is not.
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogDataRead), 1) << LogText();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogLoginOk), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kLogLoginFailed), 0);
 }
 
 TEST_F(GameLogin, AFailedProtocolFetchKeepsTheInstalledOneAndTheLoginGoesOn) {

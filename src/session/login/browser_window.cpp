@@ -14,7 +14,6 @@
 #include <QToolBar>
 
 #include "platform/browser_view.h"
-#include "session/connection/game_connection.h"
 #include "session/globals.h"
 
 namespace yz {
@@ -143,8 +142,7 @@ void BrowserWindow::BuildStatusBar() {
 
 void BrowserWindow::OnBrowserWindowCreated() {
   G().firstLayoutPending = 1;
-  // A session whose connection dropped for good may be replaced from here.
-  G().pageLoginDone = G().session.player.playerId > 0 && GameSessionOnline(G().session) ? 1 : 0;
+  ReopenPageLogin();
 }
 
 BrowserControl* BrowserWindow::CurrentBrowser() const {

@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "session/connection/game_connection.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/login/page_parser.h"
@@ -85,6 +86,10 @@ void ReadLoginPageText(std::string_view html) {
   if (html.find("&ip=") == std::string_view::npos) return;
   SessionContext parsed;
   if (ParseLoginParameters(parsed, html, true) && g_loginRunner) g_loginRunner(parsed);
+}
+
+void ReopenPageLogin() {
+  G().pageLoginDone = G().session.player.playerId > 0 && GameSessionOnline(G().session) ? 1 : 0;
 }
 
 bool RefusedGamePageNoted(std::string_view address) { return G().refusedGamePages.count(std::string(address)) != 0; }

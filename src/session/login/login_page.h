@@ -41,6 +41,10 @@ std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, s
 // is parsed and, when it names a server, handed to the login runner. Pages
 // are read until one names a player; after that, none.
 void ReadLoginPageText(std::string_view html);
+// The browser window was opened again: its pages may start a login unless
+// the session is logged in and connected. A session whose connection is
+// down (also one whose reconnects keep dropping) is replaced from here.
+void ReopenPageLogin();
 // A page refused by the game-host rule that still carries a game's start
 // parameters most likely means the marker setting does not fit the user's
 // servers: say so once per address, naming the setting. Reading the page

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/tcp_client.h"
-#include "session/connection/activity_guard.h"
 #include "session/connection/game_connection.h"
 #include "session/connection/session_hooks.h"
 #include "session/globals.h"
@@ -25,9 +24,12 @@ namespace {
 constexpr int kPlayerNamePane = 1;
 constexpr int kServerIdPane = 3;
 
-// A login waits for the server; a page that completes meanwhile must not
-// start a second one inside it.
-bool g_loginRunning = false;
+// Logins from the page so far. Every one gets through: a login started
+// while an earlier one waits (for its server, or in the rounds of a
+// reconnect whose connections keep dropping) takes the session over, and the
+// earlier one gives up when its wait ends. Until the session is replaced
+// the count tells which login is the newest; after that, the generation.
+uint64_t g_pageLogins = 0;
 
 // One step of the set-up after login: one of our own builders, or a step
 // that a feature registered under its builder's name (skipped when the
@@ -79,10 +81,11 @@ void ShowLoginOwner(const SessionContext& parsed, const LoginPageHandle& window)
   SetMainStatusPane(kServerIdPane, serverId);
 }
 
-// Puts a blank session in place after a failed step, unless a newer login
-// already owns the session.
+// Puts a blank session in place after a failed step. A newer login that
+// owns the session meanwhile hears nothing of this one.
 void FallBack(const SessionContext& blank, uint64_t generation, const char* logText) {
-  if (G().sessionGeneration == generation) ReplaceSessionContext(blank);
+  if (G().sessionGeneration != generation) return;
+  ReplaceSessionContext(blank);
   AppendLog(CurrentSession(), logText);
 }
 
@@ -131,15 +134,18 @@ void PostLoginSetup(SessionContext& session) {
 }
 
 void LoginFromPage(SessionContext& parsedSession) {
-  if (g_loginRunning) return;
-  const ActivityGuard guard(g_loginRunning);
+  const uint64_t login = ++g_pageLogins;
   const SessionContext blank;
   const LoginPageHandle window = TheLoginPage();
   if (window) window->BlankPages();
   ShowLoginOwner(parsedSession, window);
   if (window) window->HideForLogin();
 
-  FetchProtocolDescription(parsedSession, parsedSession.connection.loginParams.curVer);
+  const Json description = FindProtocolDescription(parsedSession, parsedSession.connection.loginParams.curVer);
+  // The download waited: a newer login may have come from the page and set
+  // up its own session and description meanwhile.
+  if (login != g_pageLogins) return;
+  if (!description.IsEmpty()) InstallProtocolDescription(description, true);
   ReplaceSessionContext(parsedSession);
   const uint64_t generation = G().sessionGeneration;
   SessionContext& session = CurrentSession();

@@ -67,11 +67,17 @@ std::string ProtocolCachePath(std::string_view serverId) {
 }
 
 void FetchProtocolDescription(SessionContext& session, std::string_view curVer) {
+  if (const Json found = FindProtocolDescription(session, curVer); !found.IsEmpty()) {
+    InstallProtocolDescription(found, true);
+  }
+}
+
+Json FindProtocolDescription(SessionContext& session, std::string_view curVer) {
   if (curVer.empty()) {
     AppendLog(session, kLogUnknownVersion);
-    return;
+    return {};
   }
-  if (curVer == G().protocol.protocolVersion) return;
+  if (curVer == G().protocol.protocolVersion) return {};
 
   const std::string path = ProtocolCachePath(session.connection.serverId);
   if (FileExists(path)) {
@@ -80,8 +86,7 @@ void FetchProtocolDescription(SessionContext& session, std::string_view curVer) 
     if (parsed.IsEmpty()) {
       AppendLog(session, kLogCacheUnparsable);
     } else if (VersionText(parsed) == curVer) {
-      InstallProtocolDescription(parsed, true);
-      return;
+      return parsed;
     } else {
       AppendLog(session, kLogCacheWrongVersion);
     }
@@ -94,21 +99,21 @@ void FetchProtocolDescription(SessionContext& session, std::string_view curVer) 
   if (!base.empty()) bytes = HttpRequest(base + "protocols/" + std::string(curVer) + ".txt", "GET", "", 90);
   if (bytes.size() < kMinimumDownloadBytes) {
     AppendLog(session, kLogDownloadFailed);
-    return;
+    return {};
   }
   const Json parsed = ParseCompressedDescription(bytes);
   if (parsed.IsEmpty()) {
     AppendLog(session, kLogDownloadUnparsable);
-    return;
+    return {};
   }
   if (VersionText(parsed) != curVer) {
     AppendLog(session, kLogDownloadWrongVersion);
-    return;
+    return {};
   }
   AppendLog(session, kLogDownloadOk);
   MakeDirectories(RunPath("Setting"));
   WriteFileAtomically(path, bytes);
-  InstallProtocolDescription(parsed, true);
+  return parsed;
 }
 
 }  // namespace yz

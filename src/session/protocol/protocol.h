@@ -31,6 +31,10 @@ void InstallProtocolDescription(const Json& description, bool fromGiven);
 // outcome. Leaves the installed description and the cache as they
 // were on every failure.
 void FetchProtocolDescription(SessionContext& session, std::string_view curVer);
+// The same in two steps, for a caller that must look again after the
+// download's wait: the description to install, empty when there is none to
+// install (the version is current already, or every source failed).
+Json FindProtocolDescription(SessionContext& session, std::string_view curVer);
 
 // The cache file of a server id: RunPath("Setting/PTL_" + sanitised id).
 std::string ProtocolCachePath(std::string_view serverId);
