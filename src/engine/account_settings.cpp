@@ -80,17 +80,19 @@ std::string ValueText(const SettingRef& ref, std::size_t element) {
 }
 
 // A value its control cannot show is named once per run (the file is read
-// again at every login) and left in the file until the user saves.
-void ReportUnusableValue(const SessionContext& session, const SettingOffer& offer, const std::string& key,
-                         const std::string& value, const std::string& fallback) {
+// again at every login), with what the program does with it; the file keeps
+// it until the user saves.
+void ReportValueOutsideOffer(const SessionContext& session, const SettingKey& key, const std::string& value,
+                             const SettingReading& reading, const std::string& fallback) {
   const std::string& path = session.settings.iniPath;
-  if (!G().reportedSettingValues.insert(path + "\n" + key + "\n" + value).second) return;
+  if (!G().reportedSettingValues.insert(path + "\n" + key.key + "\n" + value).second) return;
   // A "<" would start a new log line: the full-width sign stands in for it.
   std::string shown;
   for (const char c : value) shown += c == '<' ? std::string("＜") : std::string(1, c);
-  const char* why = offer.kind == SettingOffer::Kind::ClockTime ? "不是“时:分”格式的时间" : "超出可选范围";
-  AppendLog(session, "[系统]设置文件" + path + "中" + key + "=" + shown + why + "，按默认值" + fallback +
-                         "使用，保存设置后改写");
+  const char* why = OfferOfKey(key).kind == SettingOffer::Kind::ClockTime ? "不是00:00到23:59的时间" : "超出可选范围";
+  const std::string effect =
+      reading.kind == SettingReading::Kind::Kept ? reading.effect : "按默认值" + fallback + "使用，保存设置后改写";
+  AppendLog(session, "[系统]设置文件" + path + "中" + key.key + "=" + shown + why + "，" + effect);
 }
 
 bool IsLoaded(const SettingField& field) {
@@ -154,9 +156,9 @@ void LoadAccountSettings(SessionContext& session) {
       if ((field.defaultRule == SettingDefault::ReservePowerPlusFive) != computedDefaults) continue;
       const std::string fallback = DefaultText(field, key.element, settings);
       std::string text = ini.Read(field.section, key.key, fallback);
-      if (const SettingOffer offer = OfferOfKey(key); !OfferHolds(offer, text)) {
-        ReportUnusableValue(session, offer, key.key, text, fallback);
-        text = fallback;
+      if (const SettingReading reading = ReadingOfValue(key, text); reading.kind != SettingReading::Kind::Offered) {
+        ReportValueOutsideOffer(session, key, text, reading, fallback);
+        if (reading.kind == SettingReading::Kind::Default) text = fallback;
       }
       SetFromText(field.ref(settings), key.element, text);
     }

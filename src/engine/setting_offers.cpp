@@ -8,6 +8,8 @@
 #include "engine/account_settings.h"
 #include "engine/boss_key_controls.h"
 #include "engine/settings_window/settings_controls.h"
+#include "session/start_time.h"
+#include "session/text_helpers.h"
 
 namespace yz {
 namespace {
@@ -67,6 +69,52 @@ bool IsClockTime(const std::string& text) {
   return hour < 24 && minute < 60;
 }
 
+// What a start time does where the timed routines read it.
+std::string StartTimeEffect(const std::string& text) {
+  const std::optional<MinuteOfDay> opening = StartTimeOpening(text);
+  if (!opening) return "定时后整天都不会执行";
+  std::string start;
+  AppendTwoDigits(start, opening->hour);
+  start += ':';
+  AppendTwoDigits(start, opening->minute);
+  return "定时后从" + start + "起执行";
+}
+
+std::string Number(int64_t value) { return std::to_string(value); }
+
+// What a choice outside a fixed list does where its routine reads it, or
+// nothing when no routine gives it a meaning: then the key's default is
+// read.
+std::optional<std::string> ListValueEffect(Slot slot, int64_t value) {
+  switch (slot) {
+    case Slot::TravelPriority:
+      // Above the four reward kinds no reward is named.
+      if (value <= 0) return "仙旅奇缘跳过这一优先顺序";
+      return std::nullopt;
+    case Slot::PeachReserve:
+      return "仙桃多于" + Number(value) + "个时才摘";
+    case Slot::WorshipIncenseKind:
+    case Slot::FactionIncenseKind:
+      return "VIP2级及以上按类别" + Number(value) + "上香，以下上白檀香";
+    case Slot::ArenaPosition:
+      if (value <= 0) return "按对手位置竞技时不挑战";
+      return "按对手位置竞技时挑战第" + Number(value) + "位，没有这一位时不挑战";
+    case Slot::TowerSellMode:
+      return "爬六道时不出售";
+    case Slot::SeedRefreshTree:
+      return "药园不刷新品质";
+    case Slot::HotkeyIndex:
+      if (value <= 0) return "不注册老板键";
+      if (value <= 24) return "老板键注册为F" + Number(value);
+      return "没有这个按键，老板键被取消";
+    default:
+      // The flower amounts are what the server is sent: 1, 2 or 3 only.
+      return std::nullopt;
+  }
+}
+
+SettingReading Kept(std::string effect) { return {SettingReading::Kind::Kept, std::move(effect)}; }
+
 }  // namespace
 
 SettingOffer OfferOfKey(const SettingKey& key) {
@@ -75,18 +123,25 @@ SettingOffer OfferOfKey(const SettingKey& key) {
   return found == offers.end() ? SettingOffer{} : found->second;
 }
 
-bool OfferHolds(const SettingOffer& offer, const std::string& text) {
+SettingReading ReadingOfValue(const SettingKey& key, const std::string& text) {
+  const SettingOffer offer = OfferOfKey(key);
   switch (offer.kind) {
     case SettingOffer::Kind::Anything:
-      return true;
+      return {};
+    case SettingOffer::Kind::ClockTime:
+      if (IsClockTime(text)) return {};
+      return Kept(StartTimeEffect(text));
     case SettingOffer::Kind::Range: {
       const int64_t value = ParseSettingNumber(text);
-      return value >= offer.low && value <= offer.high;
+      if (value >= offer.low && value <= offer.high) return {};
+      if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+        return {SettingReading::Kind::Default, {}};
+      }
+      if (std::optional<std::string> effect = ListValueEffect(key.field->slot, value)) return Kept(std::move(*effect));
+      return {SettingReading::Kind::Default, {}};
     }
-    case SettingOffer::Kind::ClockTime:
-      return IsClockTime(text);
   }
-  return true;
+  return {};
 }
 
 }  // namespace yz

@@ -1,7 +1,8 @@
 #pragma once
-// What the control that shows a stored key lets the user choose. A value in
-// the file outside that was typed in by hand or left by another version:
-// the program reads the key's default for it instead, and says so.
+// What the control that shows a stored key lets the user choose, and how a
+// value in the file outside that is read: typed in by hand or left by
+// another version, it keeps the meaning the routine that reads it gives it,
+// and only a value nothing gives a meaning is read as the key's default.
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,19 @@ struct SettingOffer {
 // shows the key.
 SettingOffer OfferOfKey(const SettingKey& key);
 
-// Whether text, as the file holds it, is something the offer can show. A
-// number is read as the file's numbers are, so a text without one is 0.
-bool OfferHolds(const SettingOffer& offer, const std::string& text);
+// How a value in the file is read.
+struct SettingReading {
+  enum class Kind {
+    Offered,  // something its control offers: read as it stands
+    Kept,     // outside the offer but read as it stands; effect says what it does
+    Default,  // no meaning anywhere (a number past 32 bits): the key's default is read
+  };
+  Kind kind = Kind::Offered;
+  std::string effect;  // for Kept, in the log's words
+};
+
+// The reading of text, as the file holds it, for the key. A number is read
+// as the file's numbers are, so a text without one is 0.
+SettingReading ReadingOfValue(const SettingKey& key, const std::string& text);
 
 }  // namespace yz

@@ -27,12 +27,24 @@ int64_t LeadingInteger(std::string_view text) {
 
 }  // namespace
 
-bool StartTimeReached(std::string_view startTime) {
+std::optional<MinuteOfDay> StartTimeOpening(std::string_view startTime) {
   const int64_t hour = LeadingInteger(TextBetween(startTime, 1, std::nullopt, std::nullopt, ":", 0));
   const int64_t minute = LeadingInteger(TextBetween(startTime, 1, ":", 1));
+  // The clock's hour passes an hour below it, and within the hour the
+  // minute must reach the given one.
+  if (hour < 0) return MinuteOfDay{0, 0};
+  if (hour > 23) return std::nullopt;
+  if (minute < 60) return MinuteOfDay{static_cast<int>(hour), static_cast<int>(minute < 0 ? 0 : minute)};
+  if (hour == 23) return std::nullopt;
+  return MinuteOfDay{static_cast<int>(hour) + 1, 0};
+}
+
+bool StartTimeReached(std::string_view startTime) {
+  const std::optional<MinuteOfDay> opening = StartTimeOpening(startTime);
+  if (!opening) return false;
   const LocalTime now = CurrentClock().Local();
-  if (now.hour != hour) return now.hour > hour;
-  return now.minute >= minute;
+  if (now.hour != opening->hour) return now.hour > opening->hour;
+  return now.minute >= opening->minute;
 }
 
 }  // namespace yz

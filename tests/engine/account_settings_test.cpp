@@ -342,55 +342,79 @@ std::string KeyValue(AutoPlaySettings& settings, const SettingKey& key) {
       key.field->ref(settings));
 }
 
-// One kind of control per group of cases: a value it cannot show reads as
-// the key's default and is named in the log; what it can show, and what a
-// control without a fixed choice shows, reads as written without a word.
-TEST_F(AccountSettingsTest, ValuesTheirControlCannotShowReadAsTheDefault) {
+// One kind of control per group of cases. A value its control cannot show
+// is named once in the log with what it will do, and read as the routine
+// that uses it reads it; only a value nothing gives a meaning (a number past
+// 32 bits, a travel priority above the four kinds, a flower amount the
+// server is never sent) reads as the key's default. What a control offers,
+// and what a control without a fixed choice shows, reads as written
+// without a word.
+TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed) {
   struct Case {
     const char* section;
     const char* key;
     const char* stored;
-    std::string read;  // the field's value after the load
-    bool logged;
+    std::string read;    // the field's value after the load
+    std::string logged;  // the log line after "中", or "" for none
   };
   const char* B = kBasicSection;
+  const std::string kDefaultOf = "超出可选范围，按默认值";
+  const std::string kLater = "使用，保存设置后改写";
+  const std::string kNotTime = "不是00:00到23:59的时间，";
   const std::vector<Case> cases = {
-      // a fixed list, by position from 0
-      {B, "仙桃剩余", "7", "0", true},
-      {B, "仙桃剩余", "-1", "0", true},
-      {B, "仙桃剩余", "2", "2", false},
-      // a fixed list, by position from 1; a text without a number is 0
-      {B, "祭拜类别", "7", "1", true},
-      {B, "祭拜类别", "0", "1", true},
-      {B, "祭拜类别", "abc", "1", true},
-      {B, "祭拜类别", "3", "3", false},
-      {B, "竞技位置", "6", "5", true},
-      // one element of a list of boxes
-      {B, "仙旅优先_3", "9", "3", true},
-      {B, "仙旅优先_3", "1", "1", false},
-      // the boss-key window's box
-      {kHotkeySection, "KEY", "13", "0", true},
-      {kHotkeySection, "KEY", "12", "12", false},
+      // travel priorities: 0 or below skips the priority; above the four
+      // reward kinds nothing is named, so the element's default stands
+      {B, "仙旅优先_1", "0", "0", "仙旅优先_1=0超出可选范围，仙旅奇缘跳过这一优先顺序"},
+      {B, "仙旅优先_3", "-2", "-2", "仙旅优先_3=-2超出可选范围，仙旅奇缘跳过这一优先顺序"},
+      {B, "仙旅优先_3", "<1>", "0", "仙旅优先_3=＜1>超出可选范围，仙旅奇缘跳过这一优先顺序"},
+      {B, "仙旅优先_3", "9", "3", "仙旅优先_3=9" + kDefaultOf + "3" + kLater},
+      {B, "仙旅优先_3", "1", "1", ""},
+      // the peach reserve is compared as it stands
+      {B, "仙桃剩余", "7", "7", "仙桃剩余=7超出可选范围，仙桃多于7个时才摘"},
+      {B, "仙桃剩余", "-1", "-1", "仙桃剩余=-1超出可选范围，仙桃多于-1个时才摘"},
+      {B, "仙桃剩余", "99999999999", "0", "仙桃剩余=99999999999" + kDefaultOf + "0" + kLater},
+      {B, "仙桃剩余", "2", "2", ""},
+      // an incense kind is sent as it stands from VIP 2; a text without a
+      // number is 0
+      {B, "祭拜类别", "7", "7", "祭拜类别=7超出可选范围，VIP2级及以上按类别7上香，以下上白檀香"},
+      {B, "祭拜类别", "abc", "0", "祭拜类别=abc超出可选范围，VIP2级及以上按类别0上香，以下上白檀香"},
+      {B, "祭神类别", "4", "4", "祭神类别=4超出可选范围，VIP2级及以上按类别4上香，以下上白檀香"},
+      {B, "祭拜类别", "3", "3", ""},
+      // the other fixed lists
+      {B, "竞技位置", "6", "6", "竞技位置=6超出可选范围，按对手位置竞技时挑战第6位，没有这一位时不挑战"},
+      {B, "竞技位置", "0", "0", "竞技位置=0超出可选范围，按对手位置竞技时不挑战"},
+      {B, "六道出售", "3", "3", "六道出售=3超出可选范围，爬六道时不出售"},
+      {B, "刷新品质类", "-1", "-1", "刷新品质类=-1超出可选范围，药园不刷新品质"},
+      {B, "送花数量", "4", "1", "送花数量=4" + kDefaultOf + "1" + kLater},
+      // the boss-key window's box: any index above 0 is registered
+      {kHotkeySection, "KEY", "13", "13", "KEY=13超出可选范围，老板键注册为F13"},
+      {kHotkeySection, "KEY", "40", "40", "KEY=40超出可选范围，没有这个按键，老板键被取消"},
+      {kHotkeySection, "KEY", "-1", "-1", "KEY=-1超出可选范围，不注册老板键"},
+      {kHotkeySection, "KEY", "12", "12", ""},
       // a number edit holds 32-bit numbers
-      {B, "竞技等级", "99999999999", "100", true},
-      {B, "竞技排名", "-2147483649", "10", true},
-      {B, "竞技排名", "-2147483648", "-2147483648", false},
-      {B, "竞技等级", "12分钟", "12", false},
-      // a time edit holds hours and minutes
-      {B, "六道时间", "abc", "20:00", true},
-      {B, "六道时间", "25:99", "20:00", true},
-      {B, "六道时间", "24:00", "20:00", true},
-      {B, "六道时间", "12:5", "20:00", true},
-      {B, "六道时间", "", "20:00", true},
-      {B, "竞技时间", "9:30", "9:30", false},
-      {B, "竞技时间", "00:00", "00:00", false},
-      {B, "竞技时间", "23:59", "23:59", false},
+      {B, "竞技等级", "99999999999", "100", "竞技等级=99999999999" + kDefaultOf + "100" + kLater},
+      {B, "竞技排名", "-2147483649", "10", "竞技排名=-2147483649" + kDefaultOf + "10" + kLater},
+      {B, "竞技排名", "-2147483648", "-2147483648", ""},
+      {B, "竞技等级", "12分钟", "12", ""},
+      // a start time is cut at its first ":", a missing or non-numeric part 0
+      {B, "六道时间", "", "", "六道时间=" + kNotTime + "定时后从00:00起执行"},
+      {B, "六道时间", "2300", "2300", "六道时间=2300" + kNotTime + "定时后从00:00起执行"},
+      {B, "六道时间", "20", "20", "六道时间=20" + kNotTime + "定时后从00:00起执行"},
+      {B, "六道时间", "abc", "abc", "六道时间=abc" + kNotTime + "定时后从00:00起执行"},
+      {B, "六道时间", "12:5", "12:5", "六道时间=12:5" + kNotTime + "定时后从12:05起执行"},
+      {B, "六道时间", "12:75", "12:75", "六道时间=12:75" + kNotTime + "定时后从13:00起执行"},
+      {B, "英雄时间", "24:00", "24:00", "英雄时间=24:00" + kNotTime + "定时后整天都不会执行"},
+      {B, "主线时间", "25:99", "25:99", "主线时间=25:99" + kNotTime + "定时后整天都不会执行"},
+      {B, "九界时间", "23:60", "23:60", "九界时间=23:60" + kNotTime + "定时后整天都不会执行"},
+      {B, "竞技时间", "9:30", "9:30", ""},
+      {B, "竞技时间", "00:00", "00:00", ""},
+      {B, "竞技时间", "23:59", "23:59", ""},
       // no fixed choice: check boxes, lists from the game, the radio group,
       // free text
-      {B, "自动重连", "1", "false", false},
-      {B, "英雄副本起始", "99", "99", false},
-      {B, "竞技模式", "7", "7", false},
-      {B, "送花玩家", "<某人>", "<某人>", false},
+      {B, "自动重连", "1", "false", ""},
+      {B, "英雄副本起始", "99", "99", ""},
+      {B, "竞技模式", "7", "7", ""},
+      {B, "送花玩家", "<某人>", "<某人>", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
@@ -404,45 +428,42 @@ TEST_F(AccountSettingsTest, ValuesTheirControlCannotShowReadAsTheDefault) {
     ASSERT_NE(key, nullptr);
     SessionContext copy = session;
     EXPECT_EQ(KeyValue(copy.settings, *key), c.read);
-    EXPECT_EQ(LogLines().size(), c.logged ? 1u : 0u) << LogText();
+    const std::vector<std::string> none;
+    EXPECT_EQ(LogLines(),
+              c.logged.empty() ? none : std::vector<std::string>{"[系统]设置文件" + path_ + "中" + c.logged});
     EXPECT_EQ(FileText(), file) << "the load leaves the file as it was";
   }
 }
 
-TEST_F(AccountSettingsTest, EachUnusableValueIsNamedOnceAndKeptUntilTheUserSaves) {
+TEST_F(AccountSettingsTest, EachValueOutsideItsControlIsNamedOnceAndSavedAsItWasRead) {
   const std::string file =
       "[热键]\r\nKEY=40\r\n[基本设置]\r\n祭拜类别=7\r\n六道时间=25:99\r\n竞技等级=99999999999\r\n"
-      "仙旅优先_2=<0>\r\n自动祭拜关公=真\r\n";
+      "仙旅优先_2=0\r\n自动祭拜关公=真\r\n";
   SessionContext session = Loaded(file);
-  EXPECT_EQ(session.settings.worshipIncenseKind, 1);
-  EXPECT_EQ(session.settings.towerTime, "20:00");
+  EXPECT_EQ(session.settings.worshipIncenseKind, 7);
+  EXPECT_EQ(session.settings.towerTime, "25:99");
   EXPECT_EQ(session.settings.arenaLevelMargin, 100);
-  EXPECT_EQ(session.settings.travelPriority[2], 2);
-  EXPECT_EQ(session.settings.hotkeyIndex, 0);
+  EXPECT_EQ(session.settings.travelPriority[2], 0);
+  EXPECT_EQ(session.settings.hotkeyIndex, 40);
   EXPECT_TRUE(session.settings.autoWorship);
-  const std::string where = "[系统]设置文件" + path_ + "中";
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                            where + "KEY=40超出可选范围，按默认值0使用，保存设置后改写",
-                            where + "仙旅优先_2=＜0>超出可选范围，按默认值2使用，保存设置后改写",
-                            where + "祭拜类别=7超出可选范围，按默认值1使用，保存设置后改写",
-                            where + "六道时间=25:99不是“时:分”格式的时间，按默认值20:00使用，保存设置后改写",
-                            where + "竞技等级=99999999999超出可选范围，按默认值100使用，保存设置后改写",
-                        }));
+  EXPECT_EQ(LogLines().size(), 5u) << LogText();
   EXPECT_EQ(FileText(), file);
 
   // The next login reads the same file without naming the values again.
   Loaded();
   EXPECT_EQ(LogLines().size(), 5u);
 
-  // Saving writes what the program used.
+  // Saving writes what the program read: only the number past 32 bits
+  // changes.
   ASSERT_TRUE(SaveAccountSettings(session));
   const IniFile ini = IniFile::Load(path_);
-  EXPECT_EQ(ini.Read(kBasicSection, "祭拜类别", ""), "1");
-  EXPECT_EQ(ini.Read(kBasicSection, "六道时间", ""), "20:00");
+  EXPECT_EQ(ini.Read(kBasicSection, "祭拜类别", ""), "7");
+  EXPECT_EQ(ini.Read(kBasicSection, "六道时间", ""), "25:99");
   EXPECT_EQ(ini.Read(kBasicSection, "竞技等级", ""), "100");
-  EXPECT_EQ(ini.Read(kBasicSection, "仙旅优先_2", ""), "2");
+  EXPECT_EQ(ini.Read(kBasicSection, "仙旅优先_2", ""), "0");
   const SessionContext saved = Loaded();
-  EXPECT_EQ(saved.settings.worshipIncenseKind, 1);
+  EXPECT_EQ(saved.settings.worshipIncenseKind, 7);
+  EXPECT_EQ(saved.settings.towerTime, "25:99");
   EXPECT_EQ(LogLines().size(), 5u);
 }
 
@@ -573,15 +594,19 @@ TEST_F(AccountSettingsTest, BossKeyRegisteredFromTheFile) {
   EXPECT_EQ(hotkeys.registered.back(), std::make_pair(123, 0));
   EXPECT_EQ(G().appInfo.hotkeyId, 0);
 
-  // An index that names no key reads as none: the registration in force
-  // stays, nothing overflows.
+  // An index past the function keys names no key: the registration in
+  // force is released and nothing takes its place; nothing overflows.
   hotkeys.nextId = 5;
   G().appInfo.hotkeyId = 9;
-  const std::size_t releasedBefore = hotkeys.released.size();
-  EXPECT_EQ(Loaded("[热键]\r\nKEY=2147483647\r\n").settings.hotkeyIndex, 0);
-  EXPECT_EQ(hotkeys.released.size(), releasedBefore);
+  EXPECT_EQ(Loaded("[热键]\r\nKEY=2147483647\r\n").settings.hotkeyIndex, 2147483647);
+  EXPECT_EQ(hotkeys.released.back(), 9);
   EXPECT_EQ(hotkeys.registered.size(), 2u);
-  EXPECT_EQ(G().appInfo.hotkeyId, 9);
+  EXPECT_EQ(G().appInfo.hotkeyId, 0);
+
+  // F13 beyond the box's twelve keys is registered as such.
+  Loaded("[热键]\r\nKEY=13\r\n");
+  EXPECT_EQ(hotkeys.registered.back(), std::make_pair(124, 0));
+  EXPECT_EQ(G().appInfo.hotkeyId, 5);
 
   TheMainSurface().window = nullptr;
   TheMainSurface().hotkeyLabel = nullptr;

@@ -8,11 +8,13 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "engine/settings_window/settings_controls.h"
 #include "platform/ini.h"
@@ -383,6 +385,38 @@ TEST_F(SettingsWindowTest, ConversionsShowAndStoreTheirEdgeCases) {
     c.stored(Settings());
     CloseWindow();
   }
+}
+
+// Values typed into the account's file by hand that no control offers: the
+// window shows them as its boxes can, OK stores what the boxes hold (nothing
+// selected: 0 for a box counted from 1), and the time edits keep what is
+// typed there, through the file and the next login.
+TEST_F(SettingsWindowTest, HandEditedValuesAndTypedTimesSaveAsTheWindowHoldsThem) {
+  WriteFile(
+      Settings().iniPath,
+      "[基本设置]\r\n仙旅优先_1=0\r\n仙旅优先_2=2\r\n仙旅优先_3=3\r\n仙旅优先_4=4\r\n祭拜类别=7\r\n六道时间=2300\r\n");
+  SetUp();
+  EXPECT_EQ(Settings().travelPriority[1], 0);
+  EXPECT_EQ(Settings().towerTime, "2300");
+  Open();
+  EXPECT_EQ(Control<QComboBox>("TravelPriorityBox1")->currentIndex(), -1);
+  EXPECT_EQ(Control<QComboBox>("WorshipKindBox")->currentIndex(), -1);
+  EXPECT_EQ(Control<QLineEdit>("TowerTimeEdit")->text(), "2300");
+  const std::pair<const char*, const char*> typed[] = {
+      {"TowerTimeEdit", "2300"}, {"NineRegionsTimeEdit", ""}, {"ArenaTimeEdit", "24:00"},
+      {"HeroTimeEdit", "abc"},   {"MainTimeEdit", "9:5"},
+  };
+  for (const auto& [edit, text] : typed) Control<QLineEdit>(edit)->setText(QString::fromUtf8(text));
+  Click("OkButton");
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text, "保存完成！");
+
+  const AutoPlaySettings reloaded = ReloadedFromFile();
+  EXPECT_EQ(reloaded.travelPriority.values, (std::array<int32_t, 4>{0, 2, 3, 4}));
+  EXPECT_EQ(reloaded.worshipIncenseKind, 0);
+  const std::vector<std::string> times = {reloaded.towerTime, reloaded.nineRegionsTime, reloaded.arenaTime,
+                                          reloaded.heroMissionTime, reloaded.mainMissionTime};
+  EXPECT_EQ(times, (std::vector<std::string>{"2300", "", "24:00", "abc", "9:5"}));
 }
 
 TEST_F(SettingsWindowTest, NumberEditsStoreTheirLeadingInteger) {

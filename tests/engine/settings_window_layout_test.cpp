@@ -2,12 +2,15 @@
 // pages that scroll rather than grow the window, and controls that keep
 // their place and show their whole value.
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 #include "engine/settings_window/settings_controls.h"
@@ -83,6 +86,37 @@ TEST_F(SettingsWindowTest, NumberEditsShowTenDigitsWhole) {
     EXPECT_LE(textLeft + edit->fontMetrics().horizontalAdvance(edit->text()), edit->width() - textLeft);
   }
   EXPECT_EQ(edits, 13);
+}
+
+// A box filled after the window was laid out (the missions of the town the
+// user picks) is as wide as its longest item: the name is not cut to a
+// character or two.
+TEST_F(SettingsWindowTest, ABoxFilledLaterIsWideEnoughForItsItems) {
+  SetGameTable("Missions", R"({"100":[10,0,0,0,0,0,0,"风雷一",0],"103":[12,0,0,0,0,0,0,"黑风洞深处的妖王洞府",0]})");
+  SettingsWindow* window = Open();
+  auto* tabs = Control<QTabWidget>("SettingsTabs");
+  Page(tabs, 3);
+  window->layout()->activate();
+  auto* missions = Control<QComboBox>("MainMissionBox");
+  ASSERT_NE(missions->findText(QStringLiteral("风雷一")), -1);
+
+  const int town = Control<QComboBox>("MainTownBox")->findText(QStringLiteral("太和-√"));
+  ASSERT_GE(town, 0);
+  UserSelects("MainTownBox", town);
+  QCoreApplication::processEvents();
+  window->layout()->activate();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(missions->currentText(), "黑风洞深处的妖王洞府");
+  for (QComboBox* box : {missions, Control<QComboBox>("MainTownBox")}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    for (int i = 0; i < box->count(); ++i) {
+      EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->itemText(i)))
+          << box->itemText(i).toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
       if (*row.caption != '\0') {
         for (const QString& item : Items(row.caption)) box->addItem(item, 0);
       }
+      // Many boxes are filled from the game after the window was laid out:
+      // each fill measures the box anew, and the layout never makes it
+      // narrower than its longest item.
+      box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
       widget = box;
       break;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/account_settings.h"
 #include "features/daily/daily_fixture.h"
 
 namespace yz::test {
@@ -89,6 +90,24 @@ TEST_F(PeachPicking, TheReserveIsLeftUnpicked) {
     RunPeachPicking(Session());
     EXPECT_EQ(ActionsOf(Sent(c.actions.size())), c.actions);
   }
+}
+
+// A reserve above the box's choices, typed into the account's file, keeps
+// that many peaches: nothing is picked while the count is not above it.
+TEST_F(PeachPicking, AReserveAboveTheListKeepsThatManyPeaches) {
+  TempRunDir dir;
+  Session().settings.iniPath = AccountSettingsPath("1", "peach");
+  WriteFile(Session().settings.iniPath, "[基本设置]\r\n仙桃剩余=3\r\n");
+  LoadAccountSettings(Session());
+  ASSERT_EQ(Session().settings.peachReserve, 3);
+  Session().settings.autoFormation = false;
+  Session().counters.peachesLeft = 3;
+  RunPeachPicking(Session());
+  EXPECT_TRUE(Sent().empty());
+  Session().counters.peachesLeft = 4;
+  Peaches(4);
+  RunPeachPicking(Session());
+  EXPECT_EQ(ActionsOf(Sent(4)).back(), "get_peach");
 }
 
 TEST_F(PeachPicking, TheCooldownHoldsThePickBack) {

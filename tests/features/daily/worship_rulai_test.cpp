@@ -1,6 +1,7 @@
 // Worship of Guan Gong and the Rulai incense replies.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/account_settings.h"
@@ -84,16 +85,20 @@ TEST_F(Worship, TheIncenseKindFollowsVipLevelAndSetting) {
   EXPECT_TRUE(Sent().empty());
 }
 
-// A kind the list does not have, typed into the account's file, is read as
-// the default kind: the server never sees it.
-TEST_F(Worship, AnIncenseKindOutsideTheListIsSentAsTheDefault) {
+// A kind the list does not have, typed into the account's file, is sent as
+// it stands from VIP 2, as any chosen kind; below that it is the plain one.
+TEST_F(Worship, AnIncenseKindOutsideTheListIsSentAsItStandsFromVip2) {
   TempRunDir dir;
   Session().settings.iniPath = AccountSettingsPath("1", "worship");
   WriteFile(Session().settings.iniPath, "[基本设置]\r\n自动祭拜关公=真\r\n祭拜类别=7\r\n");
   LoadAccountSettings(Session());
-  Session().player.vipLevel = 5;
-  RunWorship(Session());
-  EXPECT_EQ(Sent(1), (std::vector<std::string>{"incense [1]"}));
+  for (const auto& [vip, sent] :
+       {std::pair{5, "incense [7]"}, std::pair{2, "incense [7]"}, std::pair{1, "incense [1]"}}) {
+    SCOPED_TRACE(sent);
+    Session().player.vipLevel = vip;
+    RunWorship(Session());
+    EXPECT_EQ(Sent(1), (std::vector<std::string>{sent}));
+  }
 }
 
 }  // namespace
