@@ -85,9 +85,7 @@ void ReportUnusableValue(const SessionContext& session, const SettingOffer& offe
                          const std::string& value, const std::string& fallback) {
   const std::string& path = session.settings.iniPath;
   if (!G().reportedSettingValues.insert(path + "\n" + key + "\n" + value).second) return;
-  // A "<" would start a new log line: the full-width sign stands in for it.
-  std::string shown;
-  for (const char c : value) shown += c == '<' ? std::string("＜") : std::string(1, c);
+  const std::string shown = OneLogLineText(value);
   const char* why = offer.kind == SettingOffer::Kind::ClockTime ? "不是“时:分”格式的时间" : "超出可选范围";
   AppendLog(session, "[系统]设置文件" + path + "中" + key + "=" + shown + why + "，按默认值" + fallback +
                          "使用，保存设置后改写");
