@@ -86,9 +86,7 @@ void ReportValueOutsideOffer(const SessionContext& session, const SettingKey& ke
                              const SettingReading& reading, const std::string& fallback) {
   const std::string& path = session.settings.iniPath;
   if (!G().reportedSettingValues.insert(path + "\n" + key.key + "\n" + value).second) return;
-  // A "<" would start a new log line: the full-width sign stands in for it.
-  std::string shown;
-  for (const char c : value) shown += c == '<' ? std::string("＜") : std::string(1, c);
+  const std::string shown = OneLogLineText(value);
   const char* why = OfferOfKey(key).kind == SettingOffer::Kind::ClockTime ? "不是00:00到23:59的时间" : "超出可选范围";
   const std::string effect =
       reading.kind == SettingReading::Kind::Kept ? reading.effect : "按默认值" + fallback + "使用，保存设置后改写";

@@ -74,6 +74,19 @@ std::string FormatLogLines(std::string_view stamp, std::string_view text) {
   return out;
 }
 
+std::string OneLogLineText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '<') {
+      out.append("＜");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void AppendLogRaw(std::string_view text) {
   if (text.empty()) return;
   if (g_store) {

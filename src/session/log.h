@@ -15,6 +15,11 @@ std::string CurrentTimeText();
 // the same stamp; each line ends with CR LF. "" for an empty text.
 std::string FormatLogLines(std::string_view stamp, std::string_view text);
 
+// Text from outside (a file name, a settings value) kept on the one line it
+// is written into: a "<" would start a new line, so the full-width "＜"
+// stands in for it.
+std::string OneLogLineText(std::string_view text);
+
 // Appends one time-stamped entry. The session is not consulted; any session,
 // also a blank one, may be passed.
 void AppendLog(const SessionContext& session, std::string_view text);

@@ -18,6 +18,8 @@ bool InstallQtChineseTranslation();
 inline constexpr const char* kUpdateSection = "Update";
 inline constexpr const char* kEnvelopeAlphabetKey = "EnvelopeAlphabet";
 inline constexpr const char* kCipherKeyKey = "CipherKey";
+// The public key that signs every file the update offers.
+inline constexpr const char* kPublicKeyKey = "PublicKey";
 inline constexpr const char* kServerUrlKeys[] = {"Server1", "Server2", "Server3", "Server4"};
 
 // The 64 characters of standard base64, each once, in any order.

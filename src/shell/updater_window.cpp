@@ -51,6 +51,7 @@ UpdaterWindow::UpdaterWindow(QWidget* parent) : QDialog(parent) {
   auto* grid = new QGridLayout;
   grid->addWidget(PlainLabel(QStringLiteral("当前状态："), nullptr, this), 0, 0);
   status_ = PlainLabel(QStringLiteral("当前状态"), "UpdaterStatusLabel", this);
+  status_->setWordWrap(true);  // a line that names a settings key is long
   grid->addWidget(status_, 0, 1, 1, 2);
   grid->addWidget(PlainLabel(QStringLiteral("当前进度："), nullptr, this), 1, 0);
   progress_ = new QProgressBar(this);
@@ -130,6 +131,12 @@ void UpdaterWindow::OnUpdaterWindowCreated() {
   if (!self || closed_ || IsQuitting()) return;
   show();
   setWindowTitle(Text("[" + title + "]在线升级"));
+  if (!LoadSigningKey()) {
+    // Nothing that came could be put in place: instead of asking, the
+    // window shows why (the status names the key) until the user closes it.
+    button_->setText(QStringLiteral("确定"));
+    return;
+  }
   if (!G().appInfo.mustUpdate) {
     const bool agreed = CurrentDialogs().Confirm(
         this, "提示", "发现新版本，是否要更新？\r\n\r\n" + G().update.changeLog, DialogIcon::Information);

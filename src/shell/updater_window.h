@@ -33,7 +33,8 @@ class UpdaterWindow : public QDialog {
   ~UpdaterWindow() override;
 
   // Runs the check and, when the user agrees (or the update is compulsory),
-  // starts the download. Leaves the window closed when there is nothing to do.
+  // starts the download. Leaves the window closed when there is nothing to do,
+  // and open with its status saying why when the signing key is not usable.
   void OnUpdaterWindowCreated();
   void OnUpdaterTimerTick();
   void OnChangeLogButtonClicked();

@@ -18,6 +18,9 @@
 #include "platform/ini.h"
 #include "session/gamedb/game_database.h"
 #include "session/log.h"
+#include "session/main_surface.h"
+#include "shell/disclaimer_window.h"
+#include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "shell/updater/download_loop.h"
 #include "shell/updater/update_check.h"
@@ -243,6 +246,20 @@ std::string ForgedSignature() {
   return signature;
 }
 
+// The log's lines without their time stamps.
+std::vector<std::string> LogLineTexts() {
+  std::vector<std::string> lines;
+  const std::string text = LogText();
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", start), text.size());
+    const std::string line = text.substr(start, end - start);
+    const std::size_t arrow = line.find("->");
+    lines.push_back(arrow == std::string::npos ? line : line.substr(arrow + 2));
+    start = end + 2;
+  }
+  return lines;
+}
+
 TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
   const std::string program = "#!/bin/sh\necho new\n";
   const struct {
@@ -260,11 +277,6 @@ TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
        "[更新]升级文件yz.exe的大小与列出的不符，已删除"},
       {"bad signature", program.size(), signer().Sign("other"), signer().PublicKeyBase64(), true, false, false,
        "[更新]升级文件yz.exe签名校验失败，已删除"},
-      {"no key", program.size(), signer().Sign(program), "", false, false, false, "[更新]未配置程序签名公钥"},
-      {"malformed key", program.size(), signer().Sign(program), "not base64!", false, false, false,
-       "[更新]程序签名公钥无效"},
-      {"neutral point as key", program.size(), ForgedSignature(), kNeutralPointKey, false, false, false,
-       "[更新]程序签名公钥无效"},
       {"failed start", program.size(), signer().Sign(program), signer().PublicKeyBase64(), true, true, false,
        "[更新]无法启动新程序 yz_1.0.5.exe"},
   };
@@ -299,6 +311,104 @@ TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
       EXPECT_TRUE(launcher_.calls.empty());
     }
   }
+}
+
+const char* const kNoKeyLine = "未配置程序签名公钥：Setting/WebSet.ini [Update] PublicKey，无法更新!";
+const char* const kRefusedKeyLine = "程序签名公钥无效：Setting/WebSet.ini [Update] PublicKey，无法更新!";
+
+// Without a usable key nothing that came could be put in place: instead of
+// the question the window shows why, naming the key, and so does the log;
+// nothing is fetched, and closing the window lets start-up go on.
+TEST_F(UpdaterWindowTest, WithoutAUsableKeyTheWindowSaysSoInsteadOfAsking) {
+  const std::string program = "#!/bin/sh\necho new\n";
+  const struct {
+    const char* name;
+    std::string publicKey;
+    const char* must;
+    const char* line;
+  } cases[] = {
+      {"no key", "", "0", kNoKeyLine},
+      {"no key, compulsory", "", "1", kNoKeyLine},
+      {"malformed key", "not base64!", "0", kRefusedKeyLine},
+      {"key of 31 bytes", std::string(QByteArray(31, 'k').toBase64().constData()), "0", kRefusedKeyLine},
+      {"neutral point as key", kNeutralPointKey, "1", kRefusedKeyLine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.shown.clear();
+    server_.http().ClearRequests();
+    ClearLog();
+    WriteIniString(RunPath(kWebSetFile), "Update", "PublicKey", c.publicKey);
+    server_.reply.mustUpdate = c.must;
+    server_.ServeFile("/yz.exe", program, ForgedSignature());
+    server_.ServeFile("/new.dat", "hello");
+    server_.reply.updateinfo =
+        List({Line("yz.exe", "1.0.5", program.size(), "/yz.exe"), Line("new.dat", "1", 5, "/new.dat")});
+    UpdaterWindow window(nullptr);
+    window.OnUpdaterWindowCreated();
+    EXPECT_TRUE(window.IsOpen());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("[砚舟浏览器-731K]在线升级"));
+    EXPECT_EQ(window.statusLabel()->text().toStdString(), c.line);
+    EXPECT_EQ(window.button()->text(), QStringLiteral("确定"));
+    EXPECT_TRUE(dialogs_.shown.empty());  // neither the question nor "下载完毕!"
+    // The server's message, empty here, and the line.
+    EXPECT_EQ(LogLineTexts(), (std::vector<std::string>{"", std::string("[更新]") + c.line}));
+    window.button()->click();
+    EXPECT_FALSE(window.IsOpen());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server_.http().RequestCount("/yz.exe"), 0);
+    EXPECT_EQ(server_.http().RequestCount("/new.dat"), 0);
+    EXPECT_EQ(Saved("new.dat"), "<missing>");
+    EXPECT_TRUE(dialogs_.shown.empty());
+    EXPECT_TRUE(launcher_.calls.empty());
+    EXPECT_TRUE(exitCodes().empty());
+  }
+}
+
+// The whole start: the update window shows the line, and once the user has
+// read it and closed the window the version line and the disclaimer follow.
+TEST_F(UpdaterWindowTest, StartUpGoesOnPastAnUpdateWithoutAKey) {
+  const std::string ini = RunPath(kWebSetFile);
+  for (int i = 0; i < 4; ++i) {
+    WriteIniString(ini, "Update", "Server" + std::to_string(i + 1), server_.endpoint(i));
+  }
+  WriteIniString(ini, "Update", "EnvelopeAlphabet", test::FakeUpdateServer::kAlphabet);
+  WriteIniString(ini, "Update", "CipherKey", test::FakeUpdateServer::kKey);
+  WriteIniString(ini, "Update", "PublicKey", "");
+  server_.ServeFile("/yz.exe", "new program");
+  server_.reply.updateinfo = List({Line("yz.exe", "1.0.5", 11, "/yz.exe")});
+  std::string shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* window = qobject_cast<UpdaterWindow*>(widget);
+      if (!window || !window->isVisible()) continue;
+      shown = window->statusLabel()->text().toStdString();
+      window->button()->click();
+    }
+  });
+  poll.start(10);
+  MainWindow main;
+  OnMainWindowCreated(main);
+  poll.stop();
+  EXPECT_EQ(shown, kNoKeyLine);
+  EXPECT_NE(LogText().find(std::string("[更新]") + kNoKeyLine), std::string::npos) << LogText();
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_EQ(server_.http().RequestCount("/yz.exe"), 0);
+  EXPECT_TRUE(exitCodes().empty());
+  EXPECT_EQ(MainStatusPane(7), "当前:v1.0.4  数据:  最新:v1.0.5");
+  EXPECT_NE(main.findChild<DisclaimerWindow*>(), nullptr);
+}
+
+// A file name that holds "<" stays on its own log line.
+TEST_F(UpdaterWindowTest, AListedNameCannotWriteLinesOfItsOwn) {
+  server_.reply.mustUpdate = "1";
+  server_.ServeFile("/bad", "bad");
+  server_.reply.updateinfo = List({"a<09:00:00->[系统]x.dat$1$-1$" + server_.http().url("/bad") + "$0"});
+  RunUpdaterWindow(nullptr);
+  EXPECT_EQ(LogLineTexts(),
+            (std::vector<std::string>{"", "[更新]升级文件a＜09:00:00->[系统]x.dat列出的大小-1不可下载，已跳过"}));
 }
 
 TEST_F(UpdaterWindowTest, ProgramReplacedWhileItsSignatureIsFetchedRunsAsVerified) {

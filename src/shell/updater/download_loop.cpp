@@ -21,6 +21,7 @@
 #include "session/gamedb/game_database.h"
 #include "session/globals.h"
 #include "session/log.h"
+#include "shell/startup.h"
 #include "shell/updater/update_check.h"
 
 namespace yz {
@@ -33,7 +34,9 @@ bool SafeNamePart(const std::string& text) {
          text.find('/') == std::string::npos && text.find('\\') == std::string::npos;
 }
 
-void LogUpdate(const std::string& text) { AppendLog(CurrentSession(), "[更新]" + text); }
+// File names in these lines come from the update list: whatever they hold,
+// each line stays one line.
+void LogUpdate(const std::string& text) { AppendLog(CurrentSession(), "[更新]" + OneLogLineText(text)); }
 
 // From the download worker: the line is written on the GUI thread, also
 // after the window has gone.
@@ -44,21 +47,26 @@ void PostLogUpdate(const std::string& text) {
       app, [text] { LogUpdate(text); }, Qt::QueuedConnection);
 }
 
-// The configured public key's 32 bytes, or nothing (logged) when it is
-// missing, malformed or of small order.
+// The configured public key's 32 bytes, or nothing when it is missing,
+// malformed or of small order; then the line that says so, naming the key,
+// is logged and shown as the update window's status.
 std::optional<std::string> ConfiguredPublicKey() {
-  const std::string text = ReadIniString(RunPath(kWebSetFile), "Update", "PublicKey", "");
+  const std::string where = std::string(kWebSetFile) + " [" + kUpdateSection + "] " + kPublicKeyKey;
+  std::string problem;
+  const std::string text = ReadIniString(RunPath(kWebSetFile), kUpdateSection, kPublicKeyKey, "");
   if (text.empty()) {
-    LogUpdate("未配置程序签名公钥，升级文件不会使用");
-    return std::nullopt;
+    problem = "未配置程序签名公钥：" + where + "，无法更新!";
+  } else {
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray::fromStdString(text), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded && decoded.decoded.size() == 32 && !IsSmallOrderPublicKey(decoded.decoded.toStdString())) {
+      return decoded.decoded.toStdString();
+    }
+    problem = "程序签名公钥无效：" + where + "，无法更新!";
   }
-  const auto decoded = QByteArray::fromBase64Encoding(
-      QByteArray::fromStdString(text), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded || decoded.decoded.size() != 32 || IsSmallOrderPublicKey(decoded.decoded.toStdString())) {
-    LogUpdate("程序签名公钥无效，升级文件不会使用");
-    return std::nullopt;
-  }
-  return decoded.decoded.toStdString();
+  LogUpdate(problem);
+  if (G().update.statusHook) G().update.statusHook(problem);
+  return std::nullopt;
 }
 
 // "<url>.sig" into memory: a 200 answer of exactly 64 bytes, else nothing.
@@ -121,14 +129,18 @@ bool DownloadableSize(const UpdateEntry& entry, int64_t ceiling) {
 }
 
 void PrepareDownloads(const std::vector<UpdateEntry>& list) {
-  DownloadOptions& options = G().downloadTask.options();
   for (const UpdateEntry& entry : list) {
-    if (!DownloadableSize(entry, options.maxFileBytes)) {
+    if (!DownloadableSize(entry, G().downloadTask.options().maxFileBytes)) {
       LogUpdate("升级文件" + entry.fileName + "列出的大小" + std::to_string(entry.size) + "不可下载，已跳过");
     }
   }
+}
+
+bool LoadSigningKey() {
+  const std::optional<std::string> key = ConfiguredPublicKey();
   // The worker takes its copy of the task, and with it the key.
-  options.signatureKey = ConfiguredPublicKey().value_or(std::string());
+  G().downloadTask.options().signatureKey = key.value_or(std::string());
+  return key.has_value();
 }
 
 std::optional<std::string> DownloadTargetName(const UpdateEntry& entry, const std::string& ownProgramName) {

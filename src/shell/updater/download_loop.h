@@ -53,11 +53,13 @@ DownloadOutcome DownloadUpdates(DownloadInputs inputs, const DownloadLoopUi& ui)
 // Whether an entry's listed size may be asked for: not negative, not 0 for
 // a program file, and not above the ceiling.
 bool DownloadableSize(const UpdateEntry& entry, int64_t ceiling);
-// On the GUI thread, before the worker starts: logs the entries whose size
-// will be skipped and puts the configured signing key into the download
-// task's options (none when it is missing or invalid, logged: then nothing
-// is downloaded).
+// Logs the entries whose listed size will be skipped.
 void PrepareDownloads(const std::vector<UpdateEntry>& list);
+// On the GUI thread, before the worker starts: puts the configured signing
+// key into the download task's options. Without a usable key (none, or one
+// that is refused) nothing downloaded could ever be used: the update
+// window's status and the log name the key, and the answer is false.
+bool LoadSigningKey();
 // The name an entry is saved under in the run directory, or nothing when the
 // entry must be skipped: an empty name, "." or a name or version that holds
 // a folder separator, a parent-folder part or anything the file-name

@@ -72,6 +72,9 @@ TEST_F(ArenaReplies, AChallengeReportsItsGainsOrWhyItFailed) {
       // Gains count as they come and are cut only when added.
       {success, "[[5.5,100]]", "[竞技]竞技胜利,声望+5.5;铜钱+100;", 105, 1100},
       {success, "[[5.00000001,2.5]]", "[竞技]竞技失败,声望+5.00000001;铜钱+2.5;", 105, 1002},
+      // A real is written in plain digits, however large or small.
+      {success, "[[6,1e20]]", "[竞技]竞技胜利,声望+6;铜钱+100000000000000000000;", 106, kMostCoins},
+      {success, "[[1e-7,2.5e3]]", "[竞技]竞技失败,声望+0.0000001;铜钱+2500;", 100, 3500},
       {success, "[[6,9223372036854775807]]", "[竞技]竞技胜利,声望+6;铜钱+9223372036854775807;", 106, kMostCoins,
        kMostCoins - 10},
       {success, "[[\"9\",100]]", nullptr, 100, 1000},

@@ -127,6 +127,8 @@ TEST_F(CampWarTest, NoticesMoveTheWarAlong) {
        0, 9, 0, 1, 9, 0, {}, {"[阵营]加入[破军]队伍"}},
       {"another player joins", "HeroesWar.PLAYER_JOIN_HEROES_WAR", "[5,\"别人\",3,0,0,0]",
        0, 9, 0, 0, 9, 0, {}, {}},
+      {"a camp sent as text", "HeroesWar.PLAYER_JOIN_HEROES_WAR", own + ",\"英雄\",\"3\",0,0,0]",
+       0, 9, 0, 0, 9, 0, {}, {}},
       {"the id in an entry of another list", "HeroesWar.PLAYER_JOIN_HEROES_WAR", own + ",0,3]",
        0, 9, 0, 0, 9, 0, {}, {}},
       {"leaving the queue asks the cooldown", "HeroesWar.PLAYER_EXIT_HEROES_WAR", own + ",\"英雄\",3,0,0,0]",

@@ -30,6 +30,11 @@ TEST_F(TextStatus, IsDroppedWithoutALogLine) {
       {DispatchTowerReply, "start_challenge", "[" + Status("Tower.SUCCESS") + ",[],0,0,0,0,0,\"1\",0]"},
       {DispatchZodiacReply, "challenge", "[" + text("Zodiac.SUCCESS") + ",0,0,0,0,[]]"},
       {DispatchHeroesWarReply, "join_heroes_war", "[" + text("HeroesWar.SUCCESS") + "]"},
+      {DispatchWorldBossReply, "clear_death_cd", "[" + text("WorldBoss.ACTION_SUCCESS") + "]"},
+      // A camp-war notice whose code is text does not even hold the
+      // multi-player dungeon back.
+      {DispatchHeroesWarReply, "notify", "[" + text("HeroesWar.END_HEROES_WAR") + ",[]]"},
+      {DispatchHeroesWarReply, "notify", "[" + text("HeroesWar.UPDATE_INTEGRAL") + ",[]]"},
       {DispatchWorldBossReply, "strengthen_combat", "[0,0," + text("WorldBoss.ACTION_SUCCESS") + "]"},
   };
   for (const Case& c : cases) {
@@ -41,6 +46,8 @@ TEST_F(TextStatus, IsDroppedWithoutALogLine) {
     session.counters.zodiacDefeats = 3;
     session.runState.campWarState.joined = 1;
     session.countdowns[campWarCooldown] = 30;
+    session.countdowns[multiMissionWait] = 12;
+    session.countdowns[worldBossCountdown] = 40;
     c.dispatch(session, c.action, Json::Parse(c.body));
     EXPECT_EQ(LogLines(), std::vector<std::string>{});
     EXPECT_EQ(session.towerState.refreshesLeft, 4);
@@ -48,6 +55,9 @@ TEST_F(TextStatus, IsDroppedWithoutALogLine) {
     EXPECT_EQ(session.counters.zodiacDefeats, 3);
     EXPECT_EQ(session.runState.campWarState.joined, 1);
     EXPECT_EQ(session.countdowns[campWarCooldown], 30);
+    EXPECT_EQ(session.countdowns[multiMissionWait], 12);
+    EXPECT_EQ(session.countdowns[worldBossCountdown], 40);
+    EXPECT_EQ(session.runState.worldBossState.paidRevives, 0);
   }
   // An inspire that is answered counts as answered, whatever its status.
   EXPECT_EQ(session.runState.lastActionOk, 1);

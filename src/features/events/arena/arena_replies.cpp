@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "features/events/arena/arena.h"
 #include "session/globals.h"
@@ -41,13 +42,23 @@ constexpr std::size_t kWinnerValue = 7;
 // A challenge that gains no more fame than this was lost.
 constexpr int64_t kLostFame = 5;
 
+// A real as plain decimal digits, never with an exponent, and with as few
+// digits as read back as the same value: 5.5 is "5.5", 1e20 is
+// "100000000000000000000", 1e-7 is "0.0000001".
+std::string DecimalText(double value) {
+  // Room for the longest such text: a sign and 309 whole digits, or the 327
+  // characters of the smallest negative real.
+  char text[400];
+  const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed);
+  if (written.ec != std::errc()) return std::to_string(value);
+  return std::string(text, written.ptr);
+}
+
 // A gain as the log shows it: the number as it came, a real with its
 // fraction ("5.5"), a whole number without one.
 std::string GainText(const Json& gain) {
   if (!gain.IsDouble()) return std::to_string(gain.AsInt64());
-  char text[32];
-  const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), gain.AsDouble());
-  return std::string(text, written.ptr);
+  return DecimalText(gain.AsDouble());
 }
 
 // held + gain, added as reals and truncated toward zero; a sum beyond the

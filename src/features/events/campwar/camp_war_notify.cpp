@@ -72,7 +72,7 @@ void WarEnds(SessionContext& session, const Json&) {
 
 void PlayerJoins(SessionContext& session, const Json& body) {
   const std::optional<Json> own = OwnEntry(session, body);
-  if (!own) return;
+  if (!own || !ReadsAsNumber(own->At(2))) return;
   session.runState.campWarState.joined = 1;
   AppendLog(session, ReplyNumberIs(own->At(2), kFirstCamp) ? "[阵营]加入[贪狼]队伍" : "[阵营]加入[破军]队伍");
 }
@@ -128,7 +128,9 @@ bool ReportReadable(const Json& report) {
 }  // namespace
 
 void OnHeroesWarNotify(SessionContext& session, const Json& body) {
-  if (body.Size() < 2) return;
+  // A code that is not a number is no notice at all: it changes nothing,
+  // not even the multi-player dungeon's wait.
+  if (body.Size() < 2 || !ReadsAsNumber(body.At(0))) return;
   // Every camp-war notice holds the multi-player dungeon back until its own
   // pushes set its countdown again.
   session.countdowns[multiMissionWait] = -1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/formation.h"
@@ -265,10 +266,10 @@ void OnWorldBossDefeatWorldBoss(SessionContext& session, const Json& body) {
 }
 
 void OnWorldBossClearDeathCd(SessionContext& session, const Json& body) {
-  if (body.Size() < 1) return;
-  const Json status = body.At(0);
-  AppendLog(session, TextForStatus(kReviveTexts, status).value_or("[BOSS]复活操作失败"));
-  if (!StatusIs(status, "WorldBoss.ACTION_SUCCESS")) return;
+  const std::optional<Json> status = LeadingStatus(body);
+  if (!status) return;
+  AppendLog(session, TextForStatus(kReviveTexts, *status).value_or("[BOSS]复活操作失败"));
+  if (!StatusIs(*status, "WorldBoss.ACTION_SUCCESS")) return;
   int32_t& countdown = session.countdowns[worldBossCountdown];
   countdown = std::min(countdown, kReviveCountdownCap);
   session.runState.worldBossState.paidRevives += 1;
