@@ -207,7 +207,9 @@ std::string Base64DecodeWithAlphabet(std::string_view text, std::string_view alp
     // Padding "==" stops at the third character and leaves one byte, "=" at
     // the fourth and leaves two. A group that stops at its first character
     // drops its own three bytes and no more: earlier groups decoded whole.
-    out.resize(out.size() - static_cast<std::size_t>(std::min(5 - stoppedAt, 3)));
+    // Cut with erase: g++ 12 at -O3 takes resize for a possible growth and
+    // warns (-Wrestrict) about the copy it would make.
+    out.erase(out.size() - static_cast<std::size_t>(std::min(5 - stoppedAt, 3)));
   }
   return out;
 }

@@ -79,7 +79,7 @@ struct WarReport {
     std::string shown;
     for (std::size_t i = 0; i < drops.Size(); ++i) {
       const int32_t item = drops.At(i).At(0).AsInt32();
-      if (ItemTypeId(item) == kShownDropType) shown += "[" + ItemName(item) + "];";
+      if (ItemTypeId(item) == kShownDropType) shown += DropText(item);
     }
     if (!shown.empty()) AppendLog(session, "[副本]掉落物品：" + shown);
 

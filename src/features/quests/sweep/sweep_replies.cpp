@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "engine/settings_window/game_tables.h"
 #include "features/quests/sweep/sweep.h"
 #include "features/quests/sweep/sweep_reports.h"
 #include "session/globals.h"
@@ -74,7 +73,7 @@ bool ReportsFit(const Json& reports, std::initializer_list<std::size_t> numbers,
 
 void LogDrops(const SessionContext& session, const Json& drops) {
   std::string text = "掉落物品：";
-  for (std::size_t i = 0; i < drops.Size(); ++i) text += "[" + ItemName(drops.At(i).At(0).AsInt32()) + "];";
+  for (std::size_t i = 0; i < drops.Size(); ++i) text += DropText(drops.At(i).At(0).AsInt32());
   AppendLog(session, "[扫荡]" + text);
 }
 

@@ -1,5 +1,6 @@
 #include "features/quests/sweep/sweep_reports.h"
 
+#include "engine/settings_window/game_tables.h"
 #include "session/globals.h"
 #include "session/player/reply_reading.h"
 #include "session/status_codes.h"
@@ -30,8 +31,22 @@ std::string ExperienceText(const SessionContext& session, const Json& pairs) {
   std::string text;
   for (std::size_t i = 0; i < pairs.Size(); ++i) {
     const Json pair = pairs.At(i);
-    text += "[" + NameOf(session, pair.At(0).AsInt32()) + "]经验+" + std::to_string(pair.At(1).AsInt32()) + ";";
+    // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) about the
+    // inlined copy of "[" + a returned string.
+    text += '[';
+    text += NameOf(session, pair.At(0).AsInt32());
+    text += "]经验+";
+    text += std::to_string(pair.At(1).AsInt32());
+    text += ';';
   }
+  return text;
+}
+
+std::string DropText(int32_t itemId) {
+  // Appended piece by piece, as in ExperienceText.
+  std::string text(1, '[');
+  text += ItemName(itemId);
+  text += "];";
   return text;
 }
 

@@ -19,6 +19,9 @@ bool PairsReadAsNumbers(const Json& pairs);
 // table ("" when there is no such role).
 std::string ExperienceText(const SessionContext& session, const Json& pairs);
 
+// "[item name];" for an item id ("[];" when the Items table lacks it).
+std::string DropText(int32_t itemId);
+
 // A report's number as the decimal text of its low 32 bits.
 std::string ReportNumber(const Json& value);
 
