@@ -164,7 +164,7 @@ struct Globals {
   int32_t pageLoginDone = 0;
   int32_t firstLayoutPending = 0;
   std::set<std::string> refusedGamePages;       // game pages refused by the host rule, already logged
-  std::set<std::string> reportedSettingValues;  // settings values read as their defaults, already logged
+  std::set<std::string> reportedSettingValues;  // settings values outside their controls' choices, already logged
   UpdateState update;
   DownloadTask downloadTask;
 };

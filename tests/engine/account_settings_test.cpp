@@ -21,11 +21,13 @@
 #include "session/log.h"
 #include "session/main_surface.h"
 #include "support/fakes.h"
+#include "support/log_lines.h"
 #include "support/test_state.h"
 
 namespace yz {
 namespace {
 
+using test::LogLineTexts;
 using test::TempRunDir;
 using test::WriteFile;
 
@@ -314,18 +316,6 @@ TEST_F(AccountSettingsTest, DamagedOrForeignFilesLoadWhatTheyCan) {
   }
 }
 
-// The log's lines without their time stamps.
-std::vector<std::string> LogLines() {
-  std::vector<std::string> lines;
-  const std::string text = LogText();
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start + 10, end - start - 10));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // One key's value: a single field, or its element of a list.
 std::string KeyValue(AutoPlaySettings& settings, const SettingKey& key) {
   return std::visit(
@@ -429,7 +419,7 @@ TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed
     SessionContext copy = session;
     EXPECT_EQ(KeyValue(copy.settings, *key), c.read);
     const std::vector<std::string> none;
-    EXPECT_EQ(LogLines(),
+    EXPECT_EQ(LogLineTexts(),
               c.logged.empty() ? none : std::vector<std::string>{"[系统]设置文件" + path_ + "中" + c.logged});
     EXPECT_EQ(FileText(), file) << "the load leaves the file as it was";
   }
@@ -446,12 +436,12 @@ TEST_F(AccountSettingsTest, EachValueOutsideItsControlIsNamedOnceAndSavedAsItWas
   EXPECT_EQ(session.settings.travelPriority[2], 0);
   EXPECT_EQ(session.settings.hotkeyIndex, 40);
   EXPECT_TRUE(session.settings.autoWorship);
-  EXPECT_EQ(LogLines().size(), 5u) << LogText();
+  EXPECT_EQ(LogLineTexts().size(), 5u) << LogText();
   EXPECT_EQ(FileText(), file);
 
   // The next login reads the same file without naming the values again.
   Loaded();
-  EXPECT_EQ(LogLines().size(), 5u);
+  EXPECT_EQ(LogLineTexts().size(), 5u);
 
   // Saving writes what the program read: only the number past 32 bits
   // changes.
@@ -464,7 +454,7 @@ TEST_F(AccountSettingsTest, EachValueOutsideItsControlIsNamedOnceAndSavedAsItWas
   const SessionContext saved = Loaded();
   EXPECT_EQ(saved.settings.worshipIncenseKind, 7);
   EXPECT_EQ(saved.settings.towerTime, "25:99");
-  EXPECT_EQ(LogLines().size(), 5u);
+  EXPECT_EQ(LogLineTexts().size(), 5u);
 }
 
 TEST_F(AccountSettingsTest, NumberAndFlagTexts) {

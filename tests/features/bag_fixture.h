@@ -83,20 +83,7 @@ class BagTest : public ConnectionTest {
   }
 
   // The log's entries without their time stamps.
-  static std::vector<std::string> Logged() {
-    std::vector<std::string> lines;
-    const std::string text = LogText();
-    std::size_t start = 0;
-    while (start < text.size()) {
-      const std::size_t end = text.find("\r\n", start);
-      const std::string line = text.substr(start, end - start);
-      const std::size_t arrow = line.find("->");
-      lines.push_back(arrow == std::string::npos ? line : line.substr(arrow + 2));
-      if (end == std::string::npos) break;
-      start = end + 2;
-    }
-    return lines;
-  }
+  static std::vector<std::string> Logged() { return LogLineTexts(); }
 
   std::vector<std::string> Prompts() const {
     std::vector<std::string> texts;

@@ -26,6 +26,7 @@
 #include "session/registry.h"
 #include "support/fake_game_server.h"
 #include "support/fakes.h"
+#include "support/log_lines.h"
 #include "support/protocol_fixtures.h"
 #include "support/test_state.h"
 #include "support/virtual_timer.h"
@@ -48,33 +49,6 @@ inline Json DescriptionWithTestActions() {
   addAction("Mod_Chat_Base", "chat_with_world", 250, 0, R"(["StringUtil"])");
   addAction("Mod_NineRegions_Base", "get_player_info", 49, 0, "[]");
   return description;
-}
-
-// The log's lines as (time stamp, text).
-inline std::vector<std::pair<std::string, std::string>> StampedLogLines() {
-  std::vector<std::pair<std::string, std::string>> lines;
-  const std::string text = LogText();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    const std::size_t arrow = line.find("->");
-    if (arrow == std::string::npos) {
-      lines.emplace_back("", line);
-    } else {
-      lines.emplace_back(line.substr(0, arrow), line.substr(arrow + 2));
-    }
-    start = end + 2;
-  }
-  return lines;
-}
-
-// The log's lines without their time stamps.
-inline std::vector<std::string> LogLineTexts() {
-  std::vector<std::string> texts;
-  for (const auto& [stamp, text] : StampedLogLines()) texts.push_back(text);
-  return texts;
 }
 
 class ConnectionTest : public ::testing::Test {

@@ -26,9 +26,12 @@
 #include "shell/updater/update_check.h"
 #include "support/fake_desktop.h"
 #include "support/fake_update_server.h"
+#include "support/log_lines.h"
 
 namespace yz {
 namespace {
+
+using test::LogLineTexts;
 
 class UpdaterWindowTest : public test::ShellTest {
  protected:
@@ -244,20 +247,6 @@ std::string ForgedSignature() {
   std::string signature(64, '\0');
   signature[0] = 1;
   return signature;
-}
-
-// The log's lines without their time stamps.
-std::vector<std::string> LogLineTexts() {
-  std::vector<std::string> lines;
-  const std::string text = LogText();
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find("\r\n", start), text.size());
-    const std::string line = text.substr(start, end - start);
-    const std::size_t arrow = line.find("->");
-    lines.push_back(arrow == std::string::npos ? line : line.substr(arrow + 2));
-    start = end + 2;
-  }
-  return lines;
 }
 
 TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
