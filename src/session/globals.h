@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +163,10 @@ struct Globals {
   std::string userAgent;
   int32_t autoPlayRunning = 0;
   int32_t pageLoginDone = 0;
+  // The generation of the session a login from the page has begun to
+  // replace. It is replaced once that login has its protocol description;
+  // until then it starts no reconnect.
+  std::optional<uint64_t> leavingGeneration;
   int32_t firstLayoutPending = 0;
   std::set<std::string> refusedGamePages;       // game pages refused by the host rule, already logged
   std::set<std::string> reportedSettingValues;  // settings values outside their controls' choices, already logged
@@ -195,6 +200,9 @@ class SessionWatch {
  private:
   uint64_t generation_;
 };
+
+// A login from the page has begun to replace the current session.
+inline bool SessionLeaving() { return G().leavingGeneration == G().sessionGeneration; }
 
 void ReleaseGlobals();
 // Installs a new session and bumps the generation counter.

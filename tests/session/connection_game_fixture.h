@@ -36,6 +36,42 @@ inline std::string LoginReply(int status = 0, int32_t playerId = kPlayerId) {
   return "[" + std::to_string(status) + "," + std::to_string(playerId) + ",0,0,0,0,0]";
 }
 
+// A server that lets the player in and answers the set-up's own requests
+// at once, so a login through it runs through without a wait.
+inline void AnswerWholeLogin(FakeGameServer& server) {
+  server.On("login").Reply("Mod_Player_Base", "login", LoginReply());
+  server.On("server_time").Reply("Mod_Player_Base", "server_time", "[1384852736]");
+  server.On("get_player_info").Reply("Mod_Player_Base", "get_player_info", R"(["hero", 5])");
+  server.On("get_game_assistant_info").Reply("Mod_Player_Base", "get_game_assistant_info", "[]");
+  server.On("get_role_list").Reply("Mod_Role_Base", "get_role_list", "[]");
+  server.On("research_list").Reply("Mod_Research_Base", "research_list", "[]");
+}
+
+// The program's own description under another version, as the game-data
+// server serves it: compressed, and padded past the download's minimum size.
+inline std::string ServedDescription(const std::string& version) {
+  Json description = LoadProtocolSource();
+  description.Set("ver", Json::FromString(version));
+  description.Set("pad", Json::FromString(std::string(20000, 'x')));
+  return ZlibCompress(description.ToText(), 0);
+}
+
+// The session is the one a whole login through server left: logged in
+// there once, connected, its set-up run, and the login's last line its
+// own.
+inline void ExpectLoggedInThrough(const FakeGameServer& server) {
+  EXPECT_EQ(server.RequestsOf("login").size(), 1u);
+  EXPECT_EQ(server.RequestsOf("research_list").size(), 1u);  // the set-up ran
+  const SessionContext& session = CurrentSession();
+  EXPECT_EQ(session.connection.serverPort, server.port());
+  EXPECT_EQ(session.player.playerId, kPlayerId);
+  EXPECT_EQ(session.connection.connectionState, kOnLine);
+  EXPECT_TRUE(GameClientConnected(session));
+  const std::vector<std::string> lines = LogLineTexts();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kLogDataRead) << LogText();
+}
+
 // Connects the current session to the server and logs in, as the login
 // does; the server must answer the login.
 inline void LogInThrough(const FakeGameServer& server) {

@@ -20,6 +20,9 @@
 #include "session/login/login_page.h"
 #include "session/login/login_sequence.h"
 #include "session/requests.h"
+#include "support/fake_http_server.h"
+#include "support/stalled_listener.h"
+#include "support/watch.h"
 
 namespace yz::test {
 namespace {
@@ -28,25 +31,6 @@ constexpr int kRestMs = 200;
 // The longest a test may take however loaded the machine is: a round is a
 // rest and two quick exchanges on 127.0.0.1.
 constexpr int kDeadlineMs = 60000;
-
-// Calls then() once, from the event loop, as soon as done() holds: the
-// tests' way to act while the program waits inside its own loops.
-class Watch {
- public:
-  Watch(std::function<bool()> done, std::function<void()> then) : done_(std::move(done)), then_(std::move(then)) {
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-      if (!done_()) return;
-      timer_.stop();
-      then_();
-    });
-    timer_.start(5);
-  }
-
- private:
-  std::function<bool()> done_;
-  std::function<void()> then_;
-  QTimer timer_;
-};
 
 class LiveReconnect : public ::testing::Test {
  protected:
@@ -204,13 +188,7 @@ TEST_F(LiveReconnect, WithoutALimitADropDuringARequestIsTriedUntilAConnectionSta
 TEST_F(LiveReconnect, ALoginFromThePageAtAnotherServerEndsTheRoundsOfTheOneThatDrops) {
   const Json description = LoadProtocolSource();
   FakeGameServer healthy(description);
-  healthy.On("login").Reply("Mod_Player_Base", "login", LoginReply());
-  // The set-up's own requests are answered, so it runs through at once.
-  healthy.On("server_time").Reply("Mod_Player_Base", "server_time", "[1384852736]");
-  healthy.On("get_player_info").Reply("Mod_Player_Base", "get_player_info", R"(["hero", 5])");
-  healthy.On("get_game_assistant_info").Reply("Mod_Player_Base", "get_game_assistant_info", "[]");
-  healthy.On("get_role_list").Reply("Mod_Role_Base", "get_role_list", "[]");
-  healthy.On("research_list").Reply("Mod_Research_Base", "research_list", "[]");
+  AnswerWholeLogin(healthy);
   server->CloseAfter(1);
 
   int loginsBeforeTheSwitch = -1;
@@ -229,16 +207,7 @@ TEST_F(LiveReconnect, ALoginFromThePageAtAnotherServerEndsTheRoundsOfTheOneThatD
 
   EXPECT_FALSE(deadlinePassed) << LogText();
   EXPECT_EQ(Logins(), loginsBeforeTheSwitch);
-  EXPECT_EQ(healthy.RequestsOf("login").size(), 1u);
-  EXPECT_EQ(healthy.RequestsOf("research_list").size(), 1u);  // the set-up ran on the new server
-  const SessionContext& session = CurrentSession();
-  EXPECT_EQ(session.connection.serverPort, healthy.port());
-  EXPECT_EQ(session.player.playerId, kPlayerId);
-  EXPECT_EQ(session.connection.connectionState, kOnLine);
-  EXPECT_TRUE(GameClientConnected(session));
-  const std::vector<std::string> lines = LogLineTexts();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), kLogDataRead) << LogText();
+  ExpectLoggedInThrough(healthy);
   EXPECT_EQ(Count(kLogLoginFailed), 0);
 }
 
@@ -265,6 +234,153 @@ TEST_F(LiveReconnect, ReconnectingSwitchedOffDuringARestEndsTheRounds) {
   EXPECT_EQ(server->connections(), Logins());
   EXPECT_EQ(CurrentSession().connection.connectionState, kOffLine);
   EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
+}
+
+// A login from the page at a healthy server, taking over while an older
+// login or reconnect waits. Whatever the older one waited for, it ends
+// without a word once its wait ends: the new session stays as the new login
+// left it, logged in and connected, and its last line is its own.
+class Takeover : public LiveReconnect {
+ protected:
+  void SetUp() override {
+    LiveReconnect::SetUp();
+    ASSERT_NE(stalled.port(), 0);
+    healthy = std::make_unique<FakeGameServer>(LoadProtocolSource());
+    AnswerWholeLogin(*healthy);
+  }
+
+  // The login from the page that takes over: the browser window opened
+  // again, and its page names the healthy server.
+  void TakeOver() {
+    takenOver = true;
+    ReopenPageLogin();
+    ReadLoginPageText(GamePage(healthy->port()));
+  }
+
+  void ExpectTheNewSessionStays() {
+    ASSERT_TRUE(takenOver) << LogText();
+    // The older waits have ended; let any late step of theirs show.
+    WaitPumping(3 * kRestMs);
+    EXPECT_FALSE(deadlinePassed) << LogText();
+    ExpectLoggedInThrough(*healthy);
+    EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
+    EXPECT_EQ(Count(kLogDataRead), 1) << LogText();
+    for (const char* failure : {kLogConnectPortFailed, kLogConnectServerFailed, kLogLoginFailed, kLogReconnectFailed,
+                                kLogReloginFailed, kLogReloginOk}) {
+      EXPECT_EQ(Count(failure), 0) << failure << "\n" << LogText();
+    }
+  }
+
+  std::unique_ptr<FakeGameServer> healthy;
+  StalledListener stalled;
+  bool takenOver = false;
+};
+
+TEST_F(Takeover, WhileTheOlderPageLoginConnects) {
+  // Nothing waits between the older login's session going in and its
+  // connect, so a session naming the stalled port is one that connects.
+  const Watch takeOver([this] { return CurrentSession().connection.serverPort == stalled.port(); },
+                       [this] { TakeOver(); });
+  ReadLoginPageText(GamePage(stalled.port()));
+  ExpectTheNewSessionStays();
+}
+
+TEST_F(Takeover, WhileAReconnectConnects) {
+  LogIn(-1, 0);
+  // The server stops taking connections, and drops the one it has.
+  CurrentSession().connection.serverPort = stalled.port();
+  const Watch takeOver([] { return CurrentSession().flags.reconnecting != 0; }, [this] { TakeOver(); });
+  server->Play(server->NewScript().Close());
+  ASSERT_TRUE(WaitPumpingUntil([this] { return takenOver; }, kDeadlineMs, 10)) << LogText();
+  ExpectTheNewSessionStays();
+}
+
+TEST_F(Takeover, WhileAReconnectsLoginWaitsForItsAnswer) {
+  LogIn(-1, 0);
+  server->On("login");  // no answer from now on
+  const Watch takeOver([this] { return Logins() >= 2 && CurrentSession().flags.reconnecting != 0; },
+                       [this] { TakeOver(); });
+  server->Play(server->NewScript().Close());
+  ASSERT_TRUE(WaitPumpingUntil([this] { return takenOver; }, kDeadlineMs, 10)) << LogText();
+  ExpectTheNewSessionStays();
+}
+
+TEST_F(Takeover, WhileTheOlderLoginsSetUpWaitsAndTheNewSessionIsOnline) {
+  // The older server lets the player in, answers the set-up's first request
+  // and drops the connection at its second: the set-up step waits in the
+  // rest before a reconnect, and the browser window, opened again, reads
+  // pages since the session is offline.
+  server->On("server_time").Reply("Mod_Player_Base", "server_time", "[1384852736]");
+  server->On("get_player_info").Close();
+  const Watch takeOver(
+      [this] {
+        const SessionContext& session = CurrentSession();
+        return !server->RequestsOf("get_player_info").empty() && session.connection.connectionState == kOffLine &&
+               session.flags.reconnecting == 0;
+      },
+      [this] { TakeOver(); });
+  ReadLoginPageText(GamePage(server->port()));
+  ExpectTheNewSessionStays();
+  EXPECT_EQ(Logins(), 1);
+}
+
+// From the moment a login from the page begins, the session it replaces
+// starts no reconnect, however long the new login waits for its protocol
+// description: here the game-data server answers only after a heartbeat or
+// a drop of the older session had every chance to start one.
+class TakeoverDuringTheDownload : public Takeover {
+ protected:
+  void TakeOverWhile(const std::function<void()>& duringTheDownload) {
+    G().gameDatabase.gameDataBaseUrl = http.url("/db/");
+    http.SetHandler("/db/protocols/2014010101.txt", [this, duringTheDownload](const FakeHttpServer::Request&) {
+      loginsWhenTheDownloadBegan = Logins();
+      connectionsWhenTheDownloadBegan = server->connections();
+      duringTheDownload();
+      return FakeHttpServer::Response{200, ServedDescription("2014010101")};
+    });
+    takenOver = true;
+    std::string page = GamePage(healthy->port());
+    ReadLoginPageText(page.replace(page.find("cur_ver=2013111701"), 18, "cur_ver=2014010101"));
+    EXPECT_EQ(G().protocol.protocolVersion, "2014010101");
+    EXPECT_EQ(Logins(), loginsWhenTheDownloadBegan);
+    EXPECT_EQ(server->connections(), connectionsWhenTheDownloadBegan);  // not even a connect
+  }
+
+  FakeHttpServer http;
+  int loginsWhenTheDownloadBegan = -1;
+  int connectionsWhenTheDownloadBegan = -1;
+};
+
+TEST_F(TakeoverDuringTheDownload, AHeartbeatWhileTheOlderSessionIsOffline) {
+  LogIn(-1, 0);
+  // The last reconnect could not connect: offline, with no reconnect
+  // running. The server then takes connections again, and drops every
+  // login, as it did before.
+  const int port = server->port();
+  CurrentSession().connection.serverPort = 1;
+  server->Play(server->NewScript().Close());
+  ASSERT_TRUE(WaitPumpingUntil([] { return Count(kLogReconnectFailed) > 0; }, kDeadlineMs, 10)) << LogText();
+  CurrentSession().connection.serverPort = port;
+  server->CloseAfter(1);
+  ClearLog();
+  ReopenPageLogin();
+  TakeOverWhile([] {
+    OnPulseTimerTick();
+    WaitPumping(3 * kRestMs);
+  });
+  ExpectTheNewSessionStays();
+}
+
+TEST_F(TakeoverDuringTheDownload, ADropOfTheOlderSession) {
+  LogIn(-1, 0);
+  // The browser window was opened again while the session was offline,
+  // and a reconnect has brought it back since.
+  G().pageLoginDone = 0;
+  TakeOverWhile([this] {
+    server->Play(server->NewScript().Close());
+    WaitPumping(3 * kRestMs);
+  });
+  ExpectTheNewSessionStays();
 }
 
 }  // namespace

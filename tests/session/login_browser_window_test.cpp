@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "connection_game_fixture.h"
 #include "platform/browser_view.h"
 #include "platform/pump.h"
 #include "session/connection/game_connection.h"
@@ -37,7 +38,9 @@
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/protocol_fixtures.h"
+#include "support/signal_frames.h"
 #include "support/test_state.h"
+#include "support/watch.h"
 
 namespace yz::test {
 namespace {
@@ -280,7 +283,7 @@ TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {
   QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loads] { ++loads; });
   window->browser1()->Refresh();
   EXPECT_TRUE(WaitPumpingUntil([&] { return loads > 0; }, kPageLoadMs, 20));
-  WaitPumping(0);
+  WaitPumping(500);  // the page is read from the event loop after its load
   const std::string log = LogText();
   EXPECT_EQ(log.find(refused), log.rfind(refused));
 
@@ -322,6 +325,95 @@ TEST_F(BrowserWindowTest, LoggingInFromAServedGamePage) {
   EXPECT_EQ(CurrentSession().connection.serverTime >= 1384852736, true);
   EXPECT_TRUE(WaitPumpingUntil([&] { return window.isNull(); }, 1000, 10));  // destroyed after the login
   EXPECT_EQ(game.RequestsOf("login").size(), 1u);
+}
+
+// Whether the program ever waits inside a signal of the window or of one of
+// its pages, or destroys the window inside one: the signal's frame would
+// return into an object that is gone.
+class WindowSignalWatch {
+ public:
+  explicit WindowSignalWatch(QObject* window) {
+    watched_ = window;
+    waitsInside_ = 0;
+    destroyedInside_ = false;
+    SetEventPassHook([] {
+      if (SignalFrames::SignalsOf(watched_) > 0) ++waitsInside_;
+    });
+    // The window's own "destroyed" is one emission already.
+    QObject::connect(window, &QObject::destroyed, [] { destroyedInside_ = SignalFrames::SignalsOf(watched_) > 1; });
+  }
+  ~WindowSignalWatch() { SetEventPassHook(nullptr); }
+  WindowSignalWatch(const WindowSignalWatch&) = delete;
+  WindowSignalWatch& operator=(const WindowSignalWatch&) = delete;
+
+  static int waitsInside() { return waitsInside_; }
+  static bool destroyedInside() { return destroyedInside_; }
+
+ private:
+  SignalFrames frames_;
+  static inline const QObject* watched_ = nullptr;
+  static inline int waitsInside_ = 0;
+  static inline bool destroyedInside_ = false;
+};
+
+// The user gives up on a server that drops every login, opens the browser
+// window again from the toolbar and tries once more, right after a drop,
+// and then once more at another server. Each login from the window takes
+// over from the one before, which still rests between its rounds, and the
+// last one ends by closing the window: when the rests of the older logins
+// end, none may return into a window or page that is gone.
+TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRunning) {
+  constexpr int kRestMs = 200;
+  const Timing saved = CurrentTiming();
+  CurrentTiming().reconnectRestMs = kRestMs;
+  // However the program's loops end, the test ends: quitting ends every wait.
+  QObject guard;
+  QTimer::singleShot(60000, &guard, [] { BeginQuit(); });
+  FakeGameServer dropping;
+  dropping.On("login").Reply("Mod_Player_Base", "login", LoginReply());
+  dropping.CloseAfter(1);
+  FakeGameServer healthy;
+  AnswerWholeLogin(healthy);
+  RegisterConnection();
+  RegisterPlayerModule();
+  RegisterLogin();
+  http.SetResponse("/game/dropping", 200, GamePage(dropping.port()));
+  http.SetResponse("/game/again", 200, GamePage(dropping.port()));
+  http.SetResponse("/game/healthy", 200, GamePage(healthy.port()));
+  const std::vector<std::string> pages = {"/game/dropping", "/game/again", "/game/healthy"};
+  const auto droppedLogins = [&dropping] { return dropping.RequestsOf("login").size(); };
+
+  // Each next page opens during the rest after the second drop of the
+  // login before it.
+  std::size_t opened = 1;
+  std::size_t droppedAtTheLastPage = 0;
+  QTimer nextPage;
+  QObject::connect(&nextPage, &QTimer::timeout, &nextPage, [&] {
+    if (opened == pages.size() || droppedLogins() < droppedAtTheLastPage + 2 ||
+        CurrentSession().flags.reconnecting != 0) {
+      return;
+    }
+    droppedAtTheLastPage = droppedLogins();
+    ShowBrowserWindow(nullptr);
+    if (BrowserWindow* shown = TheBrowserWindow()) shown->CurrentBrowser()->Navigate(http.url(pages[opened]));
+    ++opened;
+  });
+  nextPage.start(5);
+  const WindowSignalWatch signals(window);
+  window->CurrentBrowser()->Navigate(http.url(pages.front()));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return !healthy.RequestsOf("login").empty() && window.isNull(); }, 30000, 20))
+      << LogText();
+  // The older logins' rests end, and several more go by.
+  WaitPumping(5 * kRestMs);
+
+  EXPECT_FALSE(IsQuitting()) << LogText();
+  EXPECT_EQ(WindowSignalWatch::waitsInside(), 0);
+  EXPECT_FALSE(WindowSignalWatch::destroyedInside());
+  EXPECT_EQ(opened, pages.size());
+  EXPECT_EQ(droppedLogins(), droppedAtTheLastPage);
+  ExpectLoggedInThrough(healthy);
+  CurrentTiming() = saved;
+  TestState::Reset();  // the session lets go of its client while the servers are there
 }
 
 }  // namespace

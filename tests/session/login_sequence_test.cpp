@@ -77,12 +77,7 @@ class GameLogin : public GameConnectionTest {
     std::string page = Page();
     return page.replace(page.find("cur_ver=2013111701"), 18, "cur_ver=2014010101");
   }
-  static std::string NewerDescription() {
-    Json newer = LoadProtocolSource();
-    newer.Set("ver", Json::FromString("2014010101"));
-    newer.Set("pad", Json::FromString(std::string(20000, 'x')));
-    return ZlibCompress(newer.ToText(), 0);
-  }
+  static std::string NewerDescription() { return ServedDescription("2014010101"); }
 
   std::vector<StepRun> steps;
 };

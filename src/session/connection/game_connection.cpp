@@ -100,8 +100,11 @@ int ConnectGameServer(SessionContext& session) {
   // connect waits.
   const std::shared_ptr<TcpClient> client = connection.gameClient;
   client->SetTag(connection.loginParams.playerName);
+  const uint64_t generation = G().sessionGeneration;
   if (!client->Connect(host, port)) {
-    AppendLog(session, kLogConnectPortFailed);
+    // A login that replaced the session while the connect waited closed
+    // this client: nothing failed that the new session should hear of.
+    if (G().sessionGeneration == generation) AppendLog(session, kLogConnectPortFailed);
     return 0;
   }
   return 1;

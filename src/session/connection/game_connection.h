@@ -34,7 +34,8 @@ inline constexpr int32_t kReconnectWindowSeconds = 180;
 // Connects the session's client (made at the first connect, reused after)
 // to serverIp:serverPort, tagged with the player name. A host that is no
 // address or host name, or a port outside 1..65535, is refused without a
-// connection attempt. 1 when connected; 0 after the log line otherwise.
+// connection attempt. 1 when connected; 0 otherwise, after the log line
+// unless a login replaced the session while the connect waited.
 int ConnectGameServer(SessionContext& session);
 
 // How a login ended: the server let the player in, answered without a

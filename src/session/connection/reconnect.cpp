@@ -111,7 +111,7 @@ std::optional<ReconnectEnd> CountAndReconnect(SessionContext& session) {
 }
 
 bool MayReconnect(const SessionContext& session) {
-  return ReconnectRulesOf(session).autoReconnect && session.flags.reconnecting == 0;
+  return ReconnectRulesOf(session).autoReconnect && session.flags.reconnecting == 0 && !SessionLeaving();
 }
 
 // The policy's rounds, under a PolicyRun for generation: the rest, the

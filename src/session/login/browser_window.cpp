@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -206,8 +207,24 @@ void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) {
   ApplyGameServerRule(*browser2_, url, settings_.gameHostMarker, nullptr);
 }
 
-void BrowserWindow::OnBrowser1DownloadComplete() { ReadLoginPage(*this, *browser1_); }
-void BrowserWindow::OnBrowser2DownloadComplete() { ReadLoginPage(*this, *browser2_); }
+void BrowserWindow::OnBrowser1DownloadComplete() { PostLoginPageRead(browser1_); }
+void BrowserWindow::OnBrowser2DownloadComplete() { PostLoginPageRead(browser2_); }
+
+void BrowserWindow::PostLoginPageRead(BrowserControl* browser) {
+  // Reading the page waits, and so does the login it may start; the login
+  // that ends up owning the session closes this window, maybe while an
+  // older one still waits. So neither runs inside the page's own load
+  // signal, which would return into a page that is gone: both run from the
+  // event loop, on the application's behalf.
+  QPointer<BrowserWindow> window(this);
+  QPointer<BrowserControl> page(browser);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [window, page] {
+        if (window && page) ReadLoginPage(*window, *page);
+      },
+      Qt::QueuedConnection);
+}
 
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
   if (pane >= 0 && pane < kStatusPanes)
@@ -231,8 +248,9 @@ void BrowserWindow::CloseAfterLogin() { deleteLater(); }
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   if (G().pageLoginDone == 1) return;
   // Only the game's own servers may hand us a server address to connect to.
+  // Copies: reading the page waits, and the window may be gone after.
   const std::string address = browser.CurrentUrl();
-  const std::string& marker = window.settings().gameHostMarker;
+  const std::string marker = window.settings().gameHostMarker;
   if (!IsGameHostAddress(address, marker)) {
     if (IsWebAddress(address) && !RefusedGamePageNoted(address)) {
       NoteRefusedGamePage(address, marker, browser.ReadBodyHtml());

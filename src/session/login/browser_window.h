@@ -62,6 +62,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void BuildStatusBar();
   void OnBrowserWindowSizeChanged();
   void HandOver(BrowserControl* from, BrowserControl* to);
+  void PostLoginPageRead(BrowserControl* browser);
   void OnBackAction();
   void OnForwardAction();
   void OnRefreshAction();
@@ -89,6 +90,8 @@ BrowserWindow* TheBrowserWindow();
 void ShowBrowserWindow(QWidget* owner);
 
 // Reads the page of a browser whose download completed and, when it is the
-// game page of one of the game's servers, runs the login.
+// game page of one of the game's servers, runs the login. The window calls
+// it from the event loop, never inside a page's signal: it waits, and the
+// window may be destroyed meanwhile.
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
 }  // namespace yz

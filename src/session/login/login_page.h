@@ -62,8 +62,9 @@ class LoginPageView {
   virtual void SetStatusPane(int pane, const std::string& text) = 0;
   // Hidden while the login runs, so the user can try again after a failure.
   virtual void HideForLogin() = 0;
-  // Closed once the login is done; deferred, since the login runs inside one
-  // of the window's own events.
+  // Closed once the login is done. Destroyed from the event loop, maybe a
+  // wait of an older login below this one: logins hold the window only
+  // through a handle, and never run inside its signals.
   virtual void CloseAfterLogin() = 0;
 
  protected:

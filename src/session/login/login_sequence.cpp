@@ -135,6 +135,10 @@ void PostLoginSetup(SessionContext& session) {
 
 void LoginFromPage(SessionContext& parsedSession) {
   const uint64_t login = ++g_pageLogins;
+  // From here on the session in place starts no reconnect: this login
+  // replaces it once it has its protocol description. (What already runs
+  // for it waits below this login and finds the session replaced.)
+  G().leavingGeneration = G().sessionGeneration;
   const SessionContext blank;
   const LoginPageHandle window = TheLoginPage();
   if (window) window->BlankPages();
@@ -177,7 +181,7 @@ void LoginFromPage(SessionContext& parsedSession) {
     return;
   }
   AppendLog(session, kLogDataRead);
-  // Deferred: the login runs inside one of the window's own browser events.
+  // Deferred: the window goes when the event loop next gets to it.
   if (window) window->CloseAfterLogin();
 }
 
