@@ -352,12 +352,15 @@ TEST_F(SettingsWindowTest, ConversionsShowAndStoreTheirEdgeCases) {
        [](auto& s) { s.heroMissionStartTown = 99; },
        [this](auto*) { EXPECT_EQ(Control<QComboBox>("HeroStartTownBox")->currentText(), "99"); },
        [](const auto& s) { EXPECT_EQ(s.heroMissionStartTown, 99); }},
-      {"mission 0 picks the fourth town and keeps 0 until a mission is chosen", [](auto& s) { s.mainMissionId = 0; },
+      {"a new account's mission 0 picks the fourth town and its first mission, which OK stores",
+       [](auto& s) { s.mainMissionId = 0; },
        [this](auto*) {
          EXPECT_EQ(Control<QComboBox>("MainTownBox")->currentText(), "风雷-√");
-         EXPECT_EQ(Control<QComboBox>("MainMissionBox")->currentText(), "0");
+         const auto* missions = Control<QComboBox>("MainMissionBox");
+         EXPECT_EQ(missions->currentText(), "风雷一");
+         EXPECT_EQ(missions->count(), 3) << "the town's three missions and no item for the unchosen one";
        },
-       [](const auto& s) { EXPECT_EQ(s.mainMissionId, 0); }},
+       [](const auto& s) { EXPECT_EQ(s.mainMissionId, 100); }},
       {"a mission selects its own town and itself", [](auto& s) { s.mainMissionId = 103; },
        [this](auto*) {
          EXPECT_EQ(Control<QComboBox>("MainTownBox")->currentText(), "太和-√");
