@@ -338,8 +338,11 @@ std::string KeyValue(AutoPlaySettings& settings, const SettingKey& key) {
 // 32 bits, a travel priority above the four kinds, a flower amount the
 // server is never sent) reads as the key's default. What a control offers,
 // and what a control without a fixed choice shows, reads as written
-// without a word.
+// without a word. The player's name in the file's path may hold a "<": the
+// line stays one line.
 TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed) {
+  path_ = AccountSettingsPath("12", "<甲>");
+  const std::string shownPath = dir_.path() + "/Setting/JB_12_＜甲>.ini";
   struct Case {
     const char* section;
     const char* key;
@@ -420,7 +423,7 @@ TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed
     EXPECT_EQ(KeyValue(copy.settings, *key), c.read);
     const std::vector<std::string> none;
     EXPECT_EQ(LogLineTexts(),
-              c.logged.empty() ? none : std::vector<std::string>{"[系统]设置文件" + path_ + "中" + c.logged});
+              c.logged.empty() ? none : std::vector<std::string>{"[系统]设置文件" + shownPath + "中" + c.logged});
     EXPECT_EQ(FileText(), file) << "the load leaves the file as it was";
   }
 }
@@ -532,13 +535,15 @@ TEST_F(AccountSettingsTest, SavingNeverLeavesAHalfWrittenFile) {
 // and OK's save fails with its log line instead of replacing the file with
 // one holding only this section.
 TEST_F(AccountSettingsTest, AFileThatCannotBeReadIsKeptAndTheSaveFails) {
+  path_ = AccountSettingsPath("12", "<甲>");  // a "<" in the name does not split the line
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
   ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
   SessionContext session = Loaded();
   EXPECT_EQ(session.settings.arenaPosition, 5);
   session.settings.autoArena = true;
   EXPECT_FALSE(SaveAccountSettings(session));
-  EXPECT_EQ(LogText().substr(10), "[系统]挂机设置保存失败：" + path_ + "\r\n");
+  EXPECT_EQ(LogLineTexts(),
+            std::vector<std::string>{"[系统]挂机设置保存失败：" + dir_.path() + "/Setting/JB_12_＜甲>.ini"});
   EXPECT_TRUE(std::filesystem::is_fifo(path_));
   EXPECT_FALSE(FileExists(path_ + ".tmp"));
 }
