@@ -104,7 +104,7 @@ std::optional<std::string> ListValueEffect(Slot slot, int64_t value) {
     case Slot::SeedRefreshTree:
       return "药园不刷新品质";
     case Slot::HotkeyIndex:
-      if (value <= 0) return "不注册老板键";
+      if (value <= 0) return "不注册老板键，之前注册的老板键（如有）仍然有效";
       if (value <= 24) return "老板键注册为F" + Number(value);
       return "没有这个按键，老板键被取消";
     default:

@@ -382,7 +382,7 @@ TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed
       // the boss-key window's box: any index above 0 is registered
       {kHotkeySection, "KEY", "13", "13", "KEY=13超出可选范围，老板键注册为F13"},
       {kHotkeySection, "KEY", "40", "40", "KEY=40超出可选范围，没有这个按键，老板键被取消"},
-      {kHotkeySection, "KEY", "-1", "-1", "KEY=-1超出可选范围，不注册老板键"},
+      {kHotkeySection, "KEY", "-1", "-1", "KEY=-1超出可选范围，不注册老板键，之前注册的老板键（如有）仍然有效"},
       {kHotkeySection, "KEY", "12", "12", ""},
       // a number edit holds 32-bit numbers
       {B, "竞技等级", "99999999999", "100", "竞技等级=99999999999" + kDefaultOf + "100" + kLater},
@@ -577,11 +577,13 @@ TEST_F(AccountSettingsTest, BossKeyRegisteredFromTheFile) {
   EXPECT_EQ(hotkeys.receivers[0], &label);
   EXPECT_EQ(G().appInfo.hotkeyId, 77);
 
-  // KEY 0 (or no file): the registration stays as it is.
-  Loaded("[热键]\r\nKEY=0\r\n");
-  EXPECT_EQ(hotkeys.released.size(), 1u);
-  EXPECT_EQ(hotkeys.registered.size(), 1u);
-  EXPECT_EQ(G().appInfo.hotkeyId, 77);
+  // KEY 0 or below (or no file): the registration stays as it is.
+  for (const char* file : {"[热键]\r\nKEY=0\r\n", "[热键]\r\nKEY=-1\r\n"}) {
+    Loaded(file);
+    EXPECT_EQ(hotkeys.released.size(), 1u) << file;
+    EXPECT_EQ(hotkeys.registered.size(), 1u) << file;
+    EXPECT_EQ(G().appInfo.hotkeyId, 77) << file;
+  }
 
   // A failed registration leaves no id.
   hotkeys.nextId = 0;
