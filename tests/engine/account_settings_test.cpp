@@ -336,10 +336,11 @@ std::string KeyValue(AutoPlaySettings& settings, const SettingKey& key) {
 // is named once in the log with what it will do, and read as the routine
 // that uses it reads it; only a value nothing gives a meaning (a number past
 // 32 bits, a travel priority above the four kinds, a flower amount the
-// server is never sent) reads as the key's default. What a control offers,
-// and what a control without a fixed choice shows, reads as written
-// without a word. The player's name in the file's path may hold a "<": the
-// line stays one line.
+// server is never sent) reads as the key's default. A fixed list then shows
+// nothing, and the line says what its window's 确定 stores in its place.
+// What a control offers, and what a control without a fixed choice shows,
+// reads as written without a word. The player's name in the file's path may
+// hold a "<": the line stays one line.
 TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed) {
   path_ = AccountSettingsPath("12", "<甲>");
   const std::string shownPath = dir_.path() + "/Setting/JB_12_＜甲>.ini";
@@ -354,35 +355,44 @@ TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed
   const std::string kDefaultOf = "超出可选范围，按默认值";
   const std::string kLater = "使用，保存设置后改写";
   const std::string kNotTime = "不是00:00到23:59的时间，";
+  const std::string kBossKeyOk = "；在设置老板键窗口按确定会撤销已注册的老板键，并存为-1";
   const std::vector<Case> cases = {
       // travel priorities: 0 or below skips the priority; above the four
       // reward kinds nothing is named, so the element's default stands
-      {B, "仙旅优先_1", "0", "0", "仙旅优先_1=0超出可选范围，仙旅奇缘跳过这一优先顺序"},
-      {B, "仙旅优先_3", "-2", "-2", "仙旅优先_3=-2超出可选范围，仙旅奇缘跳过这一优先顺序"},
-      {B, "仙旅优先_3", "<1>", "0", "仙旅优先_3=＜1>超出可选范围，仙旅奇缘跳过这一优先顺序"},
+      {B, "仙旅优先_1", "0", "0", "仙旅优先_1=0超出可选范围，仙旅奇缘跳过这一优先顺序；保存设置后存为0"},
+      {B, "仙旅优先_3", "-2", "-2", "仙旅优先_3=-2超出可选范围，仙旅奇缘跳过这一优先顺序；保存设置后存为0"},
+      {B, "仙旅优先_3", "<1>", "0", "仙旅优先_3=＜1>超出可选范围，仙旅奇缘跳过这一优先顺序；保存设置后存为0"},
       {B, "仙旅优先_3", "9", "3", "仙旅优先_3=9" + kDefaultOf + "3" + kLater},
       {B, "仙旅优先_3", "1", "1", ""},
       // the peach reserve is compared as it stands
-      {B, "仙桃剩余", "7", "7", "仙桃剩余=7超出可选范围，仙桃多于7个时才摘"},
-      {B, "仙桃剩余", "-1", "-1", "仙桃剩余=-1超出可选范围，仙桃多于-1个时才摘"},
+      {B, "仙桃剩余", "7", "7", "仙桃剩余=7超出可选范围，仙桃多于7个时才摘；保存设置后存为-1，届时仙桃多于-1个时才摘"},
+      {B, "仙桃剩余", "-1", "-1", "仙桃剩余=-1超出可选范围，仙桃多于-1个时才摘；保存设置后存为-1"},
       {B, "仙桃剩余", "99999999999", "0", "仙桃剩余=99999999999" + kDefaultOf + "0" + kLater},
       {B, "仙桃剩余", "2", "2", ""},
       // an incense kind is sent as it stands from VIP 2; a text without a
       // number is 0
-      {B, "祭拜类别", "7", "7", "祭拜类别=7超出可选范围，VIP2级及以上按类别7上香，以下上白檀香"},
-      {B, "祭拜类别", "abc", "0", "祭拜类别=abc超出可选范围，VIP2级及以上按类别0上香，以下上白檀香"},
-      {B, "祭神类别", "4", "4", "祭神类别=4超出可选范围，VIP2级及以上按类别4上香，以下上白檀香"},
+      {B, "祭拜类别", "7", "7",
+       "祭拜类别=7超出可选范围，VIP2级及以上按类别7上香，以下上白檀香；保存设置后存为0，"
+       "届时VIP2级及以上按类别0上香，以下上白檀香"},
+      {B, "祭拜类别", "abc", "0", "祭拜类别=abc超出可选范围，VIP2级及以上按类别0上香，以下上白檀香；保存设置后存为0"},
+      {B, "祭神类别", "4", "4",
+       "祭神类别=4超出可选范围，VIP2级及以上按类别4上香，以下上白檀香；保存设置后存为0，"
+       "届时VIP2级及以上按类别0上香，以下上白檀香"},
       {B, "祭拜类别", "3", "3", ""},
       // the other fixed lists
-      {B, "竞技位置", "6", "6", "竞技位置=6超出可选范围，按对手位置竞技时挑战第6位，没有这一位时不挑战"},
-      {B, "竞技位置", "0", "0", "竞技位置=0超出可选范围，按对手位置竞技时不挑战"},
-      {B, "六道出售", "3", "3", "六道出售=3超出可选范围，爬六道时不出售"},
-      {B, "刷新品质类", "-1", "-1", "刷新品质类=-1超出可选范围，药园不刷新品质"},
+      {B, "竞技位置", "6", "6",
+       "竞技位置=6超出可选范围，按对手位置竞技时挑战第6位，没有这一位时不挑战；保存设置后存为0，"
+       "届时按对手位置竞技时不挑战"},
+      {B, "竞技位置", "0", "0", "竞技位置=0超出可选范围，按对手位置竞技时不挑战；保存设置后存为0"},
+      {B, "六道出售", "3", "3", "六道出售=3超出可选范围，爬六道时不出售；保存设置后存为-1"},
+      {B, "刷新品质类", "-1", "-1", "刷新品质类=-1超出可选范围，药园不刷新品质；保存设置后存为-1"},
       {B, "送花数量", "4", "1", "送花数量=4" + kDefaultOf + "1" + kLater},
-      // the boss-key window's box: any index above 0 is registered
-      {kHotkeySection, "KEY", "13", "13", "KEY=13超出可选范围，老板键注册为F13"},
-      {kHotkeySection, "KEY", "40", "40", "KEY=40超出可选范围，没有这个按键，老板键被取消"},
-      {kHotkeySection, "KEY", "-1", "-1", "KEY=-1超出可选范围，不注册老板键，之前注册的老板键（如有）仍然有效"},
+      // the boss-key window's box: any index above 0 is registered, and
+      // that window's 确定 takes the key away when its box shows nothing
+      {kHotkeySection, "KEY", "13", "13", "KEY=13超出可选范围，老板键注册为F13" + kBossKeyOk},
+      {kHotkeySection, "KEY", "40", "40", "KEY=40超出可选范围，没有这个按键，老板键被取消" + kBossKeyOk},
+      {kHotkeySection, "KEY", "-1", "-1",
+       "KEY=-1超出可选范围，不注册老板键，之前注册的老板键（如有）仍然有效" + kBossKeyOk},
       {kHotkeySection, "KEY", "12", "12", ""},
       // a number edit holds 32-bit numbers
       {B, "竞技等级", "99999999999", "100", "竞技等级=99999999999" + kDefaultOf + "100" + kLater},

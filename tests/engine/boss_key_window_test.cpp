@@ -113,6 +113,8 @@ TEST_F(BossKeyWindowTest, HotkeyOkReleasesRegistersTellsAndRecords) {
       {"F3 while F5 is registered", 50, true, 60, 3, {50}, {114}, {"设置热键成功！"}, 60, "3"},
       {"F12 that another program holds", 0, true, 0, 12, {}, {123}, {"设置热键失败！"}, 0, "12"},
       {"the old key cannot be released", 50, false, 60, 3, {50}, {}, {"原热键撤销失败！"}, 50, "<none>"},
+      // what the box shows for a stored key it does not list, such as 13
+      {"nothing shown while F5 is registered", 50, true, 60, -1, {50}, {}, {"原热键已撤销！"}, 0, "-1"},
   };
   for (const HotkeyCase& c : cases) {
     SCOPED_TRACE(c.what);
