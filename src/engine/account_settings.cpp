@@ -86,11 +86,12 @@ void ReportValueOutsideOffer(const SessionContext& session, const SettingKey& ke
                              const SettingReading& reading, const std::string& fallback) {
   const std::string& path = session.settings.iniPath;
   if (!G().reportedSettingValues.insert(path + "\n" + key.key + "\n" + value).second) return;
-  const std::string shown = OneLogLineText(value);
   const char* why = OfferOfKey(key).kind == SettingOffer::Kind::ClockTime ? "不是00:00到23:59的时间" : "超出可选范围";
   const std::string effect =
       reading.kind == SettingReading::Kind::Kept ? reading.effect : "按默认值" + fallback + "使用，保存设置后改写";
-  AppendLog(session, "[系统]设置文件" + path + "中" + key.key + "=" + shown + why + "，" + effect);
+  // The path holds the player's name and the value is typed by hand: either
+  // may hold a "<", which must not split the line.
+  AppendLog(session, OneLogLineText("[系统]设置文件" + path + "中" + key.key + "=" + value + why + "，" + effect));
 }
 
 bool IsLoaded(const SettingField& field) {
@@ -174,7 +175,7 @@ bool SaveAccountSettings(SessionContext& session) {
     if (IsSaved(field)) ini.Write(field.section, key.key, ValueText(field.ref(settings), key.element));
   }
   if (ini.SaveAs(settings.iniPath)) return true;
-  AppendLog(session, "[系统]挂机设置保存失败：" + settings.iniPath);
+  AppendLog(session, "[系统]挂机设置保存失败：" + OneLogLineText(settings.iniPath));
   return false;
 }
 

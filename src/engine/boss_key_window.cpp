@@ -30,7 +30,8 @@ void WriteSection(const char* section, std::initializer_list<std::pair<const cha
   const std::string& path = G().session.settings.iniPath;
   IniFile ini = IniFile::Load(path);
   for (const auto& [key, value] : values) ini.Write(section, key, value);
-  if (!ini.SaveAs(path)) AppendLog(G().session, std::string("[系统]") + section + "设置保存失败：" + path);
+  if (!ini.SaveAs(path))
+    AppendLog(G().session, std::string("[系统]") + section + "设置保存失败：" + OneLogLineText(path));
 }
 
 }  // namespace

@@ -32,12 +32,14 @@ std::optional<SettingOffer> OfferOfRow(const ControlRow& row) {
       // A box filled at run time has no fixed list to hold a value to.
       if (count == 0) return std::nullopt;
       const int64_t first = row.shows.binding == Binding::Index ? 0 : 1;
-      return SettingOffer{Kind::Range, first, first + count - 1};
+      // Nothing selected is position -1, stored as it stands or plus one.
+      return SettingOffer{Kind::Range, first, first + count - 1, first - 1};
     }
     case Binding::Int:
-      return SettingOffer{Kind::Range, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+      return SettingOffer{Kind::Range, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                          std::nullopt};
     case Binding::Time:
-      return SettingOffer{Kind::ClockTime};
+      return SettingOffer{Kind::ClockTime, 0, 0, std::nullopt};
     default:
       return std::nullopt;
   }
@@ -104,7 +106,7 @@ std::optional<std::string> ListValueEffect(Slot slot, int64_t value) {
     case Slot::SeedRefreshTree:
       return "药园不刷新品质";
     case Slot::HotkeyIndex:
-      if (value <= 0) return "不注册老板键";
+      if (value <= 0) return "不注册老板键，之前注册的老板键（如有）仍然有效";
       if (value <= 24) return "老板键注册为F" + Number(value);
       return "没有这个按键，老板键被取消";
     default:
@@ -114,6 +116,19 @@ std::optional<std::string> ListValueEffect(Slot slot, int64_t value) {
 }
 
 SettingReading Kept(std::string effect) { return {SettingReading::Kind::Kept, std::move(effect)}; }
+
+// What 确定 in the window of a fixed list that shows nothing does: it
+// stores saved in the value's place, and when saved does something else
+// than the value did (effect), that is said too.
+std::string UnselectedSaveEffect(Slot slot, int64_t saved, const std::string& effect) {
+  // That window registers the key at once: nothing chosen takes the boss
+  // key away.
+  if (slot == Slot::HotkeyIndex) return "；在设置老板键窗口按确定会撤销已注册的老板键，并存为" + Number(saved);
+  std::string text = "；保存设置后存为" + Number(saved);
+  const std::optional<std::string> then = ListValueEffect(slot, saved);
+  if (then && *then != effect) text += "，届时" + *then;
+  return text;
+}
 
 }  // namespace
 
@@ -137,8 +152,10 @@ SettingReading ReadingOfValue(const SettingKey& key, const std::string& text) {
       if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
         return {SettingReading::Kind::Default, {}};
       }
-      if (std::optional<std::string> effect = ListValueEffect(key.field->slot, value)) return Kept(std::move(*effect));
-      return {SettingReading::Kind::Default, {}};
+      std::optional<std::string> effect = ListValueEffect(key.field->slot, value);
+      if (!effect) return {SettingReading::Kind::Default, {}};
+      if (offer.unselected) *effect += UnselectedSaveEffect(key.field->slot, *offer.unselected, *effect);
+      return Kept(std::move(*effect));
     }
   }
   return {};

@@ -5,6 +5,7 @@
 // and only a value nothing gives a meaning is read as the key's default.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/settings_fields.h"
@@ -20,6 +21,9 @@ struct SettingOffer {
   Kind kind = Kind::Anything;
   int64_t low = 0;
   int64_t high = 0;
+  // A fixed list shows nothing for a value outside it, and its window's
+  // 确定 stores this in its place: -1, or 0 for a list counted from 1.
+  std::optional<int64_t> unselected;
 };
 
 // The offer of the control (in the settings or the boss-key window) that

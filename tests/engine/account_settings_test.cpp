@@ -336,10 +336,14 @@ std::string KeyValue(AutoPlaySettings& settings, const SettingKey& key) {
 // is named once in the log with what it will do, and read as the routine
 // that uses it reads it; only a value nothing gives a meaning (a number past
 // 32 bits, a travel priority above the four kinds, a flower amount the
-// server is never sent) reads as the key's default. What a control offers,
-// and what a control without a fixed choice shows, reads as written
-// without a word.
+// server is never sent) reads as the key's default. A fixed list then shows
+// nothing, and the line says what its window's 确定 stores in its place.
+// What a control offers, and what a control without a fixed choice shows,
+// reads as written without a word. The player's name in the file's path may
+// hold a "<": the line stays one line.
 TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed) {
+  path_ = AccountSettingsPath("12", "<甲>");
+  const std::string shownPath = dir_.path() + "/Setting/JB_12_＜甲>.ini";
   struct Case {
     const char* section;
     const char* key;
@@ -351,35 +355,44 @@ TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed
   const std::string kDefaultOf = "超出可选范围，按默认值";
   const std::string kLater = "使用，保存设置后改写";
   const std::string kNotTime = "不是00:00到23:59的时间，";
+  const std::string kBossKeyOk = "；在设置老板键窗口按确定会撤销已注册的老板键，并存为-1";
   const std::vector<Case> cases = {
       // travel priorities: 0 or below skips the priority; above the four
       // reward kinds nothing is named, so the element's default stands
-      {B, "仙旅优先_1", "0", "0", "仙旅优先_1=0超出可选范围，仙旅奇缘跳过这一优先顺序"},
-      {B, "仙旅优先_3", "-2", "-2", "仙旅优先_3=-2超出可选范围，仙旅奇缘跳过这一优先顺序"},
-      {B, "仙旅优先_3", "<1>", "0", "仙旅优先_3=＜1>超出可选范围，仙旅奇缘跳过这一优先顺序"},
+      {B, "仙旅优先_1", "0", "0", "仙旅优先_1=0超出可选范围，仙旅奇缘跳过这一优先顺序；保存设置后存为0"},
+      {B, "仙旅优先_3", "-2", "-2", "仙旅优先_3=-2超出可选范围，仙旅奇缘跳过这一优先顺序；保存设置后存为0"},
+      {B, "仙旅优先_3", "<1>", "0", "仙旅优先_3=＜1>超出可选范围，仙旅奇缘跳过这一优先顺序；保存设置后存为0"},
       {B, "仙旅优先_3", "9", "3", "仙旅优先_3=9" + kDefaultOf + "3" + kLater},
       {B, "仙旅优先_3", "1", "1", ""},
       // the peach reserve is compared as it stands
-      {B, "仙桃剩余", "7", "7", "仙桃剩余=7超出可选范围，仙桃多于7个时才摘"},
-      {B, "仙桃剩余", "-1", "-1", "仙桃剩余=-1超出可选范围，仙桃多于-1个时才摘"},
+      {B, "仙桃剩余", "7", "7", "仙桃剩余=7超出可选范围，仙桃多于7个时才摘；保存设置后存为-1，届时仙桃多于-1个时才摘"},
+      {B, "仙桃剩余", "-1", "-1", "仙桃剩余=-1超出可选范围，仙桃多于-1个时才摘；保存设置后存为-1"},
       {B, "仙桃剩余", "99999999999", "0", "仙桃剩余=99999999999" + kDefaultOf + "0" + kLater},
       {B, "仙桃剩余", "2", "2", ""},
       // an incense kind is sent as it stands from VIP 2; a text without a
       // number is 0
-      {B, "祭拜类别", "7", "7", "祭拜类别=7超出可选范围，VIP2级及以上按类别7上香，以下上白檀香"},
-      {B, "祭拜类别", "abc", "0", "祭拜类别=abc超出可选范围，VIP2级及以上按类别0上香，以下上白檀香"},
-      {B, "祭神类别", "4", "4", "祭神类别=4超出可选范围，VIP2级及以上按类别4上香，以下上白檀香"},
+      {B, "祭拜类别", "7", "7",
+       "祭拜类别=7超出可选范围，VIP2级及以上按类别7上香，以下上白檀香；保存设置后存为0，"
+       "届时VIP2级及以上按类别0上香，以下上白檀香"},
+      {B, "祭拜类别", "abc", "0", "祭拜类别=abc超出可选范围，VIP2级及以上按类别0上香，以下上白檀香；保存设置后存为0"},
+      {B, "祭神类别", "4", "4",
+       "祭神类别=4超出可选范围，VIP2级及以上按类别4上香，以下上白檀香；保存设置后存为0，"
+       "届时VIP2级及以上按类别0上香，以下上白檀香"},
       {B, "祭拜类别", "3", "3", ""},
       // the other fixed lists
-      {B, "竞技位置", "6", "6", "竞技位置=6超出可选范围，按对手位置竞技时挑战第6位，没有这一位时不挑战"},
-      {B, "竞技位置", "0", "0", "竞技位置=0超出可选范围，按对手位置竞技时不挑战"},
-      {B, "六道出售", "3", "3", "六道出售=3超出可选范围，爬六道时不出售"},
-      {B, "刷新品质类", "-1", "-1", "刷新品质类=-1超出可选范围，药园不刷新品质"},
+      {B, "竞技位置", "6", "6",
+       "竞技位置=6超出可选范围，按对手位置竞技时挑战第6位，没有这一位时不挑战；保存设置后存为0，"
+       "届时按对手位置竞技时不挑战"},
+      {B, "竞技位置", "0", "0", "竞技位置=0超出可选范围，按对手位置竞技时不挑战；保存设置后存为0"},
+      {B, "六道出售", "3", "3", "六道出售=3超出可选范围，爬六道时不出售；保存设置后存为-1"},
+      {B, "刷新品质类", "-1", "-1", "刷新品质类=-1超出可选范围，药园不刷新品质；保存设置后存为-1"},
       {B, "送花数量", "4", "1", "送花数量=4" + kDefaultOf + "1" + kLater},
-      // the boss-key window's box: any index above 0 is registered
-      {kHotkeySection, "KEY", "13", "13", "KEY=13超出可选范围，老板键注册为F13"},
-      {kHotkeySection, "KEY", "40", "40", "KEY=40超出可选范围，没有这个按键，老板键被取消"},
-      {kHotkeySection, "KEY", "-1", "-1", "KEY=-1超出可选范围，不注册老板键"},
+      // the boss-key window's box: any index above 0 is registered, and
+      // that window's 确定 takes the key away when its box shows nothing
+      {kHotkeySection, "KEY", "13", "13", "KEY=13超出可选范围，老板键注册为F13" + kBossKeyOk},
+      {kHotkeySection, "KEY", "40", "40", "KEY=40超出可选范围，没有这个按键，老板键被取消" + kBossKeyOk},
+      {kHotkeySection, "KEY", "-1", "-1",
+       "KEY=-1超出可选范围，不注册老板键，之前注册的老板键（如有）仍然有效" + kBossKeyOk},
       {kHotkeySection, "KEY", "12", "12", ""},
       // a number edit holds 32-bit numbers
       {B, "竞技等级", "99999999999", "100", "竞技等级=99999999999" + kDefaultOf + "100" + kLater},
@@ -420,7 +433,7 @@ TEST_F(AccountSettingsTest, ValuesOutsideTheirControlKeepTheirMeaningAndAreNamed
     EXPECT_EQ(KeyValue(copy.settings, *key), c.read);
     const std::vector<std::string> none;
     EXPECT_EQ(LogLineTexts(),
-              c.logged.empty() ? none : std::vector<std::string>{"[系统]设置文件" + path_ + "中" + c.logged});
+              c.logged.empty() ? none : std::vector<std::string>{"[系统]设置文件" + shownPath + "中" + c.logged});
     EXPECT_EQ(FileText(), file) << "the load leaves the file as it was";
   }
 }
@@ -532,13 +545,15 @@ TEST_F(AccountSettingsTest, SavingNeverLeavesAHalfWrittenFile) {
 // and OK's save fails with its log line instead of replacing the file with
 // one holding only this section.
 TEST_F(AccountSettingsTest, AFileThatCannotBeReadIsKeptAndTheSaveFails) {
+  path_ = AccountSettingsPath("12", "<甲>");  // a "<" in the name does not split the line
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
   ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
   SessionContext session = Loaded();
   EXPECT_EQ(session.settings.arenaPosition, 5);
   session.settings.autoArena = true;
   EXPECT_FALSE(SaveAccountSettings(session));
-  EXPECT_EQ(LogText().substr(10), "[系统]挂机设置保存失败：" + path_ + "\r\n");
+  EXPECT_EQ(LogLineTexts(),
+            std::vector<std::string>{"[系统]挂机设置保存失败：" + dir_.path() + "/Setting/JB_12_＜甲>.ini"});
   EXPECT_TRUE(std::filesystem::is_fifo(path_));
   EXPECT_FALSE(FileExists(path_ + ".tmp"));
 }
@@ -572,11 +587,13 @@ TEST_F(AccountSettingsTest, BossKeyRegisteredFromTheFile) {
   EXPECT_EQ(hotkeys.receivers[0], &label);
   EXPECT_EQ(G().appInfo.hotkeyId, 77);
 
-  // KEY 0 (or no file): the registration stays as it is.
-  Loaded("[热键]\r\nKEY=0\r\n");
-  EXPECT_EQ(hotkeys.released.size(), 1u);
-  EXPECT_EQ(hotkeys.registered.size(), 1u);
-  EXPECT_EQ(G().appInfo.hotkeyId, 77);
+  // KEY 0 or below (or no file): the registration stays as it is.
+  for (const char* file : {"[热键]\r\nKEY=0\r\n", "[热键]\r\nKEY=-1\r\n"}) {
+    Loaded(file);
+    EXPECT_EQ(hotkeys.released.size(), 1u) << file;
+    EXPECT_EQ(hotkeys.registered.size(), 1u) << file;
+    EXPECT_EQ(G().appInfo.hotkeyId, 77) << file;
+  }
 
   // A failed registration leaves no id.
   hotkeys.nextId = 0;

@@ -24,6 +24,7 @@
 #include "session/log.h"
 #include "session/main_surface.h"
 #include "support/fakes.h"
+#include "support/log_lines.h"
 #include "support/test_state.h"
 
 namespace yz::test {
@@ -112,6 +113,8 @@ TEST_F(BossKeyWindowTest, HotkeyOkReleasesRegistersTellsAndRecords) {
       {"F3 while F5 is registered", 50, true, 60, 3, {50}, {114}, {"设置热键成功！"}, 60, "3"},
       {"F12 that another program holds", 0, true, 0, 12, {}, {123}, {"设置热键失败！"}, 0, "12"},
       {"the old key cannot be released", 50, false, 60, 3, {50}, {}, {"原热键撤销失败！"}, 50, "<none>"},
+      // what the box shows for a stored key it does not list, such as 13
+      {"nothing shown while F5 is registered", 50, true, 60, -1, {50}, {}, {"原热键已撤销！"}, 0, "-1"},
   };
   for (const HotkeyCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,6 +190,19 @@ TEST_F(BossKeyWindowTest, ShutdownOkRecordsThePreferencesSilently) {
   EXPECT_EQ(Key("关机", "关机强制"), "假");
   EXPECT_EQ(Key("基本设置", "自动重连"), "假") << "the rest of the file stays";
   EXPECT_NE(TheBossKeyWindow(), nullptr);
+}
+
+// A file that cannot be written is named in the log, on one line whatever
+// the player's name holds; the choice still holds for the session.
+TEST_F(BossKeyWindowTest, AFailedWriteIsLoggedOnOneLine) {
+  G().session.settings.iniPath = AccountSettingsPath("12", "<甲>");
+  std::filesystem::create_directories(G().session.settings.iniPath + ".tmp");
+  Open();
+  Control<QCheckBox>("AutoShutdownCheck")->setChecked(true);
+  Click("ShutdownOkButton");
+  EXPECT_EQ(G().appInfo.autoShutdown, 1);
+  EXPECT_EQ(LogLineTexts(),
+            std::vector<std::string>{"[系统]关机设置保存失败：" + dir_.path() + "/Setting/JB_12_＜甲>.ini"});
 }
 
 TEST_F(BossKeyWindowTest, AfterANewLoginTheWindowChangesNothing) {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/ini.h"
 #include "settings_window_fixture.h"
 #include "shell/main_window.h"
+#include "support/log_lines.h"
 
 namespace yz::test {
 namespace {
@@ -352,12 +354,15 @@ TEST_F(SettingsWindowTest, ConversionsShowAndStoreTheirEdgeCases) {
        [](auto& s) { s.heroMissionStartTown = 99; },
        [this](auto*) { EXPECT_EQ(Control<QComboBox>("HeroStartTownBox")->currentText(), "99"); },
        [](const auto& s) { EXPECT_EQ(s.heroMissionStartTown, 99); }},
-      {"mission 0 picks the fourth town and keeps 0 until a mission is chosen", [](auto& s) { s.mainMissionId = 0; },
+      {"a new account's mission 0 picks the fourth town and its first mission, which OK stores",
+       [](auto& s) { s.mainMissionId = 0; },
        [this](auto*) {
          EXPECT_EQ(Control<QComboBox>("MainTownBox")->currentText(), "风雷-√");
-         EXPECT_EQ(Control<QComboBox>("MainMissionBox")->currentText(), "0");
+         const auto* missions = Control<QComboBox>("MainMissionBox");
+         EXPECT_EQ(missions->currentText(), "风雷一");
+         EXPECT_EQ(missions->count(), 3) << "the town's three missions and no item for the unchosen one";
        },
-       [](const auto& s) { EXPECT_EQ(s.mainMissionId, 0); }},
+       [](const auto& s) { EXPECT_EQ(s.mainMissionId, 100); }},
       {"a mission selects its own town and itself", [](auto& s) { s.mainMissionId = 103; },
        [this](auto*) {
          EXPECT_EQ(Control<QComboBox>("MainTownBox")->currentText(), "太和-√");
@@ -389,18 +394,28 @@ TEST_F(SettingsWindowTest, ConversionsShowAndStoreTheirEdgeCases) {
 
 // Values typed into the account's file by hand that no control offers: the
 // window shows them as its boxes can, OK stores what the boxes hold (nothing
-// selected: 0 for a box counted from 1), and the time edits keep what is
-// typed there, through the file and the next login.
+// selected: -1, or 0 for a box counted from 1, as the login's log line
+// said), and the time edits keep what is typed there, through the file and
+// the next login.
 TEST_F(SettingsWindowTest, HandEditedValuesAndTypedTimesSaveAsTheWindowHoldsThem) {
-  WriteFile(
-      Settings().iniPath,
-      "[基本设置]\r\n仙旅优先_1=0\r\n仙旅优先_2=2\r\n仙旅优先_3=3\r\n仙旅优先_4=4\r\n祭拜类别=7\r\n六道时间=2300\r\n");
+  WriteFile(Settings().iniPath,
+            "[基本设置]\r\n仙旅优先_1=0\r\n仙旅优先_2=2\r\n仙旅优先_3=3\r\n仙旅优先_4=4\r\n祭拜类别=7\r\n"
+            "六道时间=2300\r\n仙桃剩余=3\r\n");
+  ClearLog();
   SetUp();
   EXPECT_EQ(Settings().travelPriority[1], 0);
   EXPECT_EQ(Settings().towerTime, "2300");
+  EXPECT_EQ(Settings().peachReserve, 3);
+  const std::vector<std::string> lines = LogLineTexts();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "[系统]设置文件" + Settings().iniPath +
+                          "中仙桃剩余=3超出可选范围，仙桃多于3个时才摘；保存设置后存为-1，届时仙桃多于-1个时才摘"),
+            lines.end())
+      << LogText();
   Open();
   EXPECT_EQ(Control<QComboBox>("TravelPriorityBox1")->currentIndex(), -1);
   EXPECT_EQ(Control<QComboBox>("WorshipKindBox")->currentIndex(), -1);
+  EXPECT_EQ(Control<QComboBox>("PeachReserveBox")->currentIndex(), -1);
   EXPECT_EQ(Control<QLineEdit>("TowerTimeEdit")->text(), "2300");
   const std::pair<const char*, const char*> typed[] = {
       {"TowerTimeEdit", "2300"}, {"NineRegionsTimeEdit", ""}, {"ArenaTimeEdit", "24:00"},
@@ -414,6 +429,7 @@ TEST_F(SettingsWindowTest, HandEditedValuesAndTypedTimesSaveAsTheWindowHoldsThem
   const AutoPlaySettings reloaded = ReloadedFromFile();
   EXPECT_EQ(reloaded.travelPriority.values, (std::array<int32_t, 4>{0, 2, 3, 4}));
   EXPECT_EQ(reloaded.worshipIncenseKind, 0);
+  EXPECT_EQ(reloaded.peachReserve, -1);
   const std::vector<std::string> times = {reloaded.towerTime, reloaded.nineRegionsTime, reloaded.arenaTime,
                                           reloaded.heroMissionTime, reloaded.mainMissionTime};
   EXPECT_EQ(times, (std::vector<std::string>{"2300", "", "24:00", "abc", "9:5"}));

@@ -78,17 +78,18 @@ TEST_F(SettingsWindowTest, ListBoxesWithoutTheStoredChoiceKeepItOnSave) {
     Settings().expTreePartner1 = 2001;
     Settings().expTreePartner2 = 2002;
     Settings().heroMissionStartTown = 40;
-    Settings().mainMissionId = 0;
+    Settings().mainMissionId = 2003;
     Open();
     EXPECT_EQ(Control<QComboBox>("ExpTreePartner1Box")->currentText(), "2001");
     EXPECT_EQ(Control<QComboBox>("HeroStartTownBox")->currentText(), "40");
+    EXPECT_EQ(Control<QComboBox>("MainMissionBox")->currentText(), "2003");
     Click("OkButton");
     EXPECT_EQ(Settings().expTreePartner1, 2001);
     EXPECT_EQ(Settings().expTreePartner2, 2002);
     EXPECT_EQ(Settings().heroMissionStartTown, 40);
-    EXPECT_EQ(Settings().mainMissionId, 0);
+    EXPECT_EQ(Settings().mainMissionId, 2003);
     const std::string file = FileText();
-    for (const char* line : {"经验树伙伴=2001", "经验树伙伴2=2002", "英雄副本起始=40", "主线副本ID=0"}) {
+    for (const char* line : {"经验树伙伴=2001", "经验树伙伴2=2002", "英雄副本起始=40", "主线副本ID=2003"}) {
       EXPECT_NE(file.find(line), std::string::npos) << line;
     }
     CloseWindow();

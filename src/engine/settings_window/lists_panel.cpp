@@ -112,7 +112,10 @@ bool LoadMissionBoxes(QWidget* window, const SettingsWindowControls& controls) {
   if (towns->currentIndex() < 0)
     towns->setCurrentIndex(kFallbackTownPosition < towns->count() ? kFallbackTownPosition : -1);
   if (!OnMainTownBoxItemSelected(window, controls)) return false;
-  ShowStoredComboValue(G().session.settings.mainMissionId, controls.mainMissionBox);
+  // No mission chosen yet (a new account has 0): the town's first mission
+  // stays selected, and 确定 stores it.
+  const int32_t missionId = G().session.settings.mainMissionId;
+  if (missionId > 0) ShowStoredComboValue(missionId, controls.mainMissionBox);
   return true;
 }
 

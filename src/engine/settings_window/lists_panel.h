@@ -22,7 +22,8 @@ void FillFormationRoleBoxes(const SettingsWindowControls& controls);
 // mission of the town's sections; selects the first.
 bool OnMainTownBoxItemSelected(QWidget* window, const SettingsWindowControls& controls);
 // Shows mainMissionId: its town (or the fourth town when it has none), that
-// town's missions and the mission itself.
+// town's missions and the mission itself; without a chosen mission (0 or
+// less) the town's first mission.
 bool LoadMissionBoxes(QWidget* window, const SettingsWindowControls& controls);
 
 }  // namespace yz
