@@ -279,6 +279,13 @@ void FakeGameServer::Note(const std::string& line) const {
   if (eventLog_) eventLog_(line);
 }
 
+void FakeGameServer::CloseFromServer(QTcpSocket* socket) {
+  // Marked first: the socket may report the close before this returns. A
+  // socket that has closed already reports nothing more.
+  if (socket->state() != QAbstractSocket::UnconnectedState) closedByServer_.insert(socket);
+  socket->disconnectFromHost();
+}
+
 void FakeGameServer::CountRequest(QTcpSocket* socket, const Request& request) {
   Note("request " + (request.action.empty() ? std::string("(unknown)") : request.module + "." + request.action));
   // An answer that closed the connection itself leaves nothing to count.
@@ -287,21 +294,23 @@ void FakeGameServer::CountRequest(QTcpSocket* socket, const Request& request) {
   if (closeTimes_ > 0 && closedAfterRequests_ >= closeTimes_) return;
   ++closedAfterRequests_;
   Note("closing the connection after " + std::to_string(closeAfterRequests_) + " request(s)");
-  socket->disconnectFromHost();
+  CloseFromServer(socket);
 }
 
 void FakeGameServer::OnNewConnection() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
     ++connections_;
     latest_ = socket;
-    Note("connection " + std::to_string(connections_));
+    const int number = connections_;
+    Note("connection " + std::to_string(number));
     // Each write goes out at once: with Nagle's algorithm a second small
     // write would wait (in real time) for the acknowledgement of the first,
     // while the tests' waits run in virtual time.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     buffers_[socket];
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, number] {
+      if (closedByServer_.erase(socket) == 0) Note("client closed connection " + std::to_string(number));
       buffers_.erase(socket);
       requestCounts_.erase(socket);
       socket->deleteLater();
@@ -367,7 +376,7 @@ void FakeGameServer::RunSteps(QPointer<QTcpSocket> socket, std::vector<Script::S
         socket->flush();
         break;
       case Script::Step::Close:
-        socket->disconnectFromHost();
+        CloseFromServer(socket);
         break;
       case Script::Step::Delay:
         if (pump_) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,8 +111,8 @@ class FakeGameServer : public QObject {
   void CloseAfter(int requests, int times = 0);
   // Connections closed by CloseAfter so far.
   int closedAfterRequests() const { return closedAfterRequests_; }
-  // Called with a line for every connection, request and close: for a
-  // server run by hand.
+  // Called with a line for every connection, request, close after
+  // CloseAfter's count and close by the client: for a server run by hand.
   void SetEventLog(std::function<void(const std::string&)> log) { eventLog_ = std::move(log); }
 
  private:
@@ -136,6 +137,9 @@ class FakeGameServer : public QObject {
   void RunSteps(QPointer<QTcpSocket> socket, std::vector<Script::Step> steps, std::size_t from);
   void RunDue();
   void CountRequest(QTcpSocket* socket, const Request& request);
+  // Closes the connection from the server's side, so that its end is not
+  // reported as the client's.
+  void CloseFromServer(QTcpSocket* socket);
   void Note(const std::string& line) const;
   const ActionInfo* FindById(int moduleId, int actionId) const;
   const ActionInfo* FindByName(const std::string& module, const std::string& action) const;
@@ -159,6 +163,7 @@ class FakeGameServer : public QObject {
   int closeTimes_ = 0;
   int closedAfterRequests_ = 0;
   std::map<QTcpSocket*, int> requestCounts_;
+  std::set<QTcpSocket*> closedByServer_;
   std::function<void(const std::string&)> eventLog_;
 };
 
