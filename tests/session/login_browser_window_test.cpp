@@ -327,35 +327,6 @@ TEST_F(BrowserWindowTest, LoggingInFromAServedGamePage) {
   EXPECT_EQ(game.RequestsOf("login").size(), 1u);
 }
 
-// Whether the program ever waits inside a signal of the window or of one of
-// its pages, or destroys the window inside one: the signal's frame would
-// return into an object that is gone.
-class WindowSignalWatch {
- public:
-  explicit WindowSignalWatch(QObject* window) {
-    watched_ = window;
-    waitsInside_ = 0;
-    destroyedInside_ = false;
-    SetEventPassHook([] {
-      if (SignalFrames::SignalsOf(watched_) > 0) ++waitsInside_;
-    });
-    // The window's own "destroyed" is one emission already.
-    QObject::connect(window, &QObject::destroyed, [] { destroyedInside_ = SignalFrames::SignalsOf(watched_) > 1; });
-  }
-  ~WindowSignalWatch() { SetEventPassHook(nullptr); }
-  WindowSignalWatch(const WindowSignalWatch&) = delete;
-  WindowSignalWatch& operator=(const WindowSignalWatch&) = delete;
-
-  static int waitsInside() { return waitsInside_; }
-  static bool destroyedInside() { return destroyedInside_; }
-
- private:
-  SignalFrames frames_;
-  static inline const QObject* watched_ = nullptr;
-  static inline int waitsInside_ = 0;
-  static inline bool destroyedInside_ = false;
-};
-
 // The user gives up on a server that drops every login, opens the browser
 // window again from the toolbar and tries once more, right after a drop,
 // and then once more at another server. Each login from the window takes

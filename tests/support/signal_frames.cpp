@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/pump.h"
+
 // QtCore's hook for signal spies, as its own test tools use it: called at
 // the start and the end of every signal emission and slot call.
 struct QSignalSpyCallbackSet {
@@ -67,5 +69,18 @@ int SignalFrames::SignalsOf(const QObject* object) {
     return std::find(emission.begin(), emission.end(), object) != emission.end();
   }));
 }
+
+WindowSignalWatch::WindowSignalWatch(QObject* window) {
+  watched_ = window;
+  waitsInside_ = 0;
+  destroyedInside_ = false;
+  SetEventPassHook([] {
+    if (SignalFrames::SignalsOf(watched_) > 0) ++waitsInside_;
+  });
+  // The window's own "destroyed" is one emission already.
+  QObject::connect(window, &QObject::destroyed, [] { destroyedInside_ = SignalFrames::SignalsOf(watched_) > 1; });
+}
+
+WindowSignalWatch::~WindowSignalWatch() { SetEventPassHook(nullptr); }
 
 }  // namespace yz::test

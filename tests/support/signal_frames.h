@@ -23,4 +23,25 @@ class SignalFrames {
   static int SignalsOf(const QObject* object);
 };
 
+// Whether the program ever waits inside a signal of the window or of one of
+// its children, or destroys the window inside one: the signal's frame would
+// return into an object that is gone. Takes over the event-pass hook that
+// every wait runs; one at a time.
+class WindowSignalWatch {
+ public:
+  explicit WindowSignalWatch(QObject* window);
+  ~WindowSignalWatch();
+  WindowSignalWatch(const WindowSignalWatch&) = delete;
+  WindowSignalWatch& operator=(const WindowSignalWatch&) = delete;
+
+  static int waitsInside() { return waitsInside_; }
+  static bool destroyedInside() { return destroyedInside_; }
+
+ private:
+  SignalFrames frames_;
+  static inline const QObject* watched_ = nullptr;
+  static inline int waitsInside_ = 0;
+  static inline bool destroyedInside_ = false;
+};
+
 }  // namespace yz::test
