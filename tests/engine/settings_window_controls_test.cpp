@@ -19,9 +19,11 @@
 
 #include "engine/settings_window/settings_controls.h"
 #include "platform/ini.h"
+#include "platform/pump.h"
 #include "settings_window_fixture.h"
 #include "shell/main_window.h"
 #include "support/log_lines.h"
+#include "support/signal_frames.h"
 
 namespace yz::test {
 namespace {
@@ -532,6 +534,42 @@ TEST_F(SettingsWindowTest, AWindowClosedWhileItWaitsForTheServerStopsFilling) {
   ShowSettingsWindow(nullptr);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(TheSettingsWindow(), nullptr);
+}
+
+// The user closes the window from its title bar, which a disabled window
+// still offers, while the mission list of the town or check they chose
+// waits for the server: that wait must not run inside the box's or the
+// check's signal, which would return into a control that is gone.
+TEST_F(SettingsWindowTest, AWindowClosedWhileTheMissionListWaitsIsNotDestroyedInsideItsControlsSignal) {
+  int asked = 0;
+  TheEditorRequests().missionSections = [&](SessionContext&, int32_t) {
+    ++asked;
+    QMetaObject::invokeMethod(TheSettingsWindow(), &QWidget::close, Qt::QueuedConnection);
+    WaitPumpingUntil([] { return TheSettingsWindow() == nullptr; }, 5000, 10);
+    return 0;
+  };
+  const struct {
+    const char* what;
+    void (*choose)();
+  } cases[] = {
+      {"a town chosen while passed-only is ticked",
+       [] {
+         Control<QCheckBox>("PassedOnlyCheck")->setChecked(true);
+         UserSelects("MainTownBox", 2);
+       }},
+      {"passed-only ticked", [] { Control<QCheckBox>("PassedOnlyCheck")->click(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked = 0;
+    ASSERT_NE(Open(), nullptr);
+    const WindowSignalWatch signals(TheSettingsWindow());
+    c.choose();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return asked > 0 && TheSettingsWindow() == nullptr; }, 5000, 10));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(WindowSignalWatch::waitsInside(), 0);
+    EXPECT_FALSE(WindowSignalWatch::destroyedInside());
+  }
 }
 
 }  // namespace

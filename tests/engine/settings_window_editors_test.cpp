@@ -12,6 +12,7 @@
 
 #include "engine/settings_window/formation_plans.h"
 #include "engine/settings_window/travel_priority.h"
+#include "platform/pump.h"
 #include "settings_window_fixture.h"
 
 namespace yz::test {
@@ -222,6 +223,7 @@ TEST_F(SettingsWindowTest, MissionBoxListsTheTownsOpenMissionsInSectionOrder) {
   EXPECT_EQ(Control<QComboBox>("MainMissionBox")->currentText(), "风雷二");
 
   UserSelects("MainTownBox", 2);  // 太和
+  WaitPumping(0);                 // the list is filled from the event loop
   EXPECT_EQ(Items(Control<QComboBox>("MainMissionBox")), (ItemList{{"太和一", 103}}));
   EXPECT_EQ(Control<QComboBox>("MainMissionBox")->currentIndex(), 0);
 }
@@ -237,6 +239,7 @@ TEST_F(SettingsWindowTest, PassedOnlyListsTheMissionsTheServerNames) {
   Open();
   EXPECT_TRUE(askedTowns.empty());
   Control<QCheckBox>("PassedOnlyCheck")->click();
+  WaitPumping(0);
   EXPECT_EQ(askedTowns, (std::vector<int32_t>{4}));
   // The elite mission is listed here, though the town's own list leaves it out.
   EXPECT_EQ(Items(Control<QComboBox>("MainMissionBox")), (ItemList{{"风雷一", 100}, {"风雷精英", 102}}));

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -191,9 +192,19 @@ bool SettingsWindow::OnSettingsWindowCreated() {
 
 void SettingsWindow::RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&)) {
   setEnabled(false);
-  // The editor may outlive the window: it gets its own copy of the controls.
-  const SettingsWindowControls controls = controls_;
-  if (editor(this, controls)) setEnabled(true);
+  // The user may close the window while the editor waits: it runs from the
+  // event loop, on the application's behalf, so the control whose signal
+  // asked for it is not destroyed under its own signal.
+  QPointer<SettingsWindow> window(this);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [window, editor] {
+        if (!window) return;
+        // The editor may outlive the window: it gets its own copy of the controls.
+        const SettingsWindowControls controls = window->controls_;
+        if (editor(window, controls)) window->setEnabled(true);
+      },
+      Qt::QueuedConnection);
 }
 
 void SettingsWindow::OnSettingsOkButtonClicked() {

@@ -67,7 +67,8 @@ class SettingsWindow final : public QWidget {
  private:
   void ConnectEditors();
   // Runs an editor that may wait with the window disabled, so nothing is
-  // stored from half-filled boxes meanwhile.
+  // stored from half-filled boxes meanwhile. It runs once the signal that
+  // asked for it has returned.
   void RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&));
 
   SettingsWindowControls controls_{};
