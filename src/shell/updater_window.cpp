@@ -32,16 +32,6 @@ QLabel* PlainLabel(const QString& text, const char* name, QWidget* parent) {
   return label;
 }
 
-// Runs fn on the GUI thread later, unless the window has gone by then.
-void Queue(const QPointer<UpdaterWindow>& window, std::function<void(UpdaterWindow&)> fn) {
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [window, fn = std::move(fn)] {
-        if (window) fn(*window);
-      },
-      Qt::QueuedConnection);
-}
-
 }  // namespace
 
 UpdaterWindow::UpdaterWindow(QWidget* parent) : QDialog(parent) {
@@ -167,17 +157,17 @@ void UpdaterWindow::RunDownloadThread() {
   const QPointer<UpdaterWindow> self(this);
   DownloadLoopUi ui;
   ui.setStatus = [self](const std::string& text) {
-    Queue(self, [text](UpdaterWindow& w) { w.status_->setText(Text(text)); });
+    PostUnlessGone(self, [text](UpdaterWindow& w) { w.status_->setText(Text(text)); });
   };
   ui.resetProgress = [self](int32_t maximum) {
-    Queue(self, [maximum](UpdaterWindow& w) {
+    PostUnlessGone(self, [maximum](UpdaterWindow& w) {
       w.fileStarted_ = false;
       w.progress_->setValue(0);
       w.progress_->setMaximum(std::max(maximum, 0));
     });
   };
   ui.startTimer = [self] {
-    Queue(self, [](UpdaterWindow& w) {
+    PostUnlessGone(self, [](UpdaterWindow& w) {
       w.fileStarted_ = true;
       w.timer_->start(1000);
     });
@@ -185,7 +175,7 @@ void UpdaterWindow::RunDownloadThread() {
 
   worker_ = std::thread([self, inputs = std::move(inputs), ui]() mutable {
     const DownloadOutcome outcome = DownloadUpdates(std::move(inputs), ui);
-    Queue(self, [outcome](UpdaterWindow& w) { w.OnDownloadsDone(outcome); });
+    PostUnlessGone(self, [outcome](UpdaterWindow& w) { w.OnDownloadsDone(outcome); });
   });
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +24,7 @@
 #include "engine/settings_window/tool_window.h"
 #include "engine/settings_window/travel_priority.h"
 #include "platform/dialogs.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 
 namespace yz {
@@ -193,18 +193,14 @@ bool SettingsWindow::OnSettingsWindowCreated() {
 void SettingsWindow::RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&)) {
   setEnabled(false);
   // The user may close the window while the editor waits: it runs from the
-  // event loop, on the application's behalf, so the control whose signal
-  // asked for it is not destroyed under its own signal.
-  QPointer<SettingsWindow> window(this);
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [window, editor] {
-        if (!window) return;
-        // The editor may outlive the window: it gets its own copy of the controls.
-        const SettingsWindowControls controls = window->controls_;
-        if (editor(window, controls)) window->setEnabled(true);
-      },
-      Qt::QueuedConnection);
+  // event loop, so the control whose signal asked for it is not destroyed
+  // under its own signal.
+  PostUnlessGone(this, [editor](SettingsWindow& window) {
+    // The editor may outlive the window: it gets its own copy of the
+    // controls, and says whether the window is still there.
+    const SettingsWindowControls controls = window.controls_;
+    if (editor(&window, controls)) window.setEnabled(true);
+  });
 }
 
 void SettingsWindow::OnSettingsOkButtonClicked() {

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include <QToolBar>
 
 #include "platform/browser_view.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 
 namespace yz {
@@ -215,15 +215,8 @@ void BrowserWindow::PostLoginPageRead(BrowserControl* browser) {
   // that ends up owning the session closes this window, maybe while an
   // older one still waits. So neither runs inside the page's own load
   // signal, which would return into a page that is gone: both run from the
-  // event loop, on the application's behalf.
-  QPointer<BrowserWindow> window(this);
-  QPointer<BrowserControl> page(browser);
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [window, page] {
-        if (window && page) ReadLoginPage(*window, *page);
-      },
-      Qt::QueuedConnection);
+  // event loop. The browser lives as long as the window.
+  PostUnlessGone(this, [browser](BrowserWindow& window) { ReadLoginPage(window, *browser); });
 }
 
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
