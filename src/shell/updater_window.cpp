@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/post_unless_gone.h"
 #include "platform/pump.h"
 #include "session/gamedb/game_database.h"
 #include "session/globals.h"

@@ -24,6 +24,7 @@
 #include "engine/settings_window/tool_window.h"
 #include "engine/settings_window/travel_priority.h"
 #include "platform/dialogs.h"
+#include "platform/post_unless_gone.h"
 #include "platform/pump.h"
 #include "session/globals.h"
 

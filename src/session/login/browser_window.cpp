@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "platform/browser_view.h"
+#include "platform/post_unless_gone.h"
 #include "platform/pump.h"
 #include "session/globals.h"
 
