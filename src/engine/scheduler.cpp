@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/clock.h"  // CurrentTiming
+#include "platform/pump.h"
 #include "session/connection/activity_guard.h"
 #include "session/globals.h"
 #include "session/main_surface.h"
@@ -31,8 +32,10 @@ bool g_passRunning = false;
 
 // Runs a routine by name on whatever session is current now: a login during
 // an earlier routine's wait replaces the session, and the next routine must
-// work on the new one.
+// work on the new one. Once the user has chosen to end the program, no
+// routine starts.
 void RunRoutine(std::string_view name) {
+  if (IsQuitting()) return;
   const Routine* found = FindRoutine(name);
   if (!found || !*found) return;  // its feature is not part of this build
   const Routine routine = *found;

@@ -24,8 +24,8 @@ void AllocateGlobals() {
   // settings are read again on every login).
   SetIniLineWarning([reported = std::make_shared<std::set<std::string>>()](const std::string& path, int lineNumber) {
     if (!reported->insert(path + ":" + std::to_string(lineNumber)).second) return;
-    AppendLog(G().session,
-              "[系统]设置文件" + path + "第" + std::to_string(lineNumber) + "行不是可读的文字，已跳过，保存时原样保留");
+    AppendLog(G().session, OneLogLineText("[系统]设置文件" + path + "第" + std::to_string(lineNumber) +
+                                          "行不是可读的文字，已跳过，保存时原样保留"));
   });
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/download_task.h"
 #include "platform/json.h"
+#include "platform/pump.h"
 #include "session/records/autoplay_settings.h"
 #include "session/records/countdowns.h"
 #include "session/records/feature_records.h"
@@ -163,9 +164,11 @@ struct Globals {
   std::string userAgent;
   int32_t autoPlayRunning = 0;
   int32_t pageLoginDone = 0;
-  // The generation of the session a login from the page has begun to
-  // replace. It is replaced once that login has its protocol description;
-  // until then it starts no reconnect.
+  // The generation of the session that the newest login from the page is
+  // about to replace, noted when that login begins. That session starts no
+  // reconnect from then on. The field is never cleared: once a login has
+  // installed its own session, the generation has moved on and matches no
+  // longer.
   std::optional<uint64_t> leavingGeneration;
   int32_t firstLayoutPending = 0;
   std::set<std::string> refusedGamePages;       // game pages refused by the host rule, already logged
@@ -188,6 +191,12 @@ inline Globals& G() {
   return *detail::g_globals;
 }
 inline SessionContext& CurrentSession() { return G().session; }
+
+// Whether a step that waited may still act for the session of generation:
+// no login has replaced that session, and the user has not chosen to end the
+// program. Once either happened, the step writes nothing more (no log line,
+// file, request or record) and returns.
+inline bool StillActsFor(uint64_t generation) { return G().sessionGeneration == generation && !IsQuitting(); }
 
 // Tells a long routine whether a login replaced the session since the watch
 // was made: the routine's session reference then names another account's

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -324,6 +325,12 @@ TEST_F(Takeover, WhileTheOlderLoginsSetUpWaitsAndTheNewSessionIsOnline) {
   EXPECT_EQ(Logins(), 1);
 }
 
+// A game page naming the server under another protocol version.
+std::string PageAtVersion(int port, const std::string& version) {
+  std::string page = GamePage(port);
+  return page.replace(page.find("cur_ver=2013111701"), 18, "cur_ver=" + version);
+}
+
 // From the moment a login from the page begins, the session it replaces
 // starts no reconnect, however long the new login waits for its protocol
 // description: here the game-data server answers only after a heartbeat or
@@ -339,8 +346,7 @@ class TakeoverDuringTheDownload : public Takeover {
       return FakeHttpServer::Response{200, ServedDescription("2014010101")};
     });
     takenOver = true;
-    std::string page = GamePage(healthy->port());
-    ReadLoginPageText(page.replace(page.find("cur_ver=2013111701"), 18, "cur_ver=2014010101"));
+    ReadLoginPageText(PageAtVersion(healthy->port(), "2014010101"));
     EXPECT_EQ(G().protocol.protocolVersion, "2014010101");
     EXPECT_EQ(Logins(), loginsWhenTheDownloadBegan);
     EXPECT_EQ(server->connections(), connectionsWhenTheDownloadBegan);  // not even a connect
@@ -381,6 +387,165 @@ TEST_F(TakeoverDuringTheDownload, ADropOfTheOlderSession) {
     WaitPumping(3 * kRestMs);
   });
   ExpectTheNewSessionStays();
+}
+
+// An older login from the page waits for a slow protocol download; a newer
+// one, from a page naming another version for the same server id, logs in
+// and sets up meanwhile. However the older download ends, it ends without
+// a word: no line after the newer login's last, and the cache file keeps
+// the newer login's description.
+struct OlderDownload {
+  const char* name;
+  int status;
+  const char* version;  // of the description served; none: bytes that do not inflate
+};
+
+class ReplacedDuringItsDownload : public Takeover, public ::testing::WithParamInterface<OlderDownload> {
+ protected:
+  FakeHttpServer http;
+};
+
+TEST_P(ReplacedDuringItsDownload, TheOlderLoginEndsWithoutAWord) {
+  G().gameDatabase.gameDataBaseUrl = http.url("/db/");
+  const std::string newer = ServedDescription("2014010101");
+  http.SetResponse("/db/protocols/2014010101.txt", {200, newer});
+  http.SetHandler("/db/protocols/2014020202.txt", [this](const FakeHttpServer::Request&) {
+    takenOver = true;
+    ReopenPageLogin();
+    ReadLoginPageText(PageAtVersion(healthy->port(), "2014010101"));
+    const OlderDownload& older = GetParam();
+    return FakeHttpServer::Response{older.status,
+                                    older.version ? ServedDescription(older.version) : std::string(20000, 'x')};
+  });
+  ReadLoginPageText(PageAtVersion(server->port(), "2014020202"));
+
+  ExpectTheNewSessionStays();  // the newer login's line is the last one
+  EXPECT_EQ(G().protocol.protocolVersion, "2014010101");
+  EXPECT_EQ(ReadFile(ProtocolCachePath("12")), newer);
+  EXPECT_EQ(server->connections(), 0);
+  EXPECT_EQ(Count(kLogDownloadOk), 1) << LogText();
+  for (const char* outcome : {kLogDownloadFailed, kLogDownloadUnparsable, kLogDownloadWrongVersion}) {
+    EXPECT_EQ(Count(outcome), 0) << outcome << "\n" << LogText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HowTheOlderDownloadEnds, ReplacedDuringItsDownload,
+                         ::testing::Values(OlderDownload{"WithItsDescription", 200, "2014020202"},
+                                           OlderDownload{"NotFound", 404, "2014020202"},
+                                           OlderDownload{"WithAnotherVersion", 200, "2014030303"},
+                                           OlderDownload{"Unparsable", 200, nullptr}),
+                         [](const ::testing::TestParamInfo<OlderDownload>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Once the user has answered the close question with OK, nothing more goes
+// out and no login or reconnect goes on, wherever the program waited: the
+// waits end at once, and what comes after them stops. The test quits from
+// inside the wait, as the main window's close does.
+class QuitWhileWaiting : public Takeover {
+ protected:
+  // Quits once quitNow() holds inside the program's waits, runs what, and
+  // then lets the server read whatever was still sent.
+  void QuitDuring(const std::function<bool()>& quitNow, const std::function<void()>& what) {
+    const Watch quit(quitNow, [this] {
+      requestsAtTheQuit = server->requests().size();
+      connectionsAtTheQuit = server->connections();
+      linesAtTheQuit = LogLineTexts();
+      BeginQuit();
+    });
+    what();
+    ASSERT_TRUE(IsQuitting()) << LogText();
+    // WaitPumping ends at once now: the test's own loop lets the server read.
+    QEventLoop loop;
+    QTimer::singleShot(3 * kRestMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(deadlinePassed);
+  }
+
+  void ExpectNothingAfterTheQuit() const {
+    EXPECT_EQ(server->requests().size(), requestsAtTheQuit);
+    EXPECT_EQ(server->connections(), connectionsAtTheQuit);
+    EXPECT_EQ(LogLineTexts(), linesAtTheQuit) << LogText();
+  }
+
+  std::size_t requestsAtTheQuit = 0;
+  int connectionsAtTheQuit = -1;
+  std::vector<std::string> linesAtTheQuit;
+};
+
+TEST_F(QuitWhileWaiting, TheLoginsAnswer) {
+  server->On("login");  // no answer
+  QuitDuring([this] { return Logins() == 1; }, [this] { ReadLoginPageText(GamePage(server->port())); });
+  ExpectNothingAfterTheQuit();
+  EXPECT_EQ(server->requests().size(), 1u);
+}
+
+TEST_F(QuitWhileWaiting, ARequestOfTheSetUp) {
+  server->On("server_time").Reply("Mod_Player_Base", "server_time", "[1384852736]");
+  // get_player_info is never answered.
+  QuitDuring([this] { return !server->RequestsOf("get_player_info").empty(); },
+             [this] { ReadLoginPageText(GamePage(server->port())); });
+  ExpectNothingAfterTheQuit();
+  EXPECT_EQ(server->requests().size(), 3u);  // login, server_time, get_player_info
+}
+
+TEST_F(QuitWhileWaiting, TheProtocolDownload) {
+  FakeHttpServer http;
+  G().gameDatabase.gameDataBaseUrl = http.url("/db/");
+  FakeHttpServer::Response never;
+  never.stall = true;
+  http.SetResponse("/db/protocols/2014010101.txt", never);
+  QuitDuring([&http] { return http.RequestCount("/db/protocols/2014010101.txt") > 0; },
+             [this] { ReadLoginPageText(PageAtVersion(server->port(), "2014010101")); });
+  ExpectNothingAfterTheQuit();
+  EXPECT_EQ(server->connections(), 0);
+}
+
+TEST_F(QuitWhileWaiting, TheLoginsConnect) {
+  QuitDuring([this] { return CurrentSession().connection.serverPort == stalled.port(); },
+             [this] { ReadLoginPageText(GamePage(stalled.port())); });
+  ExpectNothingAfterTheQuit();
+}
+
+TEST_F(QuitWhileWaiting, AReconnectsLogin) {
+  LogIn(-1, 0);
+  server->On("login");  // no answer from now on
+  QuitDuring([this] { return Logins() >= 2 && CurrentSession().flags.reconnecting != 0; },
+             [this] {
+               server->Play(server->NewScript().Close());
+               WaitPumpingUntil([] { return IsQuitting(); }, kDeadlineMs, 10);
+             });
+  ExpectNothingAfterTheQuit();
+  EXPECT_EQ(Logins(), 2);
+}
+
+TEST_F(QuitWhileWaiting, AReconnectsConnect) {
+  LogIn(-1, 0);
+  CurrentSession().connection.serverPort = stalled.port();
+  QuitDuring([] { return CurrentSession().flags.reconnecting != 0; },
+             [this] {
+               server->Play(server->NewScript().Close());
+               WaitPumpingUntil([] { return IsQuitting(); }, kDeadlineMs, 10);
+             });
+  ExpectNothingAfterTheQuit();
+}
+
+// A page read or a heartbeat in the round of events that ended with the
+// quit starts no login and connects nowhere.
+TEST_F(QuitWhileWaiting, NothingStartsInTheQuittingRound) {
+  LogIn(-1, 0);
+  CurrentSession().connection.gameClient->Close();  // offline
+  int logins = 0;
+  SetLoginRunner([&logins](SessionContext&) { ++logins; });
+  QuitDuring([] { return true; },
+             [] {
+               WaitPumpingUntil([] { return IsQuitting(); }, kDeadlineMs, 10);
+               ReopenPageLogin();
+               ReadLoginPageText(GamePage(1));
+               OnPulseTimerTick();
+             });
+  ExpectNothingAfterTheQuit();
+  EXPECT_EQ(logins, 0);
 }
 
 }  // namespace

@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ini.h"
+#include "support/fakes.h"
+#include "support/log_lines.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -131,6 +138,20 @@ TEST(GlobalRecords, InstallSessionReplacesWholeAndCountsGenerations) {
   EXPECT_EQ(G().session.player.playerId, 0);
   EXPECT_EQ(G().session.connection.serverId, "s1");
   EXPECT_EQ(G().session.bagItems.size(), 1u);
+}
+
+// A settings line that cannot be read is named once per run, on one log
+// line: a "<" in the path (a player's name) would start a second one.
+TEST(GlobalRecords, AnUnreadableSettingsLineIsNamedOnceOnOneLogLine) {
+  test::TestState state;
+  test::TempRunDir dir;
+  const std::string path = dir.File("Setting/JB_1_a<b.ini");
+  test::WriteFile(path, "[基本设置]\r\n经验=\xFF\r\n");
+  IniFile::Load(path);
+  IniFile::Load(path);  // the next login reads the file again
+  const std::vector<std::string> expected = {"[系统]设置文件" + dir.path() +
+                                             "/Setting/JB_1_a＜b.ini第2行不是可读的文字，已跳过，保存时原样保留"};
+  EXPECT_EQ(test::LogLineTexts(), expected);
 }
 
 }  // namespace

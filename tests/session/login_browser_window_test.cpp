@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QPointer>
 #include <QStatusBar>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "connection_game_fixture.h"
@@ -386,6 +388,156 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   CurrentTiming() = saved;
   TestState::Reset();  // the session lets go of its client while the servers are there
 }
+
+// The test's own wait: events run, but not through the program's waiting
+// primitive, so an event-pass hook sees only the program's own waits.
+bool RunEventsUntil(const std::function<bool()>& done, int ms) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(5);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// The page is read from the event loop after its load. A window closed in
+// between reads nothing, and nothing touches it any more.
+TEST_F(BrowserWindowTest, AWindowClosedBeforeItsPageIsReadReadsNothing) {
+  int logins = 0;
+  SetLoginRunner([&logins](SessionContext&) { ++logins; });
+  http.SetResponse("/game", 200, GamePage(1));
+  // Destroys the window at the application's next queued call after the
+  // page's load: the read's, or one before it.
+  class CloseFirst : public QObject {
+   public:
+    explicit CloseFirst(QPointer<BrowserWindow>& window) : window_(window) {}
+    bool armed = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (armed && watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) {
+        armed = false;
+        delete window_.data();
+      }
+      return false;
+    }
+
+   private:
+    QPointer<BrowserWindow>& window_;
+  } closeFirst(window);
+  QObject::connect(window->browser1(), &BrowserControl::DownloadComplete, &closeFirst,
+                   [&closeFirst] { closeFirst.armed = true; });
+  QCoreApplication::instance()->installEventFilter(&closeFirst);
+  window->browser1()->Navigate(http.url("/game"));
+  EXPECT_TRUE(RunEventsUntil([this] { return window.isNull(); }, kPageLoadMs));
+  RunEventsUntil([] { return false; }, 200);
+  QCoreApplication::instance()->removeEventFilter(&closeFirst);
+  EXPECT_EQ(logins, 0);
+}
+
+// A reconnect of the session in place comes due while a game page is read:
+// a heartbeat tick while the session is offline, or its connection's close.
+// It does not run inside the read. When the page starts a login, that login
+// takes over as always, and the old session, whose server would drop every
+// reconnect's login, never reconnects; when the page starts none, the
+// reconnect runs once the read has ended.
+struct DueDuringTheRead {
+  const char* name;
+  bool heartbeat;  // otherwise the close of the session's connection
+  bool gamePage;   // the page names the healthy server; otherwise it holds no game
+};
+
+class ReadWhileAReconnectComesDue : public BrowserWindowTest, public ::testing::WithParamInterface<DueDuringTheRead> {
+ protected:
+  static void OnEventPass() {
+    if (insideTheRead) std::exchange(insideTheRead, nullptr)();
+  }
+  static inline std::function<void()> insideTheRead;
+};
+
+TEST_P(ReadWhileAReconnectComesDue, TheReadEndsFirst) {
+  const DueDuringTheRead& due = GetParam();
+  constexpr int kRestMs = 200;
+  const Timing saved = CurrentTiming();
+  CurrentTiming().reconnectRestMs = kRestMs;
+  QObject guard;
+  QTimer::singleShot(30000, &guard, [] { BeginQuit(); });
+  FakeGameServer old;
+  old.On("login").Reply("Mod_Player_Base", "login", LoginReply());
+  FakeGameServer healthy;
+  AnswerWholeLogin(healthy);
+  RegisterConnection();
+  RegisterPlayerModule();
+  RegisterLogin();
+  LogInThrough(old);
+  if (due.heartbeat) {
+    // The last reconnect could not connect: offline, with none running.
+    const int port = old.port();
+    CurrentSession().connection.serverPort = 1;
+    old.Play(old.NewScript().Close());
+    ASSERT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogReconnectFailed) != std::string::npos; }, 10000, 10));
+    CurrentSession().connection.serverPort = port;
+  }
+  if (due.gamePage) old.CloseAfter(1);
+  // The account's reconnect settings, with a limit, so that a policy's
+  // reconnect opens a counting window and the heartbeat's try does not.
+  AutoPlaySettings& settings = CurrentSession().settings;
+  settings.iniPath = dir.File("Setting/JB_12_hero.ini");
+  settings.autoReconnect = true;
+  settings.reconnectLimit = 5;
+  http.SetResponse("/game", 200, due.gamePage ? GamePage(healthy.port()) : "<html><body>news</body></html>");
+  const int connections = old.connections();
+  const std::size_t logins = old.RequestsOf("login").size();
+
+  // The page load is the first thing that waits from here on: the hook's
+  // first pass is inside the read.
+  bool dueInsideTheRead = false;
+  insideTheRead = [&] {
+    dueInsideTheRead = true;
+    if (due.heartbeat) {
+      OnPulseTimerTick();
+    } else {
+      CurrentSession().connection.gameClient->Close();
+    }
+  };
+  SetEventPassHook(&OnEventPass);
+  window->CurrentBrowser()->Navigate(http.url("/game"));
+  if (due.gamePage) {
+    EXPECT_TRUE(RunEventsUntil([&] { return !healthy.RequestsOf("research_list").empty() && window.isNull(); }, 20000))
+        << LogText();
+  } else {
+    EXPECT_TRUE(RunEventsUntil([&] { return dueInsideTheRead && GameSessionOnline(CurrentSession()); }, 20000))
+        << LogText();
+  }
+  RunEventsUntil([] { return false; }, 3 * kRestMs);  // any late round of the old session
+  SetEventPassHook(nullptr);
+  insideTheRead = nullptr;
+
+  EXPECT_TRUE(dueInsideTheRead);
+  EXPECT_FALSE(IsQuitting()) << LogText();
+  if (due.gamePage) {
+    EXPECT_EQ(old.connections(), connections);
+    ExpectLoggedInThrough(healthy);
+  } else {
+    EXPECT_EQ(old.connections(), connections + 1);
+    EXPECT_EQ(old.RequestsOf("login").size(), logins + 1);
+    EXPECT_EQ(CurrentSession().connection.serverPort, old.port());
+    // A close's policy ran after the read, and a heartbeat's try.
+    EXPECT_EQ(CurrentSession().runState.reconnectWindowStart != 0, !due.heartbeat);
+  }
+  CurrentTiming() = saved;
+  TestState::Reset();  // the session lets go of its client while the servers are there
+}
+
+INSTANTIATE_TEST_SUITE_P(Reconnects, ReadWhileAReconnectComesDue,
+                         ::testing::Values(DueDuringTheRead{"HeartbeatThenALogin", true, true},
+                                           DueDuringTheRead{"CloseThenALogin", false, true},
+                                           DueDuringTheRead{"HeartbeatAndNoGame", true, false},
+                                           DueDuringTheRead{"CloseAndNoGame", false, false}),
+                         [](const ::testing::TestParamInfo<DueDuringTheRead>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace yz::test

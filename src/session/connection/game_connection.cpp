@@ -88,6 +88,8 @@ bool GameClientConnected(const SessionContext& session) {
 bool LoginWaiting(uint64_t generation) { return g_loginWaitingFor == generation; }
 
 int ConnectGameServer(SessionContext& session) {
+  // The user chose to end the program: no new connection.
+  if (IsQuitting()) return 0;
   ConnectionRecord& connection = session.connection;
   const std::string host = connection.serverIp;
   const int32_t port = connection.serverPort;
@@ -103,8 +105,9 @@ int ConnectGameServer(SessionContext& session) {
   const uint64_t generation = G().sessionGeneration;
   if (!client->Connect(host, port)) {
     // A login that replaced the session while the connect waited closed
-    // this client: nothing failed that the new session should hear of.
-    if (G().sessionGeneration == generation) AppendLog(session, kLogConnectPortFailed);
+    // this client: nothing failed that the new session should hear of. Nor
+    // is a connect that the program's end cut short a failure.
+    if (StillActsFor(generation)) AppendLog(session, kLogConnectPortFailed);
     return 0;
   }
   return 1;

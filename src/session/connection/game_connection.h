@@ -34,8 +34,9 @@ inline constexpr int32_t kReconnectWindowSeconds = 180;
 // Connects the session's client (made at the first connect, reused after)
 // to serverIp:serverPort, tagged with the player name. A host that is no
 // address or host name, or a port outside 1..65535, is refused without a
-// connection attempt. 1 when connected; 0 otherwise, after the log line
-// unless a login replaced the session while the connect waited.
+// connection attempt, and so is every connect once the program is quitting.
+// 1 when connected; 0 otherwise, after the log line unless a login replaced
+// the session while the connect waited or the program is quitting.
 int ConnectGameServer(SessionContext& session);
 
 // How a login ended: the server let the player in, answered without a
@@ -105,6 +106,20 @@ ReconnectRules ReconnectRulesOf(const SessionContext& session);
 
 // Closes the client, connects and logs in again. 1 when both succeeded.
 int Reconnect(SessionContext& session);
+
+// While a hold lives, the current session starts no reconnect, neither the
+// policy after a closed event nor the heartbeat's try: a game page is being
+// read, and the login it may start must not wait behind the rounds of the
+// session it replaces. A reconnect that came due meanwhile is not lost: it
+// runs from the event loop once the last hold ends, unless a login from the
+// page has begun by then (see SessionLeaving).
+class ReconnectHold {
+ public:
+  ReconnectHold();
+  ~ReconnectHold();
+  ReconnectHold(const ReconnectHold&) = delete;
+  ReconnectHold& operator=(const ReconnectHold&) = delete;
+};
 
 // PulseTimer: the heartbeat while logged in. While the connection is down
 // and reconnecting is allowed, each tick reconnects once more outside a

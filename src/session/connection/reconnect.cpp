@@ -58,7 +58,7 @@ enum class ReconnectEnd {
   Dropped,       // connected, and the connection is gone again at the end
   NotLoggedIn,   // connected and still open, but the login did not pass
   LoggedIn,
-  Replaced,  // a new login replaced the session meanwhile
+  Replaced,  // a new login replaced the session meanwhile, or the program is ending
 };
 
 ReconnectEnd ReconnectOnce(SessionContext& session);
@@ -114,6 +114,27 @@ bool MayReconnect(const SessionContext& session) {
   return ReconnectRulesOf(session).autoReconnect && session.flags.reconnecting == 0 && !SessionLeaving();
 }
 
+// Reading a game page holds reconnects back (see ReconnectHold); what came
+// due meanwhile is noted here, and runs once the last hold ends.
+int g_reconnectHolds = 0;
+struct HeldReconnect {
+  uint64_t generation;
+  bool policy;  // a closed connection's policy; otherwise the heartbeat's try
+};
+std::optional<HeldReconnect> g_heldReconnect;
+
+// Notes a reconnect that comes due while a hold lives; true when it must
+// wait for the hold's end.
+bool HoldBack(bool policy) {
+  if (g_reconnectHolds == 0) return false;
+  // The first one noted stands: a close that is held leaves the session
+  // offline, and the heartbeat's tries that follow are the policy's.
+  const uint64_t generation = G().sessionGeneration;
+  if (!g_heldReconnect || g_heldReconnect->generation != generation)
+    g_heldReconnect = HeldReconnect{generation, policy};
+  return true;
+}
+
 // The policy's rounds, under a PolicyRun for generation: the rest, the
 // count and the reconnect, and another round for every reconnect whose
 // connection dropped again (during its login or right after it), until a
@@ -159,7 +180,7 @@ void RetryWhileOffLine(SessionContext& session) {
       session.connection.serverIp.empty()) {
     return;
   }
-  if (PauseRunning(session, ReconnectRulesOf(session), NowSeconds())) return;
+  if (PauseRunning(session, ReconnectRulesOf(session), NowSeconds()) || HoldBack(false)) return;
   const uint64_t generation = G().sessionGeneration;
   const PolicyRun run(generation);
   if (ReconnectOnce(session) != ReconnectEnd::Dropped || !MayReconnect(CurrentSession())) return;
@@ -232,12 +253,13 @@ ReconnectEnd ReconnectOnce(SessionContext& session) {
   session.connection.replyWait = 10;
   const int connected = ConnectGameServer(session);
   // A login from the browser window replaced the session meanwhile: the new
-  // one has its own connection, and nothing here is reported for it.
-  if (G().sessionGeneration != generation) return ReconnectEnd::Replaced;
+  // one has its own connection, and nothing here is reported for it. Nor is
+  // anything reported once the user chose to end the program.
+  if (!StillActsFor(generation)) return ReconnectEnd::Replaced;
   if (connected == 0) return FinishReconnect(session, generation, false, 0);
   AppendLog(session, kLogReconnectOk);
   const int loggedIn = LoginGame(session);
-  if (G().sessionGeneration != generation) return ReconnectEnd::Replaced;
+  if (!StillActsFor(generation)) return ReconnectEnd::Replaced;
   return FinishReconnect(session, generation, true, loggedIn);
 }
 
@@ -258,8 +280,24 @@ void OnGameClientClosed(uint64_t clientIdentity) {
 
 void HandleDisconnect(SessionContext& session) {
   ShowOffLine(session);
-  if (!MayReconnect(session)) return;
+  if (!MayReconnect(session) || HoldBack(true)) return;
   RestAndReconnect(G().sessionGeneration);
+}
+
+ReconnectHold::ReconnectHold() { ++g_reconnectHolds; }
+
+ReconnectHold::~ReconnectHold() {
+  if (--g_reconnectHolds > 0) return;
+  const std::optional<HeldReconnect> held = std::exchange(g_heldReconnect, std::nullopt);
+  if (!held) return;
+  // From the event loop, as they would have come: the page that ended the
+  // hold may have started a login by then, and the old session then starts
+  // no reconnect at all.
+  if (held->policy) {
+    PostPolicyAfterClose(held->generation);
+  } else if (QCoreApplication* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(app, &OnPulseTimerTick, Qt::QueuedConnection);
+  }
 }
 
 int Reconnect(SessionContext& session) { return ReconnectOnce(session) == ReconnectEnd::LoggedIn ? 1 : 0; }

@@ -42,6 +42,7 @@ std::string QuoteArgument(std::string_view text) {
 
 RequestOutcome SendPacket(SessionContext& session, const std::optional<std::string>& packet,
                           std::optional<int32_t> timeoutSeconds) {
+  if (IsQuitting()) return RequestOutcome::Quitting;
   if (session.connection.serverIp.empty()) return RequestOutcome::NoSession;
   if (!packet || packet->empty()) return RequestOutcome::Refused;
   session.connection.replyWait = timeoutSeconds.value_or(kDefaultReplyWaitSeconds);

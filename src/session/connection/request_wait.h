@@ -29,14 +29,16 @@ enum class RequestOutcome {
   NoSession,   // no session yet (serverIp empty): nothing built, nothing sent
   Refused,     // the codec refused the packet (it logged why)
   SendFailed,  // the client is closed or not connected
+  Quitting,    // the user chose to end the program: nothing goes out any more
 };
 
 // The 1 or 0 that builders return at their edge: 1 once the packet went out.
 constexpr int SentFlag(RequestOutcome outcome) { return outcome == RequestOutcome::Sent ? 1 : 0; }
 
 // Sends a complete packet over the session's client and sets replyWait to
-// timeoutSeconds (10 when not given; 0 means no wait). Ends at once, replyWait
-// untouched, when there is no session yet or there is no packet (the codec
+// timeoutSeconds (10 when not given; 0 means no wait). Every request of the
+// program goes out here. Ends at once, replyWait untouched, once the program
+// is quitting, when there is no session yet or there is no packet (the codec
 // refused it, or it is empty); after one second of event processing when
 // sending failed.
 RequestOutcome SendPacket(SessionContext& session, const std::optional<std::string>& packet,

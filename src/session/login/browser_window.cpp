@@ -16,6 +16,7 @@
 #include "platform/browser_view.h"
 #include "platform/post_unless_gone.h"
 #include "platform/pump.h"
+#include "session/connection/game_connection.h"
 #include "session/globals.h"
 
 namespace yz {
@@ -239,6 +240,17 @@ void BrowserWindow::HideForLogin() { hide(); }
 
 void BrowserWindow::CloseAfterLogin() { deleteLater(); }
 
+namespace {
+
+// The page's body. Reading it waits; the session in place starts no
+// reconnect meanwhile, so the login the page may start comes first.
+std::string ReadBody(BrowserControl& browser) {
+  const ReconnectHold hold;
+  return browser.ReadBodyHtml();
+}
+
+}  // namespace
+
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   if (G().pageLoginDone == 1) return;
   // Only the game's own servers may hand us a server address to connect to.
@@ -247,11 +259,11 @@ void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   const std::string marker = window.settings().gameHostMarker;
   if (!IsGameHostAddress(address, marker)) {
     if (IsWebAddress(address) && !RefusedGamePageNoted(address)) {
-      NoteRefusedGamePage(address, marker, browser.ReadBodyHtml());
+      NoteRefusedGamePage(address, marker, ReadBody(browser));
     }
     return;
   }
-  ReadLoginPageText(browser.ReadBodyHtml());
+  ReadLoginPageText(ReadBody(browser));
 }
 
 void ShowBrowserWindow(QWidget* owner) {

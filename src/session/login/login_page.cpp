@@ -81,8 +81,8 @@ std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, s
 
 void ReadLoginPageText(std::string_view html) {
   // Reading the page let events run: another page may have started the
-  // login meanwhile.
-  if (G().pageLoginDone == 1) return;
+  // login meanwhile, or the user chosen to end the program.
+  if (G().pageLoginDone == 1 || IsQuitting()) return;
   if (html.find("&ip=") == std::string_view::npos) return;
   SessionContext parsed;
   if (ParseLoginParameters(parsed, html, true) && g_loginRunner) g_loginRunner(parsed);

@@ -82,9 +82,10 @@ void ShowLoginOwner(const SessionContext& parsed, const LoginPageHandle& window)
 }
 
 // Puts a blank session in place after a failed step. A newer login that
-// owns the session meanwhile hears nothing of this one.
+// owns the session meanwhile hears nothing of this one, nor does a program
+// that is ending.
 void FallBack(const SessionContext& blank, uint64_t generation, const char* logText) {
-  if (G().sessionGeneration != generation) return;
+  if (!StillActsFor(generation)) return;
   ReplaceSessionContext(blank);
   AppendLog(CurrentSession(), logText);
 }
@@ -135,6 +136,8 @@ void PostLoginSetup(SessionContext& session) {
 
 void LoginFromPage(SessionContext& parsedSession) {
   const uint64_t login = ++g_pageLogins;
+  // After every wait until this login installs its session.
+  const auto newest = [login] { return login == g_pageLogins && !IsQuitting(); };
   // From here on the session in place starts no reconnect: this login
   // replaces it once it has its protocol description. (What already runs
   // for it waits below this login and finds the session replaced.)
@@ -145,10 +148,11 @@ void LoginFromPage(SessionContext& parsedSession) {
   ShowLoginOwner(parsedSession, window);
   if (window) window->HideForLogin();
 
-  const Json description = FindProtocolDescription(parsedSession, parsedSession.connection.loginParams.curVer);
-  // The download waited: a newer login may have come from the page and set
-  // up its own session and description meanwhile.
-  if (login != g_pageLogins) return;
+  // The download waits: a newer login may come from the page meanwhile and
+  // set up its own session and description. This one then ends without a
+  // word, its download included.
+  const Json description = FindProtocolDescription(parsedSession, parsedSession.connection.loginParams.curVer, newest);
+  if (!newest()) return;
   if (!description.IsEmpty()) InstallProtocolDescription(description, true);
   ReplaceSessionContext(parsedSession);
   const uint64_t generation = G().sessionGeneration;
@@ -175,13 +179,14 @@ void LoginFromPage(SessionContext& parsedSession) {
   }
   PostLoginSetup(session);
   // A newer login owns the session and the window now.
-  if (G().sessionGeneration != generation) return;
+  if (!StillActsFor(generation)) return;
   if (!GameSessionOnline(session)) {
     FallBack(blank, generation, kLogLoginFailed);
     return;
   }
   AppendLog(session, kLogDataRead);
-  // Deferred: the window goes when the event loop next gets to it.
+  // The window is destroyed from the event loop, maybe by the wait of an
+  // older login below this one; no login runs inside its signals.
   if (window) window->CloseAfterLogin();
 }
 

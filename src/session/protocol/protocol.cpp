@@ -72,7 +72,8 @@ void FetchProtocolDescription(SessionContext& session, std::string_view curVer) 
   }
 }
 
-Json FindProtocolDescription(SessionContext& session, std::string_view curVer) {
+Json FindProtocolDescription(SessionContext& session, std::string_view curVer,
+                             const std::function<bool()>& stillWanted) {
   if (curVer.empty()) {
     AppendLog(session, kLogUnknownVersion);
     return {};
@@ -97,6 +98,7 @@ Json FindProtocolDescription(SessionContext& session, std::string_view curVer) {
   const std::string& base = G().gameDatabase.gameDataBaseUrl;
   std::string bytes;
   if (!base.empty()) bytes = HttpRequest(base + "protocols/" + std::string(curVer) + ".txt", "GET", "", 90);
+  if (stillWanted && !stillWanted()) return {};
   if (bytes.size() < kMinimumDownloadBytes) {
     AppendLog(session, kLogDownloadFailed);
     return {};

@@ -8,6 +8,7 @@
 
 #include "engine/scheduler.h"
 #include "features/daily/daily_fixture.h"
+#include "platform/pump.h"
 #include "session/registry.h"
 
 namespace yz::test {
@@ -172,6 +173,39 @@ TEST_F(DailyPass, ARoutineStopsOnceALoginReplacedTheSession) {
     c.routine(Session());
     EXPECT_EQ(ActionsOf(Sent(1)), (std::vector<std::string>{c.firstAction}));
   }
+}
+
+// The user answers the close question with OK while a routine waits for
+// its reply: the routine sends nothing more and writes nothing, and no
+// later routine of the pass starts.
+TEST_F(DailyPass, NothingMoreOnceTheUserChoseToQuit) {
+  SetGameTable("PetExp", R"({"3": [10,20,30,40,50,60,70,80,90,100,500]})");
+  SessionContext& session = Session();
+  session.settings.autoDragonPet = session.settings.autoLuckyRoll = session.settings.autoWorship = true;
+  session.settings.worshipIncenseKind = 1;
+  session.counters.petFeedsLeft = session.counters.diceRollsLeft = session.counters.worshipsLeft = 1;
+  session.player.coins = 200000;
+  session.player.level = 70;
+  G().autoPlayRunning = 1;
+  server->On("pet_animal_info").Reply("Mod_PetAnimal_Base", "pet_animal_info", R"(["龙",3,2,0,1])");
+  std::vector<std::string> linesAtTheQuit;
+  const ReplyDispatcher pet = *FindReplyDispatcher("Mod_PetAnimal_Base");
+  RegisterReplyDispatcher("Mod_PetAnimal_Base",
+                          [pet, &linesAtTheQuit](SessionContext& s, const std::string& action, const Json& values) {
+                            pet(s, action, values);
+                            linesAtTheQuit = LogLineTexts();
+                            BeginQuit();
+                          });
+  int lastRoutineRuns = 0;
+  RegisterRoutine("RunPractice", [&lastRoutineRuns](SessionContext&) { ++lastRoutineRuns; });
+
+  OnAutoPlayTimerTick();
+  EXPECT_EQ(LogLineTexts(), linesAtTheQuit);
+  ResetQuitting();  // only so that the server reads what was sent
+  const std::vector<std::string> sent = Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), "pet_animal_info [12345]");
+  EXPECT_EQ(lastRoutineRuns, 0);
 }
 
 TEST_F(DailyPass, AConstantTheDescriptionLacksMatchesNoStatus) {
