@@ -119,7 +119,7 @@ void UpdaterWindow::OnUpdaterWindowCreated() {
     CloseWindow();
     return;
   }
-  if (!self || closed_ || IsQuitting()) return;
+  if (!self || !Wanted()) return;
   show();
   setWindowTitle(Text("[" + title + "]在线升级"));
   if (!LoadSigningKey()) {
@@ -131,8 +131,8 @@ void UpdaterWindow::OnUpdaterWindowCreated() {
   if (!G().appInfo.mustUpdate) {
     const bool agreed = CurrentDialogs().Confirm(
         this, "提示", "发现新版本，是否要更新？\r\n\r\n" + G().update.changeLog, DialogIcon::Information);
-    if (!self || closed_) return;
-    if (!agreed) {
+    if (!self) return;
+    if (!agreed || !Wanted()) {
       CloseWindow();
       return;
     }
@@ -182,19 +182,29 @@ void UpdaterWindow::RunDownloadThread() {
 
 void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& outcome) {
   if (worker_.joinable()) worker_.join();
-  if (outcome.cancelled || closed_) return;
+  if (outcome.cancelled || !Wanted()) {
+    CloseWindow();
+    return;
+  }
   QPointer<UpdaterWindow> self(this);
   ShowFileEnded();
   status_->setText(QStringLiteral("下载完毕!"));
   CurrentDialogs().Message(this, "提示", "下载完毕!", DialogIcon::Information);
-  if (!self || closed_) return;
+  if (!self) return;
+  if (!Wanted()) {
+    CloseWindow();
+    return;
+  }
   timer_->stop();
   status_->setText(QStringLiteral("更新完毕"));
   button_->setText(QStringLiteral("完成"));
   G().update.newExecutableName = outcome.newExecutableName;
   if (!outcome.newExecutableName.empty()) {
     const std::string ownPath = QCoreApplication::applicationFilePath().toStdString();
-    if (HandOverToNewProgram(RunDirectory(), outcome.newExecutableName, outcome.programEntry, ownPath)) {
+    // The signature's fetch waits: closing the window or quitting meanwhile
+    // forbids the hand-over as closing it during the download does.
+    const auto wanted = [self] { return self && self->Wanted(); };
+    if (HandOverToNewProgram(RunDirectory(), outcome.newExecutableName, outcome.programEntry, ownPath, wanted)) {
       EndProgram(0);
     }
   }
@@ -233,6 +243,8 @@ void UpdaterWindow::OnChangeLogButtonClicked() {
 }
 
 void UpdaterWindow::OnUpdaterCancelButtonClicked() { CloseWindow(); }
+
+bool UpdaterWindow::Wanted() const { return !closed_ && !IsQuitting(); }
 
 void UpdaterWindow::CloseWindow() {
   closed_ = true;

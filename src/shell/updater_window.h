@@ -58,6 +58,9 @@ class UpdaterWindow : public QDialog {
   // DownloadUpdates' end, on the GUI thread once the worker is done.
   void OnDownloadsDone(const DownloadOutcome& outcome);
   void CloseWindow();
+  // Whether the update may go on after a wait: the user has neither closed
+  // the window nor quit the program.
+  bool Wanted() const;
   void StopDownload();
   // The file being downloaded has ended: the bar is full when it came whole.
   void ShowFileEnded();

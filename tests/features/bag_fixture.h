@@ -95,8 +95,13 @@ class BagTest : public ConnectionTest {
   std::vector<Shown> shown;
 };
 
-// A selection of the bag list, of the warehouse list, or of both.
-inline PanelSelection BagRow(int row, const std::string& grid) { return {ListSelection{row, grid}, {}, nullptr}; }
-inline PanelSelection WarehouseRow(int row, const std::string& grid) { return {{}, ListSelection{row, grid}, nullptr}; }
+// A selection of the bag list or of the warehouse list, in lists filled for
+// the session in place.
+inline PanelSelection BagRow(int row, const std::string& grid) {
+  return {ListSelection{row, grid, G().sessionGeneration}, {}, nullptr};
+}
+inline PanelSelection WarehouseRow(int row, const std::string& grid) {
+  return {{}, ListSelection{row, grid, G().sessionGeneration}, nullptr};
+}
 
 }  // namespace yz::test

@@ -18,6 +18,7 @@ namespace yz::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 TEST(BagWarehousePanelTest, CapacityBarColourTextAndFill) {
   struct Case {
@@ -120,6 +121,58 @@ TEST_F(PanelTest, FillsShowRowsAndButtonsHandOverTheSelection) {
   c.sellItemButton->click();
   EXPECT_THAT(pressed, ElementsAre("3:-:-:resting", "5:1/2:-:resting"));
   EXPECT_TRUE(c.useItemButton->isEnabled());
+}
+
+// A login replaced the session while the panel still shows the old player's
+// lists. The new player has records at the same grids, so only the session
+// a list was filled for tells the rows apart: no row of the old lists acts.
+TEST_F(PanelTest, RowsOfAReplacedSessionsListsOnlyAskForARefresh) {
+  Answer("player_sell_item", "[7, 0, 0]");
+  const auto stock = [](SessionContext& session) {
+    session.bagItems = {Item(1, 501, 5, 99), Item(3, 601, 1, 1)};
+    session.warehouseItems = {Item(101, 502, 1, 99)};
+    session.player.bagCapacity = 10;
+    session.player.warehouseCapacity = 10;
+  };
+  stock(Session());
+  FillBagList(Session());
+  FillWarehouseList(Session());
+  SessionContext next;
+  next.connection = Session().connection;
+  next.player.playerId = 8;
+  stock(next);
+  InstallSession(std::move(next));
+
+  const BagWarehousePanel::Controls& c = panel->controls();
+  struct Case {
+    const char* name;
+    QTreeWidget* list;
+    int row;
+    QPushButton* button;
+    const char* prompt;
+  } cases[] = {
+      {"use", c.bagList, 1, c.useItemButton, "提示:请刷新背包"},
+      {"sell", c.bagList, 1, c.sellItemButton, "提示:请刷新背包"},
+      {"move to the warehouse", c.bagList, 1, c.moveToWarehouseButton, "提示:请刷新背包"},
+      {"move to the bag", c.warehouseList, 0, c.moveToBagButton, "提示:请刷新仓库"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    dialogs.shown.clear();
+    each.list->topLevelItem(each.row)->setSelected(true);
+    each.button->click();
+    EXPECT_THAT(Prompts(), ElementsAre(each.prompt));
+  }
+  EXPECT_THAT(server->requests(), IsEmpty());
+
+  // The new player's own list acts again.
+  dialogs.shown.clear();
+  FillBagList(Session());
+  c.bagList->topLevelItem(1)->setSelected(true);
+  c.sellItemButton->click();
+  ASSERT_THAT(Sent(), ElementsAre("player_sell_item"));
+  EXPECT_EQ(server->requests()[0].values.ToText(), "[3]");
+  EXPECT_THAT(Prompts(), IsEmpty());
 }
 
 }  // namespace

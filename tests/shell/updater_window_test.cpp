@@ -13,9 +13,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/pump.h"
 #include "session/gamedb/game_database.h"
 #include "session/log.h"
 #include "session/main_surface.h"
@@ -27,6 +34,7 @@
 #include "support/fake_desktop.h"
 #include "support/fake_update_server.h"
 #include "support/log_lines.h"
+#include "support/watch.h"
 
 namespace yz {
 namespace {
@@ -123,6 +131,147 @@ TEST_F(UpdaterWindowTest, CancelMidDownloadStopsTheTransferAndForbidsTheHandOver
   EXPECT_EQ(Saved("yz_1.0.5.exe"), "<missing>");
   EXPECT_EQ(Saved("yz_1.0.5.exe.part"), "<missing>");
   EXPECT_EQ(G().downloadTask.GetDoneLength(), 0);
+}
+
+// Boxes that act while they are open: the first box whose text starts with
+// `text` runs `during` before it is answered as the boxes it stands in front
+// of answer it.
+class ActingDialogs final : public Dialogs {
+ public:
+  ActingDialogs(std::string text, std::function<void()> during)
+      : previous_(&CurrentDialogs()), text_(std::move(text)), during_(std::move(during)) {
+    SetDialogs(this);
+  }
+  ~ActingDialogs() override { SetDialogs(previous_); }
+  ActingDialogs(const ActingDialogs&) = delete;
+  ActingDialogs& operator=(const ActingDialogs&) = delete;
+
+  void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    previous_->Message(parent, caption, text, icon);
+    Act(text);
+  }
+  bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    const bool answer = previous_->Confirm(parent, caption, text, icon);
+    Act(text);
+    return answer;
+  }
+  bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    const bool answer = previous_->Ask(parent, caption, text, icon);
+    Act(text);
+    return answer;
+  }
+
+ private:
+  void Act(const std::string& shown) {
+    if (during_ && shown.rfind(text_, 0) == 0) std::exchange(during_, nullptr)();
+  }
+
+  Dialogs* previous_;
+  std::string text_;
+  std::function<void()> during_;
+};
+
+// The user may quit while the check waits for the update server: the check
+// then shows no box and writes no line, and the window never shows.
+TEST_F(UpdaterWindowTest, QuittingWhileTheCheckWaitsEndsItWithoutABox) {
+  server_.SetMode(0, test::FakeUpdateServer::Mode::Silent);
+  test::Watch quit([&] { return server_.http().RequestCount("/s1/login/") > 0; }, [] { BeginQuit(); });
+  UpdaterWindow window(nullptr);
+  window.OnUpdaterWindowCreated();
+  EXPECT_EQ(server_.http().RequestCount("/s1/login/"), 1);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_TRUE(LogLineTexts().empty());
+  EXPECT_TRUE(exitCodes().empty());
+}
+
+// Closing the window or quitting the program at any wait of an update
+// forbids the hand-over: nothing more is shown, logged or started, the
+// program file that came stays where it is, and the window goes at once.
+TEST_F(UpdaterWindowTest, ClosingOrQuittingAtAnyWaitForbidsTheHandOver) {
+  const std::string program = "#!/bin/sh\necho new\n";
+  const std::string saved = dir_.File("yz_1.0.5.exe");
+  const std::string question = "发现新版本，是否要更新？\r\n\r\n";
+  enum class When { Question, Download, DoneBox, SignatureFetch };
+  struct Case {
+    const char* name;
+    When when;
+    bool quit;  // else the window is closed
+    bool stalledSignature;
+    bool downloaded;  // the program file came
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"quit at the question", When::Question, true, false, false, {question}},
+      {"quit during the download", When::Download, true, false, true, {question}},
+      {"quit at the done box", When::DoneBox, true, false, true, {question, "下载完毕!"}},
+      {"closed during the signature's fetch", When::SignatureFetch, false, false, true, {question, "下载完毕!"}},
+      {"closed while the signature never comes", When::SignatureFetch, false, true, true, {question, "下载完毕!"}},
+      {"quit during the signature's fetch", When::SignatureFetch, true, false, true, {question, "下载完毕!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetQuitting();
+    dialogs_.shown.clear();
+    launcher_.calls.clear();
+    exitCodes().clear();
+    ClearLog();
+    server_.http().ClearRequests();
+    std::remove(saved.c_str());
+    server_.ServeFile("/yz.exe", program);
+    server_.reply.updateinfo = List({Line("yz.exe", "1.0.5", program.size(), "/yz.exe")});
+    UpdaterWindow window(nullptr);
+    bool struck = false;
+    const auto strike = [&] {
+      if (std::exchange(struck, true)) return;
+      if (c.quit) {
+        BeginQuit();
+      } else {
+        window.close();
+      }
+    };
+    std::optional<ActingDialogs> acting;
+    if (c.when == When::Question) acting.emplace(question, strike);
+    if (c.when == When::DoneBox) acting.emplace("下载完毕!", strike);
+    if (c.when == When::Download) {
+      server_.http().SetHandler("/yz.exe", [&](const test::FakeHttpServer::Request&) {
+        strike();
+        return server_.FileResponse("/yz.exe");
+      });
+    }
+    int fetches = 0;  // the download's own, then the hand-over's
+    server_.http().SetHandler("/yz.exe.sig", [&](const test::FakeHttpServer::Request&) {
+      test::FakeHttpServer::Response response;
+      response.body = signer().Sign(program);
+      if (++fetches == 2 && c.when == When::SignatureFetch) {
+        strike();
+        response.stall = c.stalledSignature;
+      }
+      return response;
+    });
+
+    QElapsedTimer took;
+    took.start();
+    RunUntilClosed(window);
+    EXPECT_LT(took.elapsed(), 15000);  // the signature's own deadline is 30 s
+    EXPECT_TRUE(struck);
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_EQ(Texts(), c.boxes);
+    // Until the hand-over begins the window does not call the update done.
+    if (c.when != When::SignatureFetch) {
+      EXPECT_NE(window.statusLabel()->text(), QStringLiteral("更新完毕"));
+    }
+    EXPECT_TRUE(launcher_.calls.empty());
+    EXPECT_TRUE(exitCodes().empty());
+    EXPECT_EQ(FileExists(saved), c.downloaded);
+    EXPECT_EQ(LogText().find("[更新]"), std::string::npos) << LogText();
+    // What went out before the quit reaches the server once events run again.
+    ResetQuitting();
+    server_.http().WaitForRequests(server_.http().requests().size() + 1, 200);
+    EXPECT_EQ(fetches, c.when == When::SignatureFetch ? 2 : (c.downloaded ? 1 : 0));
+  }
+  // The handler holds the loop's locals.
+  server_.http().SetHandler("/yz.exe.sig",
+                            [](const test::FakeHttpServer::Request&) { return test::FakeHttpServer::Response{}; });
 }
 
 TEST_F(UpdaterWindowTest, ChangeLogButtonGrowsAndShrinksTheWindow) {

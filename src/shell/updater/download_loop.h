@@ -77,8 +77,10 @@ std::string UpdaterSpeedText(int32_t bytesPerSecond);
 // that descriptor (its listed size, then its signature "<url>.sig" against
 // the configured public key) and starts what the descriptor holds with
 // "copy" and the running program's path. True when it started; a file that
-// fails a check is deleted.
+// fails a check is deleted. wanted is asked during and after the signature's
+// fetch: once it says no (the user closed the window or quit), the hand-over
+// ends there, without a line, and the file stays.
 bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
-                          const std::string& ownProgramPath);
+                          const std::string& ownProgramPath, const std::function<bool()>& wanted);
 
 }  // namespace yz

@@ -5,6 +5,7 @@
 // own and posted as a form. Replies come back in the mirror-image layers
 // around a JSON object.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,8 +53,9 @@ std::string Base64DecodeStandard(std::string_view text);
 std::string Utf8BytesToAnsi(std::string_view bytes);
 
 // Posts "content=" + envelope to each configured endpoint in turn (empty ones
-// skipped) and returns the first non-empty reply text, else "".
-std::string PostToUpdateServers(std::string_view envelope);
+// skipped) and returns the first non-empty reply text, else "". Nothing once
+// the program began to quit during a post: no further endpoint is asked.
+std::optional<std::string> PostToUpdateServers(std::string_view envelope);
 // The current time in milliseconds since 1970 as decimal digits.
 std::string GetTimeMillisText();
 // MD5 as 32 lower-case hex characters.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <optional>
 
 #include "platform/ascii.h"
 #include "platform/desktop_services.h"
@@ -192,7 +193,10 @@ bool CheckForUpdates() {
       {"r", nonce},
       {"pcname", app.computerName},
   };
-  const std::string reply = PostToUpdateServers(BuildServerEnvelope("opencheck", pairs));
+  const std::optional<std::string> posted = PostToUpdateServers(BuildServerEnvelope("opencheck", pairs));
+  // The user quit while the check waited: no box, no line, no download.
+  if (!posted) return false;
+  const std::string& reply = *posted;
   Dialogs& dialogs = CurrentDialogs();
 
   if (reply.rfind("err:code", 0) == 0) {

@@ -17,6 +17,8 @@ inline constexpr const char* kDataFileName = "zidevi.dll";
 
 // True when UpdateList holds something to download. Talks to the server only
 // when an endpoint, the cipher key and the envelope alphabet are configured.
+// False, with nothing shown or logged, when the program began to quit while
+// the check waited for the server.
 bool CheckForUpdates();
 // "a.b.c" as a * 10000 + b * 100 + c, wrapped to 32 bits; parts that are not
 // numbers count 0, parts after the third are ignored.

@@ -1,6 +1,8 @@
 // The camp war: its window, replies, notices, battle reports and routine.
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/scheduler.h"
@@ -287,6 +289,93 @@ TEST_F(CampWarTest, TheWarResultClosesTheBattleAndALossAsksTheCooldown) {
     EXPECT_EQ(War().battlesSinceResult, 0);
     EXPECT_EQ(Countdown(), c.countdownAfter);
     EXPECT_EQ(LogLines(), c.log);
+  }
+}
+
+// The end of a battle waits twice: closing it pauses a second when its send
+// fails, and a lost battle asks for the cooldown. A login that takes the
+// session over, or the user's quit, inside either wait leaves the battle's
+// outcome unwritten: the new player's session keeps its own state, its own
+// awaited reply and its log.
+TEST_F(CampWarTest, ABattleEndThatOutlivesItsSessionOrTheProgramWritesNothingMore) {
+  secondClock.reset();  // the countdowns stay as the handlers leave them
+  enum class Wait { ClosingPause, CooldownWait };
+  struct Case {
+    const char* name;
+    const char* reply;  // "get_war_result" or "notify_report"
+    bool won;
+    Wait wait;
+    bool quit;  // else a takeover
+    std::vector<std::string> log, sent;
+  } cases[] = {
+      {"won result, takeover in the pause", "get_war_result", true, Wait::ClosingPause, false, {}, {}},
+      {"lost result, takeover in the pause", "get_war_result", false, Wait::ClosingPause, false, {}, {}},
+      {"won result, quit in the pause", "get_war_result", true, Wait::ClosingPause, true, {}, {}},
+      {"lost result, quit in the cooldown wait",
+       "get_war_result",
+       false,
+       Wait::CooldownWait,
+       true,
+       {"[阵营]战败了"},
+       {"finish_war []", "get_player_war_cd_time [23]"}},
+      {"lost report, quit in the cooldown wait",
+       "notify_report",
+       false,
+       Wait::CooldownWait,
+       true,
+       {"[阵营][敌人]战胜你;声望+1,铜钱+100"},
+       {"get_player_war_cd_time [23]"}},
+  };
+  // The cooldown comes after both waits, when it comes at all.
+  constexpr int kLateCooldownMs = 2000;
+  server->On("get_player_war_cd_time")
+      .After(kLateCooldownMs)
+      .Reply("Mod_Player_Base", "get_player_war_cd_time", "[30]");
+  const SessionContext base = Session();  // logged in on a live connection
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pump(kLateCooldownMs);  // the late answer of the case before
+    InstallSession(base);
+    ClearLog();
+    server->ClearRequests();
+    SessionContext& s = Session();
+    const std::string me = N(s.player.playerId);
+    if (c.wait == Wait::ClosingPause) s.connection.gameClient = MakeGameClient();  // closed: the send fails
+    s.connection.replyWait = 0;
+    s.runState.campWarState.joined = 1;
+    s.countdowns[campWarCooldown] = 55;
+    SessionContext next = base;
+    next.player.playerId = base.player.playerId + 1;
+    next.connection.replyWait = 3;
+    next.runState.campWarState.joined = 0;
+    next.runState.campWarState.battlesSinceResult = 2;
+    next.countdowns[campWarCooldown] = 55;
+    bool struck = false;
+    VirtualTimer during(pump, 500, [&] {
+      if (std::exchange(struck, true)) return;
+      if (c.quit) {
+        BeginQuit();
+      } else {
+        InstallSession(next);
+      }
+    });
+    const std::string winner = c.won ? me : "999";
+    if (std::string_view(c.reply) == "get_war_result") {
+      DispatchHeroesWarReply(s, c.reply, Json::Parse("[[[" + winner + ",[],[]]],0,0,0,0,0,0,0,0]"));
+    } else {
+      DispatchHeroesWarReply(s, c.reply, Json::Parse("[[[999," + me + ",\"敌人\",\"英雄\",0,0,0,5,1000,1,100,0,0]]]"));
+    }
+    ASSERT_TRUE(struck);
+    ResetQuitting();  // so that the server reads what was sent
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(LogLines(), c.log);
+    EXPECT_EQ(Countdown(), 55);
+    if (!c.quit) {
+      EXPECT_EQ(Session().player.playerId, next.player.playerId);
+      EXPECT_EQ(War().joined, 0);
+      EXPECT_EQ(War().battlesSinceResult, 2);
+      EXPECT_EQ(Session().connection.replyWait, 3);
+    }
   }
 }
 

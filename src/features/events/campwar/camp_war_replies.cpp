@@ -6,6 +6,7 @@
 
 #include "features/events/campwar/camp_war.h"
 #include "features/events/campwar/camp_war_internal.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/player/reply_reading.h"
@@ -108,15 +109,18 @@ void OnHeroesWarGetWarResult(SessionContext& session, const Json& body) {
   CampWarState& war = session.runState.campWarState;
   war.joined = 0;
   war.battlesSinceResult = 0;
+  // Closing the battle pauses when its send fails: a login may take the
+  // session over meanwhile, or the user end the program.
+  const SessionWatch watch;
   RequestHeroesWarFinishWar(session);
+  if (watch.Replaced() || IsQuitting()) return;
   if (ReplyNumberIs(winner, session.player.playerId)) {
     war.joined = 1;
     AppendLog(session, "[阵营]战胜了");
   } else {
     AppendLog(session, "[阵营]战败了");
-    const SessionWatch watch;
     camp_war::AskCooldown(session);
-    if (watch.Replaced()) return;
+    if (watch.Replaced() || IsQuitting()) return;
   }
   camp_war::CapCountdown(session);
 }

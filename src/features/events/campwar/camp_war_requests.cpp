@@ -60,11 +60,13 @@ int RequestHeroesWarFinishWar(SessionContext& session) {
   // Nobody waits for this one: it must end no wait that it runs inside, so
   // the awaited action and the wait counter stay as they are.
   const int32_t wait = session.connection.replyWait;
+  const SessionWatch watch;
   const RequestOutcome outcome =
       SendPacket(session, SessionRequestPacket(session, "Mod_HeroesWar_Base", "finish_war", ArgumentText().Str()), 0);
   // A send that failed found the connection closed, so no awaited reply can
-  // have cleared the counter in the pause that followed.
-  session.connection.replyWait = wait;
+  // have cleared the counter in the pause that followed. A login inside that
+  // pause put a session in place whose counter is its own.
+  if (!watch.Replaced()) session.connection.replyWait = wait;
   return SentFlag(outcome);
 }
 

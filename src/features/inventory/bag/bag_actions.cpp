@@ -26,6 +26,8 @@ struct MoveRoute {
   int (*request)(SessionContext&, int32_t fromGrid, int32_t toGrid);
 };
 
+constexpr const char* kRefreshBagPrompt = "请刷新背包";
+
 constexpr MoveRoute kToWarehouse{
     .from = &SessionContext::bagItems,
     .to = &SessionContext::warehouseItems,
@@ -33,7 +35,7 @@ constexpr MoveRoute kToWarehouse{
     .toGridBase = 100,
     .selection = &PanelSelection::bag,
     .noSelectionPrompt = "请选择背包物品",
-    .staleListPrompt = "请刷新背包",
+    .staleListPrompt = kRefreshBagPrompt,
     .fullPrompt = "没有仓库多余的空间",
     .request = RequestItemMovePackGridItemToWarehouse,
 };
@@ -55,6 +57,10 @@ void Prompt(const PanelSelection& panel, const char* text) {
   CurrentDialogs().Message(panel.promptParent, "提示", text, DialogIcon::Information);
 }
 
+// A row of a list that was filled for an earlier session names the grid of
+// another player's store.
+bool ListedForThisSession(const ListSelection& selected) { return selected.generation == G().sessionGeneration; }
+
 // The grid a list row shows; nothing for a text that is not one.
 std::optional<int32_t> GridOfText(const std::string& text) {
   int32_t grid = 0;
@@ -64,7 +70,7 @@ std::optional<int32_t> GridOfText(const std::string& text) {
 }
 
 StoreListing Listing(const std::vector<ItemRecord>& items, int32_t capacity) {
-  StoreListing listing{static_cast<int32_t>(items.size()), capacity, {}};
+  StoreListing listing{static_cast<int32_t>(items.size()), capacity, {}, G().sessionGeneration};
   listing.rows.reserve(items.size());
   for (const ItemRecord& item : items) {
     listing.rows.push_back(
@@ -104,10 +110,12 @@ void Move(SessionContext& session, const PanelSelection& panel, const MoveRoute&
     Prompt(panel, route.noSelectionPrompt);
     return;
   }
-  // The list is a snapshot: a reply may have replaced the records since.
+  // The list is a snapshot: a reply may have replaced the records since, or
+  // a login the whole session.
   const std::vector<ItemRecord>& from = session.*route.from;
   const auto row = static_cast<std::size_t>(selected->row);
-  if (selected->row < 0 || row >= from.size() || GridOfText(selected->gridText) != from[row].gridId) {
+  if (!ListedForThisSession(*selected) || selected->row < 0 || row >= from.size() ||
+      GridOfText(selected->gridText) != from[row].gridId) {
     Prompt(panel, route.staleListPrompt);
     return;
   }
@@ -137,6 +145,10 @@ void Move(SessionContext& session, const PanelSelection& panel, const MoveRoute&
 void ActOnSelectedBagGrid(SessionContext& session, const PanelSelection& panel,
                           int (*request)(SessionContext&, int32_t)) {
   if (!LoggedIn(session) || !panel.bag) return;
+  if (!ListedForThisSession(*panel.bag)) {
+    Prompt(panel, kRefreshBagPrompt);
+    return;
+  }
   if (const std::optional<int32_t> grid = GridOfText(panel.bag->gridText)) request(session, *grid);
 }
 

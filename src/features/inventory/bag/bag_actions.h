@@ -22,7 +22,8 @@ void OnWarehouseRefreshButtonClicked(SessionContext& session);
 // both lists are asked for and shown again.
 void OnMoveToWarehouseButtonClicked(SessionContext& session, const PanelSelection& panel);
 void OnMoveToBagButtonClicked(SessionContext& session, const PanelSelection& panel);
-// Use or sell the selected bag grid; the reply reports in the log.
+// Use or sell the selected bag grid; the reply reports in the log. A row of
+// a list filled for an earlier session only asks for a refresh.
 void OnUseItemButtonClicked(SessionContext& session, const PanelSelection& panel);
 void OnSellItemButtonClicked(SessionContext& session, const PanelSelection& panel);
 

@@ -24,18 +24,23 @@ struct ItemListRow {
   std::string count;
 };
 
-// What the panel shows of one store: its capacity bar and its list.
+// What the panel shows of one store: its capacity bar and its list, and the
+// session generation whose records the list holds.
 struct StoreListing {
   int32_t used = 0;
   int32_t total = 0;
   std::vector<ItemListRow> rows;
+  uint64_t generation = 0;
 };
 
-// A selected list row: its number counted from 0 and the text of its grid
-// column.
+// A selected list row: its number counted from 0, the text of its grid
+// column and the generation of the listing the row came from. A login that
+// replaced the session leaves the old player's list on show until its own
+// set-up fills the panel again.
 struct ListSelection {
   int row = 0;
   std::string gridText;
+  uint64_t generation = 0;
 };
 
 enum class BagButton { BagRefresh, WarehouseRefresh, MoveToBag, MoveToWarehouse, UseItem, SellItem };

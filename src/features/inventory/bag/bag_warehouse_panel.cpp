@@ -132,10 +132,11 @@ T* Bind(const QWidget* root, const char* name) {
   return control;
 }
 
-std::optional<ListSelection> SelectedRow(const QTreeWidget* list) {
+std::optional<ListSelection> SelectedRow(const QTreeWidget* list, uint64_t generation) {
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
-  return ListSelection{list->indexOfTopLevelItem(selected.front()), selected.front()->text(0).toStdString()};
+  return ListSelection{list->indexOfTopLevelItem(selected.front()), selected.front()->text(0).toStdString(),
+                       generation};
 }
 
 int CapacityPicture(int32_t used, int32_t total) {
@@ -194,6 +195,7 @@ void BagWarehousePanel::ShowStore(ItemStore store, const StoreListing& listing) 
   const bool bag = store == ItemStore::Bag;
   DrawCapacityBar(bag ? controls_.bagCapacityBar : controls_.warehouseCapacityBar, listing.used, listing.total);
   QTreeWidget* list = bag ? controls_.bagList : controls_.warehouseList;
+  (bag ? bagGeneration_ : warehouseGeneration_) = listing.generation;
   list->clear();
   for (const ItemListRow& row : listing.rows) {
     // Tree items show their texts as plain text.
@@ -202,7 +204,8 @@ void BagWarehousePanel::ShowStore(ItemStore store, const StoreListing& listing) 
 }
 
 PanelSelection BagWarehousePanel::Selection() {
-  return {SelectedRow(controls_.bagList), SelectedRow(controls_.warehouseList), window()};
+  return {SelectedRow(controls_.bagList, bagGeneration_), SelectedRow(controls_.warehouseList, warehouseGeneration_),
+          window()};
 }
 
 void BagWarehousePanel::SetButtonsEnabled(bool enabled) {

@@ -51,6 +51,9 @@ class BagWarehousePanel final : public QGroupBox {
   void SetButtonsEnabled(bool enabled);
 
   Controls controls_;
+  // The session generation of each list's last fill.
+  uint64_t bagGeneration_ = 0;
+  uint64_t warehouseGeneration_ = 0;
 };
 
 // Draws used of total on a capacity bar: light blue below 80 %, green below
