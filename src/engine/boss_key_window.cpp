@@ -71,19 +71,23 @@ void BossKeyWindow::OnHotkeyOkButtonClicked() {
   }
   const int position = controls_.hotkeyBox->currentIndex();
   const bool hideTrayIcon = controls_.hideTrayIconCheck->isChecked();
+  const char* outcome = nullptr;
   if (position <= 0) {
     if (app.hotkeyId != 0) {
       app.hotkeyId = 0;
-      CurrentDialogs().Message(this, "提示", "原热键已撤销！", DialogIcon::Information);
+      outcome = "原热键已撤销！";
     }
   } else {
     app.hotkeyId = hotkeys.Register(surface.window, surface.hotkeyLabel, 0, kVirtualKeyF1 - 1 + position);
-    CurrentDialogs().Message(this, "提示", app.hotkeyId != 0 ? "设置热键成功！" : "设置热键失败！",
-                             DialogIcon::Information);
+    outcome = app.hotkeyId != 0 ? "设置热键成功！" : "设置热键失败！";
   }
   // The file records the choice even when registering failed, so the next
-  // login tries the key again.
+  // login tries the key again. It is written before the box: while the box
+  // is open a new login may take over, and the choice belongs to the
+  // account this window was opened for, not to whichever is current when
+  // the user answers.
   WriteSection(kHotkeySection, {{"KEY", std::to_string(position)}, {"图标", SettingBoolText(hideTrayIcon)}});
+  if (outcome) CurrentDialogs().Message(this, "提示", outcome, DialogIcon::Information);
 }
 
 void BossKeyWindow::OnHotkeyCancelButtonClicked() { close(); }
@@ -100,6 +104,7 @@ void BossKeyWindow::OnShutdownOkButtonClicked() {
 }
 
 void ShowBossKeyWindow(QWidget* owner) {
+  if (!AccountSettingsReady(owner)) return;
   if (g_bossKeyWindow) {
     RaiseToolWindow(g_bossKeyWindow);
     return;

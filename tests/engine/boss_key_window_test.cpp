@@ -11,11 +11,16 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/account_settings.h"
 #include "engine/settings_window/form_view.h"
 #include "engine/settings_window/tool_window.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/hotkey.h"
 #include "platform/hotkey_x11_view.h"
@@ -217,6 +222,93 @@ TEST_F(BossKeyWindowTest, AfterANewLoginTheWindowChangesNothing) {
   EXPECT_FALSE(ReadWholeFile(G().session.settings.iniPath).has_value());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(TheBossKeyWindow(), nullptr);
+}
+
+// A message box lets the event loop run while it is open: something can
+// happen then, such as a new login completing from the game page.
+class ActingDialogs final : public Dialogs {
+ public:
+  ActingDialogs(ScriptedDialogs& record, std::function<void(const std::string&)> whileOpen)
+      : record_(record), whileOpen_(std::move(whileOpen)) {
+    SetDialogs(this);
+  }
+  ~ActingDialogs() override { SetDialogs(&record_); }
+  void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    record_.Message(parent, caption, text, icon);
+    whileOpen_(text);
+  }
+  bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    return record_.Confirm(parent, caption, text, icon);
+  }
+  bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
+    return record_.Ask(parent, caption, text, icon);
+  }
+
+ private:
+  ScriptedDialogs& record_;
+  std::function<void(const std::string&)> whileOpen_;
+};
+
+// The hotkey's box is open when another login takes over (or the session
+// is blanked): the choice is the account's that the window was opened for,
+// and only that account's file records it.
+TEST_F(BossKeyWindowTest, TheChoiceIsRecordedForTheWindowsAccountWhateverHappensWhileTheBoxIsOpen) {
+  const std::string ownFile = G().session.settings.iniPath;
+  const std::string otherFile = AccountSettingsPath("12", "乙");
+  const struct {
+    const char* what;
+    int32_t registeredBefore;
+    int chosen;
+    std::string box;
+    std::string nextIniPath;  // the session in place once the box is open
+  } cases[] = {
+      {"B logs in while the success box is open", 0, 5, "设置热键成功！", otherFile},
+      {"the session is blanked while the success box is open", 0, 5, "设置热键成功！", ""},
+      {"B logs in while the released box is open", 50, 0, "原热键已撤销！", otherFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionContext own;
+    own.player.playerId = 1001;
+    own.settings.iniPath = ownFile;
+    InstallSession(std::move(own));
+    std::filesystem::remove(ownFile);
+    std::filesystem::remove(otherFile);
+    ClearLog();
+    dialogs_.shown.clear();
+    G().appInfo.hotkeyId = c.registeredBefore;
+    Open();
+    Control<QComboBox>("HotkeyBox")->setCurrentIndex(c.chosen);
+    Control<QCheckBox>("HideTrayIconCheck")->setChecked(true);
+    {
+      const ActingDialogs acting(dialogs_, [&](const std::string& text) {
+        if (text != c.box) return;
+        SessionContext next;
+        next.player.playerId = c.nextIniPath.empty() ? 0 : 1002;
+        next.settings.iniPath = c.nextIniPath;
+        InstallSession(std::move(next));
+      });
+      Click("HotkeyOkButton");
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.box});
+    EXPECT_EQ(ReadIniString(ownFile, "热键", "KEY", "<none>"), std::to_string(c.chosen));
+    EXPECT_EQ(ReadIniString(ownFile, "热键", "图标", "<none>"), "真");
+    EXPECT_FALSE(std::filesystem::exists(otherFile));
+    EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
+    TheBossKeyWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The player is in but the login has not read the account's file yet (its
+// set-up waits on a reconnect, say): the window would show blanks where the
+// account's choice belongs and could save nowhere.
+TEST_F(BossKeyWindowTest, ItDoesNotOpenBeforeTheAccountsSettingsAreRead) {
+  G().session.settings.iniPath.clear();
+  EXPECT_EQ(Open(), nullptr);
+  ASSERT_EQ(Messages(), std::vector<std::string>{kNotLoggedInMessage});
+  EXPECT_EQ(dialogs_.shown.front().icon, DialogIcon::Warning);
+  EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
 }
 
 // The default service follows the platform: a real grab on an X11 desktop,

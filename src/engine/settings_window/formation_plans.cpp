@@ -39,14 +39,13 @@ void StoreFormationPlan(SessionContext& session, int plan, bool enabled,
   settings.formationPlans.Set(key, entry);
 }
 
-void BuildDefaultFormationPlan(SessionContext& session) {
-  if (FormationPlanUsable(FormationPlan(session.settings.formationPlans, kDefaultFormationPlan))) return;
+bool BuildDefaultFormationPlan(SessionContext& session, const std::function<bool()>& goOn) {
+  if (FormationPlanUsable(FormationPlan(session.settings.formationPlans, kDefaultFormationPlan))) return true;
   if (!session.runState.liveFormation.Has(kLiveFormationInForce)) {
-    const uint64_t generation = G().sessionGeneration;
     TheEditorRequests().superDeployList(session);
-    // A login during the wait brought another account: its plans are not
-    // this window's to fill.
-    if (G().sessionGeneration != generation) return;
+    // A login during the wait may have brought another account: its plans
+    // are not this window's to fill.
+    if (!goOn()) return false;
   }
   // Read again after the wait: the reply replaces the formation.
   const Json live = session.runState.liveFormation;
@@ -61,10 +60,11 @@ void BuildDefaultFormationPlan(SessionContext& session) {
     anyRole = anyRole || role > 0;
     plan.Append(Json::FromInt(role));
   }
-  if (!anyRole) return;
+  if (!anyRole) return true;
   AutoPlaySettings& settings = session.settings;
   if (!settings.formationPlans.IsObject()) settings.formationPlans = Json::Object();
   settings.formationPlans.Set(std::to_string(kDefaultFormationPlan), plan);
+  return true;
 }
 
 }  // namespace yz

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "engine/formation.h"
 #include "platform/json.h"
@@ -29,8 +30,9 @@ void StoreFormationPlan(SessionContext& session, int plan, bool enabled,
 
 // Builds plan "1" from the formation in force when switching could not use
 // plan "1", asking the server for it first when the session has not seen
-// it. Without any role standing in that formation nothing is built: a plan
-// of nothing but zeros would take every role down before each fight.
-void BuildDefaultFormationPlan(SessionContext& session);
+// it; after that wait it goes on only when goOn() holds, and is false
+// otherwise. Without any role standing in that formation nothing is built:
+// a plan of nothing but zeros would take every role down before each fight.
+bool BuildDefaultFormationPlan(SessionContext& session, const std::function<bool()>& goOn);
 
 }  // namespace yz

@@ -176,19 +176,33 @@ bool SettingsWindow::OnSettingsWindowCreated() {
   setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::fromStdString(playerName));
 
   FillMissionTownBoxes(controls_);
-  if (!FillExpTreePartnerBoxes(this, controls_)) return false;
+  if (!FillExpTreePartnerBoxes(this, controls_) || !StillOpening(self)) return false;
   FillFormationRoleBoxes(controls_);
   FillMaterialSetBox(controls_);
 
   fields_.LoadAll(G().session.settings);
+  // No wait here: the mission list asks the server only when passed-only is
+  // ticked, and the window opens with it unticked.
   if (!LoadMissionBoxes(this, controls_)) return false;
   OnMerchantGroupListCheckStateChanged(controls_);
   // Last, so a plan "1" built here does not tick the list's first item.
-  BuildDefaultFormationPlan(G().session);
-  if (!self) return false;
+  if (!BuildDefaultFormationPlan(G().session, [this, &self] { return StillOpening(self); })) return false;
   filling_ = false;
   ready_ = true;
   return true;
+}
+
+bool SettingsWindow::StillOpening(const QPointer<SettingsWindow>& self) {
+  if (!self) return false;
+  // The program ends: nothing more to show.
+  if (IsQuitting()) {
+    close();
+    return false;
+  }
+  // A new login took over while the lists waited: what is left of the
+  // opening would read, ask for and build the new account's settings in a
+  // window that names the old one.
+  return SessionStillOurs(this, generation_);
 }
 
 void SettingsWindow::RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&)) {
@@ -197,10 +211,13 @@ void SettingsWindow::RunWaiting(bool (*editor)(QWidget*, const SettingsWindowCon
   // event loop, so the control whose signal asked for it is not destroyed
   // under its own signal.
   PostUnlessGone(this, [editor](SettingsWindow& window) {
+    // Nothing is asked of the server for an account that is no longer the
+    // one logged in, and nothing it answered is offered to the user then.
+    if (!SessionStillOurs(&window, window.generation_)) return;
     // The editor may outlive the window: it gets its own copy of the
     // controls, and says whether the window is still there.
     const SettingsWindowControls controls = window.controls_;
-    if (editor(&window, controls)) window.setEnabled(true);
+    if (editor(&window, controls) && SessionStillOurs(&window, window.generation_)) window.setEnabled(true);
   });
 }
 
@@ -232,6 +249,7 @@ void SettingsWindow::OnSettingsOkButtonClicked() {
 void SettingsWindow::OnSettingsCancelButtonClicked() { close(); }
 
 void ShowSettingsWindow(QWidget* owner) {
+  if (!AccountSettingsReady(owner)) return;
   if (g_settingsWindow) {
     // Still filling its lists: it shows itself when done.
     if (g_settingsWindow->IsReady()) RaiseToolWindow(g_settingsWindow);

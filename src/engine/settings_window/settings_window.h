@@ -3,6 +3,7 @@
 // AutoPlaySettings on six tabs. OK stores every control back and saves the
 // account's settings file; cancel closes without storing.
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -66,6 +67,10 @@ class SettingsWindow final : public QWidget {
 
  private:
   void ConnectEditors();
+  // After a wait while the window opens: true while the window is there,
+  // the program goes on and the session is the one the window was opened
+  // for; otherwise the window closes and the opening stops.
+  bool StillOpening(const QPointer<SettingsWindow>& self);
   // Runs an editor that may wait with the window disabled, so nothing is
   // stored from half-filled boxes meanwhile. It runs once the signal that
   // asked for it has returned.

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "engine/account_settings.h"
 #include "platform/dialogs.h"
 #include "session/globals.h"
 
@@ -20,6 +21,12 @@ void RaiseToolWindow(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+bool AccountSettingsReady(QWidget* owner) {
+  if (AccountSettingsLoaded(G().session)) return true;
+  CurrentDialogs().Message(owner, "提示", kNotLoggedInMessage, DialogIcon::Warning);
+  return false;
 }
 
 bool SessionStillOurs(QWidget* window, uint64_t generation) {
