@@ -26,6 +26,13 @@ Dialogs* g_dialogs = nullptr;  // nullptr: the default
 
 }  // namespace
 
+bool Dialogs::ConfirmAtOnce(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,
+                            const std::function<void()>& onOk) {
+  const bool ok = Confirm(parent, caption, text, icon);
+  if (ok && onOk) onOk();
+  return ok;
+}
+
 Dialogs& CurrentDialogs() { return g_dialogs ? *g_dialogs : *g_defaultDialogs; }
 void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
 void SetDefaultDialogs(Dialogs* dialogs) { g_defaultDialogs = dialogs ? dialogs : &g_unshownDialogs; }

@@ -4,6 +4,7 @@
 // a box in: it writes the message to the program's log output and answers
 // Cancel or No. The program installs the real message boxes when it starts.
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -19,6 +20,12 @@ class Dialogs {
   virtual void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
   // OK and Cancel; true for OK.
   virtual bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
+  // OK and Cancel, for an OK that must take effect the moment it is clicked:
+  // onOk runs then, even while work that waits runs inside the box's own
+  // loop and so holds the box's return back until that work's waits end.
+  // true for OK. A fake that answers at once needs no override.
+  virtual bool ConfirmAtOnce(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,
+                             const std::function<void()>& onOk);
   // Yes and No; true for Yes.
   virtual bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
 };

@@ -48,18 +48,26 @@ class QtDialogs final : public Dialogs {
   bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
     return Show(parent, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
   }
+  bool ConfirmAtOnce(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,
+                     const std::function<void()>& onOk) override {
+    return Show(parent, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel, [&onOk](int answer) {
+             if (answer == QMessageBox::Ok && onOk) onOk();
+           }) == QMessageBox::Ok;
+  }
   bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
     return Show(parent, caption, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
 
  private:
+  // onAnswer runs as the box is answered, from the box's own signal.
   static int Show(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,
-                  QMessageBox::StandardButtons buttons) {
+                  QMessageBox::StandardButtons buttons, const std::function<void(int)>& onAnswer = {}) {
     // The box may outlive its parent while it runs its own loop.
     QPointer<QMessageBox> box =
         new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), buttons, parent);
     box->setTextFormat(Qt::PlainText);
     KeepCaptionWhole(box);
+    if (onAnswer) QObject::connect(box, &QMessageBox::finished, box, onAnswer);
     // The box's loop runs the window's events: what they are owed is paid
     // first, as before every round of a wait.
     RunEventPassHook();

@@ -253,7 +253,11 @@ bool MainWindow::LoggedIn() {
 void MainWindow::OnClearLogButtonClicked() { ClearLog(); }
 
 bool MainWindow::OnMainWindowCanClose() {
-  return CurrentDialogs().Confirm(this, "退出", "您要退出关闭软件么？", DialogIcon::Question);
+  // OK ends the program at once: work that waits inside the question's loop
+  // (a reply's handler, a timer's) would otherwise hold the answer back and
+  // go on sending meanwhile.
+  return CurrentDialogs().ConfirmAtOnce(this, "退出", "您要退出关闭软件么？", DialogIcon::Question,
+                                        [] { BeginQuit(); });
 }
 
 void MainWindow::OnMainWindowSizeChanged() {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/pump.h"
@@ -48,6 +49,30 @@ TEST(MessageDialogTest, TheBoxIsWideEnoughForItsCaption) {
     EXPECT_GT(captionWidth, 0);
     EXPECT_GE(width, captionWidth + 150);
   }
+}
+
+// The close question is answered while a reply's handler waits inside the
+// box's loop: the box cannot return before that wait has ended, but OK
+// takes effect as it is clicked, and so ends the wait at once.
+TEST(MessageDialogTest, OkTakesEffectAsItIsClickedThoughAWaitRunsInsideTheBox) {
+  bool waitEndedByTheAnswer = false;
+  QTimer::singleShot(0, [&waitEndedByTheAnswer] {
+    QTimer::singleShot(20, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    waitEndedByTheAnswer = !WaitPumping(5000);
+  });
+  int okRuns = 0;
+  EXPECT_TRUE(
+      MessageBoxDialogs().ConfirmAtOnce(nullptr, "退出", "您要退出关闭软件么？", DialogIcon::Question, [&okRuns] {
+        ++okRuns;
+        BeginQuit();
+      }));
+  EXPECT_TRUE(waitEndedByTheAnswer);
+  EXPECT_EQ(okRuns, 1);
+  ResetQuitting();
 }
 
 }  // namespace

@@ -111,7 +111,12 @@ TEST_F(LiveReconnect, ALoginFromThePageIsTriedAgainAfterEveryDrop) {
   server->CloseAfter(1);
   // The login runs for as long as the server keeps dropping; the user ends
   // the program during a rest after the fourth login.
-  const Watch quit([this] { return Logins() >= 4 && CurrentSession().flags.reconnecting == 0; }, [] { BeginQuit(); });
+  std::vector<std::string> linesAtTheQuit;
+  const Watch quit([this] { return Logins() >= 4 && CurrentSession().flags.reconnecting == 0; },
+                   [&linesAtTheQuit] {
+                     linesAtTheQuit = LogLineTexts();
+                     BeginQuit();
+                   });
   ReadLoginPageText(GamePage(server->port()));
 
   EXPECT_FALSE(deadlinePassed) << LogText();
@@ -120,9 +125,9 @@ TEST_F(LiveReconnect, ALoginFromThePageIsTriedAgainAfterEveryDrop) {
   EXPECT_EQ(server->connections(), logins);  // one login per connection, none in parallel
   EXPECT_EQ(Count(kLogConnectServerOk), 1);
   EXPECT_EQ(Count(kLogReconnectOk), logins - 1) << LogText();
-  // Given up only when the program ended.
-  EXPECT_EQ(Count(kLogLoginFailed), 1) << LogText();
-  EXPECT_EQ(LogLineTexts().back(), kLogLoginFailed);
+  // Given up only when the program ended, and then without a word.
+  EXPECT_EQ(LogLineTexts(), linesAtTheQuit) << LogText();
+  EXPECT_EQ(Count(kLogLoginFailed), 0);
   ExpectARestBeforeEachReconnect();
 }
 

@@ -448,7 +448,8 @@ struct DueDuringTheRead {
   bool gamePage;   // the page names the healthy server; otherwise it holds no game
 };
 
-class ReadWhileAReconnectComesDue : public BrowserWindowTest, public ::testing::WithParamInterface<DueDuringTheRead> {
+class BrowserReadWhileAReconnectComesDue : public BrowserWindowTest,
+                                           public ::testing::WithParamInterface<DueDuringTheRead> {
  protected:
   static void OnEventPass() {
     if (insideTheRead) std::exchange(insideTheRead, nullptr)();
@@ -456,7 +457,7 @@ class ReadWhileAReconnectComesDue : public BrowserWindowTest, public ::testing::
   static inline std::function<void()> insideTheRead;
 };
 
-TEST_P(ReadWhileAReconnectComesDue, TheReadEndsFirst) {
+TEST_P(BrowserReadWhileAReconnectComesDue, TheReadEndsFirst) {
   const DueDuringTheRead& due = GetParam();
   constexpr int kRestMs = 200;
   const Timing saved = CurrentTiming();
@@ -530,7 +531,7 @@ TEST_P(ReadWhileAReconnectComesDue, TheReadEndsFirst) {
   TestState::Reset();  // the session lets go of its client while the servers are there
 }
 
-INSTANTIATE_TEST_SUITE_P(Reconnects, ReadWhileAReconnectComesDue,
+INSTANTIATE_TEST_SUITE_P(Reconnects, BrowserReadWhileAReconnectComesDue,
                          ::testing::Values(DueDuringTheRead{"HeartbeatThenALogin", true, true},
                                            DueDuringTheRead{"CloseThenALogin", false, true},
                                            DueDuringTheRead{"HeartbeatAndNoGame", true, false},
