@@ -3,10 +3,15 @@
 #include "shell/main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
+#include "platform/message_dialog.h"
+#include "platform/pump.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 
@@ -141,6 +146,26 @@ TEST_F(MainWindowTest, ClosingAsksAndCancelKeepsTheProgram) {
   EXPECT_FALSE(window_->isVisible());
   EXPECT_TRUE(IsQuitting());
   EXPECT_EQ(dialogs_.shown.size(), 2u);
+}
+
+// With the real question box: OK ends the program as it is clicked, though
+// a reply's handler waits inside the box's loop and holds the box back.
+TEST_F(MainWindowTest, OkOnTheCloseQuestionEndsTheWaitsInsideItAtOnce) {
+  window_->show();
+  SetDialogs(&MessageBoxDialogs());
+  bool waitEndedByTheAnswer = false;
+  QTimer::singleShot(0, [&waitEndedByTheAnswer] {
+    QTimer::singleShot(20, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    waitEndedByTheAnswer = !WaitPumping(5000);
+  });
+  EXPECT_TRUE(window_->close());
+  SetDialogs(&dialogs_);
+  EXPECT_TRUE(waitEndedByTheAnswer);
+  EXPECT_TRUE(IsQuitting());
 }
 
 TEST_F(MainWindowTest, ClearButtonEmptiesTheLog) {
