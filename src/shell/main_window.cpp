@@ -20,6 +20,7 @@
 
 #include "engine/boss_key_window.h"
 #include "engine/settings_window/settings_window.h"
+#include "engine/settings_window/tool_window.h"
 #include "features/inventory/bag/bag_warehouse_panel.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -246,7 +247,7 @@ void MainWindow::OnAboutAction() { OpenAboutWindow(this); }
 
 bool MainWindow::LoggedIn() {
   if (G().session.player.playerId != 0) return true;
-  CurrentDialogs().Message(this, "提示", "游戏未正常登陆", DialogIcon::Warning);
+  CurrentDialogs().Message(this, "提示", kNotLoggedInMessage, DialogIcon::Warning);
   return false;
 }
 
