@@ -205,6 +205,9 @@ class SessionWatch {
  public:
   SessionWatch() : generation_(G().sessionGeneration) {}
   bool Replaced() const { return G().sessionGeneration != generation_; }
+  // Replaced, or the user has chosen to end the program: for a step that
+  // writes after its wait (see StillActsFor).
+  bool Ended() const { return !StillActsFor(generation_); }
 
  private:
   uint64_t generation_;

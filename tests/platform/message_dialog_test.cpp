@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 #include "platform/pump.h"
+#include "support/message_box_answer.h"
 
 namespace yz {
 namespace {
@@ -56,14 +56,7 @@ TEST(MessageDialogTest, TheBoxIsWideEnoughForItsCaption) {
 // takes effect as it is clicked, and so ends the wait at once.
 TEST(MessageDialogTest, OkTakesEffectAsItIsClickedThoughAWaitRunsInsideTheBox) {
   bool waitEndedByTheAnswer = false;
-  QTimer::singleShot(0, [&waitEndedByTheAnswer] {
-    QTimer::singleShot(20, [] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        box->button(QMessageBox::Ok)->click();
-      }
-    });
-    waitEndedByTheAnswer = !WaitPumping(5000);
-  });
+  test::ClickOkFromAWaitInsideTheNextBox(waitEndedByTheAnswer);
   int okRuns = 0;
   EXPECT_TRUE(
       MessageBoxDialogs().ConfirmAtOnce(nullptr, "退出", "您要退出关闭软件么？", DialogIcon::Question, [&okRuns] {

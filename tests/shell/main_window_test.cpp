@@ -3,21 +3,20 @@
 #include "shell/main_window.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolBar>
 
 #include "platform/message_dialog.h"
 #include "platform/pump.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
+#include "support/message_box_answer.h"
 
 namespace yz {
 namespace {
 
+using test::ClickOkFromAWaitInsideTheNextBox;
 using test::ScriptedDialogs;
 using test::ShellTest;
 
@@ -154,14 +153,7 @@ TEST_F(MainWindowTest, OkOnTheCloseQuestionEndsTheWaitsInsideItAtOnce) {
   window_->show();
   SetDialogs(&MessageBoxDialogs());
   bool waitEndedByTheAnswer = false;
-  QTimer::singleShot(0, [&waitEndedByTheAnswer] {
-    QTimer::singleShot(20, [] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        box->button(QMessageBox::Ok)->click();
-      }
-    });
-    waitEndedByTheAnswer = !WaitPumping(5000);
-  });
+  ClickOkFromAWaitInsideTheNextBox(waitEndedByTheAnswer);
   EXPECT_TRUE(window_->close());
   SetDialogs(&dialogs_);
   EXPECT_TRUE(waitEndedByTheAnswer);

@@ -5,7 +5,6 @@
 
 #include "features/events/campwar/camp_war.h"
 #include "features/events/campwar/camp_war_internal.h"
-#include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/player/reply_reading.h"
@@ -166,7 +165,7 @@ void OnHeroesWarNotifyReport(SessionContext& session, const Json& body) {
     AppendLog(session, "[阵营][" + text(2) + "]战胜你;声望+" + number(9) + ",铜钱+" + number(10));
     war.joined = 0;
     camp_war::AskCooldown(session);
-    if (watch.Replaced() || IsQuitting()) return;
+    if (watch.Ended()) return;
   }
   camp_war::CapCountdown(session);
   RequestHeroesWarFinishWar(session);

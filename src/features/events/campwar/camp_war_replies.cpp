@@ -6,7 +6,6 @@
 
 #include "features/events/campwar/camp_war.h"
 #include "features/events/campwar/camp_war_internal.h"
-#include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/player/reply_reading.h"
@@ -113,14 +112,14 @@ void OnHeroesWarGetWarResult(SessionContext& session, const Json& body) {
   // session over meanwhile, or the user end the program.
   const SessionWatch watch;
   RequestHeroesWarFinishWar(session);
-  if (watch.Replaced() || IsQuitting()) return;
+  if (watch.Ended()) return;
   if (ReplyNumberIs(winner, session.player.playerId)) {
     war.joined = 1;
     AppendLog(session, "[阵营]战胜了");
   } else {
     AppendLog(session, "[阵营]战败了");
     camp_war::AskCooldown(session);
-    if (watch.Replaced() || IsQuitting()) return;
+    if (watch.Ended()) return;
   }
   camp_war::CapCountdown(session);
 }
