@@ -165,8 +165,6 @@ void LoadAccountSettings(SessionContext& session) {
   RegisterBossKey(settings.hotkeyIndex);
 }
 
-bool AccountSettingsLoaded(const SessionContext& session) { return !session.settings.iniPath.empty(); }
-
 bool SaveAccountSettings(SessionContext& session) {
   AutoPlaySettings& settings = session.settings;
   // Updating the loaded file in place keeps the boss-key window's sections

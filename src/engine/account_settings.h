@@ -17,11 +17,6 @@ std::string AccountSettingsPath(const std::string& serverId, const std::string& 
 // anything the file lacks) and registers the boss key it names.
 void LoadAccountSettings(SessionContext& session);
 
-// Whether the login has read the account's file into session.settings: it
-// sets the path as it reads the file, with nothing in between, so a session
-// whose player is in but whose set-up has not come that far has no path.
-bool AccountSettingsLoaded(const SessionContext& session);
-
 // Writes every stored field to settings.iniPath, keeping the file's other
 // sections and keys. False (and a log line) when the file could not be
 // written; the old file is then left as it was.

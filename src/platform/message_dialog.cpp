@@ -50,7 +50,7 @@ class QtDialogs final : public Dialogs {
   }
   bool ConfirmAtOnce(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon,
                      const std::function<void()>& onOk) override {
-    return Show(parent, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel, [&onOk](int answer) {
+    return Show(parent, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel, [onOk](int answer) {
              if (answer == QMessageBox::Ok && onOk) onOk();
            }) == QMessageBox::Ok;
   }

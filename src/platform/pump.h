@@ -45,6 +45,13 @@ void RunEventPassHook();
 uint64_t EventPassCount();
 
 bool IsQuitting();
+
+// The one question work asks after each wait before it writes anything (a
+// log line, a file, a request, a record): has what it acts for ended? True
+// once that is gone (a newer login took the session, its window closed) or
+// the user chose to end the program. A wait that takes the question names
+// its parameter `ended`.
+using StepEnded = std::function<bool()>;
 // Marks the program as quitting and ends every running wait.
 void BeginQuit();
 // Tests only: clears the quitting mark.

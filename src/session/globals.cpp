@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/ini.h"
+#include "platform/pump.h"
 #include "session/log.h"
 
 namespace yz {
@@ -51,5 +52,9 @@ void ClearSessionLists(SessionContext& session) {
   session.partners.clear();
   session.farmRoles.clear();
 }
+
+SessionWatch::SessionWatch() : generation_(G().sessionGeneration) {}
+
+bool SessionWatch::Ended() const { return G().sessionGeneration != generation_ || IsQuitting(); }
 
 }  // namespace yz

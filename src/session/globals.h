@@ -13,7 +13,6 @@
 
 #include "platform/download_task.h"
 #include "platform/json.h"
-#include "platform/pump.h"
 #include "session/records/autoplay_settings.h"
 #include "session/records/countdowns.h"
 #include "session/records/feature_records.h"
@@ -192,22 +191,19 @@ inline Globals& G() {
 }
 inline SessionContext& CurrentSession() { return G().session; }
 
-// Whether a step that waited may still act for the session of generation:
-// no login has replaced that session, and the user has not chosen to end the
-// program. Once either happened, the step writes nothing more (no log line,
-// file, request or record) and returns.
-inline bool StillActsFor(uint64_t generation) { return G().sessionGeneration == generation && !IsQuitting(); }
-
-// Tells a long routine whether a login replaced the session since the watch
-// was made: the routine's session reference then names another account's
-// session, and the routine must stop.
+// The one answer to "may this step still act?" for work done for a session:
+// made when the work begins, the watch has ended once a login replaced that
+// session or the user chose to end the program. After every wait, a step
+// whose watch has ended writes nothing more (no log line, file, request or
+// record) and returns; where a wait takes the question as a parameter, it
+// is a StepEnded made from the watch.
 class SessionWatch {
  public:
-  SessionWatch() : generation_(G().sessionGeneration) {}
-  bool Replaced() const { return G().sessionGeneration != generation_; }
-  // Replaced, or the user has chosen to end the program: for a step that
-  // writes after its wait (see StillActsFor).
-  bool Ended() const { return !StillActsFor(generation_); }
+  SessionWatch();
+  // A watch over the session of an earlier generation.
+  explicit SessionWatch(uint64_t generation) : generation_(generation) {}
+  bool Ended() const;
+  uint64_t Generation() const { return generation_; }
 
  private:
   uint64_t generation_;

@@ -119,7 +119,9 @@ void UpdaterWindow::OnUpdaterWindowCreated() {
     CloseWindow();
     return;
   }
-  if (!self || !Wanted()) return;
+  // The check returns at once when the user quits, and the window, not
+  // shown yet, cannot be closed meanwhile: nothing more to ask here.
+  if (!self) return;
   show();
   setWindowTitle(Text("[" + title + "]在线升级"));
   if (!LoadSigningKey()) {
@@ -132,10 +134,11 @@ void UpdaterWindow::OnUpdaterWindowCreated() {
     const bool agreed = CurrentDialogs().Confirm(
         this, "提示", "发现新版本，是否要更新？\r\n\r\n" + G().update.changeLog, DialogIcon::Information);
     if (!self) return;
-    if (!agreed || !Wanted()) {
+    if (!agreed) {
       CloseWindow();
       return;
     }
+    if (CloseIfEnded()) return;
   }
   setWindowTitle(Text("[" + title + "]正在升级"));
   button_->setText(QStringLiteral("取消"));
@@ -182,19 +185,16 @@ void UpdaterWindow::RunDownloadThread() {
 
 void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& outcome) {
   if (worker_.joinable()) worker_.join();
-  if (outcome.cancelled || !Wanted()) {
+  if (outcome.cancelled) {
     CloseWindow();
     return;
   }
+  if (CloseIfEnded()) return;
   QPointer<UpdaterWindow> self(this);
   ShowFileEnded();
   status_->setText(QStringLiteral("下载完毕!"));
   CurrentDialogs().Message(this, "提示", "下载完毕!", DialogIcon::Information);
-  if (!self) return;
-  if (!Wanted()) {
-    CloseWindow();
-    return;
-  }
+  if (!self || CloseIfEnded()) return;
   timer_->stop();
   status_->setText(QStringLiteral("更新完毕"));
   button_->setText(QStringLiteral("完成"));
@@ -203,8 +203,8 @@ void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& outcome) {
     const std::string ownPath = QCoreApplication::applicationFilePath().toStdString();
     // The signature's fetch waits: closing the window or quitting meanwhile
     // forbids the hand-over as closing it during the download does.
-    const auto wanted = [self] { return self && self->Wanted(); };
-    if (HandOverToNewProgram(RunDirectory(), outcome.newExecutableName, outcome.programEntry, ownPath, wanted)) {
+    const StepEnded ended = [self] { return !self || self->Ended(); };
+    if (HandOverToNewProgram(RunDirectory(), outcome.newExecutableName, outcome.programEntry, ownPath, ended)) {
       EndProgram(0);
     }
   }
@@ -244,7 +244,13 @@ void UpdaterWindow::OnChangeLogButtonClicked() {
 
 void UpdaterWindow::OnUpdaterCancelButtonClicked() { CloseWindow(); }
 
-bool UpdaterWindow::Wanted() const { return !closed_ && !IsQuitting(); }
+bool UpdaterWindow::Ended() const { return closed_ || IsQuitting(); }
+
+bool UpdaterWindow::CloseIfEnded() {
+  if (!Ended()) return false;
+  CloseWindow();
+  return true;
+}
 
 void UpdaterWindow::CloseWindow() {
   closed_ = true;

@@ -58,9 +58,12 @@ class UpdaterWindow : public QDialog {
   // DownloadUpdates' end, on the GUI thread once the worker is done.
   void OnDownloadsDone(const DownloadOutcome& outcome);
   void CloseWindow();
-  // Whether the update may go on after a wait: the user has neither closed
-  // the window nor quit the program.
-  bool Wanted() const;
+  // Whether the update has ended after a wait: the user closed the window
+  // or quit the program.
+  bool Ended() const;
+  // Closes the window when the update has ended; true then, and the caller
+  // stops.
+  bool CloseIfEnded();
   void StopDownload();
   // The file being downloaded has ended: the bar is full when it came whole.
   void ShowFileEnded();

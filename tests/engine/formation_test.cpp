@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pump.h"
 #include "session/connection_game_fixture.h"
 
 namespace yz::test {

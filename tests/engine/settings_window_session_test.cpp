@@ -196,7 +196,7 @@ TEST_F(WindowsDuringTheLogin, NeitherWindowOpensUntilTheLoginHasReadTheAccountsS
   bool opened = false;
   VirtualTimer watch(pump, 1, [&] {
     const SessionContext& session = CurrentSession();
-    if (tried || session.player.playerId == 0 || AccountSettingsLoaded(session)) return;
+    if (tried || session.player.playerId == 0 || AccountSettingsLoaded(session.settings)) return;
     tried = true;
     ShowSettingsWindow(nullptr);
     ShowBossKeyWindow(nullptr);

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "connection_test_fixture.h"
+#include "platform/pump.h"
 #include "session/connection/receiving.h"
 
 namespace yz::test {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connection_test_fixture.h"
+#include "platform/pump.h"
 #include "session/connection/game_connection.h"
 #include "session/connection/registration.h"
 #include "session/login/login_sequence.h"

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "connection_game_fixture.h"
+#include "platform/pump.h"
 #include "session/main_surface.h"
 #include "session/requests.h"
 

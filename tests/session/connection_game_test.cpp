@@ -2,6 +2,7 @@
 // connection, against the fake game server in virtual time; the heartbeat.
 
 #include "connection_game_fixture.h"
+#include "platform/pump.h"
 #include "platform/tcp_client.h"
 #include "session/connection/game_client.h"
 #include "session/records/login_parameters.h"

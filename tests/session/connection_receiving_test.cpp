@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "connection_test_fixture.h"
+#include "platform/pump.h"
 #include "session/connection/receiving.h"
 
 namespace yz::test {

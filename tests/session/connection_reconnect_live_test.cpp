@@ -18,6 +18,7 @@
 
 #include "connection_game_fixture.h"
 #include "platform/clock.h"
+#include "platform/pump.h"
 #include "session/login/login_page.h"
 #include "session/login/login_sequence.h"
 #include "session/requests.h"

@@ -13,6 +13,7 @@
 #include "connection_game_fixture.h"
 #include "engine/registration.h"
 #include "platform/files.h"
+#include "platform/pump.h"
 #include "platform/tcp_client.h"
 #include "session/login/login_page.h"
 #include "support/fake_http_server.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "connection_test_fixture.h"
+#include "platform/pump.h"
 #include "session/connection/game_connection.h"
 #include "session/player/player_module.h"
 #include "session/requests.h"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "connection_test_fixture.h"
+#include "platform/pump.h"
 #include "session/codec/byte_stream.h"
 #include "session/connection/request_wait.h"
 #include "session/requests.h"

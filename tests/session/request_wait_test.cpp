@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "connection_test_fixture.h"
+#include "platform/pump.h"
 #include "session/requests.h"
 
 namespace yz::test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop_services.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "shell/shell_fixture.h"

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "platform/pump.h"
 
 namespace yz::test {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/settings_window/editor_requests.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 
 namespace yz {
@@ -39,13 +40,13 @@ void StoreFormationPlan(SessionContext& session, int plan, bool enabled,
   settings.formationPlans.Set(key, entry);
 }
 
-bool BuildDefaultFormationPlan(SessionContext& session, const std::function<bool()>& goOn) {
+bool BuildDefaultFormationPlan(SessionContext& session, const StepEnded& ended) {
   if (FormationPlanUsable(FormationPlan(session.settings.formationPlans, kDefaultFormationPlan))) return true;
   if (!session.runState.liveFormation.Has(kLiveFormationInForce)) {
     TheEditorRequests().superDeployList(session);
     // A login during the wait may have brought another account: its plans
     // are not this window's to fill.
-    if (!goOn()) return false;
+    if (ended()) return false;
   }
   // Read again after the wait: the reply replaces the formation.
   const Json live = session.runState.liveFormation;

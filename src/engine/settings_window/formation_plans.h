@@ -9,6 +9,7 @@
 
 #include "engine/formation.h"
 #include "platform/json.h"
+#include "platform/pump.h"
 
 namespace yz {
 
@@ -33,6 +34,6 @@ void StoreFormationPlan(SessionContext& session, int plan, bool enabled,
 // it; after that wait it goes on only when goOn() holds, and is false
 // otherwise. Without any role standing in that formation nothing is built:
 // a plan of nothing but zeros would take every role down before each fight.
-bool BuildDefaultFormationPlan(SessionContext& session, const std::function<bool()>& goOn);
+bool BuildDefaultFormationPlan(SessionContext& session, const StepEnded& ended);
 
 }  // namespace yz

@@ -176,7 +176,7 @@ bool SettingsWindow::OnSettingsWindowCreated() {
   setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::fromStdString(playerName));
 
   FillMissionTownBoxes(controls_);
-  if (!FillExpTreePartnerBoxes(this, controls_) || !StillOpening(self)) return false;
+  if (!FillExpTreePartnerBoxes(this, controls_) || OpeningEnded(self)) return false;
   FillFormationRoleBoxes(controls_);
   FillMaterialSetBox(controls_);
 
@@ -186,23 +186,23 @@ bool SettingsWindow::OnSettingsWindowCreated() {
   if (!LoadMissionBoxes(this, controls_)) return false;
   OnMerchantGroupListCheckStateChanged(controls_);
   // Last, so a plan "1" built here does not tick the list's first item.
-  if (!BuildDefaultFormationPlan(G().session, [this, &self] { return StillOpening(self); })) return false;
+  if (!BuildDefaultFormationPlan(G().session, [this, &self] { return OpeningEnded(self); })) return false;
   filling_ = false;
   ready_ = true;
   return true;
 }
 
-bool SettingsWindow::StillOpening(const QPointer<SettingsWindow>& self) {
-  if (!self) return false;
+bool SettingsWindow::OpeningEnded(const QPointer<SettingsWindow>& self) {
+  if (!self) return true;
   // The program ends: nothing more to show.
   if (IsQuitting()) {
     close();
-    return false;
+    return true;
   }
   // A new login took over while the lists waited: what is left of the
   // opening would read, ask for and build the new account's settings in a
   // window that names the old one.
-  return SessionStillOurs(this, generation_);
+  return !SessionStillOurs(this, generation_);
 }
 
 void SettingsWindow::RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&)) {

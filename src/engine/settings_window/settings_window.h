@@ -67,10 +67,10 @@ class SettingsWindow final : public QWidget {
 
  private:
   void ConnectEditors();
-  // After a wait while the window opens: true while the window is there,
+  // After a wait while the window opens: false while the window is there,
   // the program goes on and the session is the one the window was opened
   // for; otherwise the window closes and the opening stops.
-  bool StillOpening(const QPointer<SettingsWindow>& self);
+  bool OpeningEnded(const QPointer<SettingsWindow>& self);
   // Runs an editor that may wait with the window disabled, so nothing is
   // stored from half-filled boxes meanwhile. It runs once the signal that
   // asked for it has returned.

@@ -24,7 +24,7 @@ void RaiseToolWindow(QWidget* window) {
 }
 
 bool AccountSettingsReady(QWidget* owner) {
-  if (AccountSettingsLoaded(G().session)) return true;
+  if (AccountSettingsLoaded(G().session.settings)) return true;
   CurrentDialogs().Message(owner, "提示", kNotLoggedInMessage, DialogIcon::Warning);
   return false;
 }

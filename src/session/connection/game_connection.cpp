@@ -107,7 +107,7 @@ int ConnectGameServer(SessionContext& session) {
     // A login that replaced the session while the connect waited closed
     // this client: nothing failed that the new session should hear of. Nor
     // is a connect that the program's end cut short a failure.
-    if (StillActsFor(generation)) AppendLog(session, kLogConnectPortFailed);
+    if (!SessionWatch(generation).Ended()) AppendLog(session, kLogConnectPortFailed);
     return 0;
   }
   return 1;

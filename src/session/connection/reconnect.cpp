@@ -58,7 +58,7 @@ enum class ReconnectEnd {
   Dropped,       // connected, and the connection is gone again at the end
   NotLoggedIn,   // connected and still open, but the login did not pass
   LoggedIn,
-  Replaced,  // a new login replaced the session meanwhile, or the program is ending
+  Ended,  // its session ended meanwhile: a new login replaced it, or the user quit
 };
 
 ReconnectEnd ReconnectOnce(SessionContext& session);
@@ -191,7 +191,7 @@ void RetryWhileOffLine(SessionContext& session) {
 
 ReconnectRules ReconnectRulesOf(const SessionContext& session) {
   const AutoPlaySettings& settings = session.settings;
-  if (settings.iniPath.empty()) return kDefaultRules;
+  if (!AccountSettingsLoaded(settings)) return kDefaultRules;
   return {settings.autoReconnect, settings.reconnectLimit, settings.reconnectPauseMinutes};
 }
 
@@ -255,11 +255,11 @@ ReconnectEnd ReconnectOnce(SessionContext& session) {
   // A login from the browser window replaced the session meanwhile: the new
   // one has its own connection, and nothing here is reported for it. Nor is
   // anything reported once the user chose to end the program.
-  if (!StillActsFor(generation)) return ReconnectEnd::Replaced;
+  if (SessionWatch(generation).Ended()) return ReconnectEnd::Ended;
   if (connected == 0) return FinishReconnect(session, generation, false, 0);
   AppendLog(session, kLogReconnectOk);
   const int loggedIn = LoginGame(session);
-  if (!StillActsFor(generation)) return ReconnectEnd::Replaced;
+  if (SessionWatch(generation).Ended()) return ReconnectEnd::Ended;
   return FinishReconnect(session, generation, true, loggedIn);
 }
 

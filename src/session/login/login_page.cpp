@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/pump.h"
 #include "session/connection/game_connection.h"
 #include "session/globals.h"
 #include "session/log.h"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/pump.h"
 #include "platform/tcp_client.h"
 #include "session/connection/game_connection.h"
 #include "session/connection/session_hooks.h"
@@ -28,7 +29,7 @@ constexpr int kServerIdPane = 3;
 // while an earlier one waits (for its server, or in the rounds of a
 // reconnect whose connections keep dropping) takes the session over, and the
 // earlier one gives up when its wait ends. Until the session is replaced
-// the count tells which login is the newest; after that, the generation.
+// the count tells which login is the newest; after that, the session watch.
 uint64_t g_pageLogins = 0;
 
 // One step of the set-up after login: one of our own builders, or a step
@@ -84,8 +85,8 @@ void ShowLoginOwner(const SessionContext& parsed, const LoginPageHandle& window)
 // Puts a blank session in place after a failed step. A newer login that
 // owns the session meanwhile hears nothing of this one, nor does a program
 // that is ending.
-void FallBack(const SessionContext& blank, uint64_t generation, const char* logText) {
-  if (!StillActsFor(generation)) return;
+void FallBack(const SessionContext& blank, const SessionWatch& watch, const char* logText) {
+  if (watch.Ended()) return;
   ReplaceSessionContext(blank);
   AppendLog(CurrentSession(), logText);
 }
@@ -116,18 +117,16 @@ void PostLoginSetup(SessionContext& session) {
   RunPostLoginRequest("LoadAccountSettings", session);
   AppendLog(session, kLogSettingsRead);
   AppendLog(session, kLogReadingData);
-  const uint64_t generation = G().sessionGeneration;
   // A drop inside a step has had its reconnect policy run by the time the
   // step returns; when that did not bring the connection back, the rest
   // would only be sent into a closed connection.
-  const auto goOn = [&session, generation] {
-    return G().sessionGeneration == generation && GameSessionOnline(session);
-  };
+  const SessionWatch watch;
+  const auto stop = [&session, &watch] { return watch.Ended() || !GameSessionOnline(session); };
   for (const SetupStep& step : kFirstRequests) {
-    if (!goOn()) return;
+    if (stop()) return;
     RunStep(step, session);
   }
-  if (!goOn()) return;
+  if (stop()) return;
   session.countdowns[warCooldown] = 0;
   RunPlayerPacketHook(session);
   RunPostLoginRequest("FillBagList", session);
@@ -137,7 +136,7 @@ void PostLoginSetup(SessionContext& session) {
 void LoginFromPage(SessionContext& parsedSession) {
   const uint64_t login = ++g_pageLogins;
   // After every wait until this login installs its session.
-  const auto newest = [login] { return login == g_pageLogins && !IsQuitting(); };
+  const StepEnded ended = [login] { return login != g_pageLogins || IsQuitting(); };
   // From here on the session in place starts no reconnect: this login
   // replaces it once it has its protocol description. (What already runs
   // for it waits below this login and finds the session replaced.)
@@ -151,37 +150,37 @@ void LoginFromPage(SessionContext& parsedSession) {
   // The download waits: a newer login may come from the page meanwhile and
   // set up its own session and description. This one then ends without a
   // word, its download included.
-  const Json description = FindProtocolDescription(parsedSession, parsedSession.connection.loginParams.curVer, newest);
-  if (!newest()) return;
+  const Json description = FindProtocolDescription(parsedSession, parsedSession.connection.loginParams.curVer, ended);
+  if (ended()) return;
   if (!description.IsEmpty()) InstallProtocolDescription(description, true);
   ReplaceSessionContext(parsedSession);
-  const uint64_t generation = G().sessionGeneration;
+  const SessionWatch watch;
   SessionContext& session = CurrentSession();
   ClearSessionLists(session);
 
   if (ConnectGameServer(session) == 0) {
-    FallBack(blank, generation, kLogConnectServerFailed);
+    FallBack(blank, watch, kLogConnectServerFailed);
     return;
   }
   AppendLog(session, kLogConnectServerOk);
   const LoginOutcome outcome = LoginGameOutcome(session);
-  if (G().sessionGeneration != generation) return;
+  if (watch.Ended()) return;
   // The server may drop the connection while it lets the player in, or
   // before it answers: that drop goes through the reconnect policy as any
   // other does. A refusal is final.
   if (outcome != LoginOutcome::Refused && !GameClientConnected(session)) {
     HandleDisconnect(session);
-    if (G().sessionGeneration != generation) return;
+    if (watch.Ended()) return;
   }
   if (!GameSessionOnline(session)) {
-    FallBack(blank, generation, kLogLoginFailed);
+    FallBack(blank, watch, kLogLoginFailed);
     return;
   }
   PostLoginSetup(session);
   // A newer login owns the session and the window now.
-  if (!StillActsFor(generation)) return;
+  if (watch.Ended()) return;
   if (!GameSessionOnline(session)) {
-    FallBack(blank, generation, kLogLoginFailed);
+    FallBack(blank, watch, kLogLoginFailed);
     return;
   }
   AppendLog(session, kLogDataRead);

@@ -1,6 +1,7 @@
 #include "session/protocol/protocol.h"
 
 #include "platform/files.h"
+#include "platform/pump.h"
 #include "session/codec/packet_codec.h"
 #include "session/globals.h"
 #include "session/http.h"
@@ -72,8 +73,7 @@ void FetchProtocolDescription(SessionContext& session, std::string_view curVer) 
   }
 }
 
-Json FindProtocolDescription(SessionContext& session, std::string_view curVer,
-                             const std::function<bool()>& stillWanted) {
+Json FindProtocolDescription(SessionContext& session, std::string_view curVer, const StepEnded& ended) {
   if (curVer.empty()) {
     AppendLog(session, kLogUnknownVersion);
     return {};
@@ -98,7 +98,7 @@ Json FindProtocolDescription(SessionContext& session, std::string_view curVer,
   const std::string& base = G().gameDatabase.gameDataBaseUrl;
   std::string bytes;
   if (!base.empty()) bytes = HttpRequest(base + "protocols/" + std::string(curVer) + ".txt", "GET", "", 90);
-  if (stillWanted && !stillWanted()) return {};
+  if (ended && ended()) return {};
   if (bytes.size() < kMinimumDownloadBytes) {
     AppendLog(session, kLogDownloadFailed);
     return {};

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/json.h"
+#include "platform/pump.h"
 
 namespace yz {
 
@@ -35,12 +36,11 @@ void FetchProtocolDescription(SessionContext& session, std::string_view curVer);
 // The same in two steps, for a caller that must look again after the
 // download's wait: the description to install, empty when there is none to
 // install (the version is current already, or every source failed).
-// stillWanted is asked when the download's wait ends: a caller that no
+// ended is asked when the download's wait ends: a caller that no
 // longer wants the description (a newer login took over, the program is
 // ending) gets none, and the download ends without a line and leaves the
 // cache file as it was.
-Json FindProtocolDescription(SessionContext& session, std::string_view curVer,
-                             const std::function<bool()>& stillWanted = {});
+Json FindProtocolDescription(SessionContext& session, std::string_view curVer, const StepEnded& ended = {});
 
 // The cache file of a server id: RunPath("Setting/PTL_" + sanitised id).
 std::string ProtocolCachePath(std::string_view serverId);

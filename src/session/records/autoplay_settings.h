@@ -247,4 +247,10 @@ struct AutoPlaySettings {
   Json formationPlans;                                 // 102: plans keyed "1".."13"
 };
 
+// Whether the login has read the account's file into these settings: it
+// sets the path as it reads the file, with nothing in between, so a session
+// whose player is in but whose set-up has not come that far has no path,
+// and its settings are still the file's defaults.
+inline bool AccountSettingsLoaded(const AutoPlaySettings& settings) { return !settings.iniPath.empty(); }
+
 }  // namespace yz

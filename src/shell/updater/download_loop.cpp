@@ -70,13 +70,13 @@ std::optional<std::string> ConfiguredPublicKey() {
 }
 
 // "<url>.sig" into memory: a 200 answer of exactly 64 bytes, else nothing.
-// The fetch also ends as soon as the caller no longer wants it.
-std::optional<std::string> FetchSignature(const std::string& url, const std::function<bool()>& wanted) {
+// The fetch also ends as soon as the caller's step has ended.
+std::optional<std::string> FetchSignature(const std::string& url, const StepEnded& ended) {
   HttpCall call = SignatureFileCall(url, G().downloadTask.options().signatureTimeoutMs);
   call.userAgent = G().userAgent;
   std::shared_ptr<HttpTransfer> transfer = StartHttpTransfer(std::move(call));
   const auto done = [&] { return transfer->done.load(std::memory_order_acquire); };
-  WaitPumpingUntil([&] { return done() || !wanted(); }, transfer->call.timeoutMs, CurrentTiming().httpPollMs);
+  WaitPumpingUntil([&] { return done() || ended(); }, transfer->call.timeoutMs, CurrentTiming().httpPollMs);
   if (!done()) {
     transfer->cancel.store(true);
     return std::nullopt;
@@ -217,7 +217,7 @@ std::string UpdaterSpeedText(int32_t bytesPerSecond) {
 }
 
 bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
-                          const std::string& ownProgramPath, const std::function<bool()>& wanted) {
+                          const std::string& ownProgramPath, const StepEnded& ended) {
   const std::string path = runDirectory + "/" + fileName;
   // One descriptor from here to the start: its bytes are checked and then
   // run, whatever is put at the path in between.
@@ -236,8 +236,8 @@ bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fi
   }
   const std::optional<std::string> key = ConfiguredPublicKey();
   if (!key) return Reject(path, "新程序文件未经签名校验，已删除");
-  const std::optional<std::string> signature = FetchSignature(entry.url, wanted);
-  if (!wanted()) return false;
+  const std::optional<std::string> signature = FetchSignature(entry.url, ended);
+  if (ended()) return false;
   if (!signature || !VerifyEd25519Signature(*data, *signature, *key)) {
     return Reject(path, "新程序文件签名校验失败，已删除");
   }

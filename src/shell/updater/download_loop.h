@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/download_task.h"
+#include "platform/pump.h"
 #include "session/records/update_records.h"
 
 namespace yz {
@@ -77,10 +78,10 @@ std::string UpdaterSpeedText(int32_t bytesPerSecond);
 // that descriptor (its listed size, then its signature "<url>.sig" against
 // the configured public key) and starts what the descriptor holds with
 // "copy" and the running program's path. True when it started; a file that
-// fails a check is deleted. wanted is asked during and after the signature's
-// fetch: once it says no (the user closed the window or quit), the hand-over
+// fails a check is deleted. ended is asked during and after the signature's
+// fetch: once it says yes (the user closed the window or quit), the hand-over
 // ends there, without a line, and the file stays.
 bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
-                          const std::string& ownProgramPath, const std::function<bool()>& wanted);
+                          const std::string& ownProgramPath, const StepEnded& ended);
 
 }  // namespace yz

@@ -267,15 +267,14 @@ std::string BuildServerEnvelope(std::string_view action, const PairList& pairs) 
   return Base64EncodeWithAlphabet(SerializePhpArray(outer), app.envelopeAlphabet, true);
 }
 
-std::optional<std::string> PostToUpdateServers(std::string_view envelope) {
+std::string PostToUpdateServers(std::string_view envelope) {
   const std::string body = "content=" + std::string(envelope);
   // A copy: the record may be replaced while a post waits.
   const auto urls = G().appInfo.serverUrls;
   for (std::size_t i = 0; i < urls.size(); ++i) {
     if (urls[i].empty()) continue;
     std::string reply = Utf8BytesToAnsi(HttpRequest(urls[i], "POST", body, EndpointTimeoutSeconds(i)));
-    if (IsQuitting()) return std::nullopt;
-    if (!reply.empty()) return reply;
+    if (IsQuitting() || !reply.empty()) return reply;
   }
   return std::string();
 }

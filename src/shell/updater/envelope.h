@@ -53,9 +53,10 @@ std::string Base64DecodeStandard(std::string_view text);
 std::string Utf8BytesToAnsi(std::string_view bytes);
 
 // Posts "content=" + envelope to each configured endpoint in turn (empty ones
-// skipped) and returns the first non-empty reply text, else "". Nothing once
-// the program began to quit during a post: no further endpoint is asked.
-std::optional<std::string> PostToUpdateServers(std::string_view envelope);
+// skipped) and returns the first non-empty reply text, else "". Once the
+// program began to quit during a post no further endpoint is asked: the
+// caller asks IsQuitting before it reads the text.
+std::string PostToUpdateServers(std::string_view envelope);
 // The current time in milliseconds since 1970 as decimal digits.
 std::string GetTimeMillisText();
 // MD5 as 32 lower-case hex characters.

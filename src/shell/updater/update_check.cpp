@@ -8,6 +8,7 @@
 #include "platform/desktop_services.h"
 #include "platform/dialogs.h"
 #include "platform/json.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/text_helpers.h"
@@ -193,10 +194,9 @@ bool CheckForUpdates() {
       {"r", nonce},
       {"pcname", app.computerName},
   };
-  const std::optional<std::string> posted = PostToUpdateServers(BuildServerEnvelope("opencheck", pairs));
+  const std::string reply = PostToUpdateServers(BuildServerEnvelope("opencheck", pairs));
   // The user quit while the check waited: no box, no line, no download.
-  if (!posted) return false;
-  const std::string& reply = *posted;
+  if (IsQuitting()) return false;
   Dialogs& dialogs = CurrentDialogs();
 
   if (reply.rfind("err:code", 0) == 0) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "features/daily/daily_fixture.h"
+#include "platform/pump.h"
 
 namespace yz::test {
 namespace {

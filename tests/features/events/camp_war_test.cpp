@@ -7,6 +7,7 @@
 
 #include "engine/scheduler.h"
 #include "features/events/events_fixture.h"
+#include "platform/pump.h"
 
 namespace yz::test {
 namespace {

@@ -18,6 +18,7 @@
 #include "features/inventory/merchant/merchant.h"
 #include "features/inventory/roles/roles.h"
 #include "features/inventory/training/training.h"
+#include "platform/pump.h"
 #include "session/connection_game_fixture.h"
 #include "session/status_codes.h"
 #include "shell/registration.h"

@@ -85,7 +85,7 @@ void OnAssistantInfo(SessionContext& session, const Json& body) {
     if (!ReplyNumberIs(body.At(static_cast<std::size_t>(box)), 0)) continue;
     RequestAssistantGetAward(session, box);
     // Another account's session has other boxes.
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
 }
 

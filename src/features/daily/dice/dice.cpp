@@ -54,9 +54,9 @@ void RunLuckyDice(SessionContext& session) {
   }
   const SessionWatch watch;
   RequestRollCakeGetState(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestRollCakeGetCount(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   // The rolls of this pass are the ones counted now; later counts only
   // steer the re-rolls.
   const int32_t rolls = session.counters.diceRollsLeft;
@@ -66,19 +66,19 @@ void RunLuckyDice(SessionContext& session) {
     const int32_t rerollCap = session.counters.diceRerollsLeft;
     session.runState.diceResult = kNoDiceResult;
     RequestRollCakeRoll(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     for (int32_t made = 0; session.runState.diceResult != kNoDiceResult && made < rerollCap;) {
       if (!RerollAgain(session, made)) break;
       session.runState.diceResult = kNoDiceResult;
       RequestRollCakeReroll(session);
-      if (watch.Replaced()) return;
+      if (watch.Ended()) return;
       if (session.runState.diceResult == kNoDiceResult) break;
       RequestRollCakeGetCount(session);
-      if (watch.Replaced()) return;
+      if (watch.Ended()) return;
       ++made;
     }
     RequestRollCakeGetAward(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
 }
 

@@ -83,7 +83,7 @@ class FarmRun {
   }
 
  private:
-  bool Alive() const { return !watch_.Replaced(); }
+  bool Alive() const { return !watch_.Ended(); }
   bool Wait(int ms) const { return WaitPumping(ms) && Alive(); }
 
   // The id of farmland i now; nothing once the list is shorter or the

@@ -36,12 +36,12 @@ void RunFateHunting(SessionContext& session) {
   if (!session.settings.autoFreeFateHunt || session.counters.fateHuntsLeft <= 0) return;
   const SessionWatch watch;
   RequestFateGetFateNpc(session);
-  if (watch.Replaced() || session.counters.fateHuntsLeft <= 0) return;
+  if (watch.Ended() || session.counters.fateHuntsLeft <= 0) return;
   const int32_t npc = session.runState.fateHunt.fateNpcId;
   RequestFateAppointFateNpc(session, npc > 0 ? npc : kFirstFateNpc);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestFateGetTempFate(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   // A reply during a sale's wait may replace the bag: read it by position
   // after every wait and end at its end as it is then.
   const std::size_t count = session.runState.fateHunt.tempFates.size();
@@ -53,7 +53,7 @@ void RunFateHunting(SessionContext& session) {
     // nothing the server could sell.
     if (tempId <= 0 || fates[i].fateId > kHighestFateIdSold) continue;
     RequestFateSaleTempFate(session, tempId);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
 }
 

@@ -62,13 +62,13 @@ void RunPeachPicking(SessionContext& session) {
   }
   const SessionWatch watch;
   RequestGetPeachPeachInfo(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestGetPeachPlayerInfo(session);
-  if (watch.Replaced() || !PeachesBeyondReserve(session)) return;
+  if (watch.Ended() || !PeachesBeyondReserve(session)) return;
   RequestPlayerGetPlayerWarCdTime(session, kPeachCooldownKind);
-  if (watch.Replaced() || session.countdowns[peachCooldown] != 0) return;
+  if (watch.Ended() || session.countdowns[peachCooldown] != 0) return;
   SwitchFormation(session, kPeachFormationPlan);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestGetPeachGetPeach(session);
 }
 

@@ -56,7 +56,7 @@ void RunPetFeeding(SessionContext& session) {
   // Coins and feeds are read afresh before every pass: pushes and replies
   // during the waits change them.
   for (int pass = 0; pass < kMostPassesPerTick; ++pass) {
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     if (session.player.coins <= kFeedingCoinFloor || session.counters.petFeedsLeft <= 0) return;
     PetState& pet = session.petState;
     const std::optional<int32_t> needed = ExperienceNeeded(pet.petLevel, pet.petStage);

@@ -45,7 +45,7 @@ std::optional<ArenaOpponent> PickOpponent(SessionContext& session, const Session
   const int32_t mode = settings.arenaMode;
   if (mode != ByLevel && mode != ByPosition && session.player.rank < settings.arenaRankLimit) return std::nullopt;
   RequestSuperSportOpenSuperSport(session);
-  if (watch.Replaced() || !ChallengeAvailable(session)) return std::nullopt;
+  if (watch.Ended() || !ChallengeAvailable(session)) return std::nullopt;
   std::vector<ArenaOpponent>& opponents = session.arenaOpponents;
   const int32_t failLimit = settings.arenaFailLimit;
   if (mode == ByLevel) {
@@ -92,7 +92,7 @@ void RunArena(SessionContext& session) {
   const std::optional<ArenaOpponent> opponent = PickOpponent(session, watch);
   if (!opponent) return;
   SwitchFormation(session, kFormationPlan);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   AppendLog(session, "[竞技]与[" + opponent->name + "]竞技");
   RequestSuperSportStartChallenge(session, opponent->rank);
 }

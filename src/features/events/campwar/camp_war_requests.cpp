@@ -66,7 +66,7 @@ int RequestHeroesWarFinishWar(SessionContext& session) {
   // A send that failed found the connection closed, so no awaited reply can
   // have cleared the counter in the pause that followed. A login inside that
   // pause put a session in place whose counter is its own.
-  if (!watch.Replaced()) session.connection.replyWait = wait;
+  if (!watch.Ended()) session.connection.replyWait = wait;
   return SentFlag(outcome);
 }
 

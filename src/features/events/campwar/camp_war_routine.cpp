@@ -36,9 +36,9 @@ bool BuyBuff(SessionContext& session, const BuffLoop& loop, const SessionWatch& 
   for (int round = 0; round < loop.rounds; ++round) {
     if (session.player.*loop.resource <= loop.above || session.runState.campWarState.buffLevel >= kBuffWanted) break;
     WaitPumping(kBuyStepMs);
-    if (watch.Replaced()) return false;
+    if (watch.Ended()) return false;
     RequestHeroesWarBuyBuff(session, loop.kind);
-    if (watch.Replaced()) return false;
+    if (watch.Ended()) return false;
   }
   return true;
 }
@@ -46,7 +46,7 @@ bool BuyBuff(SessionContext& session, const BuffLoop& loop, const SessionWatch& 
 Step EnterScene(SessionContext& session, const SessionWatch& watch) {
   session.runState.lastActionOk = 0;
   RequestHeroesWarOpenHeroesWar(session);
-  if (watch.Replaced()) return Step::Stop;
+  if (watch.Ended()) return Step::Stop;
   if (session.runState.campWarState.inScene != 0) return Step::GoOn;
   AppendLog(session, "[阵营]进入场景失败");
   return Step::Stop;
@@ -62,14 +62,14 @@ Step Prepare(SessionContext& session, const SessionWatch& watch) {
     war.formationDone = 1;
     AppendLog(session, "[阵营]检查是否需要换阵");
     SwitchFormation(session, kCampWarFormationPlan);
-    if (watch.Replaced()) return Step::Stop;
+    if (watch.Ended()) return Step::Stop;
     AppendLog(session, "[阵营]检查换阵完毕");
   }
   const AutoPlaySettings& settings = session.settings;
   if ((settings.campWarInsightInspire || settings.campWarIngotInspire) && war.buffLevel < kBuffWanted) {
     AppendLog(session, "[阵营]查看群英战士气");
     RequestHeroesWarGetBuff(session);
-    if (watch.Replaced()) return Step::Stop;
+    if (watch.Ended()) return Step::Stop;
     if (settings.campWarInsightInspire && !BuyBuff(session, kSkillBuff, watch)) return Step::Stop;
     if (settings.campWarIngotInspire && !BuyBuff(session, kIngotBuff, watch)) return Step::Stop;
   }
@@ -85,7 +85,7 @@ void RunCampWar(SessionContext& session) {
   CampWarState& war = session.runState.campWarState;
   if (war.joined == 0) {
     camp_war::AskCooldown(session);
-    if (watch.Replaced() || countdown > 0) return;
+    if (watch.Ended() || countdown > 0) return;
     // Keeps a pass called inside this one's waits out.
     countdown = kPassCountdown;
   }
@@ -104,7 +104,7 @@ void RunCampWar(SessionContext& session) {
   }
   if (war.battlesSinceResult > 0) {
     RequestHeroesWarGetWarResult(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
   if (war.battlesSinceResult > kUnansweredJoins) {
     AppendLog(session, "[阵营]超时，重新进入场景");
@@ -112,9 +112,9 @@ void RunCampWar(SessionContext& session) {
   }
   AppendLog(session, "[阵营]查看列表并加入战斗");
   RequestHeroesWarGetHeroesPlayer(session, 3);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestHeroesWarGetHeroesPlayer(session, 4);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestHeroesWarJoinHeroesWar(session);
 }
 

@@ -111,7 +111,7 @@ bool StopEvent(SessionContext& session, const SessionWatch& watch) {
   State(session).canChallenge = 0;
   if (session.runState.eventPhase == kEventPhase) session.runState.eventPhase = 0;
   RequestMultipleMissionGetMultipleMissionStatus(session);
-  if (watch.Replaced()) return false;
+  if (watch.Ended()) return false;
   session.flags.inTimedEvent = 0;
   if (session.countdowns[multiMissionWait] == 0) session.countdowns[multiMissionWait] = kEventLengthSeconds;
   return true;
@@ -200,7 +200,7 @@ void OnMultipleMissionGetPlayerTeamInfo(SessionContext& session, const Json& bod
     if (LocalSeconds() - state.joinTime <= kSlowLeaderSeconds) return;
     const SessionWatch watch;
     RequestMultipleMissionExitMultipleMissionTeam(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     MultiplayerState& after = State(session);
     after.inTeam = 0;
     after.teamId = 0;
@@ -230,9 +230,9 @@ void OnMultipleMissionJoinMultipleMissionTeam(SessionContext& session, const Jso
   // Leaving and reopening the hall lists the teams afresh.
   const SessionWatch watch;
   RequestMultipleMissionCloseMultipleMission(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestMultipleMissionOpenMultipleMission(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestMultipleMissionGetPlayerTeamInfo(session);
 }
 
@@ -250,7 +250,7 @@ void OnMultipleMissionNotify(SessionContext& session, const Json& body) {
   if (body.Size() < 1) return;
   const Json entries = body.At(0);
   const SessionWatch watch;
-  for (std::size_t i = 0; i < entries.Size() && !watch.Replaced(); ++i) {
+  for (std::size_t i = 0; i < entries.Size() && !watch.Ended(); ++i) {
     const Json code = entries.At(i).At(0);
     if (StatusIs(code, "MultipleMission.UPDATE_TEAM_INFO")) {
       RequestMultipleMissionGetPlayerTeamInfo(session);
@@ -275,7 +275,7 @@ void OnMultipleMissionNotifyDropTeam(SessionContext& session, const Json& body) 
     AppendLog(session, "[魔王]副本队伍解散");
     const SessionWatch watch;
     RequestMultipleMissionGetWarResult(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
   // A full team is what the prune drops.
   for (MultiplayerTeamEntry& team : State(session).teams) {
@@ -298,7 +298,7 @@ void OnMultipleMissionNotifyUpdateMemberNumber(SessionContext& session, const Js
   if (teamId == State(session).teamId) {
     const SessionWatch watch;
     RequestMultipleMissionGetPlayerTeamInfo(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
   for (MultiplayerTeamEntry& team : State(session).teams) {
     if (team.teamId == teamId) team.members = members;

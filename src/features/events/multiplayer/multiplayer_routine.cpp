@@ -66,11 +66,11 @@ Rounds JoinRounds(SessionContext& session, const SessionWatch& watch) {
       return Rounds::Stop;
     }
     JoinOpenTeam(session);
-    if (watch.Replaced()) return Rounds::Stop;
+    if (watch.Ended()) return Rounds::Stop;
     PruneTeamList(session);
     if (session.settings.multiMissionOwnTeam && State(session).inTeam == 0) break;
     WaitPumping(kJoinPauseMs);
-    if (watch.Replaced()) return Rounds::Stop;
+    if (watch.Ended()) return Rounds::Stop;
   }
   return Rounds::Done;
 }
@@ -94,7 +94,7 @@ bool AnyDungeonLeft(const MultiplayerState& state) {
 // the hall is closed until the window's end or for half an hour.
 void FinishWhenAllDone(SessionContext& session, const SessionWatch& watch) {
   RequestMultipleMissionCheckIsCanChallenge(session);
-  if (watch.Replaced() || State(session).canChallenge != 0) return;
+  if (watch.Ended() || State(session).canChallenge != 0) return;
   AppendLog(session, "[魔王]副本已经全部打完");
   int32_t wait = Wait(session);
   if (SinceStart(session) > kLateInWindowSeconds) {
@@ -111,21 +111,21 @@ void PlayInHall(SessionContext& session, const SessionWatch& watch) {
     state.formationChecked = 1;
     AppendLog(session, "[魔王]检查是否需要换阵");
     SwitchFormation(session, kFormationPlan);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     AppendLog(session, "[魔王]检查换阵结束");
   }
   session.flags.inTimedEvent = 1;
   if (State(session).inTeam == 1) {
     // The reply makes a leading player start the fight.
     RequestMultipleMissionGetPlayerTeamInfo(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     Wait(session) = State(session).inTeam == 1 ? 10 : 5;
     return;
   }
   if (State(session).opened == 0) return;  // a reply inside the wait closed the hall
 
   RequestMultipleMissionCheckIsCanChallenge(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   if (State(session).canChallenge == 0) {
     const int64_t since = SinceStart(session);
     if (since > 0 && since < kStartGraceSeconds) {
@@ -134,7 +134,7 @@ void PlayInHall(SessionContext& session, const SessionWatch& watch) {
     }
     AppendLog(session, "[魔王]关闭副本，无副本可进");
     CloseHall(session, 1800);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     const int32_t now = session.connection.serverTime;
     if (State(session).endTime < now) {
       Wait(session) = 600;
@@ -145,10 +145,10 @@ void PlayInHall(SessionContext& session, const SessionWatch& watch) {
   }
 
   RequestMultipleMissionGetPlayerCdTime(session);
-  if (watch.Replaced() || Wait(session) != 0) return;
+  if (watch.Ended() || Wait(session) != 0) return;
   Wait(session) = 30;
   RequestMultipleMissionGetPlayerTeamInfo(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   if (State(session).inTeam == 0 && JoinRounds(session, watch) == Rounds::Stop) return;
 
   if (State(session).inTeam != 1) {
@@ -162,7 +162,7 @@ void PlayInHall(SessionContext& session, const SessionWatch& watch) {
     }
     if (AnyDungeonLeft(State(session))) return;
     FinishWhenAllDone(session, watch);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
   if (State(session).canChallenge == 1 && State(session).inTeam == 0) Wait(session) = 5;
 }
@@ -190,7 +190,7 @@ bool JoinOpenTeam(SessionContext& session) {
     const SessionWatch watch;
     RequestMultipleMissionJoinMultipleMissionTeam(session, teamId);
     // Remembered for the leave request and the pushes about the own team.
-    if (!watch.Replaced() && State(session).inTeam == 1) State(session).teamId = teamId;
+    if (!watch.Ended() && State(session).inTeam == 1) State(session).teamId = teamId;
     return true;
   }
   return false;
@@ -211,7 +211,7 @@ void RunMultiplayerDungeon(SessionContext& session) {
     state.formationChecked = 0;
     Wait(session) = -1;
     RequestMultipleMissionCloseMultipleMission(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     AppendLog(session, "[魔王]副本时间已过，关闭副本");
     return;
   }
@@ -225,7 +225,7 @@ void RunMultiplayerDungeon(SessionContext& session) {
   if (state.opened == 0) {
     AppendLog(session, "[魔王]打开副本");
     RequestMultipleMissionOpenMultipleMission(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     if (State(session).opened == 0) {
       AppendLog(session, "[魔王]打开副本失败");
       Wait(session) = 3;

@@ -50,9 +50,9 @@ void NextRegionWhenDone(SessionContext& session) {
 // Fights layer after layer until too many fail in a row.
 void FightLayers(SessionContext& session, const SessionWatch& watch) {
   int failures = 0;
-  while (!watch.Replaced()) {
+  while (!watch.Ended()) {
     NextRegionWhenDone(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     NineRegionsState& state = session.nineRegionsState;
     const int32_t region = state.region;
     const int32_t layer = state.layer + 1;
@@ -60,16 +60,16 @@ void FightLayers(SessionContext& session, const SessionWatch& watch) {
     session.runState.lastActionOk = 0;
     session.runState.nineRegionsRetry = 0;
     RequestNineRegionsFightRegion(session, region, layer);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     if (session.runState.lastActionOk == 1) {
       ++session.nineRegionsState.layer;
       failures = 0;
     } else {
       if (session.runState.nineRegionsRetry == 1) {
         RequestNineRegionsOpenPanel(session);
-        if (watch.Replaced()) return;
+        if (watch.Ended()) return;
         RequestNineRegionsStartChallenge(session, session.nineRegionsState.region, session.nineRegionsState.layer + 1);
-        if (watch.Replaced()) return;
+        if (watch.Ended()) return;
       }
       ++failures;
     }
@@ -111,11 +111,11 @@ void RunNineRegions(SessionContext& session) {
   const SessionWatch watch;
   session.runState.lastActionOk = 0;
   RequestNineRegionsOpenPanel(session);
-  if (watch.Replaced() || session.runState.lastActionOk == 0) return;
+  if (watch.Ended() || session.runState.lastActionOk == 0) return;
   SwitchFormation(session, kFormationPlan);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestNineRegionsStartChallenge(session, session.nineRegionsState.region, session.nineRegionsState.layer + 1);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   FightLayers(session, watch);
 }
 

@@ -33,15 +33,15 @@ bool RefreshReady(const TowerState& tower) { return tower.refreshesLeft > 0 && t
 // log how each step went. False when a login replaced the session.
 bool RefreshTower(SessionContext& session, TowerSellFlags sell, const SessionWatch& watch) {
   RequestTowerResetLayer(session);
-  if (watch.Replaced()) return false;
+  if (watch.Ended()) return false;
   RequestTowerStopAutoChallenge(session);
-  if (watch.Replaced()) return false;
+  if (watch.Ended()) return false;
   RequestTowerStartAutoChallenge(session, sell);
-  if (watch.Replaced()) return false;
+  if (watch.Ended()) return false;
   RequestTowerQuicklyAutoChallenge(session, sell);
-  if (watch.Replaced()) return false;
+  if (watch.Ended()) return false;
   RequestTowerGetTowerInfo(session);
-  return !watch.Replaced();
+  return !watch.Ended();
 }
 
 ArgumentText SellArguments(ArgumentText arguments, TowerSellFlags sell) {
@@ -86,14 +86,14 @@ void RunTower(SessionContext& session) {
   const SessionWatch watch;
 
   RequestTowerGetTowerInfo(session);
-  if (watch.Replaced() || session.towerState.challengesLeft <= 0) return;
+  if (watch.Ended() || session.towerState.challengesLeft <= 0) return;
   if (session.towerState.nextLayer >= kHoldLayer && session.settings.towerHoldAt25) {
     session.countdowns[towerCooldown] = kHoldSeconds;
     if (RefreshReady(session.towerState)) RefreshTower(session, sell, watch);
     return;
   }
   RequestPlayerGetPlayerWarCdTime(session, kTowerCooldownKind);
-  if (watch.Replaced() || session.countdowns[towerCooldown] != 0) return;
+  if (watch.Ended() || session.countdowns[towerCooldown] != 0) return;
   // One defeat short of the limit, a fresh climb is started. The limit then
   // stands at 0 in memory, so this happens once until the settings are
   // loaded again; with a limit of 0 every later call would spend a reset.
@@ -105,7 +105,7 @@ void RunTower(SessionContext& session) {
   const int32_t layer = session.towerState.nextLayer;
   AppendLog(session, "[六道]开始爬第" + std::to_string(layer) + "层");
   SwitchFormation(session, kFormationPlan);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestTowerStartChallenge(session, layer, sell);
 }
 

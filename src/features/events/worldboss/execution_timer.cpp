@@ -54,15 +54,15 @@ Tick Rebirths(SessionContext& session, int32_t b, const BossSettings& limits, co
     boss.probeRevived = 1;
     AppendLog(session, "开始秒CD[探血]");
     RequestWorldBossClearDeathCd(session);
-    if (watch.Replaced()) return Tick::End;
+    if (watch.Ended()) return Tick::End;
     if (countdown == 0) RequestWorldBossFightWorldBoss(session, b);
-    if (watch.Replaced()) return Tick::End;
+    if (watch.Ended()) return Tick::End;
   }
   if (killEstimate <= limits.rebirthTime && boss.rebirthsLeft > 0 && boss.probeReborn == 0) {
     boss.probeReborn = 1;
     AppendLog(session, "开始浴火[探血]");
     RequestWorldBossSuperReborn(session);
-    if (watch.Replaced()) return Tick::End;
+    if (watch.Ended()) return Tick::End;
   }
   if (static_cast<double>(boss.hpEstimate) <= limits.rebirthHp) {
     AppendLog(session, "准备浴火[击杀]");
@@ -70,9 +70,9 @@ Tick Rebirths(SessionContext& session, int32_t b, const BossSettings& limits, co
       if (boss.phase != 1 || boss.rebirthsLeft <= 0 || session.player.ingot < kRebirthIngots) break;
       AppendLog(session, "开始浴火[击杀]");
       RequestWorldBossSuperReborn(session);
-      if (watch.Replaced()) return Tick::End;
+      if (watch.Ended()) return Tick::End;
       WaitPumping(std::max(0, limits.rebirthInterval));
-      if (watch.Replaced()) return Tick::End;
+      if (watch.Ended()) return Tick::End;
     }
   }
   return Tick::GoOn;
@@ -84,7 +84,7 @@ Tick DriveWorldBoss(SessionContext& session, const SessionWatch& watch) {
   const int32_t& countdown = session.countdowns[worldBossCountdown];
   if (countdown == 0) {
     RunWorldBoss(session);
-    return watch.Replaced() ? Tick::End : Tick::GoOn;
+    return watch.Ended() ? Tick::End : Tick::GoOn;
   }
   const int32_t b = boss.bossIndex;
   if (boss.phase != 1 || !FindWorldBoss(b)) return Tick::GoOn;
@@ -94,7 +94,7 @@ Tick DriveWorldBoss(SessionContext& session, const SessionWatch& watch) {
 
   if (session.player.positionX < world_boss::kAwayFromReadySpotX && countdown > kReviveWindowSeconds &&
       killEstimate <= limits.rebirthTime && hp <= limits.rebirthHp &&
-      world_boss::MoveToReadySpot(session, watch) == world_boss::Moved::Replaced) {
+      world_boss::MoveToReadySpot(session, watch) == world_boss::Moved::Ended) {
     return Tick::End;
   }
 
@@ -105,7 +105,7 @@ Tick DriveWorldBoss(SessionContext& session, const SessionWatch& watch) {
     // cooldown or a rebirth than after a bought revive.
     if (!(session.player.level > kNoReviveAboveLevel && boss.nearDeath == 1)) {
       RequestWorldBossClearDeathCd(session);
-      if (watch.Replaced()) return Tick::End;
+      if (watch.Ended()) return Tick::End;
     }
     if (countdown == 0) {
       RequestWorldBossFightWorldBoss(session, b);

@@ -55,11 +55,11 @@ void OpenSoon(SessionContext& session, const std::string& name) {
   session.flags.inTimedEvent = 1;
   session.runState.worldBossState.rateStartTime = session.connection.serverTime;
   WaitPumping(kBeforeOpenWaitMs);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   session.countdowns[worldBossCountdown] = 0;
   session.runState.worldBossState.formationChecked = 0;
   RunWorldBoss(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   session.countdowns[worldBossCountdown] = kBeforeOpenCountdown;
   session.runState.worldBossState.paidRevives = 0;
   session.runState.worldBossState.probeReborn = 0;

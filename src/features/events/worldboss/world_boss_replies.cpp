@@ -228,9 +228,9 @@ void OnWorldBossFightWorldBoss(SessionContext& session, const Json& body) {
     const SessionWatch watch;
     session.runState.worldBossState.phase = 3;
     RequestWorldBossGetWorldBossList(session, 0);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     RequestWorldBossGetWorldBossList(session, 1);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     session.flags.inTimedEvent = 0;
     session.runState.eventPhase = 0;
   }
@@ -260,7 +260,7 @@ void OnWorldBossDefeatWorldBoss(SessionContext& session, const Json& body) {
   const int32_t killedBoss = boss.bossIndex;
   const SessionWatch watch;
   world_boss::ReturnToTown(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   const WorldBossInfo* info = FindWorldBoss(killedBoss);
   if (info && session.runState.currentFormationPlan == info->formationPlan) SwitchFormation(session, 1);
 }

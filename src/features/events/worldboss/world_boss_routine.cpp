@@ -45,10 +45,10 @@ bool Answered(const SessionContext& session) { return session.runState.lastActio
 // second entry found no answer.
 Step ReenterBossMap(SessionContext& session, const WorldBossInfo& info, const SessionWatch& watch) {
   RequestTownEnterTown(session, session.player.townId);
-  if (watch.Replaced()) return Step::Stop;
+  if (watch.Ended()) return Step::Stop;
   session.runState.lastActionOk = 0;
   RequestTownEnterTown(session, info.town);
-  if (watch.Replaced()) return Step::Stop;
+  if (watch.Ended()) return Step::Stop;
   if (Answered(session)) return Step::GoOn;
   AppendLog(session, "[Boss]地图重进失败");
   return Step::Stop;
@@ -59,7 +59,7 @@ Step EnterBossMap(SessionContext& session, const WorldBossInfo& info, const Sess
   AppendLog(session, "[Boss]进入BOSS地图");
   session.runState.lastActionOk = 0;
   RequestTownEnterTown(session, info.town);
-  if (watch.Replaced()) return Step::Stop;
+  if (watch.Ended()) return Step::Stop;
   if (Answered(session)) {
     boss.inBossMap = 1;
     AppendLog(session, "[Boss]进入地图成功");
@@ -68,19 +68,19 @@ Step EnterBossMap(SessionContext& session, const WorldBossInfo& info, const Sess
   } else {
     AppendLog(session, "[Boss]进入地图失败");
     RequestTownEnterTown(session, session.player.townId);
-    if (watch.Replaced()) return Step::Stop;
+    if (watch.Ended()) return Step::Stop;
     RequestWorldBossGetWorldBossList(session, 1);
-    if (watch.Replaced()) return Step::Stop;
+    if (watch.Ended()) return Step::Stop;
     RequestWorldBossGetWorldBossList(session, 0);
   }
-  if (watch.Replaced()) return Step::Stop;
+  if (watch.Ended()) return Step::Stop;
   boss.paidRevives = 0;
   if (session.player.vipLevel > 2) boss.rebirthsLeft = 5;
   if (session.player.positionX < world_boss::kAwayFromReadySpotX) {
     AppendLog(session, "[Boss]移动到准备位置");
-    if (world_boss::MoveToReadySpot(session, watch) == world_boss::Moved::Replaced) return Step::Stop;
+    if (world_boss::MoveToReadySpot(session, watch) == world_boss::Moved::Ended) return Step::Stop;
     WaitPumping(kAfterEntryWaitMs);
-    if (watch.Replaced()) return Step::Stop;
+    if (watch.Ended()) return Step::Stop;
   }
   return Step::GoOn;
 }
@@ -93,13 +93,13 @@ Step Inspire(SessionContext& session, const InspireLoop& loop, const WorldBossIn
     AppendLog(session, loop.logText);
     session.runState.lastActionOk = 0;
     RequestWorldBossStrengthenCombat(session, loop.kind);
-    if (watch.Replaced()) return Step::Stop;
+    if (watch.Ended()) return Step::Stop;
     if (!Answered(session)) {
       AppendLog(session, "[Boss]鼓舞异常，退出地图重进");
       if (ReenterBossMap(session, info, watch) == Step::Stop) return Step::Stop;
     }
     WaitPumping(kInspireStepMs);
-    if (watch.Replaced()) return Step::Stop;
+    if (watch.Ended()) return Step::Stop;
   }
   session.countdowns[worldBossCountdown] = kAfterInspireCountdown;
   return Step::GoOn;
@@ -110,13 +110,13 @@ Step Inspire(SessionContext& session, const InspireLoop& loop, const WorldBossIn
 std::optional<bool> ReadBossData(SessionContext& session, const WorldBossInfo& info, const SessionWatch& watch) {
   session.runState.lastActionOk = 0;
   RequestWorldBossGetWorldBossData(session);
-  if (watch.Replaced()) return std::nullopt;
+  if (watch.Ended()) return std::nullopt;
   if (Answered(session)) return true;
   AppendLog(session, "[Boss]查看BOSS信息失败，重进BOSS地图");
   if (ReenterBossMap(session, info, watch) == Step::Stop) return std::nullopt;
   session.runState.lastActionOk = 0;
   RequestWorldBossGetWorldBossData(session);
-  if (watch.Replaced()) return std::nullopt;
+  if (watch.Ended()) return std::nullopt;
   if (Answered(session)) return true;
   AppendLog(session, "[Boss]查看BOSS信息再次失败");
   return false;
@@ -134,7 +134,7 @@ void LeaveBossMap(SessionContext& session, int32_t bossIndex, const SessionWatch
   boss.inBossMap = 0;
   AppendLog(session, "[Boss]BOSS HP:" + std::to_string(boss.serverHp) + ";退出BOSS地图");
   world_boss::ReturnToTown(session);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestWorldBossGetWorldBossList(session, bossIndex == 3 ? 0 : 1);
 }
 
@@ -157,9 +157,9 @@ void ReturnToTown(SessionContext& session) {
 Moved MoveToReadySpot(SessionContext& session, const SessionWatch& watch) {
   const int32_t y = CurrentRandom().Between(kReadySpotLowY, kReadySpotHighY);
   RequestTownMoveTo(session, session.player.positionX, session.player.positionY, kReadySpotX, y);
-  if (watch.Replaced()) return Moved::Replaced;
+  if (watch.Ended()) return Moved::Ended;
   RequestTownMoveTo(session, kReadySpotX, y, kReadySpotX, y);
-  return watch.Replaced() ? Moved::Replaced : Moved::Done;
+  return watch.Ended() ? Moved::Ended : Moved::Done;
 }
 
 }  // namespace world_boss
@@ -177,9 +177,9 @@ void RunWorldBoss(SessionContext& session) {
   if (!info || boss.endTime < session.connection.serverTime) {
     AppendLog(session, "[Boss]Boss信息异常");
     RequestWorldBossGetWorldBossList(session, 1);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     RequestWorldBossGetWorldBossList(session, 0);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     countdown = kBadScheduleCountdown;
     return;
   }
@@ -197,7 +197,7 @@ void RunWorldBoss(SessionContext& session) {
     countdown = kPreparingCountdown;
     AppendLog(session, "[Boss]检查是否需要换阵");
     SwitchFormation(session, current->formationPlan);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     AppendLog(session, "[Boss]检查换阵结束");
   }
   session.flags.inTimedEvent = 1;
@@ -221,14 +221,14 @@ void RunWorldBoss(SessionContext& session) {
     const int32_t x = boss.bossX;
     const int32_t y = boss.bossY;
     RequestTownMoveTo(session, player.positionX, player.positionY, x, y);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     RequestTownMoveTo(session, x, y, x, y);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
   AppendLog(session, "[Boss]挑战BOSS");
   session.runState.lastActionOk = 0;
   RequestWorldBossFightWorldBoss(session, b);
-  if (watch.Replaced() || Answered(session)) return;
+  if (watch.Ended() || Answered(session)) return;
   RequestTownEnterTown(session, info->town);
 }
 

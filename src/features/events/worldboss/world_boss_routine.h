@@ -24,7 +24,7 @@ bool AnyBossEnabled(const AutoPlaySettings& settings);
 // Back to the player's town, or to the first town from a boss map.
 void ReturnToTown(SessionContext& session);
 
-enum class Moved { Done, Replaced };
+enum class Moved { Done, Ended };
 // Walks from where the player stands to the ready spot in two moves.
 Moved MoveToReadySpot(SessionContext& session, const SessionWatch& watch);
 

@@ -100,11 +100,11 @@ void RunZodiac(SessionContext& session) {
   if (session.countdowns[zodiacCooldown] != 0) return;
   const SessionWatch watch;
   RequestZodiacZodiacInfo(session);
-  if (watch.Replaced() || session.player.level < session.runState.zodiacRequiredLevel) return;
+  if (watch.Ended() || session.player.level < session.runState.zodiacRequiredLevel) return;
   RequestPlayerGetPlayerWarCdTime(session, kZodiacCooldownKind);
-  if (watch.Replaced() || session.countdowns[zodiacCooldown] != 0) return;
+  if (watch.Ended() || session.countdowns[zodiacCooldown] != 0) return;
   SwitchFormation(session, kFormationPlan);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestZodiacChallenge(session);
 }
 

@@ -25,14 +25,14 @@ TownOutcome SweepTown(SessionContext& session, int32_t town, const SessionWatch&
   // list: emptied, it ends the walk as an empty list does.
   session.runState.heroMissionList.clear();
   RequestHeroMissionGetHeroMissionList(session, town);
-  if (watch.Replaced()) return TownOutcome::Unknown;
+  if (watch.Ended()) return TownOutcome::Unknown;
   const std::vector<HeroMissionEntry> missions = session.runState.heroMissionList;
   if (missions.empty()) return TownOutcome::Unknown;
   for (const HeroMissionEntry& mission : missions) {
     if (mission.available != 1) return TownOutcome::DayDone;
     if (mission.sweepable != 1) continue;
     RequestHeroMissionStartPractice(session, town, session.settings.heroMissionSellDrops ? 1 : 0);
-    if (watch.Replaced()) return TownOutcome::Unknown;
+    if (watch.Ended()) return TownOutcome::Unknown;
     // Sent whatever the start's outcome, as the game's own client does.
     RequestHeroMissionQuickly(session);
     return TownOutcome::Swept;

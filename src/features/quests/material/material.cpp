@@ -64,7 +64,7 @@ class MaterialWalk {
   // False when the routine ends.
   bool CollectReel(std::size_t target, int32_t reel, int32_t reels) {
     RequestItemGetFactureReelData(session_, reel);
-    if (watch_.Replaced()) return false;
+    if (watch_.Ended()) return false;
     const std::size_t materials = session_.runState.reelData.reelMaterials.size();
     for (std::size_t j = 0; j < materials; ++j) {
       const std::optional<ReelMaterialEntry> material = MaterialAt(session_, j);
@@ -82,25 +82,25 @@ class MaterialWalk {
   Next Collect(std::size_t target, int32_t reel, std::size_t position, int32_t dropMission, int32_t reels) {
     session_.runState.sectionMissions.clear();
     RequestMissionGetSections(session_, GetMissionTown(dropMission));
-    if (watch_.Replaced()) return Next::Stop;
+    if (watch_.Ended()) return Next::Stop;
     const int32_t pick = PickSectionMission(session_, dropMission);
     if (pick == 0) return Next::NextMaterial;
     if (pick != dropMission) {
       // The drop mission is not open yet: the town's last mission brings
       // the player nearer to it.
       FightMission(session_, pick);
-      return watch_.Replaced() ? Next::Stop : Next::NextMaterial;
+      return watch_.Ended() ? Next::Stop : Next::NextMaterial;
     }
     while (HasFightPower(session_) && StillShort(session_, position, reels)) {
       AppendLog(session_, "[材料]收集材料");
       // A fight that did not take place spends no power, so trying again
       // would never end.
       const int fought = FightMission(session_, dropMission);
-      if (watch_.Replaced()) return Next::Stop;
+      if (watch_.Ended()) return Next::Stop;
       if (fought == 0) break;
       const Json entry = session_.settings.materialTargets.At(target);
       RequestItemGetFactureReelData(session_, IsTickedTarget(entry) ? entry.At(kReelItem).AsInt32() : reel);
-      if (watch_.Replaced()) return Next::Stop;
+      if (watch_.Ended()) return Next::Stop;
     }
     return Next::PowerTest;
   }

@@ -40,7 +40,7 @@ std::optional<TemplateMonster> ReadMonster(const Json& monster) {
 bool WaitLong(int64_t ms, const SessionWatch& watch) {
   while (ms > 0) {
     const int64_t step = std::min(ms, kLongWaitStepMs);
-    if (!WaitPumping(static_cast<int>(step)) || watch.Replaced()) return false;
+    if (!WaitPumping(static_cast<int>(step)) || watch.Ended()) return false;
     ms -= step;
   }
   return true;
@@ -50,13 +50,13 @@ bool WaitLong(int64_t ms, const SessionWatch& watch) {
 bool WaitMissionCooldown(SessionContext& session, const SessionWatch& watch) {
   RequestPlayerGetPlayerWarCdTime(session, kMissionCooldownKind);
   for (int waits = 0; waits < kMaxCooldownWaits; ++waits) {
-    if (watch.Replaced()) return false;
+    if (watch.Ended()) return false;
     const int32_t seconds = session.countdowns[missionWarCooldown];
     if (seconds <= 0) break;
     if (!WaitLong(int64_t{seconds} * 1000, watch)) return false;
     RequestPlayerGetPlayerWarCdTime(session, kMissionCooldownKind);
   }
-  return !watch.Replaced();
+  return !watch.Ended();
 }
 
 bool Refused(const SessionContext& session) {
@@ -78,7 +78,7 @@ MonsterOutcome FightMonster(SessionContext& session, const TemplateMonster& mons
     if (!WaitMissionCooldown(session, watch)) return MonsterOutcome::CutShort;
     SendFight(session, monster.target);
   }
-  if (!WaitPumping(kPauseAfterFightMs) || watch.Replaced()) return MonsterOutcome::CutShort;
+  if (!WaitPumping(kPauseAfterFightMs) || watch.Ended()) return MonsterOutcome::CutShort;
   return Refused(session) ? MonsterOutcome::Refused : MonsterOutcome::Fought;
 }
 
@@ -110,14 +110,14 @@ int FightMission(SessionContext& session, int32_t missionId) {
   if (session.player.power == 0) return 0;
   const SessionWatch watch;
   RequestMissionEnterMission(session, missionId);
-  if (watch.Replaced()) return 0;
+  if (watch.Ended()) return 0;
   if (session.runState.inMission == 0) {
     AppendLog(session, "[副本]未能进入任务副本");
     return 0;
   }
   AppendLog(session, "[副本]获取副本怪物信息");
   const Json missionTemplate = LoadMissionTemplate(session, missionId);
-  if (watch.Replaced()) return 0;
+  if (watch.Ended()) return 0;
   session.runState.currentMissionTemplate = missionTemplate;
   const Json scenes = missionTemplate.Get("scenes");
   if (!scenes.IsArray() || scenes.Size() == 0) {
@@ -129,7 +129,7 @@ int FightMission(SessionContext& session, int32_t missionId) {
   using Closing = int (*)(SessionContext&);
   for (const Closing request : {RequestMissionRankMission, RequestMissionOpenBox, RequestMissionPickupAward}) {
     request(session);
-    if (watch.Replaced()) return 0;
+    if (watch.Ended()) return 0;
   }
   RequestTownEnterTown(session, session.player.townId);
   return 1;

@@ -55,10 +55,10 @@ constexpr PartnerQuest kPartnerQuests[] = {
 void InvitePartner(SessionContext& session, const PartnerQuest& quest) {
   const SessionWatch watch;
   RequestPartnersPartnersList(session, 0);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   if (session.partners.empty()) {
     RequestPartnersPartnersList(session, 1);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
   }
   for (const PartnerRecord& partner : session.partners) {
     if (partner.partnerId != quest.partnerId) continue;
@@ -87,7 +87,7 @@ class QuestRound {
   bool Run() {
     if (!AcceptOffers()) return false;
     RequestQuestListPlayerQuest(session_);
-    if (Replaced()) return false;
+    if (Ended()) return false;
     const std::size_t count = session_.quests.size();
     for (std::size_t position = 0; position < count; ++position) {
       const Step step = Examine(position);
@@ -104,11 +104,11 @@ class QuestRound {
   // a list that a reply made shorter, or nothing at all (another session).
   enum class Step { StopTest, Next, ListEnded, Abandon };
 
-  bool Replaced() const { return watch_.Replaced(); }
+  bool Ended() const { return watch_.Ended(); }
 
   bool AcceptOffers() {
     RequestQuestCanReceiveQuest(session_);
-    if (Replaced()) return false;
+    if (Ended()) return false;
     const std::size_t count = session_.receivableQuests.size();
     for (std::size_t position = 0; position < count; ++position) {
       const std::optional<QuestRecord> quest = QuestAt(session_.receivableQuests, position);
@@ -117,7 +117,7 @@ class QuestRound {
       if (quest->questState != 0 || quest->requiredLevel > session_.player.level || category == nullptr) continue;
       AppendLog(session_, category->acceptText + quest->questName);
       RequestQuestAcceptQuest(session_, quest->questId);
-      if (Replaced()) return false;
+      if (Ended()) return false;
     }
     return true;
   }
@@ -128,7 +128,7 @@ class QuestRound {
     if (EnabledCategory(session_, quest->questCategory) == nullptr) return Step::StopTest;
     if (quest->questCategory == kSideQuest) {
       RequestQuestNpcInfoByQuestid(session_, quest->questId);
-      if (Replaced()) return Step::Abandon;
+      if (Ended()) return Step::Abandon;
       quest = QuestAt(session_.quests, position);
       if (!quest) return Step::ListEnded;
     }
@@ -138,13 +138,13 @@ class QuestRound {
     if (quest->questState != kQuestRunning) return Step::StopTest;
     if (quest->partnerQuest) {
       InviteQuestPartner(session_, quest->questId);
-      return Replaced() ? Step::Abandon : Step::StopTest;
+      return Ended() ? Step::Abandon : Step::StopTest;
     }
     if (int64_t{session_.player.power} + session_.player.extraPower < kFightPower) return Step::StopTest;
     if (!formationDone_) {
       SwitchFormation(session_, kQuestFormationPlan);
       formationDone_ = true;
-      if (Replaced()) return Step::Abandon;
+      if (Ended()) return Step::Abandon;
     }
     return quest->questCategory == kEliteQuest ? FightElite(*quest) : FightForKills(*quest, position);
   }
@@ -153,7 +153,7 @@ class QuestRound {
     AppendLog(session_, "[任务]完成任务：" + quest.questName);
     session_.runState.lastActionOk = 0;
     RequestQuestCompleteQuest(session_, quest.questId);
-    if (Replaced()) return Step::Abandon;
+    if (Ended()) return Step::Abandon;
     // A refused hand-in takes back the progress of earlier quests.
     progress_ = session_.runState.lastActionOk == 1;
     return Step::StopTest;
@@ -164,13 +164,13 @@ class QuestRound {
   bool Fight(int32_t missionId) {
     const bool through = FightMission(session_, missionId) == 1;
     if (!progress_) progress_ = through;
-    return !Replaced();
+    return !Ended();
   }
 
   Step FightElite(const QuestRecord& quest) {
     session_.runState.heroMissionList.clear();
     RequestHeroMissionGetHeroMissionList(session_, GetMissionTown(quest.questMissionId));
-    if (Replaced()) return Step::Abandon;
+    if (Ended()) return Step::Abandon;
     const int32_t mission = PickHeroMission(session_, quest.questMissionId);
     if (mission == 0) return Step::Next;
     AppendLog(session_, "[任务]副本任务:" + quest.questName);
@@ -182,22 +182,22 @@ class QuestRound {
   Step FightForKills(const QuestRecord& quest, std::size_t position) {
     session_.runState.sectionMissions.clear();
     RequestMissionGetSections(session_, GetMissionTown(quest.questMissionId));
-    if (Replaced()) return Step::Abandon;
+    if (Ended()) return Step::Abandon;
     const int32_t mission = PickSectionMission(session_, quest.questMissionId);
     if (mission == 0) return Step::Next;
     AppendLog(session_, "[任务]副本任务:" + quest.questName);
     if (!Fight(mission)) return Step::Abandon;
     RequestQuestNpcInfoByQuestid(session_, quest.questId);
-    if (Replaced()) return Step::Abandon;
+    if (Ended()) return Step::Abandon;
     for (int repeats = 0; repeats < kMaxRepeatFights; ++repeats) {
       const std::optional<QuestRecord> now = QuestAt(session_.quests, position);
       if (!now || session_.player.power < kFightPower || !HasUnfinishedKills(*now) || session_.flags.inTimedEvent) {
         break;
       }
       FightMission(session_, mission);
-      if (Replaced()) return Step::Abandon;
+      if (Ended()) return Step::Abandon;
       RequestQuestNpcInfoByQuestid(session_, quest.questId);
-      if (Replaced()) return Step::Abandon;
+      if (Ended()) return Step::Abandon;
     }
     return Step::StopTest;
   }

@@ -78,7 +78,7 @@ void RunMainLineSweep(SessionContext& session) {
   int32_t mission = 0;
   if (settings.mainMissionHighest) {
     mission = FindHighestMission(session);
-    if (watch.Replaced()) return;
+    if (watch.Ended()) return;
     if (mission <= 0) {
       AppendLog(session, "[副本]未取到最高挂机副本");
       return;
@@ -92,10 +92,10 @@ void RunMainLineSweep(SessionContext& session) {
   }
   const int32_t sellDrops = session.settings.mainMissionSellDrops ? 1 : 0;
   RequestMissionPracticeGetPracticeInfo(session, mission);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   AppendLog(session, "[副本]主线副本扫荡开始");
   RequestMissionPracticeStartPractice(session, mission, static_cast<int32_t>(amount), sellDrops);
-  if (watch.Replaced()) return;
+  if (watch.Ended()) return;
   RequestMissionPracticeQuickly(session);
 }
 
