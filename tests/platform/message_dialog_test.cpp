@@ -55,15 +55,14 @@ TEST(MessageDialogTest, TheBoxIsWideEnoughForItsCaption) {
 // box's loop: the box cannot return before that wait has ended, but OK
 // takes effect as it is clicked, and so ends the wait at once.
 TEST(MessageDialogTest, OkTakesEffectAsItIsClickedThoughAWaitRunsInsideTheBox) {
-  bool waitEndedByTheAnswer = false;
-  test::ClickOkFromAWaitInsideTheNextBox(waitEndedByTheAnswer);
+  const test::OkFromAWaitInsideTheNextBox answer;
   int okRuns = 0;
   EXPECT_TRUE(
       MessageBoxDialogs().ConfirmAtOnce(nullptr, "退出", "您要退出关闭软件么？", DialogIcon::Question, [&okRuns] {
         ++okRuns;
         BeginQuit();
       }));
-  EXPECT_TRUE(waitEndedByTheAnswer);
+  EXPECT_TRUE(answer.WaitEndedByTheAnswer());
   EXPECT_EQ(okRuns, 1);
   ResetQuitting();
 }

@@ -16,7 +16,7 @@
 namespace yz {
 namespace {
 
-using test::ClickOkFromAWaitInsideTheNextBox;
+using test::OkFromAWaitInsideTheNextBox;
 using test::ScriptedDialogs;
 using test::ShellTest;
 
@@ -152,11 +152,10 @@ TEST_F(MainWindowTest, ClosingAsksAndCancelKeepsTheProgram) {
 TEST_F(MainWindowTest, OkOnTheCloseQuestionEndsTheWaitsInsideItAtOnce) {
   window_->show();
   SetDialogs(&MessageBoxDialogs());
-  bool waitEndedByTheAnswer = false;
-  ClickOkFromAWaitInsideTheNextBox(waitEndedByTheAnswer);
+  const OkFromAWaitInsideTheNextBox answer;
   EXPECT_TRUE(window_->close());
   SetDialogs(&dialogs_);
-  EXPECT_TRUE(waitEndedByTheAnswer);
+  EXPECT_TRUE(answer.WaitEndedByTheAnswer());
   EXPECT_TRUE(IsQuitting());
 }
 
