@@ -98,11 +98,13 @@ std::string UnescapeAmpersands(std::string html) {
   return out;
 }
 
-std::string BrowserControl::ReadBodyHtml(int timeoutMs) {
+std::optional<std::string> BrowserControl::ReadBodyHtml(int timeoutMs, const StepEnded& ended) {
   struct Answer {
     bool done = false;
     std::string html;
   };
+  // Shared with the callback, which may come after this read gave up, or
+  // not at all.
   auto answer = std::make_shared<Answer>();
   QPointer<BrowserControl> self = this;
   page()->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
@@ -110,8 +112,8 @@ std::string BrowserControl::ReadBodyHtml(int timeoutMs) {
                           answer->html = result.toString().toStdString();
                           answer->done = true;
                         });
-  WaitPumpingUntil([&] { return answer->done || !self; }, timeoutMs, 10);
-  if (!answer->done) return {};
+  WaitPumpingUntil([&] { return answer->done || !self || (ended && ended()); }, timeoutMs, 10);
+  if (!answer->done) return std::nullopt;
   return UnescapeAmpersands(std::move(answer->html));
 }
 

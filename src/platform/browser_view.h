@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QWebEngineView>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/pump.h"
 
 class QWebEngineUrlRequestInterceptor;
 
@@ -31,9 +34,12 @@ class BrowserControl : public QWebEngineView {
 
   // The body's outer HTML as the page now has it, with the "&amp;" that the
   // engine writes into attribute values turned back into "&" so parameters
-  // read as the page wrote them. "" when there is no document or it does not
-  // answer within timeoutMs.
-  std::string ReadBodyHtml(int timeoutMs = 2000);
+  // read as the page wrote them; "" when the page has no body. The page
+  // answers once its scripts let it, so a busy page answers late: nothing
+  // when it has not answered within timeoutMs, or the read ended first
+  // (ended() came true, the program began to quit, or the control was
+  // destroyed). Nothing here touches the control after the wait.
+  std::optional<std::string> ReadBodyHtml(int timeoutMs, const StepEnded& ended);
 
  Q_SIGNALS:
   // A navigation of the page or of one of its frames reached this address.

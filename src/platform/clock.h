@@ -53,6 +53,7 @@ struct Timing {
   int httpDefaultSeconds = 90;          // HttpRequest without a time-out
   int updateFirstEndpointSeconds = 10;  // the update server's first endpoint
   int updateOtherEndpointSeconds = 8;   // each of its fallbacks
+  int pageReadMs = 30000;               // a loaded page's answer to reading its body, while its scripts keep it busy
 };
 
 Timing& CurrentTiming();

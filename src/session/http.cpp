@@ -81,6 +81,9 @@ void PickUserAgent() { G().userAgent = kUserAgents[CurrentRandom().Between(1, 10
 
 std::string HttpRequest(std::string_view url, std::string_view method, std::string_view body, int timeoutSeconds,
                         std::size_t maxBodyBytes) {
+  // Once the user chose to end the program nothing more goes out, as with
+  // the game server's requests: no transfer starts.
+  if (IsQuitting()) return {};
   const std::string verb = AsciiToLower(method);
   if (!verb.empty() && verb != "get" && verb != "post") return {};
   if (timeoutSeconds <= 0) timeoutSeconds = CurrentTiming().httpDefaultSeconds;

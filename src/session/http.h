@@ -14,7 +14,8 @@ inline constexpr std::size_t kDefaultHttpBodyLimit = std::size_t{64} << 20;  // 
 // GET when method is "" or "GET", POST for "POST" (any letter case); another
 // method sends nothing. timeoutSeconds 0 means 90. Returns the response body
 // (an error page is a body like any other), or "" on any failure, when the
-// deadline passed, or when the body runs past maxBodyBytes.
+// deadline passed, or when the body runs past maxBodyBytes. Once the program
+// is quitting it starts no transfer and returns "".
 std::string HttpRequest(std::string_view url, std::string_view method = "", std::string_view body = "",
                         int timeoutSeconds = 0, std::size_t maxBodyBytes = kDefaultHttpBodyLimit);
 

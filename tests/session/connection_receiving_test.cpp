@@ -92,6 +92,21 @@ TEST_F(ReceivingTest, ABurstIsRoutedWholeInOrder) {
   EXPECT_TRUE(Buffer().empty());
 }
 
+// The user answers the close question with OK while a burst is routed (from
+// a handler's wait, or the box's own loop): nothing more of it is routed,
+// and the panel is not redrawn for what came before.
+TEST_F(ReceivingTest, AfterTheQuitTheRestOfABurstIsNotRouted) {
+  RegisterReplyDispatcher("Mod_Player_Base", [this](SessionContext&, const std::string& action, const Json&) {
+    events.push_back(action);
+    if (events.size() == 1) BeginQuit();
+  });
+  Arrive(kServerTime + kServerTime + kServerTime);
+  EXPECT_EQ(events, (std::vector<std::string>{"server_time"}));
+  // Nor is a later arrival.
+  Arrive(kServerTime);
+  EXPECT_EQ(events, (std::vector<std::string>{"server_time"}));
+}
+
 TEST_F(ReceivingTest, AfterALargePacketTheBufferGivesItsMemoryBack) {
   SetPlayerPacketHook(nullptr);
   int routed = 0;

@@ -13,14 +13,17 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "connection_game_fixture.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
+#include "session/connection/session_hooks.h"
 #include "session/login/login_page.h"
 #include "session/login/login_sequence.h"
+#include "session/registry.h"
 #include "session/requests.h"
 #include "support/fake_http_server.h"
 #include "support/stalled_listener.h"
@@ -243,6 +246,43 @@ TEST_F(LiveReconnect, ReconnectingSwitchedOffDuringARestEndsTheRounds) {
   EXPECT_EQ(CurrentSession().flags.reconnecting, 0);
 }
 
+// A page read that still waits when another page's read starts a login (a
+// portal page slow to answer while the game page opened from it loads)
+// holds back the reconnects of the session it began under, not those of the
+// login inside it: that login's drops are handled as any login's.
+struct DropOfALoginInsideARead {
+  const char* name;
+  int closedAfterRequest;  // the first connection only; the next one stays
+};
+
+class ALoginInsideAPageRead : public LiveReconnect, public ::testing::WithParamInterface<DropOfALoginInsideARead> {};
+
+TEST_P(ALoginInsideAPageRead, IsTriedAgainAfterItsDrop) {
+  AnswerWholeLogin(*server);
+  server->CloseAfter(GetParam().closedAfterRequest, 1);
+  {
+    const ReconnectHold outerRead;
+    ReadLoginPageText(GamePage(server->port()));
+  }
+  EXPECT_FALSE(deadlinePassed) << LogText();
+  EXPECT_EQ(server->closedAfterRequests(), 1);
+  EXPECT_EQ(Logins(), 2) << LogText();
+  EXPECT_EQ(Count(kLogReloginOk), 1) << LogText();
+  EXPECT_EQ(Count(kLogLoginFailed), 0);
+  EXPECT_EQ(Count(kLogDataRead), 1);
+  const SessionContext& session = CurrentSession();
+  EXPECT_EQ(session.player.playerId, kPlayerId);
+  EXPECT_EQ(session.connection.connectionState, kOnLine);
+  EXPECT_TRUE(GameClientConnected(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, ALoginInsideAPageRead,
+                         ::testing::Values(DropOfALoginInsideARead{"RightAfterLettingThePlayerIn", 1},
+                                           DropOfALoginInsideARead{"DuringTheSetUp", 3}),
+                         [](const ::testing::TestParamInfo<DropOfALoginInsideARead>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // A login from the page at a healthy server, taking over while an older
 // login or reconnect waits. Whatever the older one waited for, it ends
 // without a word once its wait ends: the new session stays as the new login
@@ -453,12 +493,13 @@ class QuitWhileWaiting : public Takeover {
   // Quits once quitNow() holds inside the program's waits, runs what, and
   // then lets the server read whatever was still sent.
   void QuitDuring(const std::function<bool()>& quitNow, const std::function<void()>& what) {
-    const Watch quit(quitNow, [this] {
-      requestsAtTheQuit = server->requests().size();
-      connectionsAtTheQuit = server->connections();
-      linesAtTheQuit = LogLineTexts();
-      BeginQuit();
-    });
+    QuitDuring(quitNow, what, [this] { Quit(); });
+  }
+  // The same, with the user's answer to the close question (which calls
+  // Quit) given as then.
+  void QuitDuring(const std::function<bool()>& quitNow, const std::function<void()>& what,
+                  const std::function<void()>& then) {
+    const Watch quit(quitNow, then);
     what();
     ASSERT_TRUE(IsQuitting()) << LogText();
     // WaitPumping ends at once now: the test's own loop lets the server read.
@@ -466,6 +507,14 @@ class QuitWhileWaiting : public Takeover {
     QTimer::singleShot(3 * kRestMs, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_FALSE(deadlinePassed);
+  }
+
+  // OK on the close question.
+  void Quit() {
+    requestsAtTheQuit = server->requests().size();
+    connectionsAtTheQuit = server->connections();
+    linesAtTheQuit = LogLineTexts();
+    BeginQuit();
   }
 
   void ExpectNothingAfterTheQuit() const {
@@ -478,6 +527,93 @@ class QuitWhileWaiting : public Takeover {
   int connectionsAtTheQuit = -1;
   std::vector<std::string> linesAtTheQuit;
 };
+
+// The login from the page quits at a wait of its own, the answer it waits
+// for read before the quit or not at all: after the quit the login goes no
+// further. It writes no line, reads no account settings (which would also
+// register the account's boss key), redraws no panel and fills no list.
+struct QuitMoment {
+  const char* name;
+  const char* module;
+  const char* action;  // the request the login waits for at the quit
+  const char* answer;
+  bool answeredInsideTheCloseQuestion;  // else never answered
+};
+
+class QuitWhileTheLoginWaits : public QuitWhileWaiting, public ::testing::WithParamInterface<QuitMoment> {
+ protected:
+  void SetUp() override {
+    QuitWhileWaiting::SetUp();
+    AnswerWholeLogin(*server);
+    server->On(GetParam().action);  // no answer unless the test gives it
+    for (const char* step : {"LoadAccountSettings", "FillBagList", "FillWarehouseList"}) {
+      RegisterPostLoginRequest(step,
+                               [this, step](SessionContext&, std::optional<int32_t>) { stepsRun.push_back(step); });
+    }
+    SetPlayerPacketHook([this](SessionContext&) { ++redraws; });
+  }
+
+  // The close question opens while the login waits. The answer comes and
+  // is read inside the box's own loop, and then the user clicks OK.
+  void AnswerInsideTheCloseQuestionThenQuit() {
+    const QuitMoment& moment = GetParam();
+    QEventLoop box;
+    QTimer::singleShot(kDeadlineMs, &box, &QEventLoop::quit);
+    const std::size_t routedBefore = routed;
+    const Watch ok([this, routedBefore] { return routed > routedBefore; },
+                   [this, &box] {
+                     QuitAndNote();
+                     box.quit();
+                   });
+    server->Play(server->NewScript().Reply(moment.module, moment.action, moment.answer));
+    box.exec();
+  }
+
+  void QuitAndNote() {
+    stepsAtTheQuit = stepsRun;
+    redrawsAtTheQuit = redraws;
+    Quit();
+  }
+
+  std::vector<std::string> stepsRun, stepsAtTheQuit;
+  int redraws = 0, redrawsAtTheQuit = -1;
+  std::size_t routed = 0;  // replies to the awaited request routed so far
+};
+
+TEST_P(QuitWhileTheLoginWaits, GoesNoFurther) {
+  const QuitMoment& moment = GetParam();
+  // Counts the awaited replies as they reach the program's handler.
+  const ReplyDispatcher* own = FindReplyDispatcher(moment.module);
+  const ReplyDispatcher handler = own ? *own : ReplyDispatcher{};
+  RegisterReplyDispatcher(
+      moment.module, [this, handler, moment](SessionContext& session, const std::string& action, const Json& body) {
+        if (handler) handler(session, action, body);
+        if (action == moment.action) ++routed;
+      });
+  const std::function<void()> quit = [this, &moment] {
+    if (moment.answeredInsideTheCloseQuestion) {
+      AnswerInsideTheCloseQuestionThenQuit();
+    } else {
+      QuitAndNote();
+    }
+  };
+  QuitDuring([this, &moment] { return !server->RequestsOf(moment.action).empty(); },
+             [this] { ReadLoginPageText(GamePage(server->port())); }, quit);
+
+  ExpectNothingAfterTheQuit();
+  EXPECT_EQ(routed, moment.answeredInsideTheCloseQuestion ? 1u : 0u);
+  EXPECT_EQ(stepsRun, stepsAtTheQuit);
+  EXPECT_EQ(redraws, redrawsAtTheQuit);
+  EXPECT_EQ(Count(kLogDataRead), 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Moments, QuitWhileTheLoginWaits, ::testing::Values(
+    QuitMoment{"TheLoginsAnswerReadInsideTheCloseQuestion", "Mod_Player_Base", "login", "[0,12345,0,0,0,0,0]", true},
+    QuitMoment{"TheSetUpsLastRequest", "Mod_Research_Base", "research_list", "[]", false},
+    QuitMoment{"TheSetUpsLastAnswerReadInsideTheCloseQuestion", "Mod_Research_Base", "research_list", "[]", true}),
+    [](const ::testing::TestParamInfo<QuitMoment>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(QuitWhileWaiting, TheLoginsAnswer) {
   server->On("login");  // no answer

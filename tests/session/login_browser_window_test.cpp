@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineSettings>
@@ -32,6 +33,7 @@
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/login/browser_window.h"
+#include "session/login/login_page.h"
 #include "session/login/login_sequence.h"
 #include "session/player/player_module.h"
 #include "session/protocol/protocol.h"
@@ -39,6 +41,7 @@
 #include "support/fake_game_server.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
+#include "support/log_lines.h"
 #include "support/protocol_fixtures.h"
 #include "support/signal_frames.h"
 #include "support/test_state.h"
@@ -435,6 +438,142 @@ TEST_F(BrowserWindowTest, AWindowClosedBeforeItsPageIsReadReadsNothing) {
   QCoreApplication::instance()->removeEventFilter(&closeFirst);
   EXPECT_EQ(logins, 0);
 }
+
+// A game page whose script keeps it busy right after its load answers the
+// read only once the script is done. The test runs the script from the
+// load's own event, so it surely reaches the page before the read does, and
+// only its end writes the game's start parameters into the page: a login
+// shows that the read waited for it. A page whose script never ends is
+// named in the log once the read's limit has passed, unless the read ended
+// first because the window closed, a newer page was read or the user quit.
+enum class DuringTheRead { Nothing, CloseTheWindow, ReadANewerPage, Quit };
+
+struct BusyPage {
+  const char* name;
+  bool answers;  // its script ends after three seconds; otherwise never
+  DuringTheRead then;
+};
+
+class BrowserReadOfABusyGamePage : public BrowserWindowTest, public ::testing::WithParamInterface<BusyPage> {
+ protected:
+  static void OnEventPass() {
+    if (insideTheRead) std::exchange(insideTheRead, nullptr)();
+  }
+  static inline std::function<void()> insideTheRead;
+
+  // Lines about a page that did not answer.
+  static int UnansweredLines() {
+    int count = 0;
+    for (const std::string& line : LogLineTexts()) count += line.rfind(kLogGamePageUnanswered, 0) == 0;
+    return count;
+  }
+};
+
+TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
+  const BusyPage& busy = GetParam();
+  const Timing saved = CurrentTiming();
+  // A page that never answers is given up on sooner here; whatever ends the
+  // read first does so long before the program's own limit.
+  if (!busy.answers && busy.then == DuringTheRead::Nothing) CurrentTiming().pageReadMs = 500;
+  QObject guard;
+  QTimer::singleShot(60000, &guard, [] { BeginQuit(); });
+  FakeGameServer game;
+  AnswerWholeLogin(game);
+  FakeGameServer newer;
+  AnswerWholeLogin(newer);
+  RegisterConnection();
+  RegisterPlayerModule();
+  RegisterLogin();
+  http.SetResponse("/game", 200, "<html><body>loading</body></html>");
+  http.SetResponse("/newer", 200, GamePage(newer.port()));
+  const std::string address = http.url("/game");
+  const std::string script = busy.answers ? "var t = Date.now(); while (Date.now() - t < 3000) {}"
+                                            " document.body.insertAdjacentHTML('beforeend', '" +
+                                                GamePage(game.port()) + "');"
+                                          : "for (;;) {}";
+  QObject::connect(
+      window->browser1(), &BrowserControl::DownloadComplete, window,
+      [this, script] { window->browser1()->page()->runJavaScript(QString::fromStdString(script)); },
+      Qt::SingleShotConnection);
+
+  // The page load is the first thing that waits from here on: the hook's
+  // first pass is inside the read. What the user does then comes as an
+  // event inside the read's wait, as a click does.
+  bool readBegan = false;
+  insideTheRead = [&] {
+    readBegan = true;
+    QTimer::singleShot(0, window, [this, &busy] {
+      switch (busy.then) {
+        case DuringTheRead::Nothing:
+          break;
+        case DuringTheRead::CloseTheWindow:
+          window->close();
+          break;
+        case DuringTheRead::ReadANewerPage:
+          window->browser2()->Navigate(http.url("/newer"));
+          break;
+        case DuringTheRead::Quit:
+          BeginQuit();
+          break;
+      }
+    });
+  };
+  SetEventPassHook(&OnEventPass);
+  // The test's own loop is the one at this level: when its poll runs there,
+  // every wait of the program has returned.
+  const int testLoopLevel = QThread::currentThread()->loopLevel() + 1;
+  window->browser1()->Navigate(address);
+  bool settled = false;
+  EXPECT_TRUE(RunEventsUntil(
+      [&] {
+        settled = settled || (readBegan && QThread::currentThread()->loopLevel() == testLoopLevel &&
+                              (!busy.answers || window.isNull()));
+        return settled;
+      },
+      60000))
+      << LogText();
+  SetEventPassHook(nullptr);
+  insideTheRead = nullptr;
+
+  switch (busy.then) {
+    case DuringTheRead::Nothing:
+      if (busy.answers) {
+        ExpectLoggedInThrough(game);
+        EXPECT_EQ(UnansweredLines(), 0);
+      } else {
+        EXPECT_EQ(LogLineTexts(), std::vector<std::string>{kLogGamePageUnanswered + address + "（请刷新页面再试）"});
+        EXPECT_FALSE(window.isNull());
+      }
+      break;
+    case DuringTheRead::CloseTheWindow:
+      EXPECT_TRUE(window.isNull());
+      EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
+      break;
+    case DuringTheRead::ReadANewerPage:
+      EXPECT_TRUE(window.isNull());
+      ExpectLoggedInThrough(newer);
+      EXPECT_EQ(UnansweredLines(), 0);
+      break;
+    case DuringTheRead::Quit:
+      EXPECT_TRUE(IsQuitting());
+      EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
+      break;
+  }
+  if (!busy.answers) {
+    EXPECT_EQ(game.connections(), 0);
+  }
+  EXPECT_EQ(IsQuitting(), busy.then == DuringTheRead::Quit) << LogText();
+  CurrentTiming() = saved;
+  TestState::Reset();  // the session lets go of its client while the servers are there
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, BrowserReadOfABusyGamePage,
+                         ::testing::Values(BusyPage{"ForThreeSecondsStillLogsIn", true, DuringTheRead::Nothing},
+                                           BusyPage{"NeverAnswersAndIsNamed", false, DuringTheRead::Nothing},
+                                           BusyPage{"WindowClosed", false, DuringTheRead::CloseTheWindow},
+                                           BusyPage{"NewerPageRead", false, DuringTheRead::ReadANewerPage},
+                                           BusyPage{"UserQuits", false, DuringTheRead::Quit}),
+                         [](const ::testing::TestParamInfo<BusyPage>& info) { return std::string(info.param.name); });
 
 // A reconnect of the session in place comes due while a game page is read:
 // a heartbeat tick while the session is offline, or its connection's close.

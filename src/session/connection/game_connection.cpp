@@ -117,8 +117,12 @@ int LoginGame(SessionContext& session) { return LoginGameOutcome(session) == Log
 
 LoginOutcome LoginGameOutcome(SessionContext& session) {
   session.connection.connectionState = kOnLine;
+  const SessionWatch watch;
   const LoginOutcome outcome = SendPlayerLogin(session);
-  if (outcome == LoginOutcome::Accepted) SetMainStatusPane(kConnectionStatePane, session.connection.connectionState);
+  // An answer read after a takeover or the quit shows nothing.
+  if (outcome == LoginOutcome::Accepted && !watch.Ended()) {
+    SetMainStatusPane(kConnectionStatePane, session.connection.connectionState);
+  }
   return outcome;
 }
 

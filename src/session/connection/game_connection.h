@@ -107,18 +107,23 @@ ReconnectRules ReconnectRulesOf(const SessionContext& session);
 // Closes the client, connects and logs in again. 1 when both succeeded.
 int Reconnect(SessionContext& session);
 
-// While a hold lives, the current session starts no reconnect, neither the
-// policy after a closed event nor the heartbeat's try: a game page is being
-// read, and the login it may start must not wait behind the rounds of the
-// session it replaces. A reconnect that came due meanwhile is not lost: it
-// runs from the event loop once the last hold ends, unless a login from the
-// page has begun by then (see SessionLeaving).
+// While a hold lives, the session that was current when it began starts no
+// reconnect, neither the policy after a closed event nor the heartbeat's
+// try: a game page is being read, and the login it may start must not wait
+// behind the rounds of the session it replaces. A reconnect of that session
+// that came due meanwhile runs from the event loop once the last hold begun
+// under it ends, unless a login has replaced the session by then. A session
+// installed while the hold lives (by a login that another page's read
+// started) is not held back: its drops are handled as those of any login.
 class ReconnectHold {
  public:
   ReconnectHold();
   ~ReconnectHold();
   ReconnectHold(const ReconnectHold&) = delete;
   ReconnectHold& operator=(const ReconnectHold&) = delete;
+
+ private:
+  uint64_t generation_;  // of the session held back
 };
 
 // PulseTimer: the heartbeat while logged in. While the connection is down

@@ -58,6 +58,8 @@ void PayOwedRedraw() {
   SessionContext* session = g_redrawOwedTo;
   if (!session) return;
   g_redrawOwedTo = nullptr;
+  // Nothing is shown any more once the user chose to end the program.
+  if (IsQuitting()) return;
   RunPlayerPacketHook(*session);
 }
 
@@ -218,6 +220,9 @@ void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
   EventPacer pacer(CurrentClock());
   bool eventsDue = false;
   for (;;) {
+    // Once the user chose to end the program nothing is routed any more:
+    // the rest of a burst would only be acted on after the quit.
+    if (IsQuitting()) break;
     // The buffer and the offset are looked at anew every time: routing and
     // event processing may run nested passes that cut from the same buffer
     // (and compact it when they end), or a new login may replace the session.
@@ -230,7 +235,7 @@ void SplitReceivedPackets(SessionContext& session, std::string_view bytes) {
       DropConnection(session, length);
       return;
     }
-    if (eventsDue && !IsQuitting()) {
+    if (eventsDue) {
       // Keeps the window alive through a burst of replies.
       RunEventPass();
       pacer.EventsRan();

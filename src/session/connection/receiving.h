@@ -38,7 +38,8 @@ void OnGameClientOpened(uint64_t clientIdentity);
 // and dropped from the buffer once, when the pass ends, so a burst costs
 // time in proportion to its size; a buffer that grew for a large packet then
 // gives its memory back. A length field outside 2 .. 16 MiB is logged,
-// empties the buffer and closes the session's client.
+// empties the buffer and closes the session's client. Once the program is
+// quitting no further packet is routed: the bytes stay in the buffer.
 void SplitReceivedPackets(SessionContext& session, std::string_view bytes);
 
 // Decodes one packet (the bytes after its length field) and routes it; the

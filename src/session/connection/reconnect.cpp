@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,24 +115,27 @@ bool MayReconnect(const SessionContext& session) {
   return ReconnectRulesOf(session).autoReconnect && session.flags.reconnecting == 0 && !SessionLeaving();
 }
 
-// Reading a game page holds reconnects back (see ReconnectHold); what came
-// due meanwhile is noted here, and runs once the last hold ends.
-int g_reconnectHolds = 0;
-struct HeldReconnect {
-  uint64_t generation;
-  bool policy;  // a closed connection's policy; otherwise the heartbeat's try
+// Reading a game page holds reconnects back (see ReconnectHold): the live
+// holds by the session generation they began under, and the first
+// reconnect of that session that came due meanwhile.
+enum class DueReconnect {
+  Policy,        // a closed connection's policy
+  HeartbeatTry,  // the heartbeat's try while the connection is down
 };
-std::optional<HeldReconnect> g_heldReconnect;
+struct SessionHolds {
+  int holds = 0;
+  std::optional<DueReconnect> due;
+};
+std::map<uint64_t, SessionHolds> g_holds;
 
-// Notes a reconnect that comes due while a hold lives; true when it must
-// wait for the hold's end.
-bool HoldBack(bool policy) {
-  if (g_reconnectHolds == 0) return false;
+// Notes a reconnect of the current session that comes due while a hold
+// begun under it lives; true when it must wait for the hold's end.
+bool HoldBack(DueReconnect kind) {
+  const auto held = g_holds.find(G().sessionGeneration);
+  if (held == g_holds.end()) return false;
   // The first one noted stands: a close that is held leaves the session
   // offline, and the heartbeat's tries that follow are the policy's.
-  const uint64_t generation = G().sessionGeneration;
-  if (!g_heldReconnect || g_heldReconnect->generation != generation)
-    g_heldReconnect = HeldReconnect{generation, policy};
+  if (!held->second.due) held->second.due = kind;
   return true;
 }
 
@@ -180,7 +184,7 @@ void RetryWhileOffLine(SessionContext& session) {
       session.connection.serverIp.empty()) {
     return;
   }
-  if (PauseRunning(session, ReconnectRulesOf(session), NowSeconds()) || HoldBack(false)) return;
+  if (PauseRunning(session, ReconnectRulesOf(session), NowSeconds()) || HoldBack(DueReconnect::HeartbeatTry)) return;
   const uint64_t generation = G().sessionGeneration;
   const PolicyRun run(generation);
   if (ReconnectOnce(session) != ReconnectEnd::Dropped || !MayReconnect(CurrentSession())) return;
@@ -280,23 +284,30 @@ void OnGameClientClosed(uint64_t clientIdentity) {
 
 void HandleDisconnect(SessionContext& session) {
   ShowOffLine(session);
-  if (!MayReconnect(session) || HoldBack(true)) return;
+  if (!MayReconnect(session) || HoldBack(DueReconnect::Policy)) return;
   RestAndReconnect(G().sessionGeneration);
 }
 
-ReconnectHold::ReconnectHold() { ++g_reconnectHolds; }
+ReconnectHold::ReconnectHold() : generation_(G().sessionGeneration) { ++g_holds[generation_].holds; }
 
 ReconnectHold::~ReconnectHold() {
-  if (--g_reconnectHolds > 0) return;
-  const std::optional<HeldReconnect> held = std::exchange(g_heldReconnect, std::nullopt);
-  if (!held) return;
+  const auto held = g_holds.find(generation_);
+  if (held == g_holds.end() || --held->second.holds > 0) return;
+  const std::optional<DueReconnect> due = held->second.due;
+  g_holds.erase(held);
+  if (!due) return;
   // From the event loop, as they would have come: the page that ended the
   // hold may have started a login by then, and the old session then starts
   // no reconnect at all.
-  if (held->policy) {
-    PostPolicyAfterClose(held->generation);
+  if (*due == DueReconnect::Policy) {
+    PostPolicyAfterClose(generation_);
   } else if (QCoreApplication* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, &OnPulseTimerTick, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [generation = generation_] {
+          if (G().sessionGeneration == generation) OnPulseTimerTick();
+        },
+        Qt::QueuedConnection);
   }
 }
 

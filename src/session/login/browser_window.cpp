@@ -12,8 +12,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <optional>
+#include <string>
 
 #include "platform/browser_view.h"
+#include "platform/clock.h"
 #include "platform/post_unless_gone.h"
 #include "platform/pump.h"
 #include "session/connection/game_connection.h"
@@ -242,11 +245,18 @@ void BrowserWindow::CloseAfterLogin() { deleteLater(); }
 
 namespace {
 
-// The page's body. Reading it waits; the session in place starts no
-// reconnect meanwhile, so the login the page may start comes first.
-std::string ReadBody(BrowserControl& browser) {
+// Page reads begun so far. A read that a newer one overtook ends: the user
+// has moved on to another page.
+uint64_t g_pageReads = 0;
+
+// The page's body; nothing when the page did not answer in time, or the read
+// ended first. A page whose scripts keep it busy answers only when they let
+// it, so the read waits as long as a user waits for a page to come up. The
+// session in place starts no reconnect meanwhile, so the login the page may
+// start comes first.
+std::optional<std::string> ReadBody(BrowserControl& browser, const StepEnded& ended) {
   const ReconnectHold hold;
-  return browser.ReadBodyHtml();
+  return browser.ReadBodyHtml(CurrentTiming().pageReadMs, ended);
 }
 
 }  // namespace
@@ -257,13 +267,26 @@ void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   // Copies: reading the page waits, and the window may be gone after.
   const std::string address = browser.CurrentUrl();
   const std::string marker = window.settings().gameHostMarker;
-  if (!IsGameHostAddress(address, marker)) {
-    if (IsWebAddress(address) && !RefusedGamePageNoted(address)) {
-      NoteRefusedGamePage(address, marker, ReadBody(browser));
-    }
+  const bool gamePage = IsGameHostAddress(address, marker);
+  // Any other page is read only to tell the user once that it looks like a
+  // game page the marker setting leaves out.
+  if (!gamePage && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return;
+  // The read ends at once when the window closes, a newer page is read or
+  // the user quits: its page is no longer what the user wants to play.
+  const uint64_t read = ++g_pageReads;
+  const QPointer<BrowserWindow> open = &window;
+  const StepEnded ended = [open, read] { return !open || read != g_pageReads || IsQuitting(); };
+  const std::optional<std::string> body = ReadBody(browser, ended);
+  if (ended()) return;
+  if (!gamePage) {
+    if (body) NoteRefusedGamePage(address, marker, *body);
     return;
   }
-  ReadLoginPageText(ReadBody(browser));
+  if (!body) {
+    NoteUnansweredGamePage(address);
+    return;
+  }
+  ReadLoginPageText(*body);
 }
 
 void ShowBrowserWindow(QWidget* owner) {

@@ -92,6 +92,9 @@ void ShowBrowserWindow(QWidget* owner);
 // Reads the page of a browser whose download completed and, when it is the
 // game page of one of the game's servers, runs the login. The window calls
 // it from the event loop, never inside a page's signal: it waits, and the
-// window may be destroyed meanwhile.
+// window may be destroyed meanwhile. A page that its scripts keep busy is
+// waited for up to Timing::pageReadMs, and named in the log when it does
+// not answer by then; the read ends without a word when the window closes,
+// a newer page is read or the user quits.
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
 }  // namespace yz

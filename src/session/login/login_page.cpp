@@ -103,6 +103,11 @@ void NoteRefusedGamePage(std::string_view address, std::string_view marker, std:
                              "”）");
 }
 
+void NoteUnansweredGamePage(std::string_view address) {
+  if (G().pageLoginDone == 1 || IsQuitting()) return;
+  AppendLog(G().session, kLogGamePageUnanswered + std::string(address) + "（请刷新页面再试）");
+}
+
 void SetLoginRunner(LoginRunner runner) { g_loginRunner = std::move(runner); }
 
 void SetLoginPage(LoginPageHandle page) { g_loginPage = std::move(page); }

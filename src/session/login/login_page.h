@@ -51,6 +51,11 @@ void ReopenPageLogin();
 // costs a wait, so the window asks first whether the address was noted.
 bool RefusedGamePageNoted(std::string_view address);
 void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html);
+// A game page that did not answer the read in time (its scripts kept it
+// busy): one line names it and asks the user to reload it, unless a login
+// from the page has begun meanwhile.
+void NoteUnansweredGamePage(std::string_view address);
+inline constexpr const char* kLogGamePageUnanswered = "[系统]游戏页面长时间没有响应，未登录：";
 using LoginRunner = std::function<void(SessionContext&)>;
 void SetLoginRunner(LoginRunner runner);
 

@@ -162,6 +162,9 @@ void LoginFromPage(SessionContext& parsedSession) {
     FallBack(blank, watch, kLogConnectServerFailed);
     return;
   }
+  // The connect waited: it may have got through in the round that ended
+  // with the quit.
+  if (watch.Ended()) return;
   AppendLog(session, kLogConnectServerOk);
   const LoginOutcome outcome = LoginGameOutcome(session);
   if (watch.Ended()) return;
