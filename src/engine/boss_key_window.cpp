@@ -24,6 +24,8 @@ namespace {
 
 QPointer<BossKeyWindow> g_bossKeyWindow;
 
+constexpr int kMargin = 4;
+
 // The file's other sections and keys stay as they are. A failed write is
 // only logged: the choice still holds for this session.
 void WriteSection(const char* section, std::initializer_list<std::pair<const char*, std::string>> values) {
@@ -38,8 +40,15 @@ void WriteSection(const char* section, std::initializer_list<std::pair<const cha
 
 BossKeyWindow::BossKeyWindow(QWidget* owner) : QWidget(owner), generation_(G().sessionGeneration) {
   SetUpToolWindow(this, "BossKeyWindow", "设置老板键", 324, 224);
+  // Narrow margins: the two groups and the wrapped note fill the window's
+  // designed height.
   auto* layout = new QVBoxLayout(this);
-  for (QWidget* group : BuildFormGroups(BossKeyControls(), this)) layout->addWidget(group);
+  layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  layout->setSpacing(kMargin);
+  for (QWidget* group : BuildFormGroups(BossKeyControls(), this)) {
+    group->layout()->setContentsMargins(2 * kMargin, kMargin / 2, 2 * kMargin, kMargin);
+    layout->addWidget(group);
+  }
   controls_.hotkeyGroup = RequireControl<QGroupBox>(this, "HotkeyGroup");
   controls_.hotkeyBox = RequireControl<QComboBox>(this, "HotkeyBox");
   controls_.hideTrayIconCheck = RequireControl<QCheckBox>(this, "HideTrayIconCheck");

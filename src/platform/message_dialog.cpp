@@ -1,11 +1,13 @@
 #include "platform/message_dialog.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
+#include <vector>
 
 #include "platform/pump.h"
 
@@ -40,6 +42,60 @@ void KeepCaptionWhole(QMessageBox* box) {
                 grid->columnCount());
 }
 
+// A box asked by a window of its own beside the main window (a settings
+// window) belongs to that window: while it is open the window's controls
+// take no input, and the main window and the rest of the program stay
+// usable; the main window can be closed. Qt's window modality would block
+// the main window too, as the owner's own parent.
+bool BelongsToASecondaryWindow(QWidget* parent) {
+  QWidget* owner = parent ? parent->window() : nullptr;
+  return owner && owner->parentWidget();
+}
+
+// Disables the owner's controls for the box's life, and enables again only
+// those it disabled: one the owner had disabled itself stays so.
+class OwnerControlsRest {
+ public:
+  OwnerControlsRest(QWidget* owner, QWidget* box) {
+    for (QWidget* control : owner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (control == box || control->isWindow() || control->testAttribute(Qt::WA_ForceDisabled)) continue;
+      control->setEnabled(false);
+      rested_.emplace_back(control);
+    }
+  }
+  ~OwnerControlsRest() {
+    for (const QPointer<QWidget>& control : rested_) {
+      if (control) control->setEnabled(true);
+    }
+  }
+  OwnerControlsRest(const OwnerControlsRest&) = delete;
+  OwnerControlsRest& operator=(const OwnerControlsRest&) = delete;
+
+ private:
+  std::vector<QPointer<QWidget>> rested_;
+};
+
+// Shows the box modal to its owner alone and waits until it is answered,
+// closed, or gone with its owner; the result as exec() gives it.
+int RunForOwner(const QPointer<QMessageBox>& box, QWidget* owner) {
+  QEventLoop loop;
+  QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+  QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+  int result = QMessageBox::Cancel;
+  // Asked from one of the window's controls, the box would rest with it.
+  if (box->parentWidget() != owner) box->setParent(owner, box->windowFlags());
+  {
+    OwnerControlsRest rest(owner, box);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    if (box) result = box->result();
+  }
+  return result;
+}
+
 class QtDialogs final : public Dialogs {
  public:
   void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
@@ -71,7 +127,7 @@ class QtDialogs final : public Dialogs {
     // The box's loop runs the window's events: what they are owed is paid
     // first, as before every round of a wait.
     RunEventPassHook();
-    const int result = box->exec();
+    const int result = BelongsToASecondaryWindow(parent) ? RunForOwner(box, parent->window()) : box->exec();
     if (box) box->deleteLater();
     return result;
   }

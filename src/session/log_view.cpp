@@ -20,6 +20,15 @@ void ScrollToEnd() {
   if (QScrollBar* bar = g_logBox->verticalScrollBar()) bar->setValue(bar->maximum());
 }
 
+// Whether the box shows the log's last line: only then does it follow new
+// lines. A user who scrolled up to read keeps their place until they
+// scroll back to the end.
+bool ShowsTheEnd() {
+  if (!g_logBox) return false;
+  const QScrollBar* bar = g_logBox->verticalScrollBar();
+  return !bar || bar->value() >= bar->maximum();
+}
+
 // The log's text from the first box on.
 class DocumentStore final : public LogStore {
  public:
@@ -35,10 +44,11 @@ class DocumentStore final : public LogStore {
     if (text.empty() || !document_) return;
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     shown.remove(QLatin1Char('\r'));
+    const bool follow = ShowsTheEnd();
     QTextCursor cursor(document_);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(shown);
-    ScrollToEnd();
+    if (follow) ScrollToEnd();
   }
 
   std::string Text() const override {

@@ -30,7 +30,9 @@ const char* const kDisclaimerText =
 
 DisclaimerWindow::DisclaimerWindow(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DisclaimerWindow"));
-  setWindowTitle(QString());
+  // The notice has no caption. An empty title is not that: the desktop then
+  // shows the program's file name in the title bar, so the title is blank.
+  setWindowTitle(QStringLiteral(" "));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(503, 426);
   auto* layout = new QVBoxLayout(this);

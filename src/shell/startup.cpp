@@ -6,6 +6,7 @@
 #include <QTranslator>
 #include <bitset>
 #include <memory>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -78,15 +79,22 @@ void ShowVersionStatus() {
 }
 
 bool InstallQtChineseTranslation() {
-  // One translator for the program's life; a second call finds it in place.
-  static std::unique_ptr<QTranslator> translator;
-  if (translator) return true;
-  auto loaded = std::make_unique<QTranslator>();
-  if (!loaded->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    return false;
+  // Qt's widgets and the web engine's page menu (back, reload, save page …)
+  // each have a catalogue of their own. One translator per catalogue for
+  // the program's life; a second call finds them in place.
+  static std::vector<std::unique_ptr<QTranslator>> translators;
+  if (!translators.empty()) return true;
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  std::vector<std::unique_ptr<QTranslator>> loaded;
+  for (const char* catalogue : {"qtbase_zh_CN", "qtwebengine_zh_CN"}) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QString::fromLatin1(catalogue), folder)) return false;
+    loaded.push_back(std::move(translator));
   }
-  if (!QCoreApplication::installTranslator(loaded.get())) return false;
-  translator = std::move(loaded);
+  for (const auto& translator : loaded) {
+    if (!QCoreApplication::installTranslator(translator.get())) return false;
+  }
+  translators = std::move(loaded);
   return true;
 }
 

@@ -8,8 +8,8 @@ namespace yz {
 // The version line on pane 7 of the status bar.
 void ShowVersionStatus();
 // Qt's own texts (the standard buttons of message boxes, the edit boxes'
-// menus) in Chinese, from the system's Qt translations; false when they are
-// not installed, and the texts stay English.
+// menus, the web page's menu) in Chinese, from the system's Qt translations;
+// false when they are not installed, and the texts stay English.
 bool InstallQtChineseTranslation();
 
 // Setting/WebSet.ini, section [Update]: the update server's endpoints and the

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <filesystem>
 #include <functional>
@@ -31,6 +33,7 @@
 #include "support/fakes.h"
 #include "support/log_lines.h"
 #include "support/test_state.h"
+#include "support/wheel.h"
 
 namespace yz::test {
 namespace {
@@ -343,6 +346,48 @@ TEST(DesktopHotkeys, X11GrabsAFunctionKeyOnceAndReleasesIt) {
   const int32_t again = second->Register(nullptr, &receiver, 0, f9);
   EXPECT_NE(again, 0);
   EXPECT_TRUE(second->Release(nullptr, again));
+}
+
+// The window keeps its designed 324 x 224 at (50, 50): the long note on
+// forced shutdown wraps instead of widening it, and every control is in
+// sight, whole.
+TEST_F(BossKeyWindowTest, TheWindowKeepsItsDesignedSizeWithTheNoteWrapped) {
+  BossKeyWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), QSize(324, 224));
+  EXPECT_EQ(window->pos(), QPoint(50, 50));
+  EXPECT_LE(window->minimumSizeHint().width(), 324);
+  EXPECT_LE(window->minimumSizeHint().height(), 224);
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    if (!control->isVisible() || control->isWindow()) continue;
+    SCOPED_TRACE(control->objectName().toStdString() + " " + control->metaObject()->className());
+    const QRect at(control->mapTo(window, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(window->rect().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+  }
+  QLabel* note = nullptr;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (label->text().startsWith(QStringLiteral("强制执行指"))) note = label;
+  }
+  ASSERT_NE(note, nullptr);
+  EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the whole note shows";
+}
+
+TEST_F(BossKeyWindowTest, TheWheelChangesABoxOnlyOnceTheUserClickedIntoIt) {
+  BossKeyWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  for (const char* name : {"HotkeyBox", "ShutdownTimeBox"}) {
+    SCOPED_TRACE(name);
+    auto* box = Control<QComboBox>(name);
+    box->setCurrentIndex(0);
+    WheelDownOver(box);
+    EXPECT_EQ(box->currentIndex(), 0);
+    QApplication::setActiveWindow(window);
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(box->hasFocus());
+    WheelDownOver(box);
+    EXPECT_EQ(box->currentIndex(), 1);
+  }
 }
 
 }  // namespace

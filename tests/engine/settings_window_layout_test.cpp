@@ -2,19 +2,25 @@
 // pages that scroll rather than grow the window, and controls that keep
 // their place and show their whole value.
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <string>
+#include <vector>
 
 #include "engine/settings_window/settings_controls.h"
 #include "settings_window_fixture.h"
+#include "support/wheel.h"
 
 namespace yz::test {
 namespace {
@@ -67,6 +73,45 @@ TEST_F(SettingsWindowTest, ChoosingAPlanDoesNotMoveThePage) {
   EXPECT_EQ(list->mapTo(window, QPoint(0, 0)), listAt);
 }
 
+// With the role names of a real account, the formation page shows the plan
+// list, all nine role boxes (the front row on the right included) and its
+// button without scrolling sideways; a box's list shows the names whole.
+TEST_F(SettingsWindowTest, TheFormationPageShowsTheListAndAllNinePositionsAtOnce) {
+  G().session.roles.clear();
+  for (const char* name : {"主角名字很长", "诸葛孔明先生", "赵子龙将军", "南海观音大士", "白骨精灵"}) {
+    RoleRecord role;
+    role.roleId = static_cast<int32_t>(G().session.roles.size() + 1);
+    role.roleName = name;
+    role.level = 120;
+    G().session.roles.push_back(role);
+  }
+  SettingsWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  QScrollArea* page = Page(Control<QTabWidget>("SettingsTabs"), 5);
+  window->layout()->activate();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), QSize(456, 446));
+  EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
+  const QRect seen = page->viewport()->rect();
+  std::vector<QWidget*> wanted = {Control<QListWidget>("FormationList"), Control<QPushButton>("SaveFormationButton"),
+                                  Control<QComboBox>("SkillBox")};
+  for (int k = 1; k <= 9; ++k) wanted.push_back(Control<QComboBox>(("FormationRoleBox" + std::to_string(k)).c_str()));
+  for (QWidget* control : wanted) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    const QRect at(control->mapTo(page->viewport(), QPoint(0, 0)), control->size());
+    EXPECT_GE(at.left(), seen.left());
+    EXPECT_LE(at.right(), seen.right());
+  }
+  // Position 1 stands right of 4, and 4 right of 7: the front row is the
+  // right-hand column.
+  auto left = [](const char* name) { return Control<QComboBox>(name)->mapTo(TheSettingsWindow(), QPoint(0, 0)).x(); };
+  EXPECT_GT(left("FormationRoleBox1"), left("FormationRoleBox4"));
+  EXPECT_GT(left("FormationRoleBox4"), left("FormationRoleBox7"));
+  auto* box = Control<QComboBox>("FormationRoleBox1");
+  ASSERT_EQ(box->count(), 6);
+  EXPECT_GE(box->view()->minimumWidth(), box->fontMetrics().horizontalAdvance(box->itemText(1)));
+}
+
 // Every number edit shows a 32-bit number's ten digits at once, with as much
 // room after them as before.
 TEST_F(SettingsWindowTest, NumberEditsShowTenDigitsWhole) {
@@ -117,6 +162,66 @@ TEST_F(SettingsWindowTest, ABoxFilledLaterIsWideEnoughForItsItems) {
           << box->itemText(i).toStdString();
     }
   }
+}
+
+// A second press of the toolbar button while the window is open brings
+// that window to the front as the user left it: nothing is read again.
+TEST_F(SettingsWindowTest, OpeningAgainRaisesTheOpenWindowWithItsEdits) {
+  SettingsWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->isVisible());
+  auto* flowers = Control<QComboBox>("FlowerAmountBox");
+  const int edited = (flowers->currentIndex() + 1) % flowers->count();
+  UserSelects("FlowerAmountBox", edited);
+  window->showMinimized();
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(Open(), window);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_EQ(Control<QComboBox>("FlowerAmountBox")->currentIndex(), edited);
+}
+
+// Scrolling a long page with the wheel scrolls it past its boxes: a box
+// takes the wheel only once the user has clicked into it.
+TEST_F(SettingsWindowTest, TheWheelChangesOnlyTheBoxWithTheFocusAndScrollsThePageOverTheOthers) {
+  SettingsWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  QScrollArea* page = Page(Control<QTabWidget>("SettingsTabs"), 0);
+  QScrollBar* bar = page->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the first page scrolls";
+  auto* box = Control<QComboBox>("FlowerAmountBox");
+  box->setCurrentIndex(0);
+
+  WheelDownOver(box);
+  EXPECT_EQ(box->currentIndex(), 0) << "the choice under the pointer stays";
+  EXPECT_GT(bar->value(), 0) << "the page scrolled instead";
+
+  QApplication::setActiveWindow(window);
+  box->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(box->hasFocus());
+  const int scrolled = bar->value();
+  WheelDownOver(box);
+  EXPECT_EQ(box->currentIndex(), 1) << "the box the user clicked into takes the wheel";
+  EXPECT_EQ(bar->value(), scrolled);
+}
+
+// Every list box of the window, whatever fills it, keeps its choice under
+// a wheel it has not asked for.
+TEST_F(SettingsWindowTest, NoListBoxTakesTheWheelWithoutTheFocus) {
+  SettingsWindow* window = Open();
+  ASSERT_NE(window, nullptr);
+  int boxes = 0;
+  for (QComboBox* box : window->findChildren<QComboBox*>()) {
+    if (box->count() < 2) continue;
+    SCOPED_TRACE(box->objectName().toStdString());
+    ++boxes;
+    box->setCurrentIndex(0);
+    WheelDownOver(box);
+    EXPECT_EQ(box->currentIndex(), 0);
+  }
+  EXPECT_GT(boxes, 20);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gmock/gmock.h>
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "bag_fixture.h"
@@ -121,6 +124,45 @@ TEST_F(PanelTest, FillsShowRowsAndButtonsHandOverTheSelection) {
   c.sellItemButton->click();
   EXPECT_THAT(pressed, ElementsAre("3:-:-:resting", "5:1/2:-:resting"));
   EXPECT_TRUE(c.useItemButton->isEnabled());
+}
+
+// At the panel's designed size, a list long enough for its vertical
+// scrollbar shows all four columns beside it, grids and counts whole, with
+// no scrolling sideways.
+TEST_F(PanelTest, AFullListShowsItsFourColumnsBesideTheScrollbar) {
+  panel->resize(504, 296);
+  panel->show();
+  SessionContext& session = Session();
+  session.bagItems.clear();
+  for (int grid = 1; grid <= 40; ++grid) session.bagItems.push_back(Item(grid, 501, 999, 999));
+  session.bagItems.back().gridId = 101;
+  session.player.bagCapacity = 40;
+  FillBagList(session);
+  QCoreApplication::processEvents();
+
+  QTreeWidget* list = panel->controls().bagList;
+  // The view lays its rows out, and shows its scrollbar, from a posted event.
+  list->doItemsLayout();
+  for (int i = 0; i < 20 && !list->verticalScrollBar()->isVisible(); ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(list->width(), 224);
+  EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the right edge";
+  int total = 0;
+  for (int i = 0; i < list->columnCount(); ++i) total += list->columnWidth(i);
+  EXPECT_LE(total, list->viewport()->width());
+  const int designed[] = {28, 80, 60, 36};
+  for (int i = 0; i < list->columnCount(); ++i) {
+    EXPECT_GE(list->columnWidth(i), designed[i] - 4) << "column " << i;
+  }
+  const QTreeWidgetItem* last = list->topLevelItem(list->topLevelItemCount() - 1);
+  for (int column : {0, 3}) {
+    SCOPED_TRACE(column);
+    const QRect cell = list->visualItemRect(last).intersected(
+        QRect(list->header()->sectionViewportPosition(column), 0, list->columnWidth(column), 1 << 20));
+    EXPECT_GE(cell.width(), list->fontMetrics().horizontalAdvance(last->text(column)) + 4)
+        << last->text(column).toStdString();
+  }
 }
 
 // A login replaced the session while the panel still shows the old player's

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/pump.h"
@@ -65,6 +67,42 @@ TEST(MessageDialogTest, OkTakesEffectAsItIsClickedThoughAWaitRunsInsideTheBox) {
   EXPECT_TRUE(answer.WaitEndedByTheAnswer());
   EXPECT_EQ(okRuns, 1);
   ResetQuitting();
+}
+
+// A box that a window beside the main window asks ("设置热键成功！" of the
+// boss-key window) belongs to that window: its controls rest while the box is
+// open, but nothing is modal, so the main window can still be used and
+// closed. A control the window had disabled itself stays disabled after.
+TEST(MessageDialogTest, ABoxOfASecondaryWindowBlocksThatWindowAlone) {
+  QWidget main;
+  auto* mainButton = new QPushButton(QStringLiteral("main"), &main);
+  main.show();
+  auto* tool = new QWidget(&main, Qt::Window);
+  auto* toolButton = new QPushButton(QStringLiteral("ok"), tool);
+  toolButton->move(0, 40);
+  auto* restingButton = new QPushButton(QStringLiteral("resting"), tool);
+  restingButton->setEnabled(false);
+  tool->show();
+
+  bool boxShown = false;
+  bool nothingModal = false;
+  bool toolRested = false;
+  bool mainUsable = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = tool->findChild<QMessageBox*>();
+    boxShown = box && box->isVisible();
+    nothingModal = QGuiApplication::modalWindow() == nullptr && QApplication::activeModalWidget() == nullptr;
+    toolRested = !toolButton->isEnabled();
+    mainUsable = mainButton->isEnabled();
+    if (box) box->button(QMessageBox::Ok)->click();
+  });
+  MessageBoxDialogs().Message(toolButton, "提示", "设置热键成功！", DialogIcon::Information);
+  EXPECT_TRUE(boxShown);
+  EXPECT_TRUE(nothingModal);
+  EXPECT_TRUE(toolRested);
+  EXPECT_TRUE(mainUsable);
+  EXPECT_TRUE(toolButton->isEnabled());
+  EXPECT_FALSE(restingButton->isEnabled());
 }
 
 }  // namespace

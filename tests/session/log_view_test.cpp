@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <memory>
+#include <string>
 
 #include "session/globals.h"
 #include "session/log.h"
@@ -77,6 +79,30 @@ TEST_F(LogTest, LinesAccumulateInTheBoxAndClearStartsOver) {
   AppendLog(blank_, "[系统]after");
   EXPECT_EQ(box.toPlainText().toStdString(), "09:05:04->[系统]after\n");
   EXPECT_EQ(LogText(), "09:05:04->[系统]after\r\n");
+}
+
+// A player who scrolled up to read keeps their place while lines come in;
+// back at the end, the box follows the new lines again.
+TEST_F(LogTest, TheBoxFollowsNewLinesOnlyWhileItShowsTheEnd) {
+  QPlainTextEdit box;
+  box.resize(300, 100);
+  box.show();
+  SetLogBox(&box);
+  for (int i = 0; i < 50; ++i) AppendLog(blank_, "[系统]line " + std::to_string(i));
+  QScrollBar* bar = box.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum()) << "a box at the end follows";
+
+  bar->setValue(10);
+  AppendLog(blank_, "[系统]while reading");
+  EXPECT_EQ(bar->value(), 10);
+  EXPECT_LT(bar->value(), bar->maximum());
+
+  bar->setValue(bar->maximum());
+  const int before = bar->maximum();
+  AppendLog(blank_, "[系统]back at the end");
+  EXPECT_GT(bar->maximum(), before);
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(LogTest, TextWrittenBeforeTheBoxExistsShowsWhenItArrives) {

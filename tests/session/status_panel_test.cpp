@@ -256,11 +256,13 @@ TEST_F(StatusPanelTest, ServerTextIsShownAsPlainText) {
   EXPECT_TRUE(nameShown);
 }
 
-// A name of any length leaves the panel as wide as it was: the cell shows
-// what fits and the whole name as its tool tip.
+// A name of any length leaves the panel as wide as it opened: the cell
+// shows what fits and the whole name as its tool tip.
 TEST_F(StatusPanelTest, ALongNameIsElidedAndThePanelKeepsItsWidth) {
   QLabel* name = panel_->findChild<QLabel*>(QStringLiteral("BasicLabel1Line1"));
   ASSERT_NE(name, nullptr);
+  LayOut();
+  const int opened = panel_->width();
   const auto showName = [&](const QString& nickname) {
     session.player.nickname = nickname.toStdString();
     RefreshStatusPanel(session);
@@ -268,15 +270,14 @@ TEST_F(StatusPanelTest, ALongNameIsElidedAndThePanelKeepsItsWidth) {
     panel_->grab();
     return panel_->width();
   };
-  EXPECT_EQ(showName(QStringLiteral("云中鹤")), panel_->width());
+  EXPECT_EQ(showName(QStringLiteral("云中鹤")), opened);
   EXPECT_EQ(name->toolTip(), QString());
 
-  // Twelve characters or sixty: the panel is as wide, and the cell no wider
-  // than ten of them.
-  const int width = showName(QString(12, QChar(0x9E64)));
+  // Ten characters or sixty: the panel is as wide; the long one is cut.
+  EXPECT_EQ(showName(QString(10, QChar(0x9E64))), opened);
   const QString longName = QString(60, QChar(0x9E64));
-  EXPECT_EQ(showName(longName), width);
-  EXPECT_LE(name->width(), name->fontMetrics().horizontalAdvance(QString(10, QChar(0x9E64))));
+  EXPECT_EQ(showName(longName), opened);
+  EXPECT_LT(name->width(), name->fontMetrics().horizontalAdvance(longName));
   EXPECT_EQ(name->text(), longName);
   EXPECT_EQ(name->toolTip(), longName);
 }

@@ -1,15 +1,19 @@
 // What the user sees once the main window has been created: caption, version
 // line, the settings folder and the disclaimer with its remembered choice.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QWebEnginePage>
+#include <QWindow>
 #include <cstdio>
 
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "session/http.h"
 #include "session/main_surface.h"
+#include "session/player/status_panel.h"
 #include "shell/disclaimer_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
@@ -58,6 +62,12 @@ TEST_F(ShellTest, FirstStartInAnEmptyFolder) {
   ASSERT_NE(disclaimer, nullptr);
   EXPECT_TRUE(disclaimer->isVisible());
   EXPECT_FALSE(disclaimer->isModal());
+  // Its title bar stays blank: an empty title would have the desktop show
+  // the program's name there instead.
+  ASSERT_NE(disclaimer->windowHandle(), nullptr);
+  const QString title = disclaimer->windowHandle()->title();
+  EXPECT_FALSE(title.isEmpty());
+  EXPECT_TRUE(title.trimmed().isEmpty()) << title.toStdString();
   EXPECT_FALSE(disclaimer->noReminderCheck()->isChecked());
   // Nothing was written merely by starting.
   EXPECT_FALSE(FileExists(dir_.File("Setting/WebSet.ini")));
@@ -76,6 +86,54 @@ TEST_F(ShellTest, QtsOwnButtonsSpeakChinese) {
   QMessageBox box(QMessageBox::Information, "提示", "x", QMessageBox::Ok | QMessageBox::Cancel);
   EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
   EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
+}
+
+// The web page's own menu (right click on a page) speaks Chinese as the
+// rest of the program does.
+TEST_F(ShellTest, BrowserPageMenuSpeaksChinese) {
+  ASSERT_TRUE(InstallQtChineseTranslation()) << "qt6-translations-l10n is not installed";
+  QWebEnginePage page;
+  EXPECT_EQ(page.action(QWebEnginePage::Back)->text(), "后退");
+  EXPECT_EQ(page.action(QWebEnginePage::Reload)->text(), "重新加载");
+  EXPECT_EQ(page.action(QWebEnginePage::SavePage)->text(), "保存页面");
+}
+
+// A login fills the status panel and the status bar: the window keeps the
+// width it opened with.
+TEST_F(ShellTest, TheWindowKeepsItsWidthWhenALoginFillsItsPanels) {
+  MainWindow window;
+  window.show();
+  QCoreApplication::processEvents();
+  const int opened = window.width();
+  SessionContext session;
+  PlayerRecord& p = session.player;
+  p.playerId = 5;
+  p.nickname = "诸葛孔明先生";
+  p.level = 120;
+  p.health = 1234567;
+  p.maxHealth = 2345678;
+  p.power = 200;
+  p.extraPower = 100;
+  p.maxPower = 200;
+  p.ingot = 123456789;
+  p.coins = 1234567890;
+  p.experience = 1234567890;
+  p.maxExperience = 2147483647;
+  p.rank = 12345;
+  p.combatPower = 9999999;
+  p.fame = 8888888;
+  p.skillPoints = 77777;
+  p.statePoints = 66666;
+  p.partnerCount = 20;
+  p.partnerMax = 30;
+  RefreshStatusPanel(session);
+  SetMainStatusPane(0, "OnLine");
+  SetMainStatusPane(1, "诸葛孔明先生");
+  SetMainStatusPane(3, "12345");
+  SetMainStatusPane(7, "当前:v1.0.4  数据:2013111701  最新:1.0.5");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.width(), opened);
+  EXPECT_LE(window.minimumSizeHint().width(), opened);
 }
 
 TEST_F(ShellTest, VersionLineNamesTheLatestVersionWhenKnown) {

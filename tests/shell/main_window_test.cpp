@@ -207,7 +207,7 @@ TEST_F(MainWindowTest, ResizingMovesOnlyTheLogAreaAndTheHotkeyLabel) {
   const int labelTop = label->y();
   const QPoint toolbarAt = window_->toolbar()->pos();
 
-  for (const QSize size : {QSize(1000, 720), QSize(900, 650)}) {
+  for (const QSize size : {QSize(1100, 720), QSize(1000, 650)}) {
     SCOPED_TRACE(size.width());
     window_->resize(size);
     // The window system answers a resize with an event of its own.

@@ -20,6 +20,7 @@ enum class ControlKind {
   CheckList,  // a list with a check box on every item; caption holds the items
   Table,      // rows with a check box; caption holds the column titles
   Notes,      // read-only multi-line text
+  Note,       // a label whose text wraps to the width it is given
 };
 
 // How a control shows its field and how it stores it back.
@@ -107,6 +108,7 @@ constexpr ControlRow Combo(const char* name, const char* items, Place place, Sho
   return {name, ControlKind::Combo, items, place, shows};
 }
 constexpr ControlRow Label(const char* caption, Place place) { return {"", ControlKind::Label, caption, place, {}}; }
+constexpr ControlRow Note(const char* caption, Place place) { return {"", ControlKind::Note, caption, place, {}}; }
 constexpr ControlRow Button(const char* name, const char* caption, Place place) {
   return {name, ControlKind::Button, caption, place, {}};
 }

@@ -1,8 +1,10 @@
 #include "engine/settings_window/form_view.h"
 
+#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@
 #include <QStyleOptionFrame>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <map>
 
 #include "engine/account_settings.h"
@@ -25,6 +28,46 @@
 
 namespace yz {
 namespace {
+
+// Keeps the wheel away from a box the user has not clicked into: turning it
+// over such a box scrolls the page the box stands on, as it would over a
+// label, instead of changing the choice under the pointer.
+class WheelNeedsFocus final : public QObject {
+ public:
+  explicit WheelNeedsFocus(QWidget* box) : QObject(box) {
+    // The default policy lets the wheel itself give a box the focus, which
+    // would let the first notch through.
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    auto* box = static_cast<QWidget*>(watched);
+    if (box->hasFocus()) return false;
+    // Qt hands an ignored wheel event on to the parents only when it came
+    // from the window system; passing it to the page directly scrolls it
+    // the same way for every event.
+    if (QAbstractScrollArea* page = PageOf(box)) {
+      const auto* wheel = static_cast<QWheelEvent*>(event);
+      QWidget* viewport = page->viewport();
+      QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                         wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                         wheel->source(), wheel->pointingDevice());
+      QCoreApplication::sendEvent(viewport, &passed);
+    }
+    return true;
+  }
+
+ private:
+  static QAbstractScrollArea* PageOf(QWidget* box) {
+    for (QWidget* w = box->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+      if (auto* page = qobject_cast<QAbstractScrollArea*>(w)) return page;
+    }
+    return nullptr;
+  }
+};
 
 QStringList Items(const char* caption) { return QString::fromUtf8(caption).split(QLatin1Char('|')); }
 
@@ -75,12 +118,22 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
       // narrower than its longest item.
       box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+      new WheelNeedsFocus(box);
       widget = box;
       break;
     }
     case ControlKind::Label: {
       auto* label = new QLabel(caption, parent);
       label->setTextFormat(Qt::PlainText);
+      widget = label;
+      break;
+    }
+    case ControlKind::Note: {
+      // A long sentence would make its window as wide as the sentence.
+      auto* label = new QLabel(caption, parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       widget = label;
       break;
     }
@@ -135,7 +188,8 @@ bool RadioClaims(const FormTable& table, Slot slot, int32_t value) {
 }
 
 bool Expands(ControlKind kind) {
-  return kind == ControlKind::CheckList || kind == ControlKind::Table || kind == ControlKind::Notes;
+  return kind == ControlKind::CheckList || kind == ControlKind::Table || kind == ControlKind::Notes ||
+         kind == ControlKind::Note;
 }
 
 }  // namespace

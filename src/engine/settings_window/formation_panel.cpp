@@ -1,8 +1,10 @@
 #include "engine/settings_window/formation_panel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "engine/settings_window/formation_plans.h"
@@ -11,6 +13,12 @@
 #include "session/globals.h"
 
 namespace yz {
+namespace {
+
+// A role box is never narrower than this many characters of a role's name.
+constexpr int kRoleBoxCharacters = 5;
+
+}  // namespace
 
 void ShowPlanTicks(QListWidget* list, const Json& plans) {
   for (int k = 1; k <= list->count(); ++k) {
@@ -24,6 +32,28 @@ void StorePlanTicks(const QListWidget* list, Json& plans) {
   for (int k = 1; k <= list->count(); ++k) {
     Json plan = FormationPlan(plans, k);
     if (plan.IsArray()) plan.Put(0, Json::FromBool(list->item(k - 1)->checkState() == Qt::Checked));
+  }
+}
+
+void LayOutFormationPage(const SettingsWindowControls& controls) {
+  // The list is as wide as its longest plan name, so the grid gets the rest.
+  QListWidget* list = controls.formationList;
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setFixedWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                      list->verticalScrollBar()->sizeHint().width());
+  // The three columns of role boxes share the width that is left instead of
+  // each growing to the longest role name, which pushed the front row out of
+  // the page; a box's list still shows the names whole.
+  for (QComboBox* box : controls.formationRoleBoxes) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(kRoleBoxCharacters);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QAbstractItemView* view = box->view();
+    view->setTextElideMode(Qt::ElideNone);
+    QObject::connect(box->model(), &QAbstractItemModel::rowsInserted, box, [view] {
+      view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+                            view->verticalScrollBar()->sizeHint().width());
+    });
   }
 }
 

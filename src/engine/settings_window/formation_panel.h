@@ -25,6 +25,9 @@ void OnFormationListItemSelected(const SettingsWindowControls& controls);
 // Stores the role boxes as the selected plan; false (after a message) when
 // no plan is selected.
 bool OnSaveFormationButtonClicked(QWidget* window, const SettingsWindowControls& controls, SessionContext& session);
+// Sizes the page so the plan list, the nine role boxes and the buttons are
+// all in sight within the window's width.
+void LayOutFormationPage(const SettingsWindowControls& controls);
 // One role stands at one position: when box (1..9) now shows a role that
 // another box shows, that other box goes back to "--".
 void ClearDuplicateFormationRole(const SettingsWindowControls& controls, int box);

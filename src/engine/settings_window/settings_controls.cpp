@@ -234,8 +234,8 @@ constexpr ControlRow kRows[] = {
     Combo("SkillBox", kSkillNames, {kFormation, 1, 4}),
     Button("SaveFormationButton", "保存阵型", {kFormation, 1, 5}),
     Label("注意：", {kFormation, 1, 6}),
-    Label("项目未设置阵型或未勾选的，将使用默认阵型", {kFormation, 1, 7}),
-    Label("技能一定要确认好已经激活才能用", {kFormation, 1, 8}),
+    Note("项目未设置阵型或未勾选的，将使用默认阵型", {kFormation, 1, 7}),
+    Note("技能一定要确认好已经激活才能用", {kFormation, 1, 8}),
 
     Check("SoundAlertCheck", "播放声音提醒", {kButtons, 0, 0}, Tick(Slot::SoundAlert)),
     Button("OkButton", "确定", {kButtons, 0, 0}),

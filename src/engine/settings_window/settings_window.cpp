@@ -133,6 +133,7 @@ SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner), generation_(G()
   // The plan's title comes when a plan is chosen; its line is kept from the
   // start, so the title does not push the page down.
   controls_.formationGroup->setTitle(QStringLiteral(" "));
+  LayOutFormationPage(controls_);
   ConnectEditors();
 }
 

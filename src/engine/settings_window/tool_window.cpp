@@ -18,6 +18,8 @@ void SetUpToolWindow(QWidget* window, const char* name, const char* title, int w
 }
 
 void RaiseToolWindow(QWidget* window) {
+  // A minimized window comes back as the user left it.
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   window->raise();
   window->activateWindow();

@@ -1,5 +1,6 @@
 #include "session/player/status_panel.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -70,6 +71,10 @@ constexpr ValueText kValueTexts[] = {
 };
 
 constexpr int kMinimumGaugeWidth = 113;
+// Room a gauge keeps beside its text.
+constexpr int kGaugeTextMargin = 6;
+// A value cell asks for no more than this many wide characters.
+constexpr int kValueCharacters = 10;
 
 struct CountdownLabel {
   const char* name;
@@ -106,7 +111,7 @@ class ValueLabel final : public QLabel {
 
  private:
   QSize Capped(QSize size) const {
-    size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(QString(10, QChar(0x4E2D)))));
+    size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(QString(kValueCharacters, QChar(0x4E2D)))));
     return size;
   }
 };
@@ -161,7 +166,16 @@ QGroupBox* CreateStatusPanel(QWidget* parent) {
   // rather than cutting them.
   grid->setSizeConstraint(QLayout::SetMinimumSize);
   grid->setHorizontalSpacing(6);
-  grid->setColumnMinimumWidth(1, kMinimumGaugeWidth);
+  // The value columns are as wide from the start as the values a logged-in
+  // player brings (on the left a name of ten characters and an experience
+  // gauge of two ten-digit numbers, on the right counts of ten digits):
+  // filling them after a login must not widen the panel, and with it the
+  // main window, by a few pixels.
+  const QFontMetrics metrics = panel->fontMetrics();
+  const int longestName = metrics.horizontalAdvance(QString(kValueCharacters, QChar(0x4E2D)));
+  const int longestGauge = metrics.horizontalAdvance(QStringLiteral("9999999999/9999999999")) + kGaugeTextMargin;
+  grid->setColumnMinimumWidth(1, std::max({kMinimumGaugeWidth, longestName, longestGauge}));
+  grid->setColumnMinimumWidth(3, metrics.horizontalAdvance(QStringLiteral("9999999999")));
   // Row cells of the value texts, by control, in line order.
   std::map<std::string, std::vector<QLabel*>> lineCells;
   for (const ValueText& value : kValueTexts) lineCells[value.control].resize(static_cast<std::size_t>(value.lines));

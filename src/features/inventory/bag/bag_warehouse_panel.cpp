@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -47,16 +48,19 @@ const PanelControl kPanelControls[] = {
     {"SellItemButton", ControlKind::Button, "←\n出售", 7, kButtonColumn, 1, 1},
 };
 
-// A column is at least as wide as its sample text in the list's font, so
-// that a warehouse grid such as 101 shows whole at any font size.
+// The columns as designed, each widened only where its title or a sample
+// of its values would be cut in the list's font (a warehouse grid such as
+// 101, a count of 999). The name column takes what is left of the list's
+// width, so the four always fit beside the vertical scrollbar and the list
+// never scrolls sideways; a long name is cut at its end.
 struct ListColumn {
   const char* title;
   int width;
   const char* sample;
 };
 constexpr ListColumn kListColumns[] = {
-    {"ID", 28, "8888"}, {"物品名称", 80, ""}, {"物品类别", 60, "物品类别"}, {"数量", 36, "9999"}};
-constexpr int kColumnPadding = 12;
+    {"ID", 28, "888"}, {"物品名称", 80, ""}, {"物品类别", 60, "物品类别"}, {"数量", 36, "9999"}};
+constexpr int kNameColumn = 1;
 
 struct ButtonAction {
   QPushButton* BagWarehousePanel::Controls::*control;
@@ -103,11 +107,19 @@ QWidget* MakeControl(const PanelControl& row, QWidget* parent) {
       QStringList titles;
       for (const ListColumn& column : kListColumns) titles << QString::fromUtf8(column.title);
       list->setHeaderLabels(titles);
+      // An item's text keeps the focus frame's margin and a pixel on each
+      // side.
+      const int padding = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+      QHeaderView* header = list->header();
+      header->setStretchLastSection(false);
+      header->setMinimumSectionSize(0);
       for (int i = 0; i < list->columnCount(); ++i) {
         const ListColumn& column = kListColumns[i];
-        const int fitting = list->fontMetrics().horizontalAdvance(QString::fromUtf8(column.sample)) + kColumnPadding;
-        list->setColumnWidth(i, std::max(column.width, fitting));
+        const int sample = list->fontMetrics().horizontalAdvance(QString::fromUtf8(column.sample)) + padding;
+        list->setColumnWidth(i, std::max({column.width, sample, header->sectionSizeHint(i)}));
       }
+      header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       list->setRootIsDecorated(false);
       list->setUniformRowHeights(true);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
