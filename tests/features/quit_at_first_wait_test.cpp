@@ -5,6 +5,8 @@
 // and nothing sent after it.
 
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,9 @@ struct QuitCase {
   const char* quitAfterModule;
   void (*start)(QuitAtTheFirstWait& test, SessionContext& session);
 };
+
+// Shown by name when a case fails.
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
 
 class QuitAtTheFirstWait : public TimedEventTest, public ::testing::WithParamInterface<QuitCase> {
  public:
