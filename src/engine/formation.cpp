@@ -55,24 +55,25 @@ void SwitchFormation(SessionContext& session, int planNumber) {
   // The plan as it stands now; a later edit in the settings window does not
   // change a switch that has begun.
   const Json plan = session.settings.formationPlans.Get(std::to_string(chosen));
-  const uint64_t generation = G().sessionGeneration;
   // Every request waits; a login meanwhile brings another account, whose
-  // formation is not ours to change.
-  const auto replaced = [generation] { return G().sessionGeneration != generation; };
+  // formation is not ours to change, and after the quit nothing is sent,
+  // logged or recorded.
+  const SessionWatch watch;
 
   RequestSuperDeploySuperDeployList(session);
   for (int position = 1; position <= kFormationPositions; ++position) {
-    if (replaced()) return;
+    if (watch.Ended()) return;
     if (PlannedRole(plan, position) != 0) continue;
     session.runState.lastActionOk = 0;
     RequestSuperDeployDownDeploy(session, position);
+    if (watch.Ended()) return;
     if (session.runState.lastActionOk == 1) RequestSuperDeploySuperDeployList(session);
   }
-  if (replaced()) return;
+  if (watch.Ended()) return;
   RequestSuperDeploySuperDeployList(session);
 
   for (int position = 1; position <= kFormationPositions; ++position) {
-    if (replaced()) return;
+    if (watch.Ended()) return;
     const int32_t role = PlannedRole(plan, position);
     if (role < 1) {
       session.runState.lastActionOk = 0;
@@ -90,15 +91,16 @@ void SwitchFormation(SessionContext& session, int planNumber) {
     session.runState.lastActionOk = 0;
     AppendLog(session, name + "->位置" + std::to_string(position));
     RequestSuperDeployUpDeploy(session, role, position);
+    if (watch.Ended()) return;
     if (session.runState.lastActionOk == 1) RequestSuperDeploySuperDeployList(session);
   }
-  if (replaced()) return;
+  if (watch.Ended()) return;
   session.runState.currentFormationPlan = chosen;
 
   const int32_t skill = plan.At(kPlanSkillElement).AsInt32();
   if (skill <= kLowestPlannedSkill) return;
   RequestLibraryGetLibraryInfo(session);
-  if (replaced()) return;
+  if (watch.Ended()) return;
   if (skill != session.runState.currentStuntSkill) RequestLibraryUseStuntSkill(session, skill);
 }
 

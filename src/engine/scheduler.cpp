@@ -30,18 +30,6 @@ constexpr std::array<std::string_view, 22> kDailyRoutines = {
 // start command can call in while a pass is still going.
 bool g_passRunning = false;
 
-// Runs a routine by name on whatever session is current now: a login during
-// an earlier routine's wait replaces the session, and the next routine must
-// work on the new one. Once the user has chosen to end the program, no
-// routine starts.
-void RunRoutine(std::string_view name) {
-  if (IsQuitting()) return;
-  const Routine* found = FindRoutine(name);
-  if (!found || !*found) return;  // its feature is not part of this build
-  const Routine routine = *found;
-  routine(CurrentSession());
-}
-
 struct HoldOff {
   bool enabled;
   int32_t start;
@@ -86,6 +74,16 @@ void RunPass() {
 }
 
 }  // namespace
+
+// Whatever session is current now: a login during an earlier routine's wait
+// replaces the session, and the next routine must work on the new one.
+void RunRoutine(std::string_view name) {
+  if (IsQuitting()) return;
+  const Routine* found = FindRoutine(name);
+  if (!found || !*found) return;  // its feature is not part of this build
+  const Routine routine = *found;
+  routine(CurrentSession());
+}
 
 void OnAutoPlayTimerTick() {
   if (g_passRunning) return;

@@ -132,6 +132,22 @@ TEST_F(Formation, ASwitchAskedForInsideARunningOneIsTurnedAway) {
   EXPECT_EQ(CurrentSession().runState.currentFormationPlan, 3);
 }
 
+// A login that replaces the session while a deploy waits brings another
+// account: its formation is neither read nor changed, and the plan is not
+// recorded as up.
+TEST_F(Formation, ALoginDuringADeploysWaitEndsTheSwitch) {
+  RegisterReplyDispatcher("Mod_SuperDeploy_Base", [](SessionContext& s, const std::string& action, const Json& body) {
+    DispatchSuperDeployReply(s, action, body);
+    if (action != "down_deploy") return;
+    SessionContext again = CurrentSession();
+    InstallSession(std::move(again));
+  });
+  SwitchFormation(CurrentSession(), 3);
+  EXPECT_EQ(Sent(3), (std::vector<std::string>{"super_deploy_list []", "down_deploy [5]"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[布阵]下阵成功"}));
+  EXPECT_EQ(CurrentSession().runState.currentFormationPlan, 0);
+}
+
 TEST(FormationList, TheListReplyKeepsGridAndRolesApartByLength) {
   SessionContext session;
   OnSuperDeploySuperDeployList(session,

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ SessionContext AccountB() {
 }
 
 // The opening waits for the farm roles and for the formation in force. A
-// new login during either wait ends the opening with a word to the user;
-// the user quitting ends it silently. Nothing of the rest is done: no
+// new login during either wait ends the opening with a word to the user
+// that the game logged in again (the window was never shown, so no change
+// of theirs was lost); the user quitting ends it silently. Nothing of the rest is done: no
 // request to the server of the account now in place, no default plan built
 // into its settings.
 TEST_F(SettingsWindowTest, AnOpeningOvertakenByANewLoginOrTheQuitStopsAtItsWait) {
@@ -87,7 +89,7 @@ TEST_F(SettingsWindowTest, AnOpeningOvertakenByANewLoginOrTheQuitStopsAtItsWait)
     ShowSettingsWindow(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TheSettingsWindow(), nullptr);
-    EXPECT_EQ(Shown(dialogs_), c.then == Then::NewLogin ? std::vector<std::string>{kSessionReplacedMessage}
+    EXPECT_EQ(Shown(dialogs_), c.then == Then::NewLogin ? std::vector<std::string>{kSessionReplacedWhileOpeningMessage}
                                                         : std::vector<std::string>{});
     std::map<std::string, int> expected{{"farm roles 甲", 1}};
     if (c.wait == Wait::FormationInForce) expected["formation 甲"] = 1;
@@ -101,7 +103,7 @@ TEST_F(SettingsWindowTest, AnOpeningOvertakenByANewLoginOrTheQuitStopsAtItsWait)
 // The town box and the passed-only check ask the server for the town's
 // missions from the event loop. A new login before that runs, or while it
 // waits, ends the window: B's server is not asked, and B's answer is not
-// offered in A's window.
+// offered in A's window, not even behind the message that says so.
 TEST_F(SettingsWindowTest, TheMissionListOfANewLoginIsNeitherAskedForNorShown) {
   const struct {
     const char* what;
@@ -124,10 +126,13 @@ TEST_F(SettingsWindowTest, TheMissionListOfANewLoginIsNeitherAskedForNorShown) {
       return 1;
     };
     ASSERT_NE(Open(), nullptr);
+    const QPointer<QComboBox> missions = Control<QComboBox>("MainMissionBox");
     Control<QCheckBox>("PassedOnlyCheck")->setChecked(true);
-    UserSelects("MainTownBox", 2);
+    UserSelects("MainTownBox", 2);  // 太和, whose mission B's list holds too
     if (!c.duringTheWait) InstallSession(AccountB());
     WaitPumping(0);
+    ASSERT_FALSE(missions.isNull());  // closed, not yet deleted
+    EXPECT_EQ(missions->findText(QStringLiteral("太和一")), -1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(asked, c.duringTheWait ? std::vector<std::string>{"甲"} : std::vector<std::string>{});
     EXPECT_EQ(Shown(dialogs_), std::vector<std::string>{kSessionReplacedMessage});

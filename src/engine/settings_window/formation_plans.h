@@ -31,9 +31,9 @@ void StoreFormationPlan(SessionContext& session, int plan, bool enabled,
 
 // Builds plan "1" from the formation in force when switching could not use
 // plan "1", asking the server for it first when the session has not seen
-// it; after that wait it goes on only when goOn() holds, and is false
-// otherwise. Without any role standing in that formation nothing is built:
-// a plan of nothing but zeros would take every role down before each fight.
+// it; after that wait it stops when ended() holds, and is false then.
+// Without any role standing in that formation nothing is built: a plan of
+// nothing but zeros would take every role down before each fight.
 bool BuildDefaultFormationPlan(SessionContext& session, const StepEnded& ended);
 
 }  // namespace yz

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -46,11 +45,10 @@ void FillMissionTownBoxes(const SettingsWindowControls& controls) {
   heroTowns->setCurrentIndex(-1);
 }
 
-bool FillExpTreePartnerBoxes(QWidget* window, const SettingsWindowControls& controls) {
-  QPointer<QWidget> alive(window);
+bool FillExpTreePartnerBoxes(const SettingsWindowControls& controls, const StepEnded& ended) {
   if (G().session.farmRoles.empty()) {
     TheEditorRequests().farmRoleList(G().session);
-    if (!alive) return false;
+    if (ended()) return false;
   }
   QComboBox* first = controls.expTreePartner1Box;
   QComboBox* second = controls.expTreePartner2Box;
@@ -71,15 +69,16 @@ void FillFormationRoleBoxes(const SettingsWindowControls& controls) {
   }
 }
 
-bool OnMainTownBoxItemSelected(QWidget* window, const SettingsWindowControls& controls) {
-  QPointer<QWidget> alive(window);
+bool OnMainTownBoxItemSelected(const SettingsWindowControls& controls, const StepEnded& ended) {
   const int32_t town = SelectedComboValue(controls.mainTownBox);
   controls.mainMissionBox->clear();
 
   std::vector<std::pair<std::string, int32_t>> missions;
   if (controls.passedOnlyCheck->isChecked()) {
     TheEditorRequests().missionSections(G().session, town);
-    if (!alive) return false;
+    // Before anything is filled: after a new login the list is the other
+    // account's.
+    if (ended()) return false;
     // Whatever the list holds now: this town's reply, or an earlier one when
     // the server did not answer in time.
     for (const SectionMissionEntry& entry : G().session.runState.sectionMissions) {
@@ -106,12 +105,12 @@ bool OnMainTownBoxItemSelected(QWidget* window, const SettingsWindowControls& co
   return true;
 }
 
-bool LoadMissionBoxes(QWidget* window, const SettingsWindowControls& controls) {
+bool LoadMissionBoxes(const SettingsWindowControls& controls, const StepEnded& ended) {
   QComboBox* towns = controls.mainTownBox;
   SelectComboItemByValue(GetMissionTown(G().session.settings.mainMissionId), towns);
   if (towns->currentIndex() < 0)
     towns->setCurrentIndex(kFallbackTownPosition < towns->count() ? kFallbackTownPosition : -1);
-  if (!OnMainTownBoxItemSelected(window, controls)) return false;
+  if (!OnMainTownBoxItemSelected(controls, ended)) return false;
   // No mission chosen yet (a new account has 0): the town's first mission
   // stays selected, and 确定 stores it.
   const int32_t missionId = G().session.settings.mainMissionId;

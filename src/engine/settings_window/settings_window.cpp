@@ -176,49 +176,56 @@ bool SettingsWindow::OnSettingsWindowCreated() {
   const std::string playerName = G().session.connection.loginParams.playerName;
   setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::fromStdString(playerName));
 
+  const StepEnded ended = [self] { return Ended(self); };
   FillMissionTownBoxes(controls_);
-  if (!FillExpTreePartnerBoxes(this, controls_) || OpeningEnded(self)) return false;
+  if (!FillExpTreePartnerBoxes(controls_, ended)) return false;
   FillFormationRoleBoxes(controls_);
   FillMaterialSetBox(controls_);
 
   fields_.LoadAll(G().session.settings);
   // No wait here: the mission list asks the server only when passed-only is
   // ticked, and the window opens with it unticked.
-  if (!LoadMissionBoxes(this, controls_)) return false;
+  if (!LoadMissionBoxes(controls_, ended)) return false;
   OnMerchantGroupListCheckStateChanged(controls_);
   // Last, so a plan "1" built here does not tick the list's first item.
-  if (!BuildDefaultFormationPlan(G().session, [this, &self] { return OpeningEnded(self); })) return false;
+  if (!BuildDefaultFormationPlan(G().session, ended)) return false;
   filling_ = false;
   ready_ = true;
   return true;
 }
 
-bool SettingsWindow::OpeningEnded(const QPointer<SettingsWindow>& self) {
-  if (!self) return true;
-  // The program ends: nothing more to show.
+bool SettingsWindow::Ended(const QPointer<SettingsWindow>& window) {
+  if (!window) return true;
+  if (!SessionWatch(window->generation_).Ended()) return false;
+  // The program ends: nothing more to show or say.
   if (IsQuitting()) {
-    close();
+    window->close();
     return true;
   }
-  // A new login took over while the lists waited: what is left of the
-  // opening would read, ask for and build the new account's settings in a
-  // window that names the old one.
-  return !SessionStillOurs(this, generation_);
+  // A new login took over: what is left would read, ask for and build the
+  // new account's settings in a window that names the old one.
+  if (window->ready_) return !SessionStillOurs(window, window->generation_);
+  // Still opening: the user has not seen the window, so nothing of theirs
+  // was lost; only the account changed.
+  CurrentDialogs().Message(window->parentWidget(), "提示", kSessionReplacedWhileOpeningMessage, DialogIcon::Warning);
+  if (window) window->close();
+  return true;
 }
 
-void SettingsWindow::RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&)) {
+void SettingsWindow::RunWaiting(bool (*editor)(const SettingsWindowControls&, const StepEnded&)) {
   setEnabled(false);
   // The user may close the window while the editor waits: it runs from the
   // event loop, so the control whose signal asked for it is not destroyed
   // under its own signal.
   PostUnlessGone(this, [editor](SettingsWindow& window) {
+    const QPointer<SettingsWindow> self(&window);
     // Nothing is asked of the server for an account that is no longer the
     // one logged in, and nothing it answered is offered to the user then.
-    if (!SessionStillOurs(&window, window.generation_)) return;
+    if (Ended(self)) return;
     // The editor may outlive the window: it gets its own copy of the
-    // controls, and says whether the window is still there.
+    // controls, and asks after its wait whether the window is still there.
     const SettingsWindowControls controls = window.controls_;
-    if (editor(&window, controls) && SessionStillOurs(&window, window.generation_)) window.setEnabled(true);
+    if (editor(controls, [self] { return Ended(self); }) && self) self->setEnabled(true);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/formation.h"
 #include "engine/settings_window/form_view.h"
+#include "platform/pump.h"
 
 class QCheckBox;
 class QComboBox;
@@ -67,14 +68,15 @@ class SettingsWindow final : public QWidget {
 
  private:
   void ConnectEditors();
-  // After a wait while the window opens: false while the window is there,
-  // the program goes on and the session is the one the window was opened
-  // for; otherwise the window closes and the opening stops.
-  bool OpeningEnded(const QPointer<SettingsWindow>& self);
+  // What the window's waits ask (as `ended`): true once the window is gone,
+  // the user chose to quit or a new login took over. The window then closes;
+  // of a new login it tells the user, and says that changes were lost only
+  // once the user has seen the window.
+  static bool Ended(const QPointer<SettingsWindow>& window);
   // Runs an editor that may wait with the window disabled, so nothing is
   // stored from half-filled boxes meanwhile. It runs once the signal that
   // asked for it has returned.
-  void RunWaiting(bool (*editor)(QWidget*, const SettingsWindowControls&));
+  void RunWaiting(bool (*editor)(const SettingsWindowControls&, const StepEnded&));
 
   SettingsWindowControls controls_{};
   FormControls fields_;

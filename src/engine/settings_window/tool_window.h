@@ -10,6 +10,9 @@ namespace yz {
 
 // Shown when a window opened for one account is used after a new login.
 inline constexpr const char* kSessionReplacedMessage = "游戏已重新登录，此窗口中的修改没有保存。请重新打开窗口再设置。";
+// Shown when a new login overtakes a window that is still opening: the user
+// has not seen it, so there were no changes to lose.
+inline constexpr const char* kSessionReplacedWhileOpeningMessage = "游戏已重新登录。";
 
 // Shown when a window is asked for before the player is fully logged in.
 inline constexpr const char* kNotLoggedInMessage = "游戏未正常登陆";

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/globals.h"
 #include "session/log.h"
 #include "session/player/player_handlers.h"
 #include "session/player/reply_reading.h"
@@ -83,8 +84,11 @@ void OnPlayerReceivePlayerDelayNotifyMessage(SessionContext& session, const Json
   // wait so nothing read from the body is needed afterwards.
   const bool feastOpened = holds("帮派仙宴活动已经开启");
   const bool feastEaten = holds("酒足饭饱");
+  const SessionWatch watch;
   if (feastOpened) RequestFactionJoinEat(session);
-  if (feastEaten) RequestPlayerGetPlayerInfo(session);
+  // A login during the feast's wait brought a session of its own, whose
+  // values are not ours to refresh; after the quit nothing more is sent.
+  if (feastEaten && !watch.Ended()) RequestPlayerGetPlayerInfo(session);
 }
 
 }  // namespace yz

@@ -115,6 +115,16 @@ TEST_F(FactionRoutines, ANewLoginWhileTheMembersAreListedEndsTheRoutine) {
   EXPECT_EQ(Sent(2), (std::vector<std::string>{"is_can_join_activity []", "seal_satan_member_list []"}));
 }
 
+// The notice that opens the feast joins it and, when the same notice says
+// the player has eaten, refreshes the player's values; a login during the
+// join's wait brings another account, whose values are not asked for.
+TEST_F(FactionRoutines, TheFeastNoticeAsksNothingOfASessionThatReplacedIt) {
+  server->On("join_eat").Reply("Mod_Faction_Base", "join_eat", "[" + Status("Faction.SUCCESS") + "]");
+  NewLoginOnReply("Mod_Faction_Base", "join_eat");
+  Push("Mod_Player_Base", "receive_player_delay_notify_message", R"([[["帮派仙宴活动已经开启",0],["酒足饭饱",0]]])");
+  EXPECT_EQ(Sent(2), (std::vector<std::string>{"join_eat []"}));
+}
+
 TEST_F(FactionRoutines, ARefusedCanJoinAsksNoFurther) {
   server->On("is_can_join_activity")
       .Reply("Mod_Faction_Base", "is_can_join_activity", "[" + Status("Faction.SUCCESS") + "]");

@@ -49,13 +49,12 @@ void RunFactionIncense(SessionContext& session) {
 
 void RunSevenStarSeal(SessionContext& session) {
   if (!session.settings.autoSevenStarSeal || session.flags.sealSatanJoined) return;
-  const uint64_t generation = G().sessionGeneration;
-  const auto replaced = [generation] { return G().sessionGeneration != generation; };
+  const SessionWatch watch;
   session.runState.lastActionOk = 0;
   RequestFactionIsCanJoinActivity(session);
-  if (replaced() || session.runState.lastActionOk == 0) return;
+  if (watch.Ended() || session.runState.lastActionOk == 0) return;
   RequestFactionSealSatanMemberList(session);
-  if (replaced() || session.flags.sealSatanJoined) return;
+  if (watch.Ended() || session.flags.sealSatanJoined) return;
   RequestFactionJoinSealSatan(session);
 }
 

@@ -57,25 +57,24 @@ void RunSendFlowers(SessionContext& session) {
   // Taken now: the settings may change during the waits.
   const int32_t amount = session.settings.flowerAmount;
   const std::string target = session.settings.flowerTarget;
-  const uint64_t generation = G().sessionGeneration;
-  const auto replaced = [generation] { return G().sessionGeneration != generation; };
+  const SessionWatch watch;
 
   if (target.empty()) {
     RequestSendFlowerSendFlowerRanking(session);
-    if (replaced()) return;
+    if (watch.Ended()) return;
     if (const std::optional<int32_t> top = TopOfRanking(session)) {
       RequestSendFlowerSendPlayerFlower(session, *top, amount);
     }
     return;
   }
   RequestFriendGetFriendList(session);
-  if (replaced()) return;
+  if (watch.Ended()) return;
   std::optional<int32_t> receiver = FriendNamed(session, target);
   if (!receiver) {
     RequestFriendAddFriend(session, target);
-    if (replaced()) return;
+    if (watch.Ended()) return;
     RequestFriendGetFriendList(session);
-    if (replaced()) return;
+    if (watch.Ended()) return;
     receiver = FriendNamed(session, target);
   }
   if (receiver) RequestSendFlowerSendPlayerFlower(session, *receiver, amount);

@@ -55,17 +55,19 @@ int RequestResearchResearchUpgrade(SessionContext& session, int32_t researchId) 
 
 void RunResearchUpgrade(SessionContext& session) {
   if (session.player.skillPoints < kLeastSkillPoints || !session.settings.autoResearch) return;
-  const uint64_t generation = G().sessionGeneration;
+  const SessionWatch watch;
   const std::size_t listed = session.researchEntries.size();
   // The level and the skill points are read anew for every research: an
   // upgrade's reply tells how many points are left for the next one.
   for (std::size_t i = 0; i < listed; ++i) {
-    if (G().sessionGeneration != generation || i >= session.researchEntries.size()) return;
+    if (i >= session.researchEntries.size()) return;
     const ResearchEntry entry = session.researchEntries[i];
     if (!CanUpgrade(entry, session.player)) continue;
     AppendLog(session, "[奇术]升级:" + entry.name);
     RequestResearchResearchUpgrade(session, entry.researchId);
+    if (watch.Ended()) return;
     WaitPumping(kPauseAfterUpgradeMs);
+    if (watch.Ended()) return;
   }
 }
 

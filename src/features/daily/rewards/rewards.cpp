@@ -34,24 +34,23 @@ void RunDailyRewards(SessionContext& session) {
   // A flag is lowered once its claim went out or failed, whatever the
   // answer. A login during a claim's wait brings a session whose flags are
   // its own, and those stay as they are.
-  const uint64_t generation = G().sessionGeneration;
-  const auto replaced = [generation] { return G().sessionGeneration != generation; };
+  const SessionWatch watch;
   SessionFlags& flags = session.flags;
   if (flags.campSalaryPending) {
     RequestPlayerGetPlayerCampSalary(session);
-    if (replaced()) return;
+    if (watch.Ended()) return;
     flags.campSalaryPending = 0;
   }
   if (flags.superGiftPending && session.runState.superGiftId > 0) {
     RequestItemPlayerGetSuperGift(session, session.runState.superGiftId);
-    if (replaced()) return;
+    if (watch.Ended()) return;
     flags.superGiftPending = 0;
   }
   // Nothing the server sends is known to announce the day stone, so nothing
   // raises this flag yet.
   if (flags.dayStonePending) {
     RequestSealSoulGetDayStone(session);
-    if (replaced()) return;
+    if (watch.Ended()) return;
     flags.dayStonePending = 0;
   }
 }

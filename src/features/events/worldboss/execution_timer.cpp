@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/scheduler.h"
 #include "features/events/worldboss/world_boss.h"
 #include "features/events/worldboss/world_boss_routine.h"
 #include "platform/clock.h"
@@ -12,7 +13,6 @@
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/main_surface.h"
-#include "session/registry.h"
 
 namespace yz {
 namespace {
@@ -126,11 +126,9 @@ void RunTick() {
   const SessionWatch watch;
   if (world_boss::AnyBossEnabled(session.settings) && DriveWorldBoss(session, watch) == Tick::End) return;
   if (!session.settings.autoCampWar || session.countdowns[campWarCooldown] != 0) return;
-  // The camp war is a feature of its own, reached by its routine's name.
-  if (const Routine* campWar = FindRoutine("RunCampWar"); campWar && *campWar) {
-    const Routine run = *campWar;
-    run(session);
-  }
+  // The camp war is a feature of its own, reached by its routine's name
+  // through the scheduler, which starts no routine once the user quit.
+  RunRoutine("RunCampWar");
 }
 
 }  // namespace

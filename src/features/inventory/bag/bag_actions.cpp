@@ -134,10 +134,10 @@ void Move(SessionContext& session, const PanelSelection& panel, const MoveRoute&
       return;
     }
   }
-  const uint64_t generation = G().sessionGeneration;
+  const SessionWatch watch;
   route.request(session, moving.gridId, *target);
   // A login inside the wait brought another player's lists.
-  if (G().sessionGeneration != generation || session.runState.lastActionOk != 1) return;
+  if (watch.Ended() || session.runState.lastActionOk != 1) return;
   OnBagRefreshButtonClicked(session);
   OnWarehouseRefreshButtonClicked(session);
 }
@@ -162,15 +162,21 @@ void FillWarehouseList(const SessionContext& session) {
   Show(ItemStore::Warehouse, Listing(session.warehouseItems, session.player.warehouseCapacity));
 }
 
+// The list is filled from what the wait brought, unless a login took the
+// session over meanwhile (its own set-up fills the panel) or the user quit.
 void OnBagRefreshButtonClicked(SessionContext& session) {
   if (!LoggedIn(session)) return;
+  const SessionWatch watch;
   RequestItemGetPlayerPackItemList(session);
+  if (watch.Ended()) return;
   FillBagList(session);
 }
 
 void OnWarehouseRefreshButtonClicked(SessionContext& session) {
   if (!LoggedIn(session)) return;
+  const SessionWatch watch;
   RequestItemGetPlayerWarehouseGrids(session);
+  if (watch.Ended()) return;
   FillWarehouseList(session);
 }
 

@@ -101,18 +101,18 @@ void RunMysteryMerchant(SessionContext& session) {
   const int32_t town = FindTownIdByKey(session.player.townKey);
   // Without a town or a merchant there is no one to buy from.
   if (town == 0 || MerchantNpcId(town) == 0) return;
-  const uint64_t generation = G().sessionGeneration;
+  const SessionWatch watch;
   if (town != session.player.townId) {
     RequestTownEnterTown(session, town);
-    if (G().sessionGeneration != generation) return;
+    if (watch.Ended()) return;
   }
   RequestItemLuckyShopItemList(session, town);
+  if (watch.Ended()) return;
 
   // The goods and the coins are read anew for every good: a purchase's wait
   // lets coin updates and even a new listing arrive.
   const std::size_t listed = session.runState.merchantGoods.size();
   for (std::size_t i = 0; i < listed; ++i) {
-    if (G().sessionGeneration != generation) return;
     if (i >= session.runState.merchantGoods.size()) return;
     const MerchantItem good = session.runState.merchantGoods[i];
     if (good.available != kOnSale) continue;
@@ -120,6 +120,7 @@ void RunMysteryMerchant(SessionContext& session) {
     if (!IsWantedMerchantItem(session, good)) continue;
     AppendLog(session, "[神秘]购买神秘:" + good.name);
     RequestItemBuyLuckyShopItem(session, town, good.itemId);
+    if (watch.Ended()) return;
   }
 }
 
