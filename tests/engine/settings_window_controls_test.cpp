@@ -383,7 +383,7 @@ TEST_F(SettingsWindowTest, ConversionsShowAndStoreTheirEdgeCases) {
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(Settings().iniPath);
-    SetUp();
+    StartCase();
     c.setUp(Settings());
     SettingsWindow* window = Open();
     ASSERT_NE(window, nullptr);

@@ -16,6 +16,7 @@
 #include "engine/settings_window/settings_window.h"
 #include "engine/settings_window/tool_window.h"
 #include "platform/files.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "support/fakes.h"
@@ -72,6 +73,17 @@ class SettingsWindowTest : public ::testing::Test {
     InstallSession(std::move(session));
   }
   void TearDown() override { CloseWindow(); }
+  // Each case of a table starts as a test of its own would: the case
+  // before leaves no window, quit mark, editor hook or box behind, and the
+  // account is logged in afresh.
+  void StartCase() {
+    TearDown();
+    ResetQuitting();
+    ResetEditorRequests();
+    dialogs_.shown.clear();
+    dialogs_.answers.clear();
+    SetUp();
+  }
 
   SettingsWindow* Open() {
     ShowSettingsWindow(nullptr);

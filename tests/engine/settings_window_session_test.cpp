@@ -61,9 +61,7 @@ TEST_F(SettingsWindowTest, AnOpeningOvertakenByANewLoginOrTheQuitStopsAtItsWait)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetQuitting();
-    SetUp();
-    dialogs_.shown.clear();
+    StartCase();
     G().session.farmRoles.clear();
     Settings().formationPlans = Json();
     std::map<std::string, int> asked;
@@ -114,8 +112,7 @@ TEST_F(SettingsWindowTest, TheMissionListOfANewLoginIsNeitherAskedForNorShown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    dialogs_.shown.clear();
+    StartCase();
     std::vector<std::string> asked;
     TheEditorRequests().missionSections = [&](SessionContext& session, int32_t) {
       asked.push_back(session.connection.loginParams.playerName);
