@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -103,6 +104,26 @@ TEST(MessageDialogTest, ABoxOfASecondaryWindowBlocksThatWindowAlone) {
   EXPECT_TRUE(mainUsable);
   EXPECT_TRUE(toolButton->isEnabled());
   EXPECT_FALSE(restingButton->isEnabled());
+}
+
+// The window a box belongs to goes away while the box is open (closed and
+// deleted from the box's own loop): the box goes with it and the question
+// returns at once, as not answered, rather than wait for ever.
+TEST(MessageDialogTest, ABoxWhoseWindowIsDeletedReturnsWithIt) {
+  QWidget main;
+  main.show();
+  QPointer<QWidget> tool = new QWidget(&main, Qt::Window);
+  auto* toolButton = new QPushButton(QStringLiteral("ok"), tool);
+  tool->show();
+  QObject guard;
+  bool boxShown = false;
+  QTimer::singleShot(0, &guard, [&] {
+    boxShown = tool && tool->findChild<QMessageBox*>() != nullptr;
+    if (tool) tool->deleteLater();
+  });
+  EXPECT_FALSE(MessageBoxDialogs().Confirm(toolButton, "提示", "保存吗？", DialogIcon::Question));
+  EXPECT_TRUE(boxShown);
+  EXPECT_TRUE(tool.isNull());
 }
 
 }  // namespace
