@@ -376,6 +376,16 @@ TEST_F(BossKeyWindowTest, TheWindowKeepsItsDesignedSizeWithTheNoteWrapped) {
 TEST_F(BossKeyWindowTest, TheWheelChangesABoxOnlyOnceTheUserClickedIntoIt) {
   BossKeyWindow* window = Open();
   ASSERT_NE(window, nullptr);
+  // The window comes up with the focus in its first box: the user has not
+  // clicked into it for that.
+  auto* first = Control<QComboBox>("HotkeyBox");
+  first->setCurrentIndex(0);
+  QApplication::setActiveWindow(window);
+  first->setFocus(Qt::ActiveWindowFocusReason);
+  ASSERT_TRUE(first->hasFocus());
+  WheelDownOver(first);
+  EXPECT_EQ(first->currentIndex(), 0);
+  first->clearFocus();
   for (const char* name : {"HotkeyBox", "ShutdownTimeBox"}) {
     SCOPED_TRACE(name);
     auto* box = Control<QComboBox>(name);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,7 +32,9 @@ namespace {
 
 // Keeps the wheel away from a box the user has not clicked into: turning it
 // over such a box scrolls the page the box stands on, as it would over a
-// label, instead of changing the choice under the pointer.
+// label, instead of changing the choice under the pointer. A box that has
+// the focus only because its window came up with it (the first box of the
+// boss-key window) counts as not clicked into.
 class WheelNeedsFocus final : public QObject {
  public:
   explicit WheelNeedsFocus(QWidget* box) : QObject(box) {
@@ -43,9 +46,27 @@ class WheelNeedsFocus final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Wheel) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        // A click into a box that had the focus already brings no focus
+        // event.
+        chosen_ = true;
+        return false;
+      case QEvent::FocusIn:
+        if (ChosenBy(static_cast<QFocusEvent*>(event)->reason())) chosen_ = true;
+        return false;
+      case QEvent::FocusOut:
+        // Its own list opening, or the window going to the back and coming
+        // again, leaves the user's choice of the box as it was.
+        if (!KeptThrough(static_cast<QFocusEvent*>(event)->reason())) chosen_ = false;
+        return false;
+      case QEvent::Wheel:
+        break;
+      default:
+        return false;
+    }
     auto* box = static_cast<QWidget*>(watched);
-    if (box->hasFocus()) return false;
+    if (chosen_ && box->hasFocus()) return false;
     // Qt hands an ignored wheel event on to the parents only when it came
     // from the window system; passing it to the page directly scrolls it
     // the same way for every event.
@@ -61,12 +82,21 @@ class WheelNeedsFocus final : public QObject {
   }
 
  private:
+  static bool ChosenBy(Qt::FocusReason reason) {
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+  }
+  static bool KeptThrough(Qt::FocusReason reason) {
+    return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+  }
   static QAbstractScrollArea* PageOf(QWidget* box) {
     for (QWidget* w = box->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
       if (auto* page = qobject_cast<QAbstractScrollArea*>(w)) return page;
     }
     return nullptr;
   }
+
+  bool chosen_ = false;
 };
 
 QStringList Items(const char* caption) { return QString::fromUtf8(caption).split(QLatin1Char('|')); }
