@@ -203,7 +203,6 @@ class SessionWatch {
   // A watch over the session of an earlier generation.
   explicit SessionWatch(uint64_t generation) : generation_(generation) {}
   bool Ended() const;
-  uint64_t Generation() const { return generation_; }
 
  private:
   uint64_t generation_;

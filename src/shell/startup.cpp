@@ -5,8 +5,10 @@
 #include <QSysInfo>
 #include <QTranslator>
 #include <bitset>
+#include <iterator>
+#include <map>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -80,22 +82,21 @@ void ShowVersionStatus() {
 
 bool InstallQtChineseTranslation() {
   // Qt's widgets and the web engine's page menu (back, reload, save page …)
-  // each have a catalogue of their own. One translator per catalogue for
-  // the program's life; a second call finds them in place.
-  static std::vector<std::unique_ptr<QTranslator>> translators;
-  if (!translators.empty()) return true;
+  // each have a catalogue of their own, and each one that is there is used
+  // even when the other is missing. One translator per catalogue for the
+  // program's life; a second call finds those in place and tries the rest.
+  constexpr const char* kCatalogues[] = {"qtbase_zh_CN", "qtwebengine_zh_CN"};
+  static std::map<std::string, std::unique_ptr<QTranslator>> installed;
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  std::vector<std::unique_ptr<QTranslator>> loaded;
-  for (const char* catalogue : {"qtbase_zh_CN", "qtwebengine_zh_CN"}) {
+  for (const char* catalogue : kCatalogues) {
+    if (installed.count(catalogue) != 0) continue;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QString::fromLatin1(catalogue), folder)) return false;
-    loaded.push_back(std::move(translator));
+    if (translator->load(QString::fromLatin1(catalogue), folder) &&
+        QCoreApplication::installTranslator(translator.get())) {
+      installed.emplace(catalogue, std::move(translator));
+    }
   }
-  for (const auto& translator : loaded) {
-    if (!QCoreApplication::installTranslator(translator.get())) return false;
-  }
-  translators = std::move(loaded);
-  return true;
+  return installed.size() == std::size(kCatalogues);
 }
 
 }  // namespace yz

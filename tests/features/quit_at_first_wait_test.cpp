@@ -181,12 +181,7 @@ TEST_P(QuitAtTheFirstWait, NothingIsWrittenOrSentAfterTheQuit) {
 
 // Boss 1 is open and picked, the player outside its map.
 void OpenBoss(QuitAtTheFirstWait& test, SessionContext& s) {
-  s.settings.worldBossEnabled[1] = true;
-  s.player.vipLevel = 3;
-  s.player.level = 20;
-  s.player.ingot = 100;
-  s.player.skillPoints = 200;
-  s.player.townId = 1;
+  ReadyForBossOne(s);
   WorldBossState& boss = s.runState.worldBossState;
   boss.bossIndex = 1;
   boss.phase = 1;

@@ -102,12 +102,12 @@ int ConnectGameServer(SessionContext& session) {
   // connect waits.
   const std::shared_ptr<TcpClient> client = connection.gameClient;
   client->SetTag(connection.loginParams.playerName);
-  const uint64_t generation = G().sessionGeneration;
+  const SessionWatch watch;
   if (!client->Connect(host, port)) {
     // A login that replaced the session while the connect waited closed
     // this client: nothing failed that the new session should hear of. Nor
     // is a connect that the program's end cut short a failure.
-    if (!SessionWatch(generation).Ended()) AppendLog(session, kLogConnectPortFailed);
+    if (!watch.Ended()) AppendLog(session, kLogConnectPortFailed);
     return 0;
   }
   return 1;

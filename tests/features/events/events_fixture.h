@@ -20,6 +20,17 @@ namespace yz::test {
 // 2023-12-11 00:00:00 UTC, a midnight.
 inline constexpr int32_t kMidnightUtc = 1702252800;
 
+// A player whom the world-boss pass takes to boss 1: it is ticked, and the
+// player is of the level, VIP level and means the pass asks for, in town 1.
+inline void ReadyForBossOne(SessionContext& s) {
+  s.settings.worldBossEnabled[1] = true;
+  s.player.vipLevel = 3;
+  s.player.level = 20;
+  s.player.ingot = 100;
+  s.player.skillPoints = 200;
+  s.player.townId = 1;
+}
+
 // A logged-in, auto-playing session whose main window owns the execution
 // timer, with a long timer period so that the real timer never fires while
 // a test runs: the test ticks by hand.

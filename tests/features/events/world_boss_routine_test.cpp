@@ -19,13 +19,7 @@ class WorldBossRoutine : public TimedEventTest {
  protected:
   void SetUp() override {
     TimedEventTest::SetUp();
-    SessionContext& s = Session();
-    s.settings.worldBossEnabled[1] = true;
-    s.player.vipLevel = 3;
-    s.player.level = 20;
-    s.player.ingot = 100;
-    s.player.skillPoints = 200;
-    s.player.townId = 1;
+    ReadyForBossOne(Session());
     AnswerEnterTown(100, 400);
     AnswerMoves(600, 300);
     BossData(1, 1'000'000);
