@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -112,6 +113,26 @@ class QtDialogs final : public Dialogs {
   }
   bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
     return Show(parent, caption, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  }
+  std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
+                                         const std::string& suggestedPath) override {
+    // Qt's own dialog, not the desktop's: it speaks the program's language
+    // and looks the same on every desktop.
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent, QString::fromStdString(caption), QString::fromStdString(suggestedPath));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    RunEventPassHook();
+    const int result = dialog->exec();
+    std::optional<std::string> chosen;
+    if (dialog) {
+      const QStringList files = dialog->selectedFiles();
+      if (result == QDialog::Accepted && !files.isEmpty() && !files.front().isEmpty())
+        chosen = files.front().toStdString();
+      dialog->deleteLater();
+    }
+    return chosen;
   }
 
  private:
