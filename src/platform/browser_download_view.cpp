@@ -84,9 +84,9 @@ void Follow(QWebEngineDownloadRequest* request, const QPointer<QWidget>& window)
   Tell(window, QStringLiteral("正在下载：%1").arg(name));
 }
 
-// The window the user saves from. The request's own page() reads freed
-// memory when the page is gone by the time its download starts, so the
-// window in front stands in, when it holds a browser.
+// The window the user saves from. The request's own page() crashes for a
+// download whose page is gone by the time it starts, so the window in
+// front stands in, when it holds a browser.
 QPointer<QWidget> SavingWindow() {
   QWidget* window = QApplication::activeWindow();
   return window && window->findChild<QWebEngineView*>() ? window : nullptr;

@@ -7,9 +7,11 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QSpacerItem>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/pump.h"
 
 namespace yz {
@@ -117,7 +119,10 @@ class QtDialogs final : public Dialogs {
   std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
                                          const std::string& suggestedPath) override {
     // Qt's own dialog, not the desktop's: it speaks the program's language
-    // and looks the same on every desktop.
+    // and looks the same on every desktop. It keeps its last folder and its
+    // view in Qt's user settings, which belong in the run directory with
+    // the program's other settings, not in the user's home.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(RunPath("Setting")));
     QPointer<QFileDialog> dialog =
         new QFileDialog(parent, QString::fromStdString(caption), QString::fromStdString(suggestedPath));
     dialog->setOption(QFileDialog::DontUseNativeDialog);

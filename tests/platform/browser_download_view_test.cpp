@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/browser_view.h"
+#include "platform/files.h"
 #include "platform/message_dialog.h"
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
@@ -287,6 +288,12 @@ TEST_F(BrowserSaveTest, TheMenusNewWindowsGoWhereAPagesNewWindowGoes) {
 // The program's own save question: the dialog opens at the suggested file
 // and gives the path chosen, or nothing when cancelled.
 TEST(SaveQuestion, TheRealDialogGivesThePathChosenOrNothing) {
+  TempRunDir run;
+  // The dialog's own settings go with the program's, not into the home.
+  QTemporaryDir home;
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qunsetenv("XDG_CONFIG_HOME");
   QTemporaryDir dir;
   const std::string suggested = dir.filePath(QStringLiteral("client.exe")).toStdString();
   for (const bool accept : {true, false}) {
@@ -308,6 +315,9 @@ TEST(SaveQuestion, TheRealDialogGivesThePathChosenOrNothing) {
     EXPECT_EQ(title, QStringLiteral("另存为"));
     EXPECT_EQ(chosen, accept ? std::optional<std::string>(suggested) : std::nullopt);
   }
+  qputenv("HOME", savedHome);
+  EXPECT_EQ(Entries(home.path()), std::vector<std::string>{});
+  EXPECT_TRUE(FileExists(run.File("Setting/QtProject.conf")));
 }
 
 }  // namespace
