@@ -164,28 +164,28 @@ QByteArray BrowserSaveTest::savedHome_;
 // page, or an address that the server sends as a file.
 struct SaveCase {
   const char* what;
-  std::function<bool(BrowserSaveTest&, BrowserControl&)> start;
+  std::function<bool(BrowserControl&)> start;
   const char* suggested;  // the file name the question suggests
   const char* bytes;      // what the saved file holds
 };
 
 std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
   const auto entry = [](QPoint at, QWebEnginePage::WebAction action) {
-    return [at, action](BrowserSaveTest&, BrowserControl& view) { return PickFromMenu(view, at, action); };
+    return [at, action](BrowserControl& view) { return PickFromMenu(view, at, action); };
   };
   return {
       {"the page", entry(kPlainPage, QWebEnginePage::SavePage), "portal.html", kPage},
       {"a link", entry(kFileLink, QWebEnginePage::DownloadLinkToDisk), "file.bin", "file bytes"},
       {"an image", entry(kImage, QWebEnginePage::DownloadImageToDisk), "i.png", "image bytes"},
       {"a typed address sent as a file",
-       [&http](BrowserSaveTest&, BrowserControl& view) {
+       [&http](BrowserControl& view) {
          view.Navigate(http.url("/client"));
          return true;
        },
        "client.exe", "client bytes"},
       // A name from the server becomes a plain file name in the folder.
       {"an address sent as a file under a name with a colon",
-       [&http](BrowserSaveTest&, BrowserControl& view) {
+       [&http](BrowserControl& view) {
          view.Navigate(http.url("/colon"));
          return true;
        },
@@ -199,7 +199,7 @@ TEST_F(BrowserSaveTest, EverySaveAsksWhereAndWritesThereAlone) {
     const std::string target = Target(c.suggested);
     dialogs.savePaths = {target};
     const std::size_t asked = dialogs.saveQuestions.size();
-    ASSERT_TRUE(c.start(*this, *view));
+    ASSERT_TRUE(c.start(*view));
     ASSERT_TRUE(WaitPumpingUntil([&] { return dialogs.saveQuestions.size() > asked; }, kPageLoadMs, 20));
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + target; }, kPageLoadMs, 20)) << Status();
     ASSERT_EQ(dialogs.saveQuestions.size(), asked + 1);
@@ -215,7 +215,7 @@ TEST_F(BrowserSaveTest, ACancelledSaveWritesNothing) {
   for (const SaveCase& c : SaveCases(http)) {
     SCOPED_TRACE(c.what);
     const std::size_t asked = dialogs.saveQuestions.size();
-    ASSERT_TRUE(c.start(*this, *view));
+    ASSERT_TRUE(c.start(*view));
     // The question is asked from inside the engine's call: once it is
     // answered the engine has dropped the download.
     ASSERT_TRUE(WaitPumpingUntil([&] { return dialogs.saveQuestions.size() > asked; }, kPageLoadMs, 20));
