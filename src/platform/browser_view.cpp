@@ -8,6 +8,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
 
+#include "platform/browser_download_view.h"
 #include "platform/pump.h"
 
 namespace yz {
@@ -63,6 +64,7 @@ BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
     Q_EMIT NavigateComplete(url().toString());
     Q_EMIT DownloadComplete();
   });
+  AskWhereToSave(*this);
 }
 
 BrowserControl::~BrowserControl() {

@@ -33,6 +33,12 @@ bool Dialogs::ConfirmAtOnce(QWidget* parent, const std::string& caption, const s
   return ok;
 }
 
+std::optional<std::string> Dialogs::AskSavePath(QWidget*, const std::string& caption,
+                                                const std::string& suggestedPath) {
+  qWarning().noquote() << QString::fromStdString(caption) << QString::fromStdString(suggestedPath);
+  return std::nullopt;
+}
+
 Dialogs& CurrentDialogs() { return g_dialogs ? *g_dialogs : *g_defaultDialogs; }
 void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
 void SetDefaultDialogs(Dialogs* dialogs) { g_defaultDialogs = dialogs ? dialogs : &g_unshownDialogs; }

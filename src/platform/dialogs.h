@@ -5,6 +5,7 @@
 // Cancel or No. The program installs the real message boxes when it starts.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -28,6 +29,12 @@ class Dialogs {
                              const std::function<void()>& onOk);
   // Yes and No; true for Yes.
   virtual bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
+  // Where to save a file: a save dialog that opens at suggestedPath (a
+  // folder and a file name) and asks before replacing a file. The chosen
+  // path, or nothing when the user cancelled. Without a window to ask in
+  // nothing is chosen, so nothing is saved.
+  virtual std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
+                                                 const std::string& suggestedPath);
 };
 
 Dialogs& CurrentDialogs();

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QSpacerItem>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/pump.h"
 
 namespace yz {
@@ -112,6 +115,29 @@ class QtDialogs final : public Dialogs {
   }
   bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
     return Show(parent, caption, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  }
+  std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
+                                         const std::string& suggestedPath) override {
+    // Qt's own dialog, not the desktop's: it speaks the program's language
+    // and looks the same on every desktop. It keeps its last folder and its
+    // view in Qt's user settings, which belong in the run directory with
+    // the program's other settings, not in the user's home.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(RunPath("Setting")));
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent, QString::fromStdString(caption), QString::fromStdString(suggestedPath));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    RunEventPassHook();
+    const int result = dialog->exec();
+    std::optional<std::string> chosen;
+    if (dialog) {
+      const QStringList files = dialog->selectedFiles();
+      if (result == QDialog::Accepted && !files.isEmpty() && !files.front().isEmpty())
+        chosen = files.front().toStdString();
+      dialog->deleteLater();
+    }
+    return chosen;
   }
 
  private:

@@ -89,6 +89,15 @@ bool ScriptedDialogs::Ask(QWidget*, const std::string& caption, const std::strin
   return NextAnswer();
 }
 
+std::optional<std::string> ScriptedDialogs::AskSavePath(QWidget*, const std::string&,
+                                                        const std::string& suggestedPath) {
+  saveQuestions.push_back(suggestedPath);
+  if (savePaths.empty()) return std::nullopt;
+  std::optional<std::string> answer = savePaths.front();
+  savePaths.pop_front();
+  return answer;
+}
+
 bool ScriptedDialogs::NextAnswer() {
   if (answers.empty()) return true;
   const bool answer = answers.front();

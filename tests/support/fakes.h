@@ -78,6 +78,10 @@ class ScriptedDialogs final : public Dialogs {
   bool Ask(QWidget*, const std::string& caption, const std::string& text, DialogIcon icon) override;
   std::vector<Shown> shown;
   std::deque<bool> answers;  // for Confirm and Ask, in the order asked; true when empty
+  std::optional<std::string> AskSavePath(QWidget*, const std::string& caption,
+                                         const std::string& suggestedPath) override;
+  std::vector<std::string> saveQuestions;            // the suggested paths, in the order asked
+  std::deque<std::optional<std::string>> savePaths;  // the answers; cancelled when empty
 
  private:
   bool NextAnswer();

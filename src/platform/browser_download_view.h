@@ -1,0 +1,20 @@
+#pragma once
+// Saving from the embedded browsers: the page menu's saves (the page, a
+// link, an image) and an address that a server sends as a file to keep.
+// Each asks where with the save dialog (through Dialogs) and writes only
+// there; cancelled, nothing is written. The browser's window says in its
+// status bar how the save went. Nothing lands in the user's home unasked:
+// the engine's own way of saving a page makes a download folder there
+// before it asks, so the page menu's 保存页面 downloads the page's address
+// instead.
+
+class QWebEngineView;
+
+namespace yz {
+
+// Hooks the view's page menu, and the download requests of its page's
+// profile (once per profile, so every page of the profile is covered, also
+// one that replaces the view's page later).
+void AskWhereToSave(QWebEngineView& view);
+
+}  // namespace yz
