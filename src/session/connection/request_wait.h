@@ -66,8 +66,8 @@ struct RequestCall {
 
 // Sets the awaited action and sends the request, without waiting for its
 // reply. When nothing went out the awaited action is cleared again, unless a
-// login replaced the session during a failed send's pause: the awaited
-// action is then the new session's.
+// failed send's pause saw a login replace the session (the awaited action
+// is then the new session's) or the user quit.
 RequestOutcome SendAwaitedRequest(SessionContext& session, const RequestCall& call);
 
 // The pattern that every request builder follows: set the awaited action,
