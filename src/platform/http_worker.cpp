@@ -34,7 +34,6 @@ struct WorkerList {
 };
 
 std::mutex g_workersMutex;
-std::atomic<uint64_t> g_startedTransfers{0};
 WorkerList g_workers;
 std::once_flag g_curlInit;
 
@@ -123,11 +122,8 @@ std::shared_ptr<HttpTransfer> StartHttpTransfer(HttpCall call) {
   // caller.
   std::shared_ptr<HttpTransfer> keep = transfer;
   g_workers.workers.push_back(Worker{transfer, std::thread([keep] { Run(keep.get()); })});
-  g_startedTransfers.fetch_add(1);
   return transfer;
 }
-
-uint64_t StartedHttpTransferCount() { return g_startedTransfers.load(); }
 
 void RunHttpTransfer(HttpTransfer& transfer) {
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,9 +38,6 @@ struct HttpTransfer {
 
 // Starts a transfer on a worker thread of its own.
 std::shared_ptr<HttpTransfer> StartHttpTransfer(HttpCall call);
-// How many transfers StartHttpTransfer has started so far; a caller compares
-// two readings to learn whether one started in between.
-uint64_t StartedHttpTransferCount();
 // Runs a transfer to its end on the calling thread, which must not be the
 // GUI thread.
 void RunHttpTransfer(HttpTransfer& transfer);

@@ -136,16 +136,33 @@ TEST_F(Formation, ASwitchAskedForInsideARunningOneIsTurnedAway) {
 // account: its formation is neither read nor changed, and the plan is not
 // recorded as up.
 TEST_F(Formation, ALoginDuringADeploysWaitEndsTheSwitch) {
-  RegisterReplyDispatcher("Mod_SuperDeploy_Base", [](SessionContext& s, const std::string& action, const Json& body) {
-    DispatchSuperDeployReply(s, action, body);
-    if (action != "down_deploy") return;
-    SessionContext again = CurrentSession();
-    InstallSession(std::move(again));
-  });
-  SwitchFormation(CurrentSession(), 3);
-  EXPECT_EQ(Sent(3), (std::vector<std::string>{"super_deploy_list []", "down_deploy [5]"}));
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"[布阵]下阵成功"}));
-  EXPECT_EQ(CurrentSession().runState.currentFormationPlan, 0);
+  struct Case {
+    const char* deploy;  // the login comes with this deploy's reply
+    std::vector<std::string> sent;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"down_deploy", {"super_deploy_list []", "down_deploy [5]"}, {"[布阵]下阵成功"}},
+      {"up_deploy",
+       {"super_deploy_list []", "down_deploy [5]", "super_deploy_list []", "super_deploy_list []", "up_deploy [102,3]"},
+       {"[布阵]下阵成功", "Cui->位置3", "[布阵]布阵成功"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deploy);
+    ClearLog();
+    CurrentSession().runState.currentFormationPlan = 0;
+    const std::string deploy = c.deploy;
+    RegisterReplyDispatcher("Mod_SuperDeploy_Base",
+                            [deploy](SessionContext& s, const std::string& action, const Json& body) {
+                              DispatchSuperDeployReply(s, action, body);
+                              if (action != deploy) return;
+                              SessionContext again = CurrentSession();
+                              InstallSession(std::move(again));
+                            });
+    SwitchFormation(CurrentSession(), 3);
+    EXPECT_EQ(Sent(c.sent.size() + 1), c.sent);
+    EXPECT_EQ(LogLines(), c.log);
+    EXPECT_EQ(CurrentSession().runState.currentFormationPlan, 0);
+  }
 }
 
 TEST(FormationList, TheListReplyKeepsGridAndRolesApartByLength) {

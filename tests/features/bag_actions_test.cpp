@@ -121,6 +121,41 @@ TEST_F(BagActionsTest, ASuccessfulMoveAsksForAndShowsBothLists) {
   EXPECT_THAT(Logged(), ElementsAre("[背包]背包移动到仓库成功"));
 }
 
+// A login that takes over while the bag list is asked brings another
+// player: neither list of theirs is asked or shown for this move.
+TEST_F(BagActionsTest, ALoginDuringTheBagListsWaitEndsTheMove) {
+  struct Case {
+    const char* name;
+    bool toWarehouse;
+    const char* move;
+  } cases[] = {{"to the warehouse", true, kMoveOut}, {"to the bag", false, kMoveIn}};
+  AcceptMoves();
+  Answer("get_player_pack_item_list", "[40, 0, []]");
+  Answer("get_player_warehouse_grids", "[7, 10, 0, []]");
+  RegisterReplyDispatcher("Mod_Item_Base", [](SessionContext& s, const std::string& action, const Json& body) {
+    DispatchItemReply(s, action, body);
+    if (action == "get_player_pack_item_list") InstallSession(SessionContext(CurrentSession()));
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionContext& session = Session();
+    server->ClearRequests();
+    shown.clear();
+    session.bagItems = {Item(1, 601, 1, 1)};
+    session.warehouseItems = {Item(101, 601, 1, 1)};
+    session.player.bagCapacity = 10;
+    session.player.warehouseCapacity = 10;
+    if (c.toWarehouse) {
+      OnMoveToWarehouseButtonClicked(session, BagRow(0, "1"));
+    } else {
+      OnMoveToBagButtonClicked(session, WarehouseRow(0, "101"));
+    }
+    Pump(200);
+    EXPECT_THAT(Sent(), ElementsAre(c.move, "get_player_pack_item_list"));
+    EXPECT_TRUE(shown.empty());
+  }
+}
+
 TEST_F(BagActionsTest, ARefusedOrUnansweredMoveSendsOnlyTheMove) {
   struct Case {
     const char* name;

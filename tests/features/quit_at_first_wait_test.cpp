@@ -179,6 +179,27 @@ TEST_P(QuitAtTheFirstWait, NothingIsWrittenOrSentAfterTheQuit) {
   EXPECT_EQ(server->requests().size(), requestsAtQuit_);
 }
 
+// The execution timer reaches the camp war through the scheduler; a tick
+// that begins after the quit, with no boss to drive and the war due, starts
+// no war.
+TEST_F(QuitAtTheFirstWait, ATickAfterTheQuitStartsNoCampWar) {
+  SessionContext& session = Session();
+  session.settings.autoCampWar = true;
+  session.runState.campWarState.joined = 1;
+  session.runState.campWarState.windowEnd = session.connection.serverTime + 1800;
+  session.countdowns[campWarCooldown] = 0;
+  Answer("Mod_HeroesWar_Base", "open_heroes_war", "[0,0,0,0,0,0,0,0,0,[]]");
+  ClearLog();
+  server->ClearRequests();
+  Quit();
+  OnExecutionTimerTick();
+  EXPECT_EQ(LogLineTexts(), logAtQuit_);
+  EXPECT_EQ(Record(CurrentSession()), recordAtQuit_);
+  ResetQuitting();  // only so that the server reads whatever went out
+  Pump(200);
+  EXPECT_TRUE(server->requests().empty());
+}
+
 // Boss 1 is open and picked, the player outside its map.
 void OpenBoss(QuitAtTheFirstWait& test, SessionContext& s) {
   ReadyForBossOne(s);

@@ -10,6 +10,7 @@
 #include "connection_test_fixture.h"
 #include "platform/pump.h"
 #include "session/requests.h"
+#include "support/takeover.h"
 
 namespace yz::test {
 namespace {
@@ -199,6 +200,19 @@ TEST_F(RequestWaitTest, AServerThatClosesTheConnectionLeavesTheWaitToItsBudget) 
   EXPECT_EQ(CurrentSession().connection.pendingAction, "");
 }
 
+// A login that takes over during a failed send's one-second pause brings a
+// session with a wait of its own: the failed request leaves it alone.
+TEST_F(RequestWaitTest, AFailedSendLeavesTheAwaitedActionOfASessionThatReplacedItsOwn) {
+  CurrentSession().connection.gameClient.reset();  // every send fails
+  const Takeover takeover(pump, 500, "login");
+  int result = 0;
+  const int64_t took = Timed([] { return RequestPlayerGetPlayerInfo(CurrentSession()); }, result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(took, 1000);
+  EXPECT_TRUE(takeover.taken());
+  EXPECT_EQ(CurrentSession().connection.pendingAction, "login");
+}
+
 TEST_F(RequestWaitTest, AHostileLengthFromTheServerClosesTheConnectionWithoutHarm) {
   int closed = 0;
   QObject::connect(client.get(), &TcpClient::Closed, [&closed] { ++closed; });
@@ -210,6 +224,19 @@ TEST_F(RequestWaitTest, AHostileLengthFromTheServerClosesTheConnectionWithoutHar
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(CurrentSession().connection.receiveBuffer.empty());
   EXPECT_NE(LogText().find("[系统]收到长度为2147483647的数据包，断开连接"), std::string::npos);
+}
+
+// Senders that ask no watch first (a timer's tick, a heartbeat inside the
+// close question's loop) meet the quit here: nothing goes out.
+TEST_F(RequestWaitTest, ARequestAskedAfterTheQuitSendsNothing) {
+  BeginQuit();
+  SessionContext& session = CurrentSession();
+  EXPECT_EQ(RequestAndWait(session, {"Mod_Player_Base", "get_player_info", "[]"}), RequestOutcome::Quitting);
+  EXPECT_EQ(session.connection.pendingAction, "");
+  EXPECT_EQ(SendPacket(session, BuildRequestPacket("Mod_Player_Base", "server_time", "[]")), RequestOutcome::Quitting);
+  ResetQuitting();  // only so that the server reads whatever went out
+  Pump(200);
+  EXPECT_TRUE(server->requests().empty());
 }
 
 TEST_F(RequestWaitTest, QuittingEndsAWait) {

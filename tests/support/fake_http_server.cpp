@@ -108,17 +108,24 @@ int FakeHttpServer::RequestCount(const std::string& path) const {
       std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.path == path; }));
 }
 
-bool FakeHttpServer::WaitForRequests(std::size_t n, int ms) {
+bool FakeHttpServer::WaitFor(const std::function<bool()>& done, int ms) {
   QElapsedTimer timer;
   timer.start();
-  while (requests_.size() < n && timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return requests_.size() >= n;
+  while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+bool FakeHttpServer::WaitForRequests(std::size_t n, int ms) {
+  return WaitFor([&] { return requests_.size() >= n; }, ms);
+}
+
+bool FakeHttpServer::WaitForConnections(int n, int ms) {
+  return WaitFor([&] { return connections_ >= n; }, ms);
 }
 
 void FakeHttpServer::OnNewConnection() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
+    ++connections_;
     buffers_[socket];
     QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
     QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

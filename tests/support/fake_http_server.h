@@ -70,12 +70,19 @@ class FakeHttpServer : public QObject {
   // Runs the event loop until n requests have arrived or ms (real time) have
   // passed; true when they arrived.
   bool WaitForRequests(std::size_t n, int ms);
+  // Connections accepted so far, with or without a request: a transfer that
+  // was cancelled as soon as it started may connect and send nothing.
+  int connections() const { return connections_; }
+  // The same for n connections.
+  bool WaitForConnections(int n, int ms);
 
  private:
   struct Connection;
   void OnNewConnection();
   void OnReadyRead(QTcpSocket* socket);
   void Answer(QTcpSocket* socket, const Response& response, const Request& request, int answered);
+  // Runs the event loop until done() or ms (real time) have passed.
+  static bool WaitFor(const std::function<bool()>& done, int ms);
 
   QTcpServer* server_ = nullptr;
   std::map<std::string, Response> responses_;
@@ -83,6 +90,7 @@ class FakeHttpServer : public QObject {
   std::map<std::string, int> answered_;  // answers given per path, for drops and failures
   Response defaultResponse_;
   std::vector<Request> requests_;
+  int connections_ = 0;
   std::map<QTcpSocket*, std::string> buffers_;
 };
 

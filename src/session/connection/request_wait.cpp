@@ -60,15 +60,22 @@ std::optional<std::string> SessionRequestPacket(const SessionContext& session, s
   return BuildRequestPacket(module, action, argumentText);
 }
 
-RequestOutcome RequestAndWait(SessionContext& session, const RequestCall& call,
-                              const std::function<void(SessionContext&)>& afterSend) {
+RequestOutcome SendAwaitedRequest(SessionContext& session, const RequestCall& call) {
+  const SessionWatch watch;
   session.connection.pendingAction = std::string(call.awaitedAction.empty() ? call.action : call.awaitedAction);
   const RequestOutcome outcome = SendPacket(
       session, SessionRequestPacket(session, call.module, call.action, call.argumentText), call.budgetSeconds);
-  if (outcome != RequestOutcome::Sent) {
-    session.connection.pendingAction.clear();
-    return outcome;
-  }
+  // A failed send pauses a second, and a login inside that pause brought a
+  // session whose awaited action is not ours to clear.
+  if (outcome == RequestOutcome::Sent || (outcome == RequestOutcome::SendFailed && watch.Ended())) return outcome;
+  session.connection.pendingAction.clear();
+  return outcome;
+}
+
+RequestOutcome RequestAndWait(SessionContext& session, const RequestCall& call,
+                              const std::function<void(SessionContext&)>& afterSend) {
+  const RequestOutcome outcome = SendAwaitedRequest(session, call);
+  if (outcome != RequestOutcome::Sent) return outcome;
   if (afterSend) afterSend(session);
   // The one-second clock counts the wait down only while a player is logged
   // in; a login that fails inside this wait (a reconnect's) would leave it

@@ -64,12 +64,19 @@ struct RequestCall {
   std::string_view awaitedAction = {};  // the reply's action when it is not `action`
 };
 
+// Sets the awaited action and sends the request, without waiting for its
+// reply. When nothing went out the awaited action is cleared again, unless a
+// failed send's pause saw a login replace the session (the awaited action
+// is then the new session's) or the user quit.
+RequestOutcome SendAwaitedRequest(SessionContext& session, const RequestCall& call);
+
 // The pattern that every request builder follows: set the awaited action,
 // build the packet, send it, and wait in steps of CurrentTiming().replyPollMs
 // until replyWait is 0, the budget and one second more have passed on the
 // clock (logged in or not), or the program quits. afterSend runs once the packet
 // went out, before the wait. Sent once the packet went out (also when the
-// budget ran out); otherwise why nothing went out, and pendingAction is "".
+// budget ran out); otherwise why nothing went out, and pendingAction is ""
+// (as SendAwaitedRequest leaves it).
 RequestOutcome RequestAndWait(SessionContext& session, const RequestCall& call,
                               const std::function<void(SessionContext&)>& afterSend = {});
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "features/events/event_routine_fixture.h"
+#include "support/takeover.h"
 
 namespace yz::test {
 namespace {
@@ -339,6 +340,16 @@ TEST_F(MultiplayerTest, ClosingTheHallPausesHalfASecondSentOrNot) {
     EXPECT_EQ(session.connection.pendingAction, c.connected ? "close_multiple_mission" : "");
     EXPECT_EQ(SentSoFar(), c.sent);
   }
+}
+
+// A login inside a failed close's one-second pause brings a session that
+// awaits a reply of its own.
+TEST_F(MultiplayerTest, AFailedCloseLeavesTheAwaitedActionOfASessionThatReplacedItsOwn) {
+  Session().connection.gameClient.reset();  // the send fails
+  const Takeover takeover(pump, 500, "login");
+  RequestMultipleMissionCloseMultipleMission(Session());
+  EXPECT_TRUE(takeover.taken());
+  EXPECT_EQ(Session().connection.pendingAction, "login");
 }
 
 TEST_F(MultiplayerTest, WithTheOwnTeamOptionATeamIsCreatedForADungeonListedTwice) {

@@ -109,6 +109,24 @@ TEST_F(MissionFight, AMonsterRefusedFourTimesSendsThePlayerBackToTown) {
                                 "get_player_war_cd_time [13]", "fight_monster [501,0]", "enter_town [3]"}));
 }
 
+// A login during a refused fight's wait brings another account: its
+// cooldown is not asked and its player not sent anywhere.
+TEST_F(MissionFight, ALoginDuringARefusedFightsWaitEndsTheMission) {
+  AnswerMissions();
+  server->On("fight_monster").Reply("Mod_Mission_Base", "fight_monster", FightReply(2, kPlayerId));
+  http.SetResponse(TemplatePath(100), 200, kTwoScenes);
+  const ReplyDispatcher original = *FindReplyDispatcher("Mod_Mission_Base");
+  RegisterReplyDispatcher("Mod_Mission_Base",
+                          [original](SessionContext& s, const std::string& action, const Json& body) {
+                            original(s, action, body);
+                            if (action == "fight_monster") InstallSession(SessionContext(CurrentSession()));
+                          });
+  EXPECT_EQ(FightMission(CurrentSession(), 100), 0);
+  Pump(200);
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{"enter_mission [100]", "get_player_war_cd_time [13]", "fight_monster [501,0]"}));
+}
+
 TEST_F(MissionFight, AMonsterTheTemplateCannotNameEndsTheMissionAsARefusal) {
   AnswerMissions();
   http.SetResponse(TemplatePath(100), 200,

@@ -53,10 +53,7 @@ int Send(SessionContext& session, MultipleMissionRequest which, const ArgumentTe
 
 int RequestMultipleMissionCloseMultipleMission(SessionContext& session) {
   const RequestRow& row = kMultipleMissionRequests[static_cast<std::size_t>(MultipleMissionRequest::Close)];
-  session.connection.pendingAction = std::string(row.action);
-  const RequestOutcome outcome =
-      SendPacket(session, SessionRequestPacket(session, row.module, row.action, "[]"), row.budgetSeconds);
-  if (outcome != RequestOutcome::Sent) session.connection.pendingAction.clear();
+  SendAwaitedRequest(session, {row.module, row.action, "[]", row.budgetSeconds});
   // Sent or not, the routine's steps after a close count on this pause.
   WaitPumping(kClosePauseMs);
   return 1;

@@ -136,9 +136,10 @@ void Move(SessionContext& session, const PanelSelection& panel, const MoveRoute&
   }
   const SessionWatch watch;
   route.request(session, moving.gridId, *target);
-  // A login inside the wait brought another player's lists.
+  // A login inside a wait brought another player's lists.
   if (watch.Ended() || session.runState.lastActionOk != 1) return;
   OnBagRefreshButtonClicked(session);
+  if (watch.Ended()) return;
   OnWarehouseRefreshButtonClicked(session);
 }
 

@@ -47,7 +47,9 @@ bool WaitLong(int64_t ms, const SessionWatch& watch) {
 }
 
 // Asks the story-mission cooldown and waits while the server reports one.
+// It may follow a refused fight's wait, so it asks its watch first.
 bool WaitMissionCooldown(SessionContext& session, const SessionWatch& watch) {
+  if (watch.Ended()) return false;
   RequestPlayerGetPlayerWarCdTime(session, kMissionCooldownKind);
   for (int waits = 0; waits < kMaxCooldownWaits; ++waits) {
     if (watch.Ended()) return false;
