@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "platform/hotkey_x11_view.h"
 #include "platform/ini.h"
 #include "platform/message_dialog.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/main_surface.h"
@@ -156,6 +158,59 @@ TEST_F(BossKeyWindowTest, HotkeyOkReleasesRegistersTellsAndRecords) {
     EXPECT_EQ(G().session.settings.hotkeyIndex, 0);
     TheBossKeyWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The box that says the old key could not be released blocks its window
+// alone: the user may quit, or a new login take over, while it is open.
+// Once it is answered the window then does nothing more.
+TEST_F(BossKeyWindowTest, AReleaseFailureBoxOutlivedByTheQuitOrANewLoginEndsTheStep) {
+  // Answers every box after the quit or the new login has come.
+  class ActWhileTheBoxIsOpen final : public Dialogs {
+   public:
+    explicit ActWhileTheBoxIsOpen(std::function<void()> act) : act_(std::move(act)) { SetDialogs(this); }
+    ~ActWhileTheBoxIsOpen() override { SetDialogs(nullptr); }
+    void Message(QWidget*, const std::string&, const std::string& text, DialogIcon) override {
+      texts.push_back(text);
+      act_();
+    }
+    bool Confirm(QWidget*, const std::string&, const std::string&, DialogIcon) override { return false; }
+    bool Ask(QWidget*, const std::string&, const std::string&, DialogIcon) override { return false; }
+    std::vector<std::string> texts;
+
+   private:
+    std::function<void()> act_;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"the user quits", [] { BeginQuit(); }},
+      {"a new login takes over",
+       [] {
+         SessionContext next;
+         next.player.playerId = 1002;
+         InstallSession(std::move(next));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    G().appInfo.hotkeyId = 50;
+    hotkeys_.releaseResult = false;
+    ASSERT_NE(Open(), nullptr);
+    const QPointer<QGroupBox> group = Control<QGroupBox>("HotkeyGroup");
+    {
+      ActWhileTheBoxIsOpen dialogs(c.act);
+      Click("HotkeyOkButton");
+      EXPECT_EQ(dialogs.texts, std::vector<std::string>{"原热键撤销失败！"});
+    }
+    ASSERT_FALSE(group.isNull());
+    EXPECT_FALSE(group->isHidden());
+    EXPECT_TRUE(hotkeys_.registered.empty());
+    EXPECT_EQ(G().appInfo.hotkeyId, 50);
+    TearDown();
+    ResetQuitting();
+    SetUp();
   }
 }
 
