@@ -478,6 +478,8 @@ TEST_F(BossKeyWindowTest, TheWheelChangesABoxOnlyOnceTheUserClickedIntoIt) {
   SetDialogs(&dialogs_);
   ASSERT_TRUE(answered);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // As a window manager does once the box has gone, the window is active
+  // again; with no focus left in it, its first box gets the focus.
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   ASSERT_TRUE(hotkey->hasFocus()) << "the window gave its first box the focus again";
