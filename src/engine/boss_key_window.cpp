@@ -75,7 +75,9 @@ void BossKeyWindow::OnHotkeyOkButtonClicked() {
   HotkeyService& hotkeys = CurrentHotkeys();
   if (app.hotkeyId != 0 && !hotkeys.Release(surface.window, app.hotkeyId)) {
     CurrentDialogs().Message(this, "提示", "原热键撤销失败！", DialogIcon::Information);
-    if (self) controls_.hotkeyGroup->hide();
+    // The box is the window's own: the user may quit, or log in anew, while
+    // it is open.
+    if (self && !SessionWatch(generation_).Ended()) controls_.hotkeyGroup->hide();
     return;
   }
   const int position = controls_.hotkeyBox->currentIndex();

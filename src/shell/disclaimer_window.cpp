@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "platform/files.h"
@@ -18,8 +20,9 @@
 namespace yz {
 namespace {
 
+const char* const kDisclaimerHeading = "声明";
 const char* const kDisclaimerText =
-    "                                   声明\n\n"
+    "\n"
     "1. 本工具的制作以不破坏游戏平衡、不损害游戏公司和玩家的利益为前提。\n"
     "2. 如本工具侵犯了您的权益，请来信告知，我们将及时处理。\n"
     "3. 网页载入时窗口可能像是没有响应，请稍候片刻，或关闭后重新打开。\n"
@@ -36,9 +39,21 @@ DisclaimerWindow::DisclaimerWindow(QWidget* parent) : QDialog(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   resize(503, 426);
   auto* layout = new QVBoxLayout(this);
-  auto* text = new QPlainTextEdit(QString::fromUtf8(kDisclaimerText), this);
+  auto* text = new QTextEdit(this);
   text->setObjectName(QStringLiteral("DisclaimerTextBox"));
   text->setReadOnly(true);
+  text->setAcceptRichText(false);
+  // The heading is centred by its paragraph's alignment, so it stays in the
+  // middle at any width of the window and in any font.
+  QTextCursor cursor(text->document());
+  QTextBlockFormat heading;
+  heading.setAlignment(Qt::AlignHCenter);
+  cursor.setBlockFormat(heading);
+  cursor.insertText(QString::fromUtf8(kDisclaimerHeading));
+  QTextBlockFormat statements;
+  statements.setAlignment(Qt::AlignLeft);
+  cursor.insertBlock(statements);
+  cursor.insertText(QString::fromUtf8(kDisclaimerText));
   layout->addWidget(text);
   auto* row = new QHBoxLayout;
   noReminder_ = new QCheckBox(QStringLiteral("不再提醒"), this);

@@ -222,7 +222,9 @@ void MainWindow::OnLoginAction() {
 
 void MainWindow::OnStartAutoPlayAction() {
   if (!LoggedIn()) {
-    UpdateAutoPlayButtons();
+    // Both buttons look as before the click: the click checked the start
+    // button, and the stop button keeps whatever it showed.
+    startAction_->setChecked(false);
     return;
   }
   G().autoPlayRunning = 1;

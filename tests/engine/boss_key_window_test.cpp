@@ -11,7 +11,10 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,13 +30,15 @@
 #include "platform/hotkey.h"
 #include "platform/hotkey_x11_view.h"
 #include "platform/ini.h"
+#include "platform/message_dialog.h"
+#include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/main_surface.h"
 #include "support/fakes.h"
 #include "support/log_lines.h"
 #include "support/test_state.h"
-#include "support/wheel.h"
+#include "support/user_input.h"
 
 namespace yz::test {
 namespace {
@@ -153,6 +158,59 @@ TEST_F(BossKeyWindowTest, HotkeyOkReleasesRegistersTellsAndRecords) {
     EXPECT_EQ(G().session.settings.hotkeyIndex, 0);
     TheBossKeyWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The box that says the old key could not be released blocks its window
+// alone: the user may quit, or a new login take over, while it is open.
+// Once it is answered the window then does nothing more.
+TEST_F(BossKeyWindowTest, AReleaseFailureBoxOutlivedByTheQuitOrANewLoginEndsTheStep) {
+  // Answers every box after the quit or the new login has come.
+  class ActWhileTheBoxIsOpen final : public Dialogs {
+   public:
+    explicit ActWhileTheBoxIsOpen(std::function<void()> act) : act_(std::move(act)) { SetDialogs(this); }
+    ~ActWhileTheBoxIsOpen() override { SetDialogs(nullptr); }
+    void Message(QWidget*, const std::string&, const std::string& text, DialogIcon) override {
+      texts.push_back(text);
+      act_();
+    }
+    bool Confirm(QWidget*, const std::string&, const std::string&, DialogIcon) override { return false; }
+    bool Ask(QWidget*, const std::string&, const std::string&, DialogIcon) override { return false; }
+    std::vector<std::string> texts;
+
+   private:
+    std::function<void()> act_;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"the user quits", [] { BeginQuit(); }},
+      {"a new login takes over",
+       [] {
+         SessionContext next;
+         next.player.playerId = 1002;
+         InstallSession(std::move(next));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    G().appInfo.hotkeyId = 50;
+    hotkeys_.releaseResult = false;
+    ASSERT_NE(Open(), nullptr);
+    const QPointer<QGroupBox> group = Control<QGroupBox>("HotkeyGroup");
+    {
+      ActWhileTheBoxIsOpen dialogs(c.act);
+      Click("HotkeyOkButton");
+      EXPECT_EQ(dialogs.texts, std::vector<std::string>{"原热键撤销失败！"});
+    }
+    ASSERT_FALSE(group.isNull());
+    EXPECT_FALSE(group->isHidden());
+    EXPECT_TRUE(hotkeys_.registered.empty());
+    EXPECT_EQ(G().appInfo.hotkeyId, 50);
+    TearDown();
+    ResetQuitting();
+    SetUp();
   }
 }
 
@@ -373,31 +431,61 @@ TEST_F(BossKeyWindowTest, TheWindowKeepsItsDesignedSizeWithTheNoteWrapped) {
   EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the whole note shows";
 }
 
+// The window comes up with the focus in its first box, which the user has
+// not clicked into for that; a box the user clicks into, even the one that
+// had the focus, takes the wheel once its list has closed; and once the
+// focus has gone elsewhere (to the button clicked after it, before the box
+// that the button brings), the box it comes back to when its window does is
+// not clicked into. Over a box that does not take it the wheel does nothing.
 TEST_F(BossKeyWindowTest, TheWheelChangesABoxOnlyOnceTheUserClickedIntoIt) {
   BossKeyWindow* window = Open();
   ASSERT_NE(window, nullptr);
-  // The window comes up with the focus in its first box: the user has not
-  // clicked into it for that.
-  auto* first = Control<QComboBox>("HotkeyBox");
-  first->setCurrentIndex(0);
-  QApplication::setActiveWindow(window);
-  first->setFocus(Qt::ActiveWindowFocusReason);
-  ASSERT_TRUE(first->hasFocus());
-  WheelDownOver(first);
-  EXPECT_EQ(first->currentIndex(), 0);
-  first->clearFocus();
-  for (const char* name : {"HotkeyBox", "ShutdownTimeBox"}) {
-    SCOPED_TRACE(name);
-    auto* box = Control<QComboBox>(name);
-    box->setCurrentIndex(0);
-    WheelDownOver(box);
-    EXPECT_EQ(box->currentIndex(), 0);
-    QApplication::setActiveWindow(window);
-    box->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(box->hasFocus());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* hotkey = Control<QComboBox>("HotkeyBox");
+  auto* shutdown = Control<QComboBox>("ShutdownTimeBox");
+  hotkey->setCurrentIndex(0);
+  shutdown->setCurrentIndex(0);
+  ASSERT_TRUE(hotkey->hasFocus()) << "the window came up with the focus in its first box";
+
+  WheelDownOver(hotkey);
+  WheelDownOver(shutdown);
+  EXPECT_EQ(hotkey->currentIndex(), 0);
+  EXPECT_EQ(shutdown->currentIndex(), 0);
+
+  for (QComboBox* box : {hotkey, shutdown}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    ClickOn(box);
+    ASSERT_TRUE(box->view()->isVisible());
+    PressKey(box->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
     WheelDownOver(box);
     EXPECT_EQ(box->currentIndex(), 1);
   }
+
+  // The real box, answered with a click: while it is open the window's
+  // controls rest, and the focus leaves the button for good.
+  SetDialogs(&MessageBoxDialogs());
+  ClickOn(hotkey);
+  PressKey(hotkey->view(), Qt::Key_Escape);
+  bool answered = false;
+  QTimer::singleShot(0, window, [&answered, window] {
+    if (auto* box = window->findChild<QMessageBox*>()) {
+      ClickOn(box->button(QMessageBox::Ok));
+      answered = true;
+    }
+  });
+  ClickOn(Control<QPushButton>("HotkeyOkButton"));
+  SetDialogs(&dialogs_);
+  ASSERT_TRUE(answered);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // As a window manager does once the box has gone, the window is active
+  // again; with no focus left in it, its first box gets the focus.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(hotkey->hasFocus()) << "the window gave its first box the focus again";
+  const int before = hotkey->currentIndex();
+  WheelDownOver(hotkey);
+  EXPECT_EQ(hotkey->currentIndex(), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,7 +21,7 @@
 
 #include "engine/settings_window/settings_controls.h"
 #include "settings_window_fixture.h"
-#include "support/wheel.h"
+#include "support/user_input.h"
 
 namespace yz::test {
 namespace {
@@ -183,40 +184,111 @@ TEST_F(SettingsWindowTest, OpeningAgainRaisesTheOpenWindowWithItsEdits) {
   EXPECT_EQ(Control<QComboBox>("FlowerAmountBox")->currentIndex(), edited);
 }
 
+// Shows box on its page, in sight: the tab it stands on is chosen and its
+// page scrolled to it.
+void BringIntoSight(QComboBox* box) {
+  for (QWidget* w = box->parentWidget(); w; w = w->parentWidget()) {
+    auto* page = qobject_cast<QScrollArea*>(w);
+    if (!page) continue;
+    auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+    if (tabs) tabs->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    page->ensureWidgetVisible(box);
+    return;
+  }
+}
+
 // Scrolling a long page with the wheel scrolls it past its boxes: a box
-// takes the wheel only once the user has clicked into it.
-TEST_F(SettingsWindowTest, TheWheelChangesOnlyTheBoxWithTheFocusAndScrollsThePageOverTheOthers) {
-  SettingsWindow* window = Open();
-  ASSERT_NE(window, nullptr);
-  QScrollArea* page = Page(Control<QTabWidget>("SettingsTabs"), 0);
-  QScrollBar* bar = page->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 0) << "the first page scrolls";
-  auto* box = Control<QComboBox>("FlowerAmountBox");
-  box->setCurrentIndex(0);
+// takes the wheel once the user has clicked into it, from the first time
+// its list was opened and closed, whether an item was picked with the
+// mouse or the keys or the list closed with Escape. The window the user
+// clicks into need not be the active one: a window manager activates it
+// only after the click, and without one no click activates a window.
+TEST_F(SettingsWindowTest, TheWheelChangesABoxFromItsFirstListOnAndScrollsThePageOverTheOthers) {
+  enum class Close { PickedWithTheMouse, PickedWithTheKeys, Escape };
+  const struct {
+    const char* what;
+    Close close;
+    bool windowActive;
+    int chosen;  // the box's choice once its list has closed
+  } cases[] = {
+      {"an item clicked", Close::PickedWithTheMouse, true, 1},
+      {"an item picked with the keys", Close::PickedWithTheKeys, true, 1},
+      {"the list closed with Escape", Close::Escape, true, 0},
+      {"an item clicked in a window that is not active", Close::PickedWithTheMouse, false, 1},
+      {"the list closed with Escape in a window that is not active", Close::Escape, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartCase();
+    QWidget elsewhere;  // the window that is active instead
+    SettingsWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    if (c.windowActive) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    } else {
+      elsewhere.show();
+      elsewhere.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    }
+    QScrollArea* page = Page(Control<QTabWidget>("SettingsTabs"), 0);
+    QScrollBar* bar = page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the first page scrolls";
+    auto* box = Control<QComboBox>("FlowerAmountBox");
+    QLabel* caption = nullptr;  // the caption on the line below the box
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+      if (label->text() == QStringLiteral("指定好友:")) caption = label;
+    }
+    ASSERT_NE(caption, nullptr);
+    box->setCurrentIndex(0);
+    bar->setValue(0);
+    WheelDownOver(caption);
+    const int notch = bar->value();
+    ASSERT_GT(notch, 0);
+    bar->setValue(0);
 
-  WheelDownOver(box);
-  EXPECT_EQ(box->currentIndex(), 0) << "the choice under the pointer stays";
-  EXPECT_GT(bar->value(), 0) << "the page scrolled instead";
+    WheelDownOver(box);
+    EXPECT_EQ(box->currentIndex(), 0) << "the choice under the pointer stays";
+    EXPECT_EQ(bar->value(), notch) << "the page scrolled instead, as over a caption";
 
-  QApplication::setActiveWindow(window);
-  box->setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(box->hasFocus());
-  const int scrolled = bar->value();
-  WheelDownOver(box);
-  EXPECT_EQ(box->currentIndex(), 1) << "the box the user clicked into takes the wheel";
-  EXPECT_EQ(bar->value(), scrolled);
+    ClickOn(box);
+    ASSERT_TRUE(box->view()->isVisible()) << "the click opened the list";
+    switch (c.close) {
+      case Close::PickedWithTheMouse:
+        ClickListItem(box, 1);
+        break;
+      case Close::PickedWithTheKeys:
+        PressKey(box->view(), Qt::Key_Down);
+        PressKey(box->view(), Qt::Key_Return);
+        break;
+      case Close::Escape:
+        PressKey(box->view(), Qt::Key_Escape);
+        break;
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(box->view()->isVisible()) << "the list closed";
+    ASSERT_EQ(box->currentIndex(), c.chosen);
+
+    const int scrolled = bar->value();
+    WheelDownOver(box);
+    EXPECT_EQ(box->currentIndex(), c.chosen + 1) << "the box the user clicked into takes the wheel";
+    EXPECT_EQ(bar->value(), scrolled);
+  }
 }
 
 // Every list box of the window, whatever fills it, keeps its choice under
-// a wheel it has not asked for.
-TEST_F(SettingsWindowTest, NoListBoxTakesTheWheelWithoutTheFocus) {
+// a wheel it has not asked for: the wheel does not give a box the focus.
+TEST_F(SettingsWindowTest, NoListBoxTakesTheWheelUnclicked) {
   SettingsWindow* window = Open();
   ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   int boxes = 0;
   for (QComboBox* box : window->findChildren<QComboBox*>()) {
     if (box->count() < 2) continue;
     SCOPED_TRACE(box->objectName().toStdString());
     ++boxes;
+    BringIntoSight(box);
     box->setCurrentIndex(0);
     WheelDownOver(box);
     EXPECT_EQ(box->currentIndex(), 0);

@@ -3,6 +3,7 @@
 #include "platform/message_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -11,6 +12,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/pump.h"
 #include "support/message_box_answer.h"
@@ -108,8 +112,16 @@ TEST(MessageDialogTest, ABoxOfASecondaryWindowBlocksThatWindowAlone) {
 
 // The window a box belongs to goes away while the box is open (closed and
 // deleted from the box's own loop): the box goes with it and the question
-// returns at once, as not answered, rather than wait for ever.
-TEST(MessageDialogTest, ABoxWhoseWindowIsDeletedReturnsWithIt) {
+// returns at once, as not answered, rather than wait for ever. The box runs
+// in a process of its own with a time limit, so a box that never returns
+// fails the test rather than hang the run.
+[[noreturn]] void AskInAWindowThatIsDeletedMeanwhile() {
+  std::signal(SIGALRM, [](int) {
+    constexpr char kLate[] = "the box did not return within the time limit\n";
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, kLate, sizeof kLate - 1);
+    _exit(2);
+  });
+  alarm(20);
   QWidget main;
   main.show();
   QPointer<QWidget> tool = new QWidget(&main, Qt::Window);
@@ -121,9 +133,17 @@ TEST(MessageDialogTest, ABoxWhoseWindowIsDeletedReturnsWithIt) {
     boxShown = tool && tool->findChild<QMessageBox*>() != nullptr;
     if (tool) tool->deleteLater();
   });
-  EXPECT_FALSE(MessageBoxDialogs().Confirm(toolButton, "提示", "保存吗？", DialogIcon::Question));
-  EXPECT_TRUE(boxShown);
-  EXPECT_TRUE(tool.isNull());
+  const bool answer = MessageBoxDialogs().Confirm(toolButton, "提示", "保存吗？", DialogIcon::Question);
+  alarm(0);
+  std::fprintf(stderr, "answer %d, box shown %d, window gone %d\n", answer, boxShown, tool.isNull());
+  std::fflush(stderr);
+  std::_Exit(!answer && boxShown && tool.isNull() ? 0 : 1);
+}
+
+TEST(MessageDialogTest, ABoxWhoseWindowIsDeletedReturnsWithIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AskInAWindowThatIsDeletedMeanwhile(), ::testing::ExitedWithCode(0),
+              "answer 0, box shown 1, window gone 1");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "session/player/status_panel.h"
 
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -273,11 +274,18 @@ TEST_F(StatusPanelTest, ALongNameIsElidedAndThePanelKeepsItsWidth) {
   EXPECT_EQ(showName(QStringLiteral("云中鹤")), opened);
   EXPECT_EQ(name->toolTip(), QString());
 
-  // Ten characters or sixty: the panel is as wide; the long one is cut.
+  // The panel reserves the value column for a name of ten characters: such
+  // a name shows whole; one of sixty is cut at that width, and the panel is
+  // as wide either way.
+  const auto* grid = qobject_cast<QGridLayout*>(panel_->layout());
+  ASSERT_NE(grid, nullptr);
+  const int reserved = grid->columnMinimumWidth(1);
+  ASSERT_GE(reserved, name->fontMetrics().horizontalAdvance(QString(10, QChar(0x9E64))));
   EXPECT_EQ(showName(QString(10, QChar(0x9E64))), opened);
+  EXPECT_EQ(name->toolTip(), QString()) << "ten characters show whole";
   const QString longName = QString(60, QChar(0x9E64));
   EXPECT_EQ(showName(longName), opened);
-  EXPECT_LT(name->width(), name->fontMetrics().horizontalAdvance(longName));
+  EXPECT_LE(name->width(), reserved);
   EXPECT_EQ(name->text(), longName);
   EXPECT_EQ(name->toolTip(), longName);
 }

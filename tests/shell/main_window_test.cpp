@@ -6,16 +6,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
+#include <utility>
+#include <vector>
 
 #include "platform/message_dialog.h"
 #include "platform/pump.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "support/message_box_answer.h"
+#include "support/user_input.h"
 
 namespace yz {
 namespace {
 
+using test::ClickOn;
 using test::OkFromAWaitInsideTheNextBox;
 using test::ScriptedDialogs;
 using test::ShellTest;
@@ -43,6 +48,12 @@ class MainWindowTest : public ShellTest {
     action->setEnabled(true);
     action->trigger();
   }
+  // A real press on the toolbar button that carries toolTip.
+  void ClickButton(QToolBar* toolbar, const char* toolTip) {
+    QWidget* button = toolbar->widgetForAction(window_->ToolbarAction(QString::fromUtf8(toolTip)));
+    ASSERT_NE(button, nullptr) << toolTip;
+    ClickOn(button);
+  }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
     for (const ScriptedDialogs::Shown& shown : dialogs_.shown) texts.push_back(shown.text);
@@ -54,7 +65,29 @@ class MainWindowTest : public ShellTest {
   std::unique_ptr<MainWindow> window_;
 };
 
+// Refused, the start leaves both buttons as they were, in their state and
+// in their look: the greyed stop button is not drawn pressed.
 TEST_F(MainWindowTest, StartNeedsALoggedInPlayer) {
+  auto* toolbar = window_->findChild<QToolBar*>(QStringLiteral("MainToolbar"));
+  ASSERT_NE(toolbar, nullptr);
+  const auto looks = [&] {
+    std::vector<std::pair<bool, bool>> states;
+    for (const char* toolTip : {"开始挂机", "停止挂机"}) {
+      QAction* action = window_->ToolbarAction(QString::fromUtf8(toolTip));
+      auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+      EXPECT_NE(button, nullptr) << toolTip;
+      states.emplace_back(action->isEnabled(), button && (button->isChecked() || button->isDown()));
+    }
+    return states;
+  };
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  const auto before = looks();
+  EXPECT_EQ(before, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}}));
+  ClickButton(toolbar, "开始挂机");
+  EXPECT_EQ(Texts(), std::vector<std::string>{"游戏未正常登陆"});
+  EXPECT_EQ(looks(), before);
+  dialogs_.shown.clear();
   Click("开始挂机");
   EXPECT_EQ(G().autoPlayRunning, 0);
   EXPECT_EQ(schedulerRuns_, 0);

@@ -1,6 +1,7 @@
 #include "engine/settings_window/form_view.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +50,7 @@ class WheelNeedsFocus final : public QObject {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
         // A click into a box that had the focus already brings no focus
-        // event.
+        // event, nor does one in a window that is not the active one.
         chosen_ = true;
         return false;
       case QEvent::FocusIn:
@@ -57,8 +58,11 @@ class WheelNeedsFocus final : public QObject {
         return false;
       case QEvent::FocusOut:
         // Its own list opening, or the window going to the back and coming
-        // again, leaves the user's choice of the box as it was.
-        if (!KeptThrough(static_cast<QFocusEvent*>(event)->reason())) chosen_ = false;
+        // again, leaves the user's choice of the box as it was. The first
+        // time a list opens, the box also hands the focus to the list as
+        // an "other" focus change.
+        if (!KeptThrough(static_cast<QFocusEvent*>(event)->reason()) && !IntoItsOwnList(static_cast<QWidget*>(watched)))
+          chosen_ = false;
         return false;
       case QEvent::Wheel:
         break;
@@ -66,7 +70,12 @@ class WheelNeedsFocus final : public QObject {
         return false;
     }
     auto* box = static_cast<QWidget*>(watched);
-    if (chosen_ && box->hasFocus()) return false;
+    // The box is asked as its window's focus, not the program's: a window
+    // manager activates a clicked window only after the click has come,
+    // and without one a window is not activated by a click at all, so the
+    // box the user clicked into, picked from and then turns the wheel over
+    // may stand in a window that is not the active one.
+    if (chosen_ && box->window()->focusWidget() == box) return false;
     // Qt hands an ignored wheel event on to the parents only when it came
     // from the window system; passing it to the page directly scrolls it
     // the same way for every event.
@@ -88,6 +97,12 @@ class WheelNeedsFocus final : public QObject {
   }
   static bool KeptThrough(Qt::FocusReason reason) {
     return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+  }
+  // Whether the focus is going to a window of the box's own, its list:
+  // the widget that takes the focus is already the application's.
+  static bool IntoItsOwnList(QWidget* box) {
+    const QWidget* to = QApplication::focusWidget();
+    return to && to->window() != box->window() && to->window()->parentWidget() == box;
   }
   static QAbstractScrollArea* PageOf(QWidget* box) {
     for (QWidget* w = box->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {

@@ -177,39 +177,49 @@ bool SettingsWindow::OnSettingsWindowCreated() {
   setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::fromStdString(playerName));
 
   const StepEnded ended = [self] { return Ended(self); };
+  // Each filler is false only when `ended` held after its wait.
+  const auto stop = [self] {
+    CloseAsEnded(self);
+    return false;
+  };
   FillMissionTownBoxes(controls_);
-  if (!FillExpTreePartnerBoxes(controls_, ended)) return false;
+  if (!FillExpTreePartnerBoxes(controls_, ended)) return stop();
   FillFormationRoleBoxes(controls_);
   FillMaterialSetBox(controls_);
 
   fields_.LoadAll(G().session.settings);
   // No wait here: the mission list asks the server only when passed-only is
   // ticked, and the window opens with it unticked.
-  if (!LoadMissionBoxes(controls_, ended)) return false;
+  if (!LoadMissionBoxes(controls_, ended)) return stop();
   OnMerchantGroupListCheckStateChanged(controls_);
   // Last, so a plan "1" built here does not tick the list's first item.
-  if (!BuildDefaultFormationPlan(G().session, ended)) return false;
+  if (!BuildDefaultFormationPlan(G().session, ended)) return stop();
   filling_ = false;
   ready_ = true;
   return true;
 }
 
 bool SettingsWindow::Ended(const QPointer<SettingsWindow>& window) {
-  if (!window) return true;
-  if (!SessionWatch(window->generation_).Ended()) return false;
+  return !window || SessionWatch(window->generation_).Ended();
+}
+
+void SettingsWindow::CloseAsEnded(const QPointer<SettingsWindow>& window) {
+  if (!window) return;
   // The program ends: nothing more to show or say.
   if (IsQuitting()) {
     window->close();
-    return true;
+    return;
   }
   // A new login took over: what is left would read, ask for and build the
   // new account's settings in a window that names the old one.
-  if (window->ready_) return !SessionStillOurs(window, window->generation_);
+  if (window->ready_) {
+    SessionStillOurs(window, window->generation_);
+    return;
+  }
   // Still opening: the user has not seen the window, so nothing of theirs
   // was lost; only the account changed.
   CurrentDialogs().Message(window->parentWidget(), "提示", kSessionReplacedWhileOpeningMessage, DialogIcon::Warning);
   if (window) window->close();
-  return true;
 }
 
 void SettingsWindow::RunWaiting(bool (*editor)(const SettingsWindowControls&, const StepEnded&)) {
@@ -221,11 +231,18 @@ void SettingsWindow::RunWaiting(bool (*editor)(const SettingsWindowControls&, co
     const QPointer<SettingsWindow> self(&window);
     // Nothing is asked of the server for an account that is no longer the
     // one logged in, and nothing it answered is offered to the user then.
-    if (Ended(self)) return;
+    if (Ended(self)) {
+      CloseAsEnded(self);
+      return;
+    }
     // The editor may outlive the window: it gets its own copy of the
     // controls, and asks after its wait whether the window is still there.
     const SettingsWindowControls controls = window.controls_;
-    if (editor(controls, [self] { return Ended(self); }) && self) self->setEnabled(true);
+    if (!editor(controls, [self] { return Ended(self); })) {
+      CloseAsEnded(self);
+      return;
+    }
+    if (self) self->setEnabled(true);
   });
 }
 

@@ -69,10 +69,13 @@ class SettingsWindow final : public QWidget {
  private:
   void ConnectEditors();
   // What the window's waits ask (as `ended`): true once the window is gone,
-  // the user chose to quit or a new login took over. The window then closes;
-  // of a new login it tells the user, and says that changes were lost only
-  // once the user has seen the window.
+  // the user chose to quit or a new login took over. Only a question: it
+  // shows and closes nothing, however often it is asked.
   static bool Ended(const QPointer<SettingsWindow>& window);
+  // The step that reacts once a wait found the window's work ended: the
+  // window closes; of a new login it tells the user, and says that changes
+  // were lost only once the user has seen the window.
+  static void CloseAsEnded(const QPointer<SettingsWindow>& window);
   // Runs an editor that may wait with the window disabled, so nothing is
   // stored from half-filled boxes meanwhile. It runs once the signal that
   // asked for it has returned.
