@@ -29,10 +29,7 @@ class BrowserPage : public QWebEnginePage {
     if (!owner_) return nullptr;
     Q_EMIT owner_->NewWindowRequested();
     BrowserControl* target = owner_->NewWindowTarget();
-    if (!target) return nullptr;
-    // The new window's page is the target's document from now on.
-    target->BeginNavigation();
-    return target->page();
+    return target ? target->page() : nullptr;
   }
 
  private:

@@ -121,8 +121,6 @@ class ReconnectHold {
   ~ReconnectHold();
   ReconnectHold(const ReconnectHold&) = delete;
   ReconnectHold& operator=(const ReconnectHold&) = delete;
-  // No login has replaced the session held back since the hold began.
-  bool HoldsCurrentSession() const;
 
  private:
   uint64_t generation_;  // of the session held back

@@ -316,8 +316,6 @@ ReconnectHold::~ReconnectHold() {
   }
 }
 
-bool ReconnectHold::HoldsCurrentSession() const { return !SessionWatch(generation_).Ended(); }
-
 int Reconnect(SessionContext& session) { return ReconnectOnce(session) == ReconnectEnd::LoggedIn ? 1 : 0; }
 
 void OnPulseTimerTick() {

@@ -241,10 +241,8 @@ void BrowserWindow::HoldReconnectsWhileNavigating(const BrowserControl& browser)
   // load after it has put its own session in place: that session handles
   // its drops as any login does.
   if (G().pageLoginDone == 1) return;
-  // A hold begun for a session that a login has replaced since holds
-  // nothing the user would wait for: the session in place now is held.
   std::unique_ptr<ReconnectHold>& hold = NavigationHold(browser);
-  if (!hold || !hold->HoldsCurrentSession()) hold = std::make_unique<ReconnectHold>();
+  if (!hold) hold = std::make_unique<ReconnectHold>();
 }
 
 void BrowserWindow::EndNavigationHold(const BrowserControl& browser, uint64_t navigation) {
