@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QMetaObject>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -16,6 +17,13 @@ namespace yz {
 class BrowserPage : public QWebEnginePage {
  public:
   explicit BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner) {}
+
+  // Scripts asked of this page that it has not answered yet; shared with
+  // their callbacks, which may outlive the page.
+  const std::shared_ptr<int> unanswered = std::make_shared<int>(0);
+
+  // The page was left behind by its control: it opens no window for it.
+  void Detach() { owner_ = nullptr; }
 
  protected:
   QWebEnginePage* createWindow(WebWindowType) override {
@@ -55,11 +63,24 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
 }  // namespace
 
 BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
-  auto* page = new BrowserPage(this);
-  setPage(page);
   interceptor_ = new FrameWatcher(this);
+  AttachPage(new BrowserPage(this));
+}
+
+BrowserControl::~BrowserControl() {
+  if (page_) page_->setUrlRequestInterceptor(nullptr);
+}
+
+void BrowserControl::AttachPage(BrowserPage* page) {
+  page_ = page;
+  setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
-  connect(page, &QWebEnginePage::loadStarted, this, [this] { Q_EMIT DownloadBegin(); });
+  connect(page, &QWebEnginePage::loadStarted, this, [this] {
+    // Also a link or a script of the page: the page is going elsewhere.
+    ++navigations_;
+    Q_EMIT NavigationStarted();
+    Q_EMIT DownloadBegin();
+  });
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
     Q_EMIT NavigateComplete(url().toString());
     Q_EMIT DownloadComplete();
@@ -67,15 +88,52 @@ BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
   AskWhereToSave(*this);
 }
 
-BrowserControl::~BrowserControl() {
-  if (page()) page()->setUrlRequestInterceptor(nullptr);
+bool BrowserControl::PageBusy() const { return *page_->unanswered > 0; }
+
+bool BrowserControl::BeginNavigation() {
+  ++navigations_;
+  const bool leaveBusyPage = PageBusy();
+  if (leaveBusyPage) {
+    // The busy page's process would hold the next address back until its
+    // script ends. The page goes from the event loop: this may run inside
+    // one of its own signals (a load's end, a new window).
+    BrowserPage* busy = page_;
+    busy->Detach();
+    disconnect(busy, nullptr, this, nullptr);
+    busy->setUrlRequestInterceptor(nullptr);
+    busy->setParent(nullptr);  // so that the view does not delete it when it lets go
+    AttachPage(new BrowserPage(this));
+    busy->setParent(this);
+    busy->deleteLater();
+  }
+  Q_EMIT NavigationStarted();
+  return leaveBusyPage;
 }
 
-void BrowserControl::Navigate(const std::string& url) { setUrl(QUrl::fromUserInput(QString::fromStdString(url))); }
+void BrowserControl::Navigate(const std::string& url) {
+  BeginNavigation();
+  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+}
 
-void BrowserControl::Back() { back(); }
-void BrowserControl::Forward() { forward(); }
-void BrowserControl::Refresh() { reload(); }
+void BrowserControl::Back() {
+  if (history()->canGoBack()) Go(history()->backItem().url(), &QWebEngineView::back);
+}
+
+void BrowserControl::Forward() {
+  if (history()->canGoForward()) Go(history()->forwardItem().url(), &QWebEngineView::forward);
+}
+
+void BrowserControl::Refresh() { Go(url(), &QWebEngineView::reload); }
+
+void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) {
+  // A fresh page has no history: it loads the address itself.
+  if (BeginNavigation()) {
+    setUrl(address);
+  } else {
+    (this->*sameWay)();
+  }
+}
+
 void BrowserControl::Stop() { stop(); }
 std::string BrowserControl::CurrentUrl() const { return url().toString().toStdString(); }
 
@@ -103,19 +161,25 @@ std::string UnescapeAmpersands(std::string html) {
 std::optional<std::string> BrowserControl::ReadBodyHtml(int timeoutMs, const StepEnded& ended) {
   struct Answer {
     bool done = false;
+    bool given = false;  // a page destroyed before it answered gives no value
     std::string html;
   };
   // Shared with the callback, which may come after this read gave up, or
   // not at all.
   auto answer = std::make_shared<Answer>();
-  QPointer<BrowserControl> self = this;
-  page()->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
-                        [answer](const QVariant& result) {
-                          answer->html = result.toString().toStdString();
-                          answer->done = true;
-                        });
-  WaitPumpingUntil([&] { return answer->done || !self || (ended && ended()); }, timeoutMs, 10);
-  if (!answer->done) return std::nullopt;
+  const std::shared_ptr<int> unanswered = page_->unanswered;
+  ++*unanswered;
+  page_->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
+                       [answer, unanswered](const QVariant& result) {
+                         --*unanswered;
+                         answer->given = result.isValid();
+                         answer->html = result.toString().toStdString();
+                         answer->done = true;
+                       });
+  // A page that goes away (with its control, or left behind busy) answers
+  // every script it owed at once, with no value.
+  WaitPumpingUntil([&] { return answer->done || (ended && ended()); }, timeoutMs, 10);
+  if (!answer->done || !answer->given) return std::nullopt;
   return UnescapeAmpersands(std::move(answer->html));
 }
 

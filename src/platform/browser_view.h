@@ -3,9 +3,17 @@
 // window needs: navigate, back, forward, refresh, stop, the current address,
 // handing a page's new window to another control, navigate-complete (also for
 // frames) and download-complete events, and reading the page's body HTML.
+//
+// A page whose script keeps it busy answers nothing until the script lets
+// go, and the engine serves every page of a site that a view goes to from
+// the same page process: the next address would load only once the old
+// script ends. So a control that goes elsewhere while a script it asked is
+// still unanswered leaves the busy page behind and loads the address in a
+// fresh one.
 
 #include <QPointer>
 #include <QWebEngineView>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +23,8 @@
 class QWebEngineUrlRequestInterceptor;
 
 namespace yz {
+
+class BrowserPage;
 
 class BrowserControl : public QWebEngineView {
   Q_OBJECT
@@ -28,6 +38,10 @@ class BrowserControl : public QWebEngineView {
   void Refresh();
   void Stop();
   std::string CurrentUrl() const;
+  // Navigations so far: those asked of the control (navigate, back, forward,
+  // refresh) and those its page began itself (a link, a script). A reader
+  // compares two readings to learn whether the control went elsewhere.
+  uint64_t Navigations() const { return navigations_; }
 
   // Where a page's request for a new window goes; nullptr refuses it.
   void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }
@@ -37,8 +51,8 @@ class BrowserControl : public QWebEngineView {
   // read as the page wrote them; "" when the page has no body. The page
   // answers once its scripts let it, so a busy page answers late: nothing
   // when it has not answered within timeoutMs, or the read ended first
-  // (ended() came true, the program began to quit, or the control was
-  // destroyed). Nothing here touches the control after the wait.
+  // (ended() came true, the program began to quit, or the control or its
+  // page was destroyed). Nothing here touches the control after the wait.
   std::optional<std::string> ReadBodyHtml(int timeoutMs, const StepEnded& ended);
 
  Q_SIGNALS:
@@ -48,13 +62,27 @@ class BrowserControl : public QWebEngineView {
   void DownloadComplete();
   // The page asked for a new window; emitted before the hand-over.
   void NewWindowRequested();
+  // The control is going to another address (counted in Navigations()).
+  void NavigationStarted();
 
  private:
   friend class BrowserPage;
   BrowserControl* NewWindowTarget();
+  // Everything a page of this control is given: the frame watcher, the
+  // load events and the new-window rule.
+  void AttachPage(BrowserPage* page);
+  // Counts a navigation and, when a script asked of the page is still
+  // unanswered, puts a fresh page in its place first; true then.
+  bool BeginNavigation();
+  bool PageBusy() const;
+  // Back, forward and refresh: the page's own way, or the address in a
+  // fresh page.
+  void Go(const QUrl& address, void (QWebEngineView::*sameWay)());
 
   std::function<BrowserControl*()> newWindowTarget_;
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
+  BrowserPage* page_ = nullptr;
+  uint64_t navigations_ = 0;
 };
 
 // The browser engine speaks Simplified Chinese whatever the desktop's

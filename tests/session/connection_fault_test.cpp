@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "session/login/login_page.h"
 #include "session/main_surface.h"
+#include "support/status_panes.h"
 
 namespace yz::test {
 namespace {
@@ -47,21 +48,12 @@ class ConnectionFaults : public GameConnectionTest {
     GameConnectionTest::SetUp();
     RegisterLogin();
     RegisterEngine();
-    // The session reaches the panes by name and their "text" property, so
-    // plain objects stand in for the labels.
-    statusBar = std::make_unique<QObject>();
-    for (int pane = 0; pane <= kConnectionStatePane; ++pane) {
-      auto* label = new QObject(statusBar.get());
-      label->setObjectName(QStringLiteral("MainStatusPane%1").arg(pane));
-      label->setProperty("text", QString());
-    }
-    TheMainSurface().statusBar = statusBar.get();
+    panes.emplace(kConnectionStatePane + 1);
     StartSecondClock();
   }
 
   void TearDown() override {
-    TheMainSurface().statusBar = nullptr;
-    statusBar.reset();
+    panes.reset();
     GameConnectionTest::TearDown();
   }
 
@@ -184,7 +176,7 @@ class ConnectionFaults : public GameConnectionTest {
     Pump(100);
   }
 
-  std::unique_ptr<QObject> statusBar;
+  std::optional<StatusPanes> panes;
 };
 
 TEST_F(ConnectionFaults, TheConnectionClosedAfterEachRequest) {

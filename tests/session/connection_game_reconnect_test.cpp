@@ -267,5 +267,28 @@ TEST_F(GameReconnect, ANewLoginDuringTheRestEndsTheOldSessionsReconnect) {
   EXPECT_EQ(State(), "");
 }
 
+// A heartbeat's try held back while a page was read belongs to the session
+// it came due for: when a login has replaced that session by the hold's
+// end, the try is dropped, even though the new session is offline too and
+// would reconnect on a try of its own.
+TEST_F(GameReconnect, AHeldHeartbeatTryIsDroppedWhenItsSessionWasReplaced) {
+  CurrentSession().settings.autoReconnect = false;
+  ServerCloses();  // offline, with no reconnect running
+  {
+    const ReconnectHold readingAPage;
+    CurrentSession().settings.autoReconnect = true;
+    OnPulseTimerTick();
+    SessionContext replacing;
+    replacing.connection.serverIp = "127.0.0.1";
+    replacing.connection.serverPort = server->port();
+    replacing.connection.loginParams.playerName = "other";
+    replacing.connection.connectionState = kOffLine;
+    InstallSession(replacing);
+  }
+  Pass(2000);
+  EXPECT_EQ(server->connections(), 1);
+  EXPECT_EQ(Reconnects(), 0);
+}
+
 }  // namespace
 }  // namespace yz::test

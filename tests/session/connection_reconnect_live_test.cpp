@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "connection_game_fixture.h"
@@ -27,6 +28,7 @@
 #include "session/requests.h"
 #include "support/fake_http_server.h"
 #include "support/stalled_listener.h"
+#include "support/status_panes.h"
 #include "support/watch.h"
 
 namespace yz::test {
@@ -490,6 +492,11 @@ INSTANTIATE_TEST_SUITE_P(HowTheOlderDownloadEnds, ReplacedDuringItsDownload,
 // inside the wait, as the main window's close does.
 class QuitWhileWaiting : public Takeover {
  protected:
+  void TearDown() override {
+    QCoreApplication::instance()->removeEventFilter(&quitInTheRound_);
+    Takeover::TearDown();
+  }
+
   // Quits once quitNow() holds inside the program's waits, runs what, and
   // then lets the server read whatever was still sent.
   void QuitDuring(const std::function<bool()>& quitNow, const std::function<void()>& what) {
@@ -502,11 +509,26 @@ class QuitWhileWaiting : public Takeover {
     const Watch quit(quitNow, then);
     what();
     ASSERT_TRUE(IsQuitting()) << LogText();
-    // WaitPumping ends at once now: the test's own loop lets the server read.
+    WaitForTheServer();
+  }
+
+  // WaitPumping ends at once once the program quits: the test's own loop
+  // lets the server read whatever was still sent.
+  void WaitForTheServer() {
     QEventLoop loop;
     QTimer::singleShot(3 * kRestMs, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_FALSE(deadlinePassed);
+  }
+
+  // OK on the close question, in the round of events in which quitNow()
+  // first holds: the next event the program sees after it (the end of the
+  // wait's step, if nothing else) quits, before the wait can look at what
+  // got through.
+  void QuitInTheRoundOf(std::function<bool()> quitNow) {
+    quitInTheRound_.quitNow = std::move(quitNow);
+    quitInTheRound_.quit = [this] { Quit(); };
+    QCoreApplication::instance()->installEventFilter(&quitInTheRound_);
   }
 
   // OK on the close question.
@@ -514,6 +536,7 @@ class QuitWhileWaiting : public Takeover {
     requestsAtTheQuit = server->requests().size();
     connectionsAtTheQuit = server->connections();
     linesAtTheQuit = LogLineTexts();
+    panesAtTheQuit = panes.Texts();
     BeginQuit();
   }
 
@@ -521,11 +544,24 @@ class QuitWhileWaiting : public Takeover {
     EXPECT_EQ(server->requests().size(), requestsAtTheQuit);
     EXPECT_EQ(server->connections(), connectionsAtTheQuit);
     EXPECT_EQ(LogLineTexts(), linesAtTheQuit) << LogText();
+    EXPECT_EQ(panes.Texts(), panesAtTheQuit);
   }
 
+  StatusPanes panes{kConnectionStatePane + 1};
   std::size_t requestsAtTheQuit = 0;
   int connectionsAtTheQuit = -1;
-  std::vector<std::string> linesAtTheQuit;
+  std::vector<std::string> linesAtTheQuit, panesAtTheQuit;
+
+ private:
+  class QuitOnEvent : public QObject {
+   public:
+    std::function<bool()> quitNow;
+    std::function<void()> quit;
+    bool eventFilter(QObject*, QEvent*) override {
+      if (quitNow && !IsQuitting() && quitNow()) std::exchange(quit, nullptr)();
+      return false;
+    }
+  } quitInTheRound_;
 };
 
 // The login from the page quits at a wait of its own, the answer it waits
@@ -641,6 +677,17 @@ TEST_F(QuitWhileWaiting, TheProtocolDownload) {
              [this] { ReadLoginPageText(PageAtVersion(server->port(), "2014010101")); });
   ExpectNothingAfterTheQuit();
   EXPECT_EQ(server->connections(), 0);
+}
+
+// The connect gets through in the round of events that ends with the quit:
+// the login says nothing of it and sends nothing.
+TEST_F(QuitWhileWaiting, TheLoginsConnectGettingThrough) {
+  QuitInTheRoundOf([] { return GameClientConnected(CurrentSession()); });
+  ReadLoginPageText(GamePage(server->port()));
+  ASSERT_TRUE(IsQuitting());
+  WaitForTheServer();
+  ExpectNothingAfterTheQuit();
+  EXPECT_EQ(server->connections(), 1);
 }
 
 TEST_F(QuitWhileWaiting, TheLoginsConnect) {

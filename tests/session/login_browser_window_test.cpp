@@ -12,13 +12,17 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineSettings>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -335,9 +339,10 @@ TEST_F(BrowserWindowTest, LoggingInFromAServedGamePage) {
 // The user gives up on a server that drops every login, opens the browser
 // window again from the toolbar and tries once more, right after a drop,
 // and then once more at another server. Each login from the window takes
-// over from the one before, which still rests between its rounds, and the
-// last one ends by closing the window: when the rests of the older logins
-// end, none may return into a window or page that is gone.
+// over from the one before, which still rests between its rounds and logs
+// in no more once the window goes to the next page, and the last one ends
+// by closing the window: when the rests of the older logins end, none may
+// return into a window or page that is gone.
 TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRunning) {
   constexpr int kRestMs = 200;
   const Timing saved = CurrentTiming();
@@ -354,8 +359,15 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   RegisterPlayerModule();
   RegisterLogin();
   http.SetResponse("/game/dropping", 200, GamePage(dropping.port()));
-  http.SetResponse("/game/again", 200, GamePage(dropping.port()));
-  http.SetResponse("/game/healthy", 200, GamePage(healthy.port()));
+  // The pages opened later come slower than a rest: the older login holds
+  // its rounds from the moment the window goes there, not only once the
+  // page is read.
+  FakeHttpServer::Response slow;
+  slow.delayMs = 3 * kRestMs;
+  slow.body = GamePage(dropping.port());
+  http.SetResponse("/game/again", slow);
+  slow.body = GamePage(healthy.port());
+  http.SetResponse("/game/healthy", slow);
   const std::vector<std::string> pages = {"/game/dropping", "/game/again", "/game/healthy"};
   const auto droppedLogins = [&dropping] { return dropping.RequestsOf("login").size(); };
 
@@ -390,6 +402,33 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   ExpectLoggedInThrough(healthy);
   CurrentTiming() = saved;
   TestState::Reset();  // the session lets go of its client while the servers are there
+}
+
+// Once a login from the window has begun, the window's pages hold back no
+// reconnect: the pages that login empties may load only after it has put
+// its own session in place, whose drops are handled as any login's.
+TEST_F(BrowserWindowTest, PagesLoadingOnceItsLoginBeganHoldNoReconnect) {
+  const Timing saved = CurrentTiming();
+  CurrentTiming().reconnectRestMs = 200;
+  QObject guard;
+  QTimer::singleShot(30000, &guard, [] { BeginQuit(); });
+  FakeGameServer game;
+  game.On("login").Reply("Mod_Player_Base", "login", LoginReply());
+  RegisterConnection();
+  RegisterPlayerModule();
+  LogInThrough(game);
+  G().pageLoginDone = 1;  // as the login from the page leaves it
+  FakeHttpServer::Response stall;
+  stall.stall = true;
+  http.SetResponse("/slow", stall);
+  window->CurrentBrowser()->Navigate(http.url("/slow"));  // a load that does not end
+  ASSERT_TRUE(Requested("/slow"));
+  game.Play(game.NewScript().Close());
+  EXPECT_TRUE(WaitPumpingUntil(
+      [&] { return game.RequestsOf("login").size() == 2 && GameSessionOnline(CurrentSession()); }, 10000, 10))
+      << LogText();
+  CurrentTiming() = saved;
+  TestState::Reset();  // the session lets go of its client while the server is there
 }
 
 // The test's own wait: events run, but not through the program's waiting
@@ -439,14 +478,43 @@ TEST_F(BrowserWindowTest, AWindowClosedBeforeItsPageIsReadReadsNothing) {
   EXPECT_EQ(logins, 0);
 }
 
+// Runs a step at the first round of events of the program's next wait: the
+// test's own waits (RunEventsUntil) do not go through the program's pump.
+class InsideTheNextWait {
+ public:
+  explicit InsideTheNextWait(std::function<void()> step) {
+    step_ = std::move(step);
+    SetEventPassHook(&OnEventPass);
+  }
+  ~InsideTheNextWait() {
+    SetEventPassHook(nullptr);
+    step_ = nullptr;
+  }
+  InsideTheNextWait(const InsideTheNextWait&) = delete;
+  InsideTheNextWait& operator=(const InsideTheNextWait&) = delete;
+
+ private:
+  static void OnEventPass() {
+    if (step_) std::exchange(step_, nullptr)();
+  }
+  static inline std::function<void()> step_;
+};
+
+// Lines that name the page as one that did not answer.
+int UnansweredLines(const std::string& address) {
+  const std::vector<std::string> lines = LogLineTexts();
+  return static_cast<int>(std::count(lines.begin(), lines.end(), UnansweredGamePageLine(address)));
+}
+
 // A game page whose script keeps it busy right after its load answers the
 // read only once the script is done. The test runs the script from the
 // load's own event, so it surely reaches the page before the read does, and
 // only its end writes the game's start parameters into the page: a login
 // shows that the read waited for it. A page whose script never ends is
 // named in the log once the read's limit has passed, unless the read ended
-// first because the window closed, a newer page was read or the user quit.
-enum class DuringTheRead { Nothing, CloseTheWindow, ReadANewerPage, Quit };
+// first because the window closed, a newer page was read or the user quit;
+// each of these ends the read at once, long before the limit, by itself.
+enum class DuringTheRead { Nothing, CloseTheWindow, ReadANewerGamePage, ReadANewerPageOfNoGame, Quit };
 
 struct BusyPage {
   const char* name;
@@ -454,20 +522,9 @@ struct BusyPage {
   DuringTheRead then;
 };
 
-class BrowserReadOfABusyGamePage : public BrowserWindowTest, public ::testing::WithParamInterface<BusyPage> {
- protected:
-  static void OnEventPass() {
-    if (insideTheRead) std::exchange(insideTheRead, nullptr)();
-  }
-  static inline std::function<void()> insideTheRead;
+void PrintTo(const BusyPage& busy, std::ostream* os) { *os << busy.name; }
 
-  // Lines about a page that did not answer.
-  static int UnansweredLines() {
-    int count = 0;
-    for (const std::string& line : LogLineTexts()) count += line.rfind(kLogGamePageUnanswered, 0) == 0;
-    return count;
-  }
-};
+class BrowserReadOfABusyGamePage : public BrowserWindowTest, public ::testing::WithParamInterface<BusyPage> {};
 
 TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
   const BusyPage& busy = GetParam();
@@ -486,6 +543,7 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
   RegisterLogin();
   http.SetResponse("/game", 200, "<html><body>loading</body></html>");
   http.SetResponse("/newer", 200, GamePage(newer.port()));
+  http.SetResponse("/news", 200, "<html><body>news</body></html>");
   const std::string address = http.url("/game");
   const std::string script = busy.answers ? "var t = Date.now(); while (Date.now() - t < 3000) {}"
                                             " document.body.insertAdjacentHTML('beforeend', '" +
@@ -496,11 +554,11 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
       [this, script] { window->browser1()->page()->runJavaScript(QString::fromStdString(script)); },
       Qt::SingleShotConnection);
 
-  // The page load is the first thing that waits from here on: the hook's
-  // first pass is inside the read. What the user does then comes as an
-  // event inside the read's wait, as a click does.
+  // The page load is the first thing that waits from here on: the step's
+  // round is inside the read. What the user does then comes as an event
+  // inside the read's wait, as a click does.
   bool readBegan = false;
-  insideTheRead = [&] {
+  const InsideTheNextWait inside([&] {
     readBegan = true;
     QTimer::singleShot(0, window, [this, &busy] {
       switch (busy.then) {
@@ -509,39 +567,43 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
         case DuringTheRead::CloseTheWindow:
           window->close();
           break;
-        case DuringTheRead::ReadANewerPage:
+        case DuringTheRead::ReadANewerGamePage:
           window->browser2()->Navigate(http.url("/newer"));
+          break;
+        case DuringTheRead::ReadANewerPageOfNoGame:
+          // Not on the game's host: read only for what it may say about
+          // the marker setting.
+          window->browser2()->Navigate("http://localhost:" + std::to_string(http.port()) + "/news");
           break;
         case DuringTheRead::Quit:
           BeginQuit();
           break;
       }
     });
-  };
-  SetEventPassHook(&OnEventPass);
+  });
   // The test's own loop is the one at this level: when its poll runs there,
   // every wait of the program has returned.
   const int testLoopLevel = QThread::currentThread()->loopLevel() + 1;
   window->browser1()->Navigate(address);
   bool settled = false;
+  // What ends the read does so long before its limit.
+  const int settleMs = busy.then == DuringTheRead::Nothing ? 60000 : CurrentTiming().pageReadMs / 2;
   EXPECT_TRUE(RunEventsUntil(
       [&] {
         settled = settled || (readBegan && QThread::currentThread()->loopLevel() == testLoopLevel &&
                               (!busy.answers || window.isNull()));
         return settled;
       },
-      60000))
+      settleMs))
       << LogText();
-  SetEventPassHook(nullptr);
-  insideTheRead = nullptr;
 
   switch (busy.then) {
     case DuringTheRead::Nothing:
       if (busy.answers) {
         ExpectLoggedInThrough(game);
-        EXPECT_EQ(UnansweredLines(), 0);
+        EXPECT_EQ(UnansweredLines(address), 0);
       } else {
-        EXPECT_EQ(LogLineTexts(), std::vector<std::string>{kLogGamePageUnanswered + address + "（请刷新页面再试）"});
+        EXPECT_EQ(LogLineTexts(), std::vector<std::string>{UnansweredGamePageLine(address)});
         EXPECT_FALSE(window.isNull());
       }
       break;
@@ -549,10 +611,14 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
       EXPECT_TRUE(window.isNull());
       EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
       break;
-    case DuringTheRead::ReadANewerPage:
+    case DuringTheRead::ReadANewerGamePage:
       EXPECT_TRUE(window.isNull());
       ExpectLoggedInThrough(newer);
-      EXPECT_EQ(UnansweredLines(), 0);
+      EXPECT_EQ(UnansweredLines(address), 0);
+      break;
+    case DuringTheRead::ReadANewerPageOfNoGame:
+      EXPECT_FALSE(window.isNull());
+      EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
       break;
     case DuringTheRead::Quit:
       EXPECT_TRUE(IsQuitting());
@@ -571,9 +637,127 @@ INSTANTIATE_TEST_SUITE_P(Reads, BrowserReadOfABusyGamePage,
                          ::testing::Values(BusyPage{"ForThreeSecondsStillLogsIn", true, DuringTheRead::Nothing},
                                            BusyPage{"NeverAnswersAndIsNamed", false, DuringTheRead::Nothing},
                                            BusyPage{"WindowClosed", false, DuringTheRead::CloseTheWindow},
-                                           BusyPage{"NewerPageRead", false, DuringTheRead::ReadANewerPage},
+                                           BusyPage{"NewerPageRead", false, DuringTheRead::ReadANewerGamePage},
+                                           BusyPage{"NewerPageOfNoGameRead", false,
+                                                    DuringTheRead::ReadANewerPageOfNoGame},
                                            BusyPage{"UserQuits", false, DuringTheRead::Quit}),
                          [](const ::testing::TestParamInfo<BusyPage>& info) { return std::string(info.param.name); });
+
+// The user leaves a game page whose script keeps it busy for good, in the
+// same browser and while its read still waits: typing another address,
+// reloading it (as the line about a page that did not answer asks) or going
+// back to the page before. The read ends at once, without a line, and the
+// page the user went to loads and logs in at once, although the script of
+// the page left behind never ends: it shares no page process with it. The
+// session in place, offline, reconnects neither while the page left behind
+// is read nor while the next one loads.
+enum class LeaveBy { TypingAnAddress, Reloading, GoingBack };
+
+struct LeftPage {
+  const char* name;
+  LeaveBy by;
+};
+
+void PrintTo(const LeftPage& left, std::ostream* os) { *os << left.name; }
+
+class BrowserLeavingABusyGamePage : public BrowserWindowTest, public ::testing::WithParamInterface<LeftPage> {};
+
+TEST_P(BrowserLeavingABusyGamePage, EndsItsReadAndThePageGoneToLogsIn) {
+  const LeaveBy by = GetParam().by;
+  constexpr int kRestMs = 200;
+  const Timing saved = CurrentTiming();
+  CurrentTiming().reconnectRestMs = kRestMs;
+  QObject guard;
+  QTimer::singleShot(60000, &guard, [] { BeginQuit(); });
+  FakeGameServer old;
+  old.On("login").Reply("Mod_Player_Base", "login", LoginReply());
+  FakeGameServer left;
+  AnswerWholeLogin(left);
+  FakeGameServer newer;
+  AnswerWholeLogin(newer);
+  RegisterConnection();
+  RegisterPlayerModule();
+  RegisterLogin();
+  // The session in place: its last reconnect could not connect, so it is
+  // offline with none running, and the heartbeat's next try would reach
+  // its server.
+  LogInThrough(old);
+  const int oldPort = old.port();
+  CurrentSession().connection.serverPort = 1;
+  old.Play(old.NewScript().Close());
+  ASSERT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogReconnectFailed) != std::string::npos; }, 10000, 10));
+  CurrentSession().connection.serverPort = oldPort;
+  const std::string address = http.url("/game");
+  http.SetResponse("/game", 200, GamePage(left.port()));
+  http.SetResponse("/before", 200, "<html><body>portal</body></html>");
+  // The page gone to comes slower than a rest.
+  FakeHttpServer::Response slow;
+  slow.delayMs = 3 * kRestMs;
+  slow.body = GamePage(newer.port());
+  http.SetResponse("/newer", slow);
+  // The test's own loop is the one at this level: when its poll runs there,
+  // every wait of the program has returned.
+  // Once the step has run and every wait has returned after it, the state
+  // stays as it is, also once the test's loop has ended.
+  const int testLoopLevel = QThread::currentThread()->loopLevel() + 1;
+  const auto settledAfter = [testLoopLevel](const bool& stepRan, const std::function<bool()>& then) {
+    return [testLoopLevel, &stepRan, then, settled = false]() mutable {
+      settled = settled || (stepRan && QThread::currentThread()->loopLevel() == testLoopLevel && then());
+      return settled;
+    };
+  };
+  if (by == LeaveBy::GoingBack) {
+    bool read = false;
+    const InsideTheNextWait inside([&read] { read = true; });
+    window->browser1()->Navigate(http.url("/before"));
+    ASSERT_TRUE(RunEventsUntil(settledAfter(read, [] { return true; }), kPageLoadMs));
+  }
+  QObject::connect(
+      window->browser1(), &BrowserControl::DownloadComplete, window,
+      [this] { window->browser1()->page()->runJavaScript(QStringLiteral("for (;;) {}")); }, Qt::SingleShotConnection);
+
+  bool readBegan = false;
+  const int oldConnections = old.connections();
+  const InsideTheNextWait inside([&] {
+    readBegan = true;
+    QTimer::singleShot(0, window, [&] {
+      OnPulseTimerTick();  // comes due while the page is read
+      switch (by) {
+        case LeaveBy::TypingAnAddress:
+          window->urlBox()->setEditText(QString::fromStdString(http.url("/newer")));
+          window->findChild<QPushButton*>(QStringLiteral("GoButton"))->click();
+          break;
+        case LeaveBy::Reloading:
+          http.SetResponse("/game", slow);
+          Button("刷新")->trigger();
+          break;
+        case LeaveBy::GoingBack:
+          http.SetResponse("/before", slow);
+          Button("后退")->trigger();
+          break;
+      }
+    });
+  });
+  window->browser1()->Navigate(address);
+  EXPECT_TRUE(RunEventsUntil(
+      settledAfter(readBegan, [&] { return !newer.RequestsOf("research_list").empty() && window.isNull(); }),
+      CurrentTiming().pageReadMs / 2))
+      << LogText();
+
+  EXPECT_FALSE(IsQuitting()) << LogText();
+  EXPECT_EQ(UnansweredLines(address), 0);
+  EXPECT_EQ(left.connections(), 0);
+  EXPECT_EQ(old.connections(), oldConnections);
+  ExpectLoggedInThrough(newer);
+  CurrentTiming() = saved;
+  TestState::Reset();  // the session lets go of its client while the servers are there
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaving, BrowserLeavingABusyGamePage,
+                         ::testing::Values(LeftPage{"ByTypingAnAddress", LeaveBy::TypingAnAddress},
+                                           LeftPage{"ByReloading", LeaveBy::Reloading},
+                                           LeftPage{"ByGoingBack", LeaveBy::GoingBack}),
+                         [](const ::testing::TestParamInfo<LeftPage>& info) { return std::string(info.param.name); });
 
 // A reconnect of the session in place comes due while a game page is read:
 // a heartbeat tick while the session is offline, or its connection's close.
@@ -588,13 +772,7 @@ struct DueDuringTheRead {
 };
 
 class BrowserReadWhileAReconnectComesDue : public BrowserWindowTest,
-                                           public ::testing::WithParamInterface<DueDuringTheRead> {
- protected:
-  static void OnEventPass() {
-    if (insideTheRead) std::exchange(insideTheRead, nullptr)();
-  }
-  static inline std::function<void()> insideTheRead;
-};
+                                           public ::testing::WithParamInterface<DueDuringTheRead> {};
 
 TEST_P(BrowserReadWhileAReconnectComesDue, TheReadEndsFirst) {
   const DueDuringTheRead& due = GetParam();
@@ -630,18 +808,18 @@ TEST_P(BrowserReadWhileAReconnectComesDue, TheReadEndsFirst) {
   const int connections = old.connections();
   const std::size_t logins = old.RequestsOf("login").size();
 
-  // The page load is the first thing that waits from here on: the hook's
-  // first pass is inside the read.
+  // The page load is the first thing that waits from here on: the step's
+  // round is inside the read.
   bool dueInsideTheRead = false;
-  insideTheRead = [&] {
+  std::optional<InsideTheNextWait> inside;
+  inside.emplace([&] {
     dueInsideTheRead = true;
     if (due.heartbeat) {
       OnPulseTimerTick();
     } else {
       CurrentSession().connection.gameClient->Close();
     }
-  };
-  SetEventPassHook(&OnEventPass);
+  });
   window->CurrentBrowser()->Navigate(http.url("/game"));
   if (due.gamePage) {
     EXPECT_TRUE(RunEventsUntil([&] { return !healthy.RequestsOf("research_list").empty() && window.isNull(); }, 20000))
@@ -651,8 +829,7 @@ TEST_P(BrowserReadWhileAReconnectComesDue, TheReadEndsFirst) {
         << LogText();
   }
   RunEventsUntil([] { return false; }, 3 * kRestMs);  // any late round of the old session
-  SetEventPassHook(nullptr);
-  insideTheRead = nullptr;
+  inside.reset();
 
   EXPECT_TRUE(dueInsideTheRead);
   EXPECT_FALSE(IsQuitting()) << LogText();

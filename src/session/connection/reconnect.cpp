@@ -128,6 +128,8 @@ struct SessionHolds {
 };
 std::map<uint64_t, SessionHolds> g_holds;
 
+bool CurrentSessionHeld() { return g_holds.count(G().sessionGeneration) != 0; }
+
 // Notes a reconnect of the current session that comes due while a hold
 // begun under it lives; true when it must wait for the hold's end.
 bool HoldBack(DueReconnect kind) {
@@ -144,15 +146,18 @@ bool HoldBack(DueReconnect kind) {
 // connection dropped again (during its login or right after it), until a
 // connection stays, an attempt fails without a close, or the rules stop.
 // A closed event that arrives meanwhile finds the policy running and leaves
-// the drop to it.
+// the drop to it. A rest that ends while the session is held back (the
+// user is opening a page that may log in anew) is followed by another.
 void ReconnectWhileDropping(uint64_t generation) {
+  const SessionWatch watch(generation);
   for (;;) {
     if (!WaitPumping(CurrentTiming().reconnectRestMs)) return;
-    if (G().sessionGeneration != generation) return;
+    if (watch.Ended()) return;
     SessionContext& session = CurrentSession();
     if (session.connection.connectionState != kOffLine || session.flags.reconnecting != 0) return;
+    if (CurrentSessionHeld()) continue;
     if (CountAndReconnect(session) != ReconnectEnd::Dropped) return;
-    if (G().sessionGeneration != generation) return;
+    if (watch.Ended()) return;
     // The drop's own closed event has shown it already; the rules may have
     // changed while the reconnect waited.
     ShowOffLine(CurrentSession());
@@ -215,7 +220,7 @@ void PostPolicyAfterClose(uint64_t generation) {
   QMetaObject::invokeMethod(
       app,
       [generation] {
-        if (G().sessionGeneration != generation) return;
+        if (SessionWatch(generation).Ended()) return;
         SessionContext& current = CurrentSession();
         if (current.flags.reconnecting != 0) {
           g_closedDuringReconnect = generation;
@@ -305,7 +310,7 @@ ReconnectHold::~ReconnectHold() {
     QMetaObject::invokeMethod(
         app,
         [generation = generation_] {
-          if (G().sessionGeneration == generation) OnPulseTimerTick();
+          if (!SessionWatch(generation).Ended()) OnPulseTimerTick();
         },
         Qt::QueuedConnection);
   }

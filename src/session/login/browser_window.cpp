@@ -76,6 +76,8 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
   connect(browser1_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser1DownloadComplete);
   connect(browser2_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser2DownloadComplete);
+  connect(browser1_, &BrowserControl::NavigationStarted, this, [this] { HoldReconnectsWhileNavigating(*browser1_); });
+  connect(browser2_, &BrowserControl::NavigationStarted, this, [this] { HoldReconnectsWhileNavigating(*browser2_); });
 
   BuildStatusBar();
   g_browserWindow = this;
@@ -221,7 +223,31 @@ void BrowserWindow::PostLoginPageRead(BrowserControl* browser) {
   // older one still waits. So neither runs inside the page's own load
   // signal, which would return into a page that is gone: both run from the
   // event loop. The browser lives as long as the window.
-  PostUnlessGone(this, [browser](BrowserWindow& window) { ReadLoginPage(window, *browser); });
+  const uint64_t navigation = browser->Navigations();
+  PostUnlessGone(this, [browser, navigation](BrowserWindow& window) {
+    const QPointer<BrowserWindow> open = &window;
+    ReadLoginPage(window, *browser);
+    if (open) open->EndNavigationHold(*browser, navigation);
+  });
+}
+
+std::unique_ptr<ReconnectHold>& BrowserWindow::NavigationHold(const BrowserControl& browser) {
+  return navigationHolds_[&browser == browser2_ ? 1 : 0];
+}
+
+void BrowserWindow::HoldReconnectsWhileNavigating(const BrowserControl& browser) {
+  // No page is read while a login from this window runs or after it ran
+  // (until the window is opened again), and the pages that login empties
+  // load after it has put its own session in place: that session handles
+  // its drops as any login does.
+  if (G().pageLoginDone == 1) return;
+  std::unique_ptr<ReconnectHold>& hold = NavigationHold(browser);
+  if (!hold) hold = std::make_unique<ReconnectHold>();
+}
+
+void BrowserWindow::EndNavigationHold(const BrowserControl& browser, uint64_t navigation) {
+  // A browser that went elsewhere meanwhile keeps the hold for that page.
+  if (browser.Navigations() == navigation) NavigationHold(browser).reset();
 }
 
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
@@ -249,16 +275,6 @@ namespace {
 // has moved on to another page.
 uint64_t g_pageReads = 0;
 
-// The page's body; nothing when the page did not answer in time, or the read
-// ended first. A page whose scripts keep it busy answers only when they let
-// it, so the read waits as long as a user waits for a page to come up. The
-// session in place starts no reconnect meanwhile, so the login the page may
-// start comes first.
-std::optional<std::string> ReadBody(BrowserControl& browser, const StepEnded& ended) {
-  const ReconnectHold hold;
-  return browser.ReadBodyHtml(CurrentTiming().pageReadMs, ended);
-}
-
 }  // namespace
 
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
@@ -271,12 +287,21 @@ void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   // Any other page is read only to tell the user once that it looks like a
   // game page the marker setting leaves out.
   if (!gamePage && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return;
-  // The read ends at once when the window closes, a newer page is read or
-  // the user quits: its page is no longer what the user wants to play.
+  // The read ends at once when the window closes, the browser goes to
+  // another address, a newer page is read or the user quits: its page is no
+  // longer what the user wants to play. This is the read's one question
+  // about the quit: nothing below waits. A page whose scripts keep it busy
+  // answers only when they let it, so the read waits as long as a user
+  // waits for a page to come up; the window holds the session's reconnects
+  // back meanwhile, so the login the page may start comes first.
   const uint64_t read = ++g_pageReads;
+  const uint64_t navigation = browser.Navigations();
   const QPointer<BrowserWindow> open = &window;
-  const StepEnded ended = [open, read] { return !open || read != g_pageReads || IsQuitting(); };
-  const std::optional<std::string> body = ReadBody(browser, ended);
+  // The browser lives as long as its window.
+  const StepEnded ended = [open, read, &browser, navigation] {
+    return !open || browser.Navigations() != navigation || read != g_pageReads || IsQuitting();
+  };
+  const std::optional<std::string> body = browser.ReadBodyHtml(CurrentTiming().pageReadMs, ended);
   if (ended()) return;
   if (!gamePage) {
     if (body) NoteRefusedGamePage(address, marker, *body);

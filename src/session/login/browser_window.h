@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@ class QToolBar;
 namespace yz {
 
 class BrowserControl;
+class ReconnectHold;
 
 class BrowserWindow : public QMainWindow, public LoginPageView {
   Q_OBJECT
@@ -63,6 +66,12 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void OnBrowserWindowSizeChanged();
   void HandOver(BrowserControl* from, BrowserControl* to);
   void PostLoginPageRead(BrowserControl* browser);
+  // From the moment a browser goes to another address until that page's
+  // read has ended (or its load ended without one), the session in place
+  // starts no reconnect: the page may start a login that replaces it.
+  std::unique_ptr<ReconnectHold>& NavigationHold(const BrowserControl& browser);
+  void HoldReconnectsWhileNavigating(const BrowserControl& browser);
+  void EndNavigationHold(const BrowserControl& browser, uint64_t navigation);
   void OnBackAction();
   void OnForwardAction();
   void OnRefreshAction();
@@ -81,6 +90,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   BrowserControl* browser2_ = nullptr;
   std::vector<QLabel*> statusPanes_;
   std::vector<std::pair<QAction*, Handler>> toolbarHandlers_;
+  std::unique_ptr<ReconnectHold> navigationHolds_[2];  // Browser1's, Browser2's
 };
 
 // The one browser window, or nullptr.
@@ -95,6 +105,7 @@ void ShowBrowserWindow(QWidget* owner);
 // window may be destroyed meanwhile. A page that its scripts keep busy is
 // waited for up to Timing::pageReadMs, and named in the log when it does
 // not answer by then; the read ends without a word when the window closes,
-// a newer page is read or the user quits.
+// the browser goes to another address, a newer page is read or the user
+// quits.
 void ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
 }  // namespace yz

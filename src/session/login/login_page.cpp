@@ -82,7 +82,9 @@ std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, s
 
 void ReadLoginPageText(std::string_view html) {
   // Reading the page let events run: another page may have started the
-  // login meanwhile, or the user chosen to end the program.
+  // login meanwhile. The browser window's read has asked about the quit
+  // already; this is the gate of every login from a page's text, whoever
+  // read it, and a login begins by writing to both windows.
   if (G().pageLoginDone == 1 || IsQuitting()) return;
   if (html.find("&ip=") == std::string_view::npos) return;
   SessionContext parsed;
@@ -104,8 +106,12 @@ void NoteRefusedGamePage(std::string_view address, std::string_view marker, std:
 }
 
 void NoteUnansweredGamePage(std::string_view address) {
-  if (G().pageLoginDone == 1 || IsQuitting()) return;
-  AppendLog(G().session, kLogGamePageUnanswered + std::string(address) + "（请刷新页面再试）");
+  if (G().pageLoginDone == 1) return;
+  AppendLog(G().session, UnansweredGamePageLine(address));
+}
+
+std::string UnansweredGamePageLine(std::string_view address) {
+  return "[系统]游戏页面长时间没有响应，未登录：" + std::string(address) + "（请刷新页面再试）";
 }
 
 void SetLoginRunner(LoginRunner runner) { g_loginRunner = std::move(runner); }

@@ -53,9 +53,10 @@ bool RefusedGamePageNoted(std::string_view address);
 void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html);
 // A game page that did not answer the read in time (its scripts kept it
 // busy): one line names it and asks the user to reload it, unless a login
-// from the page has begun meanwhile.
+// from the page has begun meanwhile. The read asks about the quit first.
 void NoteUnansweredGamePage(std::string_view address);
-inline constexpr const char* kLogGamePageUnanswered = "[系统]游戏页面长时间没有响应，未登录：";
+// The line that names such a page.
+std::string UnansweredGamePageLine(std::string_view address);
 using LoginRunner = std::function<void(SessionContext&)>;
 void SetLoginRunner(LoginRunner runner);
 
