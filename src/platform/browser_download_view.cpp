@@ -112,6 +112,16 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   request->accept();
 }
 
+// A page is saved as HTML under its title. A page without a title has its
+// address as its title, which often ends in ".html" already.
+QString PageFileName(const QString& title) {
+  if (title.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+      title.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive)) {
+    return title;
+  }
+  return title + QStringLiteral(".html");
+}
+
 // The engine's menu, with its 保存页面 replaced: the engine saves a page
 // through a download folder of its own, which it makes in the home folder
 // before it asks where. This one downloads the page's address, as the
@@ -125,7 +135,7 @@ void ShowPageMenu(QWebEngineView& view, const QPoint& at) {
     menu->insertAction(engineSave, save);
     menu->removeAction(engineSave);
     QObject::connect(save, &QAction::triggered, &view, [&view] {
-      if (QWebEnginePage* page = view.page()) page->download(page->url(), page->title() + QStringLiteral(".html"));
+      if (QWebEnginePage* page = view.page()) page->download(page->url(), PageFileName(page->title()));
     });
   }
   menu->popup(view.mapToGlobal(at));

@@ -47,6 +47,8 @@ const char kPage[] =
     "<img src='/i.png' style='position:absolute;left:300px;top:0;width:50px;height:50px'>"
     "<p style='position:absolute;top:200px'>portal text</p></body></html>";
 
+const char kUntitledPage[] = "<html><body>no title</body></html>";
+
 // Every entry in a folder, as "name" (recursively, with "/" between).
 std::vector<std::string> Entries(const QString& folder) {
   std::vector<std::string> names;
@@ -124,6 +126,7 @@ class BrowserSaveTest : public ::testing::Test {
   void SetUp() override {
     http.SetResponse("/", 200, kPage);
     http.SetResponse("/next", 200, "<html><body>next</body></html>");
+    http.SetResponse("/untitled.html", 200, kUntitledPage);
     http.SetResponse("/file.bin", {200, "file bytes", {"Content-Type: application/octet-stream"}});
     http.SetResponse("/i.png", {200, "image bytes", {"Content-Type: image/png"}});
     http.SetResponse("/client", {200,
@@ -190,6 +193,13 @@ std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
          return true;
        },
        "pre_release.exe", "colon bytes"},
+      // Last, as it leaves the served page. Its address stands for the
+      // title it lacks, and already names HTML.
+      {"a page without a title",
+       [&http](BrowserControl& view) {
+         return Load(view, http.url("/untitled.html")) && PickFromMenu(view, kPlainPage, QWebEnginePage::SavePage);
+       },
+       "untitled.html", kUntitledPage},
   };
 }
 
