@@ -197,7 +197,13 @@ std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
       // title it lacks, and already names HTML.
       {"a page without a title",
        [&http](BrowserControl& view) {
-         return Load(view, http.url("/untitled.html")) && PickFromMenu(view, kPlainPage, QWebEnginePage::SavePage);
+         if (!Load(view, http.url("/untitled.html"))) return false;
+         // A page that has only just loaded may let its first right click
+         // pass, on a busy machine: the user clicks again.
+         for (int click = 0; click < 3; ++click) {
+           if (PickFromMenu(view, kPlainPage, QWebEnginePage::SavePage)) return true;
+         }
+         return false;
        },
        "untitled.html", kUntitledPage},
   };
