@@ -128,6 +128,8 @@ QString PageFileName(const QString& title) {
 // server sends it, and so asks like every other download.
 void ShowPageMenu(QWebEngineView& view, const QPoint& at) {
   QMenu* menu = view.createStandardContextMenu();
+  // A menu for each right click: it goes once it has closed.
+  menu->setAttribute(Qt::WA_DeleteOnClose);
   QAction* engineSave = view.pageAction(QWebEnginePage::SavePage);
   if (menu->actions().contains(engineSave)) {
     auto* save = new QAction(engineSave->text(), menu);
