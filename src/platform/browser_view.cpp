@@ -10,32 +10,10 @@
 #include <memory>
 
 #include "platform/browser_download_view.h"
+#include "platform/browser_page_view.h"
 #include "platform/pump.h"
 
 namespace yz {
-
-class BrowserPage : public QWebEnginePage {
- public:
-  explicit BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner) {}
-
-  // Scripts asked of this page that it has not answered yet; shared with
-  // their callbacks, which may outlive the page.
-  const std::shared_ptr<int> unanswered = std::make_shared<int>(0);
-
-  // The page was left behind by its control: it opens no window for it.
-  void Detach() { owner_ = nullptr; }
-
- protected:
-  QWebEnginePage* createWindow(WebWindowType) override {
-    if (!owner_) return nullptr;
-    Q_EMIT owner_->NewWindowRequested();
-    BrowserControl* target = owner_->NewWindowTarget();
-    return target ? target->page() : nullptr;
-  }
-
- private:
-  QPointer<BrowserControl> owner_;
-};
 
 namespace {
 
