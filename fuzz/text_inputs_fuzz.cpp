@@ -281,10 +281,11 @@ void TravelBankLookup(std::string_view text) {
   for (std::size_t i = 0; i < priorities.size() && i < fields[3].size(); ++i) {
     priorities[i] = static_cast<int8_t>(fields[3][i]);
   }
-  const std::optional<TravelLookup> lookup = LookUpTravelAnswer(bank, questionKey, optionKey, priorities);
-  if (lookup && lookup->option) {
-    fuzz::Check(lookup->entryFound && (*lookup->option == 1 || *lookup->option == 2), "a choice is one of two");
+  const TravelLookup lookup = LookUpTravelAnswer(bank, questionKey, optionKey, priorities);
+  if (lookup.option) {
+    fuzz::Check(lookup.entryFound && (*lookup.option == 1 || *lookup.option == 2), "a choice is one of two");
   }
+  fuzz::Check(lookup.skipped.size() <= bank.Size(), "an entry passed over is named once");
 }
 
 }  // namespace

@@ -172,6 +172,7 @@ struct Globals {
   int32_t firstLayoutPending = 0;
   std::set<std::string> refusedGamePages;       // game pages refused by the host rule, already logged
   std::set<std::string> reportedSettingValues;  // settings values outside their controls' choices, already logged
+  std::set<std::string> reportedTravelEntries;  // question-bank entries not of the bank's layout, already logged
   UpdateState update;
   DownloadTask downloadTask;
 };

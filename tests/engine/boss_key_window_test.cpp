@@ -436,7 +436,8 @@ TEST_F(BossKeyWindowTest, TheWindowKeepsItsDesignedSizeWithTheNoteWrapped) {
 // had the focus, takes the wheel once its list has closed; and once the
 // focus has gone elsewhere (to the button clicked after it, before the box
 // that the button brings), the box it comes back to when its window does is
-// not clicked into. Over a box that does not take it the wheel does nothing.
+// not clicked into. A box takes it only while its window is the active one.
+// Over a box that does not take it the wheel does nothing.
 TEST_F(BossKeyWindowTest, TheWheelChangesABoxOnlyOnceTheUserClickedIntoIt) {
   BossKeyWindow* window = Open();
   ASSERT_NE(window, nullptr);
@@ -460,6 +461,23 @@ TEST_F(BossKeyWindowTest, TheWheelChangesABoxOnlyOnceTheUserClickedIntoIt) {
     QCoreApplication::processEvents();
     WheelDownOver(box);
     EXPECT_EQ(box->currentIndex(), 1);
+  }
+
+  // Only while the window is the active one: with another window active,
+  // the wheel the window system still sends here changes nothing, and
+  // back in the window the box the user clicked into takes it again.
+  {
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_EQ(window->focusWidget(), shutdown);
+    WheelDownOver(shutdown);
+    EXPECT_EQ(shutdown->currentIndex(), 1) << "a box of a window in the back";
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    WheelDownOver(shutdown);
+    EXPECT_EQ(shutdown->currentIndex(), 2) << "back in its window";
   }
 
   // The real box, answered with a click: while it is open the window's

@@ -201,9 +201,10 @@ void BringIntoSight(QComboBox* box) {
 // Scrolling a long page with the wheel scrolls it past its boxes: a box
 // takes the wheel once the user has clicked into it, from the first time
 // its list was opened and closed, whether an item was picked with the
-// mouse or the keys or the list closed with Escape. The window the user
-// clicks into need not be the active one: a window manager activates it
-// only after the click, and without one no click activates a window.
+// mouse or the keys or the list closed with Escape, and only while its
+// window is the active one. The window the user clicks into need not be
+// active at the click: the window system activates it only after the
+// click has come.
 TEST_F(SettingsWindowTest, TheWheelChangesABoxFromItsFirstListOnAndScrollsThePageOverTheOthers) {
   enum class Close { PickedWithTheMouse, PickedWithTheKeys, Escape };
   const struct {
@@ -254,6 +255,13 @@ TEST_F(SettingsWindowTest, TheWheelChangesABoxFromItsFirstListOnAndScrollsThePag
 
     ClickOn(box);
     ASSERT_TRUE(box->view()->isVisible()) << "the click opened the list";
+    if (!c.windowActive) {
+      // What the window system does with a click into a window that is not
+      // the active one, once the click has come.
+      window->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+      ASSERT_TRUE(box->view()->isVisible()) << "the list stays open";
+    }
     switch (c.close) {
       case Close::PickedWithTheMouse:
         ClickListItem(box, 1);
@@ -269,10 +277,29 @@ TEST_F(SettingsWindowTest, TheWheelChangesABoxFromItsFirstListOnAndScrollsThePag
     QCoreApplication::processEvents();
     ASSERT_FALSE(box->view()->isVisible()) << "the list closed";
     ASSERT_EQ(box->currentIndex(), c.chosen);
-
-    const int scrolled = bar->value();
+    int scrolled = bar->value();
     WheelDownOver(box);
     EXPECT_EQ(box->currentIndex(), c.chosen + 1) << "the box the user clicked into takes the wheel";
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // The user goes to another window and turns the wheel over this one,
+    // which the window system sends here all the same.
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_EQ(window->focusWidget(), box) << "the box keeps its window's focus";
+    box->setCurrentIndex(0);  // a choice the wheel can move on from
+    bar->setValue(0);
+    WheelDownOver(box);
+    EXPECT_EQ(box->currentIndex(), 0) << "the box of a window in the back keeps its choice";
+    EXPECT_EQ(bar->value(), notch) << "the page scrolled instead";
+
+    // Back in the window, the box the user clicked into takes it again.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    scrolled = bar->value();
+    WheelDownOver(box);
+    EXPECT_EQ(box->currentIndex(), 1);
     EXPECT_EQ(bar->value(), scrolled);
   }
 }

@@ -1,5 +1,6 @@
 // The start-up notice's text: its heading stands in the middle of the text
-// box, whatever the window's width and the font.
+// box, whatever the window's width and the font, and the statements under it
+// at the left.
 #include "shell/disclaimer_window.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,19 @@ TEST(DisclaimerWindowTest, TheHeadingIsCentredAtAnyWidthAndFont) {
     const double middle = heading.layout()->position().x() + line.center().x();
     EXPECT_NEAR(middle, text->viewport()->width() / 2.0, 1.0);
     EXPECT_GT(line.width(), 0);
+
+    // The heading alone: every line of the statements starts at the left
+    // edge of the text, also a short one and the end of a wrapped one.
+    const double left = text->document()->documentMargin();
+    int statementLines = 0;
+    for (QTextBlock block = heading.next(); block.isValid(); block = block.next()) {
+      if (block.text().isEmpty()) continue;
+      for (int i = 0; i < block.layout()->lineCount(); ++i, ++statementLines) {
+        const double start = block.layout()->position().x() + block.layout()->lineAt(i).naturalTextRect().left();
+        EXPECT_NEAR(start, left, 1.0) << block.text().toStdString() << ", line " << i;
+      }
+    }
+    EXPECT_GE(statementLines, 5);
   }
 }
 

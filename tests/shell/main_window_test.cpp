@@ -3,8 +3,10 @@
 #include "shell/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QToolBar>
 #include <QToolButton>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "platform/pump.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
+#include "shell/skin/skin.h"
 #include "support/message_box_answer.h"
 #include "support/user_input.h"
 
@@ -105,6 +108,44 @@ TEST_F(MainWindowTest, StartNeedsALoggedInPlayer) {
   Click("开始挂机");
   EXPECT_EQ(G().autoPlayRunning, 1);
   EXPECT_EQ(schedulerRuns_, 0);
+}
+
+// The toolbar keeps every button where it stood through the first start,
+// refused or not, and the stop after it: in the skin the program starts
+// with, applied once the window is up, as start-up does.
+TEST_F(MainWindowTest, TheToolbarKeepsItsPlaceThroughStartAndStop) {
+  auto* toolbar = window_->findChild<QToolBar*>(QStringLiteral("MainToolbar"));
+  ASSERT_NE(toolbar, nullptr);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  qApp->setStyleSheet(QString::fromStdString(EmbeddedSkinFile()));
+  QCoreApplication::processEvents();
+  const auto places = [&] {
+    // Laid out anew wherever a change asked for it.
+    QCoreApplication::processEvents();
+    std::vector<std::string> rects;
+    for (QAction* action : toolbar->actions()) {
+      if (QWidget* button = toolbar->widgetForAction(action)) {
+        const QRect r = button->geometry();
+        rects.push_back(
+            QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString());
+      }
+    }
+    return rects;
+  };
+  const std::vector<std::string> before = places();
+  ASSERT_EQ(before.size(), 7u);  // six buttons and the separator
+
+  ClickButton(toolbar, "开始挂机");
+  ASSERT_EQ(Texts(), std::vector<std::string>{"游戏未正常登陆"});
+  EXPECT_EQ(places(), before) << "after a refused start";
+  G().session.player.playerId = 1001;
+  ClickButton(toolbar, "开始挂机");
+  ASSERT_EQ(G().autoPlayRunning, 1);
+  EXPECT_EQ(places(), before) << "after a start";
+  ClickButton(toolbar, "停止挂机");
+  ASSERT_EQ(G().autoPlayRunning, 0);
+  EXPECT_EQ(places(), before) << "after a stop";
 }
 
 TEST_F(MainWindowTest, StartAndStopWhileLoggedIn) {

@@ -70,12 +70,12 @@ class WheelNeedsFocus final : public QObject {
         return false;
     }
     auto* box = static_cast<QWidget*>(watched);
-    // The box is asked as its window's focus, not the program's: a window
-    // manager activates a clicked window only after the click has come,
-    // and without one a window is not activated by a click at all, so the
-    // box the user clicked into, picked from and then turns the wheel over
-    // may stand in a window that is not the active one.
-    if (chosen_ && box->window()->focusWidget() == box) return false;
+    // The window system sends the wheel to the window under the pointer,
+    // active or not: a box takes it only while its window is the one the
+    // user works in. A click into a window that is not the active one
+    // activates it, but only after the click has come.
+    const QWidget* window = box->window();
+    if (chosen_ && window->isActiveWindow() && window->focusWidget() == box) return false;
     // Qt hands an ignored wheel event on to the parents only when it came
     // from the window system; passing it to the page directly scrolls it
     // the same way for every event.

@@ -211,11 +211,63 @@ TEST_F(TravelEvents, RepliesThatAreNoEventSendNoAnswer) {
     OnTravelEventGetEventAndAnswer(session, Json::Parse(c.event));
     EXPECT_TRUE(Sent().empty());
   }
-  // A bank entry of another layout before the match abandons the event.
-  Bank(R"([[5, ["a", [1,1,1,1]], ["b", [2,2,2,2]]]])");
-  OnTravelEventGetEventAndAnswer(session, Json::Parse(Event(5, "\"路遇老人求助你帮不帮\"", {river})));
-  EXPECT_TRUE(Sent().empty());
-  EXPECT_TRUE(LogLines().empty());
+}
+
+// An entry not of the bank's layout is passed over, named in the log the
+// first time, and the answer comes from the entries after it.
+TEST_F(TravelEvents, AnEntryNotOfTheBanksLayoutIsSkippedAndNamedOnce) {
+  const std::string help = Option(301, "帮助老人家");
+  const std::string leave = Option(302, "转身就离开");
+  const std::string oldMan = "\"路遇老人求助你帮不帮\"";
+  const std::string good = R"(["路遇老人求助你帮不帮", ["帮助老人家", [1, 0, 0, 9]], ["转身就离开", [2, 0, 0, 1]]])";
+  auto skipped = [](const std::string& entry) { return "[仙旅]题库DeviReDB.db中这一条格式不对，已跳过：" + entry; };
+  const std::string elsewhere = "\"没有这个问题的题目呀\"";
+  struct Case {
+    const char* name;
+    std::string bad;  // the entry before the good one, as the log writes it
+    std::string question;
+  } cases[] = {
+      {"a question that is a number", R"([5,["a",[1,1,1,1]],["b",[2,2,2,2]]])", oldMan},
+      {"a question that is a list", R"([["路遇老人求助你帮不帮"],["帮助老人家",[9,9,9,9]],["转身就离开",[0,0,0,0]]])",
+       oldMan},
+      {"the matching question with a reward that is a text",
+       R"(["路遇老人求助你帮不帮",["帮助老人家",[9,"9",9,9]],["转身就离开",[0,0,0,0]]])", oldMan},
+      {"the matching question with a reward missing",
+       R"(["路遇老人求助你帮不帮",["帮助老人家",[9,9,9]],["转身就离开",[0,0,0,0]]])", oldMan},
+      {"found through the option key, a reward of the other answer null",
+       R"(["别的问题",["帮助老人家",[9,9,9,9]],["转身就离开",[0,0,null,0]]])", elsewhere},
+      {"an entry that is no list", R"("路遇老人求助你帮不帮")", oldMan},
+  };
+  // 体力 first: the good entry gives 转身就离开 the more; each bad entry
+  // would have chosen 帮助老人家 had it been read.
+  Session().settings.travelPriority.values = {1, 2, 3, 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bank("[" + c.bad + "," + good + "]");
+    // The next event reads the bank again and names the entry no more.
+    for (const bool first : {true, false}) {
+      ClearLog();
+      OnTravelEventGetEventAndAnswer(Session(), Json::Parse(Event(5, c.question, {help, leave})));
+      EXPECT_EQ(Sent(1), (std::vector<std::string>{"answer_travel_event [5,302]"}));
+      std::vector<std::string> log;
+      if (first) log.push_back(skipped(c.bad));
+      log.push_back("[仙旅]仙旅奇缘,声望+10");
+      EXPECT_EQ(LogLines(), log) << (first ? "the first event" : "the next event");
+    }
+  }
+
+  // With no entry left to match, the event is guessed like one the bank
+  // does not hold.
+  const std::string only = R"(["路遇老人求助你帮不帮",["帮助老人家",[1,0,0,true]],["转身就离开",[2,0,0,1]]])";
+  Bank("[" + only + "]");
+  ClearLog();
+  OnTravelEventGetEventAndAnswer(Session(), Json::Parse(Event(11, oldMan, {help, leave})));
+  EXPECT_EQ(Sent(1), (std::vector<std::string>{"answer_travel_event [11,301]"}));
+  std::vector<std::string> log{skipped(only)};
+  for (const std::string& line : GuessLines("路遇老人求助你帮不帮", "帮助老人家", "转身就离开", false))
+    log.push_back(line);
+  log.push_back("[仙旅]仙旅奇缘,声望+10");
+  EXPECT_EQ(LogLines(), log);
 }
 
 TEST_F(TravelEvents, StatusRepliesAskTheCooldownOrEndTheDay) {

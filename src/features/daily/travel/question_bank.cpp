@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "session/reply_records.h"
 #include "session/status_codes.h"
 
 namespace yz {
@@ -31,19 +30,39 @@ std::size_t CharacterBytes(std::string_view text) {
 // The bytes a character takes in GBK.
 std::size_t GbkBytes(unsigned char lead) { return lead < 0x80 ? 1 : 2; }
 
+// Whether an entry has the bank's layout where the lookup reads it: a text
+// for its question and four numbers for each answer's rewards. The bank is
+// written by hand, so nothing stands in for a value left out: a missing
+// reward, null or a flag is no number here.
+bool OfBankLayout(const Json& entry) {
+  if (!entry.At(0).IsString()) return false;
+  for (std::size_t answer = 1; answer <= 2; ++answer) {
+    const Json rewards = entry.At(answer).At(1);
+    for (std::size_t reward = 0; reward < kTravelRewards; ++reward) {
+      if (!rewards.At(reward).IsNumber()) return false;
+    }
+  }
+  return true;
+}
+
 // The entry whose question holds the question key, else the first whose
-// text holds the option key; empty when none. nothing when a question that
-// is read is not a text.
-std::optional<Json> FindEntry(const Json& bank, std::string_view questionKey, std::string_view optionKey) {
+// text holds the option key; empty when none. Entries not of the bank's
+// layout are passed over and gathered in skipped, each once.
+Json FindEntry(const Json& bank, std::string_view questionKey, std::string_view optionKey,
+               std::vector<std::string>& skipped) {
+  std::vector<bool> usable(bank.Size());
   for (std::size_t i = 0; i < bank.Size(); ++i) {
     const Json entry = bank.At(i);
-    const Json question = entry.At(0);
-    if (!ReadsAsText(question)) return std::nullopt;
-    if (TravelTextContains(ReplyText(question), questionKey)) return entry;
+    usable[i] = OfBankLayout(entry);
+    if (!usable[i]) {
+      skipped.push_back(entry.ToText());
+      continue;
+    }
+    if (TravelTextContains(entry.At(0).AsString(), questionKey)) return entry;
   }
   for (std::size_t i = 0; i < bank.Size(); ++i) {
     const Json entry = bank.At(i);
-    if (TravelTextContains(entry.ToText(), optionKey)) return entry;
+    if (usable[i] && TravelTextContains(entry.ToText(), optionKey)) return entry;
   }
   return Json();
 }
@@ -96,26 +115,26 @@ Json ParseTravelBank(std::string_view bytes) {
   return bank.IsArray() ? bank : Json::Array();
 }
 
-std::optional<TravelLookup> LookUpTravelAnswer(const Json& bank, std::string_view questionKey,
-                                               std::string_view optionKey, const std::array<int32_t, 4>& priorities) {
-  const std::optional<Json> entry = FindEntry(bank, questionKey, optionKey);
-  if (!entry) return std::nullopt;
-  if (entry->IsEmpty()) return TravelLookup{};
+TravelLookup LookUpTravelAnswer(const Json& bank, std::string_view questionKey, std::string_view optionKey,
+                                const std::array<int32_t, kTravelRewards>& priorities) {
+  TravelLookup lookup;
+  const Json entry = FindEntry(bank, questionKey, optionKey, lookup.skipped);
+  if (entry.IsEmpty()) return lookup;
+  lookup.entryFound = true;
   // Which answer of the entry the first option is.
-  const Json answer1 = entry->At(1);
-  const Json answer2 = entry->At(2);
+  const Json answer1 = entry.At(1);
+  const Json answer2 = entry.At(2);
   const bool firstIsAnswer1 = TravelTextContains(answer1.ToText(), optionKey);
   for (const int32_t reward : priorities) {
-    if (reward < 1 || reward > static_cast<int32_t>(priorities.size())) continue;
-    const Json a = answer1.At(1).At(static_cast<std::size_t>(reward - 1));
-    const Json b = answer2.At(1).At(static_cast<std::size_t>(reward - 1));
-    if (!ReadsAsNumber(a) || !ReadsAsNumber(b)) return std::nullopt;
-    const int order = CompareReplyNumbers(a, b);
+    if (reward < 1 || reward > static_cast<int32_t>(kTravelRewards)) continue;
+    const int order = CompareReplyNumbers(answer1.At(1).At(static_cast<std::size_t>(reward - 1)),
+                                          answer2.At(1).At(static_cast<std::size_t>(reward - 1)));
     if (order == 0) continue;
     const int answer = order > 0 ? 1 : 2;
-    return TravelLookup{true, firstIsAnswer1 ? answer : 3 - answer};
+    lookup.option = firstIsAnswer1 ? answer : 3 - answer;
+    break;
   }
-  return TravelLookup{true, std::nullopt};
+  return lookup;
 }
 
 }  // namespace yz

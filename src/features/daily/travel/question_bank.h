@@ -6,10 +6,12 @@
 // reward priorities decide between the two answers.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/json.h"
 
@@ -35,18 +37,25 @@ bool TravelTextContains(std::string_view text, std::string_view key);
 // they do not parse as an array.
 Json ParseTravelBank(std::string_view bytes);
 
+// The rewards each answer lists: 体力, 声望, 阅历, 铜币.
+inline constexpr std::size_t kTravelRewards = 4;
+
 struct TravelLookup {
   bool entryFound = false;
   // 1 or 2: the event option (in reply order) whose answer ranks best;
   // nothing when no entry was found or every priority tied or was skipped.
   std::optional<int> option;
+  // The JSON texts of the entries passed over before the match because
+  // they are not of the bank's layout (a question that is no text, a
+  // reward that is no number).
+  std::vector<std::string> skipped;
 };
 
 // Looks the keys up: the first entry whose question holds questionKey, else
 // the first whose JSON text holds optionKey; then the priorities (values 1
 // to 4 name a reward, others are skipped) compare the answers' rewards.
-// nothing when an entry that is read is not of the bank's layout.
-std::optional<TravelLookup> LookUpTravelAnswer(const Json& bank, std::string_view questionKey,
-                                               std::string_view optionKey, const std::array<int32_t, 4>& priorities);
+// Entries not of the bank's layout take part in neither search.
+TravelLookup LookUpTravelAnswer(const Json& bank, std::string_view questionKey, std::string_view optionKey,
+                                const std::array<int32_t, kTravelRewards>& priorities);
 
 }  // namespace yz

@@ -64,7 +64,9 @@ std::optional<std::vector<TravelOption>> ReadOptions(const Json& list) {
   return options;
 }
 
-std::array<int32_t, 4> Priorities(const SessionContext& session) { return session.settings.travelPriority.values; }
+std::array<int32_t, kTravelRewards> Priorities(const SessionContext& session) {
+  return session.settings.travelPriority.values;
+}
 
 }  // namespace
 
@@ -122,13 +124,18 @@ void OnTravelEventGetEventAndAnswer(SessionContext& session, const Json& body) {
   const TravelOption& first = options->front();
   const std::string second = options->size() > 1 ? (*options)[1].text : std::string();
   const std::optional<std::string> bankBytes = ReadWholeFile(RunPath(kTravelBankFile));
-  const std::optional<TravelLookup> lookup =
-      LookUpTravelAnswer(ParseTravelBank(bankBytes.value_or("")), TravelLookupKey(question),
-                         TravelLookupKey(first.text), Priorities(session));
-  if (!lookup) return;  // the bank's entry is not of the bank's layout
+  const TravelLookup lookup = LookUpTravelAnswer(ParseTravelBank(bankBytes.value_or("")), TravelLookupKey(question),
+                                                 TravelLookupKey(first.text), Priorities(session));
+  // The bank is read again for every event: an entry is named the first
+  // time the lookup passes over it in a run.
+  for (const std::string& entry : lookup.skipped) {
+    if (G().reportedTravelEntries.insert(entry).second)
+      AppendLog(session,
+                OneLogLineText(std::string("[仙旅]题库") + kTravelBankFile + "中这一条格式不对，已跳过：" + entry));
+  }
 
-  if (lookup->option) {
-    const std::size_t chosen = static_cast<std::size_t>(*lookup->option - 1);
+  if (lookup.option) {
+    const std::size_t chosen = static_cast<std::size_t>(*lookup.option - 1);
     const int32_t optionId = chosen < options->size() ? (*options)[chosen].id.AsInt32() : 0;
     if (optionId > 0) {
       RequestTravelEventAnswerTravelEvent(session, eventId.AsInt32(), optionId);
@@ -138,7 +145,7 @@ void OnTravelEventGetEventAndAnswer(SessionContext& session, const Json& body) {
   AppendLog(session, "Title:" + question);
   AppendLog(session, "Answer:" + first.text);
   AppendLog(session, "Answer:" + second);
-  AppendLog(session, lookup->entryFound ? "[仙旅]未找到答案[需修正]，随机回答" : "[仙旅]未找到题库[需修正]，随机回答");
+  AppendLog(session, lookup.entryFound ? "[仙旅]未找到答案[需修正]，随机回答" : "[仙旅]未找到题库[需修正]，随机回答");
   RequestTravelEventAnswerTravelEvent(session, eventId.AsInt32(), first.id.AsInt32());
 }
 
