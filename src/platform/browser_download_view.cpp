@@ -75,15 +75,17 @@ class PlayersInputWatch final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // Only what the window system delivers is the player's; a key or click
-    // that the program posts itself is not.
-    if (!event->spontaneous() || !watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    if (event->type() == QEvent::MouseButtonPress) {
-      NotePlayersInput(widget->window(), true);
-    } else if (event->type() == QEvent::KeyPress) {
+    // Every event of the program passes here, also those of objects being
+    // destroyed: only a press is looked at more closely.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress) return false;
+    if (!watched->isWidgetType()) return false;
+    QWidget* window = static_cast<QWidget*>(watched)->window();
+    if (type == QEvent::MouseButtonPress) {
+      NotePlayersInput(window, true);
+    } else {
       const int key = static_cast<QKeyEvent*>(event)->key();
-      NotePlayersInput(widget->window(), key == Qt::Key_Return || key == Qt::Key_Enter);
+      NotePlayersInput(window, key == Qt::Key_Return || key == Qt::Key_Enter);
     }
     return false;
   }
