@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,10 +74,11 @@ class PlayersInputWatch final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // Every event of the program passes here, also those of objects being
-    // destroyed: only a press is looked at more closely.
+    // Only a press the window system delivers is the player's. The engine
+    // passes presses on to objects of its own, whose types the program
+    // cannot see: those are not looked at.
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress) return false;
+    if (!event->spontaneous() || (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)) return false;
     if (!watched->isWidgetType()) return false;
     QWidget* window = static_cast<QWidget*>(watched)->window();
     if (type == QEvent::MouseButtonPress) {
@@ -210,10 +210,6 @@ struct Download {
 // round after its connection dropped keeps the place chosen for it.
 std::map<quint32, Download> g_downloads;
 
-// What an ended download leaves besides a complete file: the engine's
-// unfinished file, kept for a resume that no one will ask for.
-void RemoveUnfinished(const QString& path) { QFile::remove(path + QStringLiteral(".download")); }
-
 void Follow(QWebEngineDownloadRequest* request) {
   const quint32 id = request->id();
   QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, [request, id] {
@@ -235,11 +231,10 @@ void Follow(QWebEngineDownloadRequest* request) {
                        // Nothing here cancels a download the user accepted:
                        // the engine does, when it cannot make the file, and
                        // interrupts one whose connection dropped once it has
-                       // given up on it.
+                       // given up on it; it removes its unfinished file.
                        case QWebEngineDownloadRequest::DownloadCancelled:
                        case QWebEngineDownloadRequest::DownloadInterrupted:
                          download.failed = true;
-                         RemoveUnfinished(download.path);
                          TellUpdate(download.window, id, QStringLiteral("下载失败：%1").arg(download.name), true);
                          break;
                        case QWebEngineDownloadRequest::DownloadRequested:
@@ -346,9 +341,8 @@ QUrl SourceOf(const QUrl& shown) {
 // before it asks where. This one downloads the page's address, as the
 // server sends it, and so asks like every other download.
 void ShowPageMenu(QWebEngineView& view, const QPoint& at) {
+  // A menu for each right click; the engine's goes once it has closed.
   QMenu* menu = view.createStandardContextMenu();
-  // A menu for each right click: it goes once it has closed.
-  menu->setAttribute(Qt::WA_DeleteOnClose);
   // An entry picked from the menu is the player's click, however long the
   // menu stood open.
   QObject::connect(menu, &QMenu::triggered, &view, [&view] { NotePlayersInput(view.window(), true); });
