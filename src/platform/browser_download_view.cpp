@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -40,7 +41,7 @@ constexpr std::size_t kLongestName = 255 - (sizeof(".download") - 1);
 // The player's own clicks.
 //
 // A download the player asked for comes right after a click of theirs in a
-// browser's window (a link, the page menu, 转到) or a Return (an address, a
+// browser's window (a link, the page menu, =>) or a Return (an address, a
 // form). Anything else a page starts by itself: from a timer, or in a loop.
 // The engine does not say which page a download comes from in every case
 // (the request's page() reads freed memory once its page is gone), so the
@@ -82,7 +83,9 @@ class PlayersInputWatch final : public QObject {
     if (!watched->isWidgetType()) return false;
     QWidget* window = static_cast<QWidget*>(watched)->window();
     if (type == QEvent::MouseButtonPress) {
-      NotePlayersInput(window, true);
+      // A click into a text box (the address box) is for typing, not for
+      // going anywhere yet: its Return is.
+      NotePlayersInput(window, !qobject_cast<QLineEdit*>(watched));
     } else {
       const int key = static_cast<QKeyEvent*>(event)->key();
       NotePlayersInput(window, key == Qt::Key_Return || key == Qt::Key_Enter);

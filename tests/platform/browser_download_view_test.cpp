@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QWebEnginePage>
 #include <cstring>
 #include <functional>
@@ -365,6 +367,8 @@ TEST_F(BrowserSaveTest, APageStartsNoQuestionByItself) {
                    "  location.href = '/auto';"
                    "}, 200);</script></body></html>");
   http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+  auto* address = new QLineEdit(&window);
+  window.addToolBar(QStringLiteral("address"))->addWidget(address);
   QMainWindow other;
   other.setCentralWidget(new QLabel(QStringLiteral("main")));
   other.move(700, 0);
@@ -375,6 +379,7 @@ TEST_F(BrowserSaveTest, APageStartsNoQuestionByItself) {
     std::size_t questions;
   } cases[] = {
       {"the player works in another window", [&] { ClickOn(other.centralWidget()); }, 0},
+      {"the player clicks into the address box to type", [&] { ClickOn(address); }, 0},
       {"the player clicks on the page", [&] { ClickOn(view); }, 1},
       {"the player presses Return", [&] { PlayerPressesReturn(); }, 1},
       {"the player types after a Return",
