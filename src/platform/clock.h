@@ -47,6 +47,7 @@ struct Timing {
   int executionMs = 1000;
   int secondMs = 1000;
   int pulseMs = 150000;
+  int downloadClickMs = 10000;          // a download this soon after the player's click is the one they asked for
   int reconnectRestMs = 10000;          // rest of a dropped connection before it reconnects
   int replyPollMs = 100;                // step of a request's reply wait
   int httpPollMs = 20;                  // step of an HTTP wait

@@ -29,9 +29,12 @@ class Dialogs {
                              const std::function<void()>& onOk);
   // Yes and No; true for Yes.
   virtual bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
-  // Where to save a file: a save dialog that opens at suggestedPath (a
-  // folder and a file name) and asks before replacing a file. The chosen
-  // path, or nothing when the user cancelled. Without a window to ask in
+  // Where to save a file: a save dialog that suggests suggestedPath's file
+  // name, opens in the folder last saved to (else in suggestedPath's
+  // folder, else in the home folder), asks before replacing a file and
+  // refuses a folder that cannot take it. Asked by a window beside the main
+  // window, it blocks that window alone. The chosen path, or nothing when
+  // the user cancelled or the window went. Without a window to ask in
   // nothing is chosen, so nothing is saved.
   virtual std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
                                                  const std::string& suggestedPath);

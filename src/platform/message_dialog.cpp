@@ -1,18 +1,22 @@
 #include "platform/message_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
 #include <QSpacerItem>
+#include <QUrl>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/pump.h"
+#include "platform/save_name.h"
 
 namespace yz {
 namespace {
@@ -78,26 +82,88 @@ class OwnerControlsRest {
   std::vector<QPointer<QWidget>> rested_;
 };
 
-// Shows the box modal to its owner alone and waits until it is answered,
-// closed, or gone with its owner; the result as exec() gives it.
-int RunForOwner(const QPointer<QMessageBox>& box, QWidget* owner) {
+// Shows the dialog modal to its owner alone and waits until it is answered,
+// closed, or gone with its owner; the result as exec() gives it, whenGone
+// when it went with its owner.
+int RunForOwner(const QPointer<QDialog>& dialog, QWidget* owner, int whenGone) {
   QEventLoop loop;
-  QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
-  QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
-  int result = QMessageBox::Cancel;
-  // Asked from one of the window's controls, the box would rest with it.
-  if (box->parentWidget() != owner) box->setParent(owner, box->windowFlags());
+  QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+  QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+  int result = whenGone;
+  // Asked from one of the window's controls, the dialog would rest with it.
+  if (dialog->parentWidget() != owner) dialog->setParent(owner, dialog->windowFlags());
   {
-    OwnerControlsRest rest(owner, box);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
-    box->raise();
-    box->activateWindow();
+    OwnerControlsRest rest(owner, dialog);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
     loop.exec(QEventLoop::DialogExec);
-    if (box) result = box->result();
+    if (dialog) result = dialog->result();
   }
   return result;
 }
+
+// A dialog asked by a window beside the main window blocks that window
+// alone; any other blocks the program, as exec() does.
+int Run(const QPointer<QDialog>& dialog, QWidget* parent, int whenGone) {
+  return BelongsToASecondaryWindow(parent) ? RunForOwner(dialog, parent->window(), whenGone) : dialog->exec();
+}
+
+// Qt's own "lastVisited" is the folder the dialog was last in, also when
+// it was cancelled; this is the folder last saved to.
+constexpr char kLastFolderKey[] = "SaveDialog/lastFolder";
+
+// Qt's dialog keeps its settings (its last folder among them) in Qt's user
+// settings, which belong in the run directory with the program's other
+// settings, not in the user's home.
+void KeepDialogSettingsWithTheProgram() {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(RunPath("Setting")));
+}
+
+QString LastSaveFolder() {
+  const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+  return QUrl(settings.value(QLatin1String(kLastFolderKey)).toString()).toLocalFile();
+}
+
+void KeepLastSaveFolder(const QString& folder) {
+  QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+  settings.setValue(QLatin1String(kLastFolderKey), QUrl::fromLocalFile(folder).toString());
+}
+
+// The folder the save dialog opens in: the one the user last saved to,
+// while it is there; else the suggested one, while it is there; else home.
+QString SaveFolder(const QString& suggestedFolder) {
+  for (const QString& folder : {LastSaveFolder(), suggestedFolder}) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  }
+  return QDir::homePath();
+}
+
+// A save dialog that refuses, with a word, a folder that cannot take the
+// file, and stays open: the engine would make a missing folder (a name
+// typed as "http://…" became a folder "http:") and would never end a
+// download that it cannot write.
+class SaveDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !files.front().isEmpty()) {
+      const QFileInfo chosen(files.front());
+      const QString folder = chosen.absolutePath();
+      if (!chosen.isDir() && !FolderTakesNewFiles(folder.toStdString())) {
+        MessageBoxDialogs().Message(
+            this, windowTitle().toStdString(),
+            QStringLiteral("无法保存到文件夹“%1”：它不存在，或不能写入。请另选一个文件夹。").arg(folder).toStdString(),
+            DialogIcon::Warning);
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
 
 class QtDialogs final : public Dialogs {
  public:
@@ -118,25 +184,27 @@ class QtDialogs final : public Dialogs {
   }
   std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
                                          const std::string& suggestedPath) override {
-    // Qt's own dialog, not the desktop's: it speaks the program's language
-    // and looks the same on every desktop. It keeps its last folder and its
-    // view in Qt's user settings, which belong in the run directory with
-    // the program's other settings, not in the user's home.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(RunPath("Setting")));
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(parent, QString::fromStdString(caption), QString::fromStdString(suggestedPath));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    KeepDialogSettingsWithTheProgram();
+    const QFileInfo suggested(QString::fromStdString(suggestedPath));
+    // Qt's own dialog, not the desktop's: it speaks the program's language,
+    // looks the same on every desktop, and asks before replacing a file.
+    QPointer<QDialog> dialog =
+        new SaveDialog(parent, QString::fromStdString(caption),
+                       QDir(SaveFolder(suggested.absolutePath())).filePath(suggested.fileName()));
+    auto* files = static_cast<SaveDialog*>(dialog.data());
+    files->setOption(QFileDialog::DontUseNativeDialog);
+    files->setAcceptMode(QFileDialog::AcceptSave);
+    files->setFileMode(QFileDialog::AnyFile);
     RunEventPassHook();
-    const int result = dialog->exec();
+    const int result = Run(dialog, parent, QDialog::Rejected);
     std::optional<std::string> chosen;
     if (dialog) {
-      const QStringList files = dialog->selectedFiles();
-      if (result == QDialog::Accepted && !files.isEmpty() && !files.front().isEmpty())
-        chosen = files.front().toStdString();
-      dialog->deleteLater();
+      const QStringList selected = files->selectedFiles();
+      if (result == QDialog::Accepted && !selected.isEmpty() && !selected.front().isEmpty())
+        chosen = selected.front().toStdString();
+      delete dialog;
     }
+    if (chosen) KeepLastSaveFolder(QFileInfo(QString::fromStdString(*chosen)).absolutePath());
     return chosen;
   }
 
@@ -153,7 +221,7 @@ class QtDialogs final : public Dialogs {
     // The box's loop runs the window's events: what they are owed is paid
     // first, as before every round of a wait.
     RunEventPassHook();
-    const int result = BelongsToASecondaryWindow(parent) ? RunForOwner(box, parent->window()) : box->exec();
+    const int result = Run(box.data(), parent, QMessageBox::Cancel);
     if (box) box->deleteLater();
     return result;
   }

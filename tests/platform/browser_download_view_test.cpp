@@ -1,32 +1,38 @@
 // Saving from the real browser control, offscreen, from pages served on
 // 127.0.0.1: each save of the page menu and each file a server sends asks
-// where, writes there and nowhere else, and writes nothing when the question
-// is cancelled; the menu's new-window entries go where a page's new window
-// goes. Right clicks are real mouse presses on the page.
+// where, once, writes there and nowhere else, writes nothing when the
+// question is cancelled, and ends in a word in the window's status bar; a
+// download the page starts by itself is not asked about; the menu's
+// new-window entries go where a page's new window goes. Right clicks are
+// mouse presses on the page; the player's Return is a key from the window
+// system.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QToolBar>
 #include <QWebEnginePage>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/browser_view.h"
+#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/message_dialog.h"
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
+#include "support/user_input.h"
 
 namespace yz::test {
 namespace {
@@ -97,6 +103,13 @@ bool PickFromMenu(QWebEngineView& view, QPoint at, QWebEnginePage::WebAction ent
   return offered != nullptr;
 }
 
+// A response that the browser takes as a file to keep, under name.
+FakeHttpServer::Response Attachment(const std::string& name, std::string bytes) {
+  return {200,
+          std::move(bytes),
+          {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=\"" + name + "\""}};
+}
+
 bool Load(BrowserControl& view, const std::string& url) {
   bool loaded = false;
   const QMetaObject::Connection watch =
@@ -124,24 +137,36 @@ class BrowserSaveTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    savedClickMs_ = CurrentTiming().downloadClickMs;
+    // However slow the machine, a download the player asked for follows
+    // the asking; the tests that need a click gone stale say so.
+    CurrentTiming().downloadClickMs = 1'000'000'000;
     http.SetResponse("/", 200, kPage);
     http.SetResponse("/next", 200, "<html><body>next</body></html>");
     http.SetResponse("/untitled.html", 200, kUntitledPage);
     http.SetResponse("/file.bin", {200, "file bytes", {"Content-Type: application/octet-stream"}});
     http.SetResponse("/i.png", {200, "image bytes", {"Content-Type: image/png"}});
-    http.SetResponse("/client", {200,
-                                 "client bytes",
-                                 {"Content-Type: application/octet-stream",
-                                  "Content-Disposition: attachment; filename=\"client.exe\""}});
-    http.SetResponse("/colon", {200,
-                                "colon bytes",
-                                {"Content-Type: application/octet-stream",
-                                 "Content-Disposition: attachment; filename=\"pre:release.exe\""}});
+    http.SetResponse("/client", Attachment("client.exe", "client bytes"));
+    http.SetResponse("/colon", Attachment("pre:release.exe", "colon bytes"));
+    http.SetResponse("/dir/", 200, kUntitledPage);
+    http.SetResponse("/page.php?id=3", 200, kUntitledPage);
+    http.SetResponse("/dotted", Attachment(".bashrc", "dotted bytes"));
+    http.SetResponse("/long", Attachment(std::string(300, 'n') + ".exe", "long bytes"));
     window.resize(600, 400);
     window.setCentralWidget(view);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(Load(*view, http.url("/")));
+  }
+
+  void TearDown() override { CurrentTiming().downloadClickMs = savedClickMs_; }
+
+  // The player presses Return (after typing an address, say).
+  void PlayerPressesReturn() { PressKey(view, Qt::Key_Return); }
+  // The player types an address that the server sends as a file.
+  void PlayerOpens(const std::string& path) {
+    PlayerPressesReturn();
+    view->Navigate(http.url(path));
   }
 
   std::string Target(const char* name) const { return saves.filePath(QString::fromUtf8(name)).toStdString(); }
@@ -153,6 +178,7 @@ class BrowserSaveTest : public ::testing::Test {
 
   static QTemporaryDir* home_;
   static QByteArray savedHome_;
+  int savedClickMs_ = 0;
   ScriptedDialogs dialogs;
   FakeHttpServer http;
   QTemporaryDir saves;
@@ -164,7 +190,8 @@ QTemporaryDir* BrowserSaveTest::home_ = nullptr;
 QByteArray BrowserSaveTest::savedHome_;
 
 // How each way to save starts: an entry of the page menu at a place on the
-// page, or an address that the server sends as a file.
+// page, an address the player opens that the server sends as a file, or a
+// page the player opens and saves from the page menu.
 struct SaveCase {
   const char* what;
   std::function<bool(BrowserControl&)> start;
@@ -176,52 +203,66 @@ std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
   const auto entry = [](QPoint at, QWebEnginePage::WebAction action) {
     return [at, action](BrowserControl& view) { return PickFromMenu(view, at, action); };
   };
+  const auto typed = [&http](const char* path) {
+    return [&http, path](BrowserControl& view) {
+      PressKey(&view, Qt::Key_Return);
+      view.Navigate(http.url(path));
+      return true;
+    };
+  };
+  const auto savedPage = [](std::string address) {
+    return [address](BrowserControl& view) {
+      if (!Load(view, address)) return false;
+      // A page that has only just loaded may let its first right click
+      // pass, on a busy machine: the user clicks again.
+      for (int click = 0; click < 3; ++click) {
+        if (PickFromMenu(view, kPlainPage, QWebEnginePage::SavePage)) return true;
+      }
+      return false;
+    };
+  };
   return {
       {"the page", entry(kPlainPage, QWebEnginePage::SavePage), "portal.html", kPage},
       {"a link", entry(kFileLink, QWebEnginePage::DownloadLinkToDisk), "file.bin", "file bytes"},
       {"an image", entry(kImage, QWebEnginePage::DownloadImageToDisk), "i.png", "image bytes"},
-      {"a typed address sent as a file",
-       [&http](BrowserControl& view) {
-         view.Navigate(http.url("/client"));
-         return true;
-       },
-       "client.exe", "client bytes"},
-      // A name from the server becomes a plain file name in the folder.
-      {"an address sent as a file under a name with a colon",
-       [&http](BrowserControl& view) {
-         view.Navigate(http.url("/colon"));
-         return true;
-       },
-       "pre_release.exe", "colon bytes"},
-      // Last, as it leaves the served page. Its address stands for the
-      // title it lacks, and already names HTML.
-      {"a page without a title",
-       [&http](BrowserControl& view) {
-         if (!Load(view, http.url("/untitled.html"))) return false;
-         // A page that has only just loaded may let its first right click
-         // pass, on a busy machine: the user clicks again.
-         for (int click = 0; click < 3; ++click) {
-           if (PickFromMenu(view, kPlainPage, QWebEnginePage::SavePage)) return true;
-         }
-         return false;
-       },
-       "untitled.html", kUntitledPage},
+      {"a typed address sent as a file", typed("/client"), "client.exe", "client bytes"},
+      // A name from the server becomes a plain, visible file name in the
+      // folder, short enough for the file system, of the same kind.
+      {"a name with a colon", typed("/colon"), "pre_release.exe", "colon bytes"},
+      {"a name of a hidden file", typed("/dotted"), "bashrc", "dotted bytes"},
+      {"a name of 300 characters", typed("/long"), nullptr, "long bytes"},
+      // Last, as they leave the served page. A page without a title goes
+      // under its address's last part, without the query; the source view
+      // saves the page's source.
+      {"a page without a title", savedPage(http.url("/untitled.html")), "untitled.html", kUntitledPage},
+      {"a page without a title at a folder", savedPage(http.url("/dir/")), "dir.html", kUntitledPage},
+      {"a page without a title with a query", savedPage(http.url("/page.php?id=3")), "page.php.html", kUntitledPage},
+      {"the source view", savedPage("view-source:" + http.url("/")), "127.0.0.1.html", kPage},
   };
 }
 
-TEST_F(BrowserSaveTest, EverySaveAsksWhereAndWritesThereAlone) {
+// The name of 300 characters, cut to what the file system takes with room
+// for the engine's unfinished file beside it.
+const std::string kLongName = std::string(255 - std::strlen(".download") - 4, 'n') + ".exe";
+
+TEST_F(BrowserSaveTest, EverySaveAsksWhereOnceAndWritesThereAlone) {
   for (const SaveCase& c : SaveCases(http)) {
     SCOPED_TRACE(c.what);
-    const std::string target = Target(c.suggested);
+    const std::string suggested = c.suggested ? c.suggested : kLongName;
+    const std::string target = Target(suggested.c_str());
     dialogs.savePaths = {target};
     const std::size_t asked = dialogs.saveQuestions.size();
     ASSERT_TRUE(c.start(*view));
     ASSERT_TRUE(WaitPumpingUntil([&] { return dialogs.saveQuestions.size() > asked; }, kPageLoadMs, 20));
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + target; }, kPageLoadMs, 20)) << Status();
     ASSERT_EQ(dialogs.saveQuestions.size(), asked + 1);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(dialogs.saveQuestions.back())).fileName().toStdString(), c.suggested);
+    // The question suggests the download folder, or the home folder while
+    // there is none (as in this home).
+    const QFileInfo question(QString::fromStdString(dialogs.saveQuestions.back()));
+    EXPECT_EQ(question.fileName().toStdString(), suggested);
+    EXPECT_EQ(question.absolutePath(), home_->path());
     EXPECT_EQ(ReadFile(target), c.bytes);
-    EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{c.suggested});
+    EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{suggested});
     EXPECT_EQ(Home(), std::vector<std::string>{});
     QFile::remove(QString::fromStdString(target));
   }
@@ -242,28 +283,152 @@ TEST_F(BrowserSaveTest, ACancelledSaveWritesNothing) {
   }
 }
 
-// A place that cannot take the file (here, a folder where a file stands).
-TEST_F(BrowserSaveTest, TheWindowSaysWhenADownloadFails) {
+// A place that cannot take the file is told at once, and nothing is made:
+// a folder where a file stands, a folder that is not there (the engine
+// would make it), a folder no one may write to.
+TEST_F(BrowserSaveTest, TheWindowSaysAtOnceWhenTheFolderCannotTakeTheFile) {
   WriteFile(Target("taken"), "a file");
-  dialogs.savePaths = {Target("taken/client.exe")};
-  view->Navigate(http.url("/client"));
-  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：client.exe"; }, kPageLoadMs, 20)) << Status();
-  EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{"taken"});
-  EXPECT_EQ(ReadFile(Target("taken")), "a file");
+  const struct Case {
+    std::string chosen;
+    const char* address;
+    std::string word;
+  } cases[] = {
+      {Target("taken/client.exe"), "/client", "下载失败：client.exe"},
+      {Target("missing/pre_release.exe"), "/colon", "下载失败：pre_release.exe"},
+      {"/proc/self/bashrc", "/dotted", "下载失败：bashrc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    dialogs.savePaths = {c.chosen};
+    PlayerOpens(c.address);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == c.word; }, kPageLoadMs, 20)) << Status();
+    EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{"taken"});
+    EXPECT_EQ(ReadFile(Target("taken")), "a file");
+  }
+}
+
+// A connection that drops partway, each time the engine tries again: the
+// engine's tries go on to the place chosen unasked, and its giving up ends
+// in a word, with no unfinished file left.
+TEST_F(BrowserSaveTest, ADroppedDownloadIsAskedOnceAndEndsInAWord) {
+  FakeHttpServer::Response drop = Attachment("drop.bin", std::string(64 * 1024, 'd'));
+  drop.ignoreRange = true;
+  drop.dropAfterBytes = 1000;
+  drop.dropTimes = 1000;
+  http.SetResponse("/drop", drop);
+  dialogs.savePaths = {Target("drop.bin"), Target("again.bin")};
+  const std::size_t asked = dialogs.saveQuestions.size();
+  PlayerOpens("/drop");
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：drop.bin"; }, 4 * kPageLoadMs, 20)) << Status();
+  WaitPumping(300);
+  EXPECT_EQ(dialogs.saveQuestions.size(), asked + 1);
+  EXPECT_GE(http.RequestCount("/drop"), 1);
+  EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
+  EXPECT_EQ(Home(), std::vector<std::string>{});
+}
+
+// A server that sends no length (the engine gives -1 as the size): the bar
+// shows the bytes that have come.
+TEST_F(BrowserSaveTest, ADownloadOfUnknownSizeShowsTheBytesThatCame) {
+  FakeHttpServer::Response open = Attachment("open.bin", std::string(5000, 'u'));
+  open.withoutLength = true;
+  open.holdAfterBytes = 2048;
+  http.SetResponse("/open", open);
+  dialogs.savePaths = {Target("open.bin")};
+  PlayerOpens("/open");
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：open.bin（已收到 2.0 KB）"; }, kPageLoadMs, 20))
+      << Status();
+}
+
+// Two downloads at once: the end of the one is still told while the other
+// goes on.
+TEST_F(BrowserSaveTest, TwoDownloadsAtOnceEachTellTheirOwn) {
+  FakeHttpServer::Response held = Attachment("held.bin", std::string(100, 'h'));
+  held.holdAfterBytes = 10;
+  http.SetResponse("/held", held);
+  dialogs.savePaths = {Target("held.bin"), Target("client.exe")};
+  PlayerOpens("/held");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
+  PlayerOpens("/client");
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）；已保存：" + Target("client.exe"); },
+                               kPageLoadMs, 20))
+      << Status();
+}
+
+// A page that starts a download every 200 ms by itself, six times. Only a download
+// that follows the player's own click or Return in the browser's window is
+// asked about, once for each; the rest are dropped with a word, so a page
+// can never bring the question up under the player's typing or clicks.
+TEST_F(BrowserSaveTest, APageStartsNoQuestionByItself) {
+  http.SetResponse("/looping", 200,
+                   "<html><body><script>var left = 6;"
+                   "var loop = setInterval(function () {"
+                   "  if (left-- == 0) { clearInterval(loop); return; }"
+                   "  location.href = '/auto';"
+                   "}, 200);</script></body></html>");
+  http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+  auto* address = new QLineEdit(&window);
+  window.addToolBar(QStringLiteral("address"))->addWidget(address);
+  QMainWindow other;
+  other.setCentralWidget(new QLabel(QStringLiteral("main")));
+  other.move(700, 0);
+  other.show();
+  const struct Case {
+    const char* what;
+    std::function<void()> player;
+    std::size_t questions;
+  } cases[] = {
+      {"the player works in another window", [&] { ClickOn(other.centralWidget()); }, 0},
+      {"the player clicks into the address box to type", [&] { ClickOn(address); }, 0},
+      {"the player clicks on the page", [&] { ClickOn(view); }, 1},
+      {"the player presses Return", [&] { PlayerPressesReturn(); }, 1},
+      {"the player types after a Return",
+       [&] {
+         PlayerPressesReturn();
+         PressKey(view, Qt::Key_H);
+       },
+       0},
+      {"the player's Return has gone stale",
+       [&] {
+         PlayerPressesReturn();
+         CurrentTiming().downloadClickMs = 0;
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(*view, http.url("/looping")));
+    const std::size_t asked = dialogs.saveQuestions.size();
+    const int started = http.RequestCount("/auto");
+    c.player();
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") == started + 6; }, kPageLoadMs, 20));
+    WaitPumping(100);
+    EXPECT_EQ(dialogs.saveQuestions.size(), asked + c.questions);
+    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+    EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
+    CurrentTiming().downloadClickMs = 1'000'000'000;
+  }
+}
+
+// A menu for each right click goes once it has closed.
+TEST_F(BrowserSaveTest, AClosedPageMenuIsDeleted) {
+  QPointer<QMenu> menu;
+  for (int click = 0; click < 3 && !menu; ++click) menu = RightClick(*view, kPlainPage);
+  ASSERT_TRUE(menu);
+  PressKey(menu, Qt::Key_Escape);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return menu.isNull(); }, 3000, 20));
 }
 
 // A download whose answer comes after the user moved to another window
 // tells nothing there: only a window with a browser has our line.
 TEST_F(BrowserSaveTest, ADownloadTellsOnlyABrowsersWindow) {
-  http.SetResponse(
-      "/slow", {200,
-                "slow bytes",
-                {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=\"slow.exe\""},
-                500});
+  FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
+  slow.delayMs = 500;
+  http.SetResponse("/slow", slow);
   QMainWindow other;
   other.show();
   dialogs.savePaths = {Target("slow.exe")};
-  view->Navigate(http.url("/slow"));
+  PlayerOpens("/slow");
   other.activateWindow();
   ASSERT_TRUE(WaitPumpingUntil([&] { return QApplication::activeWindow() == &other; }, kPageLoadMs, 20));
   ASSERT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20));
@@ -299,41 +464,6 @@ TEST_F(BrowserSaveTest, TheMenusNewWindowsGoWhereAPagesNewWindowGoes) {
     view->SetNewWindowTarget(nullptr);
     delete other;
   }
-}
-
-// The program's own save question: the dialog opens at the suggested file
-// and gives the path chosen, or nothing when cancelled.
-TEST(SaveQuestion, TheRealDialogGivesThePathChosenOrNothing) {
-  TempRunDir run;
-  // The dialog's own settings go with the program's, not into the home.
-  QTemporaryDir home;
-  const QByteArray savedHome = qgetenv("HOME");
-  qputenv("HOME", home.path().toUtf8());
-  qunsetenv("XDG_CONFIG_HOME");
-  QTemporaryDir dir;
-  const std::string suggested = dir.filePath(QStringLiteral("client.exe")).toStdString();
-  for (const bool accept : {true, false}) {
-    SCOPED_TRACE(accept);
-    QString title;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      title = dialog->windowTitle();
-      if (accept) {
-        static_cast<QDialog*>(dialog)->accept();  // as the dialog's 保存 button does
-      } else {
-        dialog->reject();
-      }
-    });
-    answer.start(20);
-    const std::optional<std::string> chosen = MessageBoxDialogs().AskSavePath(nullptr, "另存为", suggested);
-    EXPECT_EQ(title, QStringLiteral("另存为"));
-    EXPECT_EQ(chosen, accept ? std::optional<std::string>(suggested) : std::nullopt);
-  }
-  qputenv("HOME", savedHome);
-  EXPECT_EQ(Entries(home.path()), std::vector<std::string>{});
-  EXPECT_TRUE(FileExists(run.File("Setting/QtProject.conf")));
 }
 
 }  // namespace

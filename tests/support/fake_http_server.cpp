@@ -208,7 +208,7 @@ void FakeHttpServer::Answer(QTcpSocket* socket, const Response& response, const 
     }
   }
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
-  out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (!response.withoutLength) out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   out += "Connection: close\r\n";
   out += extra;
   for (const std::string& header : response.headers) out += header + "\r\n";
@@ -218,6 +218,12 @@ void FakeHttpServer::Answer(QTcpSocket* socket, const Response& response, const 
     socket->write(out.data(), static_cast<qint64>(out.size()));
     socket->flush();
     socket->abort();
+    return;
+  }
+  if (response.holdAfterBytes >= 0) {
+    out += body.substr(0, std::min(body.size(), static_cast<std::size_t>(response.holdAfterBytes)));
+    socket->write(out.data(), static_cast<qint64>(out.size()));
+    socket->flush();
     return;
   }
   if (response.closeEarly) {

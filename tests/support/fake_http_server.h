@@ -36,6 +36,11 @@ class FakeHttpServer : public QObject {
     // The first failTimes requests are answered with failStatus instead.
     int failStatus = 500;
     int failTimes = 0;
+    // No Content-Length: the body ends with the connection.
+    bool withoutLength = false;
+    // Send the head and this many body bytes, then hold the connection open
+    // until the server goes; -1 sends the whole body.
+    int holdAfterBytes = -1;
   };
   struct Request {
     std::string method;

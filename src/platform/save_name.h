@@ -1,0 +1,23 @@
+#pragma once
+// The file name suggested for something saved from the browser: a name
+// that a page or a server chose is made safe to offer in the user's folder.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace yz {
+
+// nameFromOutside as a plain visible file name: sanitised like every name
+// from outside, without leading dots or blanks (".bashrc" would be a hidden
+// file, and 是 on the replace question would overwrite the user's own), and
+// cut to maxBytes keeping its extension, on a whole UTF-8 character. fallback
+// when nothing is left.
+std::string SafeSaveName(std::string_view nameFromOutside, std::string_view fallback, std::size_t maxBytes);
+
+// Whether a new file can be made in folder: it is there, is a folder, and
+// takes a file (tried, as permissions, a read-only mount and an immutable
+// folder all say no only when asked, and root passes every permission).
+bool FolderTakesNewFiles(const std::string& folder);
+
+}  // namespace yz

@@ -1,0 +1,226 @@
+// The program's own save question: Qt's save dialog, answered as a user
+// answers it. It opens in the folder last saved to, asks before replacing a
+// file, refuses a folder that cannot take the file, and blocks the browser's
+// window alone.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/message_dialog.h"
+#include "support/fakes.h"
+
+namespace yz::test {
+namespace {
+
+// A fresh home and run directory: the dialog's settings go with the
+// program's, never into the home.
+class SaveDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedHome_ = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+  void TearDown() override { qputenv("HOME", savedHome_); }
+
+  std::string In(const char* relative) const { return dir.filePath(QString::fromUtf8(relative)).toStdString(); }
+
+  // Asks with the real dialog; step runs every few ms with the window in
+  // front (a box, or the dialog) until the question returns.
+  std::optional<std::string> Ask(QWidget* parent, const std::string& suggested,
+                                 const std::function<void(QWidget* front, QFileDialog* dialog)>& step) {
+    const QPointer<QWidget> owner = parent;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (parent && !owner) return;
+      QWidget* front = QApplication::activeModalWidget();
+      auto* dialog = owner ? owner->findChild<QFileDialog*>() : qobject_cast<QFileDialog*>(front);
+      if (!front) front = dialog;
+      if (front && front->isVisible()) step(front, dialog);
+    });
+    answer.start(20);
+    return MessageBoxDialogs().AskSavePath(parent, "另存为", suggested);
+  }
+
+  TempRunDir run;
+  QTemporaryDir home;
+  QTemporaryDir dir;
+
+ private:
+  QByteArray savedHome_;
+};
+
+// What the 保存 button does: the dialog checks the name in its accept(),
+// which may ask a question of its own; the click returns first.
+void Save(QFileDialog* dialog) {
+  QMetaObject::invokeMethod(
+      dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
+}
+
+TEST_F(SaveDialogTest, TheDialogGivesThePathChosenOrNothing) {
+  const std::string suggested = In("client.exe");
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save);
+    QString title;
+    const std::optional<std::string> chosen = Ask(nullptr, suggested, [&](QWidget*, QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      if (save) {
+        Save(dialog);
+      } else {
+        dialog->reject();
+      }
+    });
+    EXPECT_EQ(title, QStringLiteral("另存为"));
+    EXPECT_EQ(chosen, save ? std::optional<std::string>(suggested) : std::nullopt);
+  }
+  EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  EXPECT_TRUE(FileExists(run.File("Setting/QtProject.conf")));
+}
+
+// A save dialog, not an open dialog: a file that is there brings the
+// replace question, and 否 keeps the dialog open.
+TEST_F(SaveDialogTest, AFileThatIsThereIsReplacedOnlyOnYes) {
+  WriteFile(In("client.exe"), "the user's file");
+  for (const bool replace : {true, false}) {
+    SCOPED_TRACE(replace);
+    int questions = 0;
+    const std::optional<std::string> chosen = Ask(nullptr, In("client.exe"), [&](QWidget* front, QFileDialog* dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(front)) {
+        ++questions;
+        box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+      } else if (questions == 0) {
+        Save(dialog);
+      } else {
+        dialog->reject();  // still open after 否
+      }
+    });
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(chosen, replace ? std::optional<std::string>(In("client.exe")) : std::nullopt);
+  }
+}
+
+// The folder the dialog opens in: the one last saved to (kept in the run
+// directory's settings, so also after a restart), while it is there; else
+// the suggested one, while it is there; else the home folder.
+TEST_F(SaveDialogTest, TheDialogOpensInTheFolderLastSavedTo) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("last")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("suggested")));
+  ASSERT_TRUE(Ask(nullptr, In("last/a.bin"), [](QWidget*, QFileDialog* dialog) { Save(dialog); }));
+  EXPECT_NE(ReadFile(run.File("Setting/QtProject.conf")).find(In("last")), std::string::npos);
+
+  const struct Case {
+    const char* what;
+    std::function<void()> before;
+    const char* suggested;
+    std::string opensIn;
+  } cases[] = {
+      {"the folder last saved to", [] {}, "suggested/b.bin", In("last")},
+      {"the suggested folder, once the last is gone",
+       [&] { QDir(QString::fromStdString(In("last"))).removeRecursively(); }, "suggested/b.bin", In("suggested")},
+      {"the home folder, when the suggested one is not there either", [] {}, "missing/b.bin",
+       home.path().toStdString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    QString opened;
+    QString name;
+    Ask(nullptr, In(c.suggested), [&](QWidget*, QFileDialog* dialog) {
+      opened = dialog->directory().absolutePath();
+      name = dialog->selectedFiles().value(0);
+      dialog->reject();
+    });
+    EXPECT_EQ(opened.toStdString(), c.opensIn);
+    EXPECT_EQ(QFileInfo(name).fileName(), QStringLiteral("b.bin"));
+  }
+}
+
+// A name typed as an address would make a folder "http:"; a folder that
+// takes no file would hold the download at 0 % for good. Either is refused
+// with a word, and the dialog stays open.
+TEST_F(SaveDialogTest, AFolderThatCannotTakeTheFileIsRefusedWithAWord) {
+  for (const QString& typed : {QStringLiteral("http://example.com/client.exe"), QStringLiteral("/proc/self/a.bin")}) {
+    SCOPED_TRACE(typed.toStdString());
+    QString word;
+    bool stayedOpen = false;
+    const std::optional<std::string> chosen = Ask(nullptr, In("client.exe"), [&](QWidget* front, QFileDialog* dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(front)) {
+        word = box->text();
+        box->accept();
+      } else if (word.isEmpty()) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+        Save(dialog);
+      } else {
+        stayedOpen = true;
+        dialog->reject();
+      }
+    });
+    EXPECT_TRUE(word.startsWith(QStringLiteral("无法保存到文件夹"))) << word.toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(chosen, std::nullopt);
+  }
+  EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// The question of a browser's window (a window of its own beside the main
+// window) blocks that window alone: nothing is modal, the main window
+// stays usable; closing the browser's window ends the question unanswered.
+TEST_F(SaveDialogTest, TheQuestionOfABrowsersWindowBlocksThatWindowAlone) {
+  QWidget main;
+  auto* mainButton = new QPushButton(QStringLiteral("main"), &main);
+  main.show();
+  for (const bool closeTheWindow : {false, true}) {
+    SCOPED_TRACE(closeTheWindow);
+    auto* browser = new QMainWindow(&main);
+    browser->setAttribute(Qt::WA_DeleteOnClose);
+    auto* page = new QPushButton(QStringLiteral("page"), browser);
+    browser->setCentralWidget(page);
+    browser->show();
+    const QPointer<QMainWindow> open = browser;
+    bool shown = false;
+    bool nothingModal = false;
+    bool browserRested = false;
+    bool mainUsable = false;
+    const std::optional<std::string> chosen = Ask(browser, In("client.exe"), [&](QWidget*, QFileDialog* dialog) {
+      shown = dialog->isVisible();
+      nothingModal = QGuiApplication::modalWindow() == nullptr;
+      browserRested = !page->isEnabled();
+      mainUsable = mainButton->isEnabled();
+      if (closeTheWindow) {
+        browser->close();
+      } else {
+        Save(dialog);
+      }
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(nothingModal);
+    EXPECT_TRUE(browserRested);
+    EXPECT_TRUE(mainUsable);
+    if (closeTheWindow) {
+      EXPECT_EQ(chosen, std::nullopt);
+      EXPECT_TRUE(open.isNull());
+    } else {
+      EXPECT_EQ(chosen, std::optional<std::string>(In("client.exe")));
+      EXPECT_TRUE(page->isEnabled());
+      delete browser;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace yz::test

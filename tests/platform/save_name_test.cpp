@@ -1,0 +1,69 @@
+// The names offered for a save: visible, plain, and short enough for the
+// file system, keeping the kind of file.
+#include "platform/save_name.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <string>
+
+namespace yz {
+namespace {
+
+TEST(SaveNameTest, ANameFromOutsideIsOfferedVisibleAndPlain) {
+  const struct Case {
+    std::string from;
+    std::string offered;
+  } cases[] = {
+      {"client.exe", "client.exe"},
+      {".bashrc", "bashrc"},
+      {"..profile", "_profile"},  // ".." is the sanitiser's, then a visible name
+      {" . .hidden ", "hidden"},
+      {"pre:release.exe", "pre_release.exe"},
+      {"../../etc/passwd", "____etc_passwd"},
+      {".", "download"},
+      {"", "download"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    EXPECT_EQ(SafeSaveName(c.from, "download", 255), c.offered);
+  }
+}
+
+TEST(SaveNameTest, ALongNameIsCutToTheLimitKeepingItsExtension) {
+  const std::string stem(300, 'a');
+  const struct Case {
+    std::string from;
+    std::size_t limit;
+    std::string offered;
+  } cases[] = {
+      {stem + ".exe", 246, std::string(246 - 4, 'a') + ".exe"},
+      // An "extension" longer than a kind of file is cut as part of the name.
+      {"a." + stem, 246, "a." + std::string(244, 'a')},
+      {stem, 246, std::string(246, 'a')},
+      {std::string(246, 'b'), 246, std::string(246, 'b')},
+      // Never inside a character: "汉" is three bytes.
+      {"汉汉汉汉.txt", 10, "汉汉.txt"},
+      {"汉汉汉汉", 10, "汉汉汉"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from.substr(0, 20));
+    EXPECT_EQ(SafeSaveName(c.from, "download", c.limit), c.offered);
+  }
+}
+
+TEST(SaveNameTest, AFolderTakesNewFilesOnlyWhenAFileCanBeMadeThere) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  EXPECT_TRUE(FolderTakesNewFiles(folder));
+  EXPECT_FALSE(FolderTakesNewFiles(folder + "/missing"));
+  EXPECT_FALSE(FolderTakesNewFiles("/dev/null"));
+  // No one, root included, makes a file here.
+  EXPECT_FALSE(FolderTakesNewFiles("/proc/self"));
+  // The try leaves nothing behind.
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+}  // namespace
+}  // namespace yz
