@@ -26,41 +26,14 @@
 #include "platform/page_box_dialog.h"
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
+#include "support/page_click.h"
+#include "support/scripted_page_boxes.h"
 #include "support/test_state.h"
-#include "support/user_input.h"
 
 namespace yz::test {
 namespace {
 
 constexpr int kPageLoadMs = 8000;
-
-// The player, as a script: answers each box with what `answer` says, and
-// may wait inside a box as a player who reads it does.
-class ScriptedBoxes : public PageBoxes {
- public:
-  struct Asked {
-    PageBox box;
-    QWidget* window = nullptr;
-    bool windowTookInput = true;  // whether the window was enabled while the box was up
-  };
-  std::vector<Asked> asked;
-  std::function<PageBoxAnswer(const PageBox&)> answer = [](const PageBox&) { return PageBoxAnswer{true, {}, false}; };
-  std::optional<PageCredentials> credentials;
-  std::vector<std::string> credentialHosts;
-  bool dismissed = false;
-
-  PageBoxAnswer Ask(QWidget* window, const PageBox& box) override {
-    asked.push_back({box, window, window && window->isEnabled()});
-    dismissed = false;
-    const PageBoxAnswer given = answer(box);
-    return dismissed ? PageBoxAnswer{} : given;
-  }
-  std::optional<PageCredentials> AskCredentials(QWidget*, const std::string& host, const std::string&) override {
-    credentialHosts.push_back(host);
-    return credentials;
-  }
-  void Dismiss(QWidget*) override { dismissed = true; }
-};
 
 // A window holding one browser control, as the program's browser window
 // does; it is deleted when it closes.
@@ -211,16 +184,8 @@ class BrowserPageLeave : public BrowserPageTest, public ::testing::WithParamInte
 
 TEST_P(BrowserPageLeave, OnlyThePlayersOwnStepsAsk) {
   const LeaveCase& c = GetParam();
-  Load("<div style='height:100%'>x</div>",
-       "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"
-       "addEventListener('mousedown', () => { document.title = 'clicked'; });");
-  QWidget* surface = control->focusProxy() ? control->focusProxy() : control.data();
-  bool clicked = false;
-  for (int i = 0; i < 50 && !clicked; ++i) {
-    ClickOn(surface);
-    clicked = WaitPumpingUntil([&] { return control->title() == QStringLiteral("clicked"); }, 100, 10);
-  }
-  ASSERT_TRUE(clicked);
+  Load("<div style='height:100%'>x</div>", kAsksBeforeItIsLeft);
+  ASSERT_TRUE(ClickPageUntilTitle(*control, QStringLiteral("clicked")));
   const int before = loads;
   if (c.byTheProgram) {
     control->Empty();
@@ -229,9 +194,7 @@ TEST_P(BrowserPageLeave, OnlyThePlayersOwnStepsAsk) {
   }
   ASSERT_TRUE(
       WaitPumpingUntil([&] { return loads > before && control->CurrentUrl() == "about:blank"; }, kPageLoadMs, 10));
-  std::size_t questions = 0;
-  for (const ScriptedBoxes::Asked& asked : boxes.asked) questions += asked.box.kind == PageBoxKind::Leave;
-  EXPECT_EQ(questions, c.leaveQuestions);
+  EXPECT_EQ(boxes.LeaveQuestions(), c.leaveQuestions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, BrowserPageLeave,
