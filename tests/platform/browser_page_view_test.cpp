@@ -157,6 +157,28 @@ TEST_F(BrowserPageTest, BrowserPageBoxesEndWhenTheWindowIsClosed) {
   delete other.data();
 }
 
+// The program empties the control while a box of its page is up: the box
+// goes, the page asks nothing more, and it is deleted only once the box's
+// frame has returned into it.
+TEST_F(BrowserPageTest, BrowserPageLeftUnderItsBoxGoesAfterTheBox) {
+  Load("x");
+  const QPointer<QWebEnginePage> old = control->page();
+  bool aliveUnderTheBox = false;
+  boxes.answer = [&](const PageBox&) {
+    control->Empty();
+    WaitPumpingUntil([&] { return boxes.dismissed; }, 5000, 10);
+    WaitPumping(100);  // room for a deletion that must not come yet
+    aliveUnderTheBox = !old.isNull();
+    return PageBoxAnswer{true, {}, false};
+  };
+  old->runJavaScript(QStringLiteral("alert('one'); alert('two');"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return old.isNull(); }, kPageLoadMs, 10));
+  EXPECT_TRUE(aliveUnderTheBox);
+  EXPECT_TRUE(boxes.dismissed);
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return control->CurrentUrl() == "about:blank"; }, kPageLoadMs, 10));
+}
+
 TEST_F(BrowserPageTest, BrowserPageReadWaitsOutThePlayersTimeOverTheBox) {
   Load("<p>game</p>");
   // The box stays up three times as long as the read waits for the page.
