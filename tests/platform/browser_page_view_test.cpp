@@ -165,7 +165,8 @@ TEST_F(BrowserPageTest, BrowserPageLeftUnderItsBoxGoesAfterTheBox) {
   const QPointer<QWebEnginePage> old = control->page();
   bool aliveUnderTheBox = false;
   boxes.answer = [&](const PageBox&) {
-    control->Empty();
+    // As the login's emptying does: from an event while the box is up.
+    QTimer::singleShot(0, control, [this] { control->Empty(); });
     WaitPumpingUntil([&] { return boxes.dismissed; }, 5000, 10);
     WaitPumping(100);  // room for a deletion that must not come yet
     aliveUnderTheBox = !old.isNull();
