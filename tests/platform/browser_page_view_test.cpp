@@ -11,7 +11,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -287,6 +289,7 @@ TEST_F(BrowserPageTest, BrowserPageChineseBoxStandsOverItsWindowOnly) {
   QString title;
   bool otherWindowUsable = false;
   bool pageWindowBlocked = false;
+  QString fieldStartedWith;
   QTimer clicker;
   QObject::connect(&clicker, &QTimer::timeout, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -296,6 +299,10 @@ TEST_F(BrowserPageTest, BrowserPageChineseBoxStandsOverItsWindowOnly) {
       otherWindowUsable =
           mainWindow.isEnabled() && !QApplication::activeModalWidget() && !QGuiApplication::modalWindow();
       pageWindowBlocked = !window->isEnabled();
+      if (auto* field = box->findChild<QLineEdit*>(QStringLiteral("PageBoxText"))) {
+        fieldStartedWith = field->text();
+        QTest::keyClicks(field, "typed");
+      }
       box->findChild<QPushButton*>(QStringLiteral("PageBoxOk"))->click();
     }
   });
@@ -304,6 +311,10 @@ TEST_F(BrowserPageTest, BrowserPageChineseBoxStandsOverItsWindowOnly) {
   EXPECT_EQ(title, QString::fromStdString(Host()) + QStringLiteral(" 上的网页显示"));
   EXPECT_TRUE(otherWindowUsable);
   EXPECT_TRUE(pageWindowBlocked);
+  // A prompt's field starts with the page's text, chosen so the player's
+  // typing replaces it, and gives back what the player typed.
+  EXPECT_TRUE(RunUntilTitle("document.title = String(prompt('问题', 'd'));", "typed"));
+  EXPECT_EQ(fieldStartedWith, QStringLiteral("d"));
 }
 
 }  // namespace
