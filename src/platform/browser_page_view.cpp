@@ -1,16 +1,164 @@
 #include "platform/browser_page_view.h"
 
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QWidget>
+
 #include "platform/browser_view.h"
+#include "platform/clock.h"
+#include "platform/page_box_dialog.h"
 
 namespace yz {
 
-BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner) {}
+namespace {
+
+// The engine asks its question before a page is left as a confirm box with
+// this text of its own.
+bool IsLeaveQuestion(const QString& msg) {
+  return msg ==
+         QCoreApplication::translate(
+             "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+}  // namespace
+
+int64_t PageBoxTime::Ms() const { return closedMs_ + (open_ > 0 ? CurrentClock().MonotonicMs() - openedAtMs_ : 0); }
+
+void PageBoxTime::Opened() {
+  if (open_++ == 0) openedAtMs_ = CurrentClock().MonotonicMs();
+}
+
+void PageBoxTime::Closed() {
+  if (--open_ == 0) closedMs_ += CurrentClock().MonotonicMs() - openedAtMs_;
+}
+
+BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner) {
+  // A new document starts with no boxes shown; the player's stop holds for
+  // the document it was given for.
+  connect(this, &QWebEnginePage::loadStarted, this, [this] {
+    boxesShown_ = 0;
+    boxesStopped_ = false;
+  });
+  connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
+  // The location, notifications, the camera and the rest: a page of this
+  // browser needs none of them, and one that waits for an answer would wait
+  // for good.
+  connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
+    setFeaturePermission(origin, feature, PermissionDeniedByUser);
+  });
+}
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) {
   if (!owner_) return nullptr;
   Q_EMIT owner_->NewWindowRequested();
   BrowserControl* target = owner_->NewWindowTarget();
   return target ? target->page() : nullptr;
+}
+
+QWidget* BrowserPage::BoxWindow() const { return owner_ ? owner_->window() : nullptr; }
+
+bool BrowserPage::BoxesEnded() const { return boxesStopped_ || leaving_ || !owner_; }
+
+void BrowserPage::Retire() {
+  if (QWidget* window = BoxWindow(); window && boxDepth_ > 0) CurrentPageBoxes().Dismiss(window);
+  Detach();
+  leaving_ = true;
+  retired_ = true;
+  if (boxDepth_ == 0) deleteLater();
+}
+
+bool BrowserPage::OverWindow(const std::function<void(QWidget*)>& ask) {
+  QPointer<QWidget> window = BoxWindow();
+  // The window takes no input while the box is up, as under a modal box,
+  // but its close button still reaches it.
+  const bool blocks = window && window->isEnabled();
+  if (blocks) window->setEnabled(false);
+  if (window) window->installEventFilter(this);
+  ++boxDepth_;
+  const std::shared_ptr<PageBoxTime> time = boxTime;
+  time->Opened();
+  const QPointer<BrowserPage> self = this;
+  ask(window);
+  time->Closed();
+  if (window && blocks) window->setEnabled(true);
+  if (!self) return false;
+  if (--boxDepth_ > 0) return true;
+  if (window) window->removeEventFilter(this);
+  if (closeAfterBox_) {
+    // The window goes from the event loop, once this box's frame is gone.
+    QWidget* closing = closeAfterBox_;
+    closeAfterBox_ = nullptr;
+    QMetaObject::invokeMethod(
+        closing, [closing] { closing->close(); }, Qt::QueuedConnection);
+  }
+  if (retired_) deleteLater();
+  return true;
+}
+
+bool BrowserPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && boxDepth_ > 0 && watched == BoxWindow()) {
+    // The player closes the window over the page's box: the box goes, the
+    // page asks nothing more, and the window closes once the box's frame
+    // has returned (the page must not go while a box of it is on the
+    // stack).
+    leaving_ = true;
+    closeAfterBox_ = static_cast<QWidget*>(watched);
+    event->ignore();
+    CurrentPageBoxes().Dismiss(closeAfterBox_);
+    return true;
+  }
+  return QWebEnginePage::eventFilter(watched, event);
+}
+
+PageBoxAnswer BrowserPage::AskPlayer(PageBox box) {
+  PageBoxAnswer answer;
+  if (BoxesEnded()) {
+    // A page that may ask no more is left when it asks to be left.
+    answer.accepted = box.kind == PageBoxKind::Leave;
+    return answer;
+  }
+  box.offerStop = boxesShown_ > 0;
+  ++boxesShown_;
+  if (!OverWindow([&](QWidget* window) { answer = CurrentPageBoxes().Ask(window, box); })) return {};
+  if (answer.stopPage) boxesStopped_ = true;
+  if (leaving_) answer = PageBoxAnswer{box.kind == PageBoxKind::Leave, {}, false};
+  return answer;
+}
+
+void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+  AskPlayer({PageBoxKind::Alert, PageBoxHost(securityOrigin.toString().toStdString()), msg.toStdString(), {}, false});
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+  const PageBoxKind kind = IsLeaveQuestion(msg) ? PageBoxKind::Leave : PageBoxKind::Confirm;
+  return AskPlayer({kind, PageBoxHost(securityOrigin.toString().toStdString()), msg.toStdString(), {}, false}).accepted;
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                   QString* result) {
+  const PageBoxAnswer answer = AskPlayer({PageBoxKind::Prompt, PageBoxHost(securityOrigin.toString().toStdString()),
+                                          msg.toStdString(), defaultValue.toStdString(), false});
+  if (answer.accepted && result) *result = QString::fromStdString(answer.text);
+  return answer.accepted;
+}
+
+void BrowserPage::AskCredentials(const QUrl& requestUrl, QAuthenticator* authenticator) {
+  // A null authenticator gives up: the engine then shows the server's
+  // answer and tries nothing on its own.
+  std::optional<PageCredentials> given;
+  if (!BoxesEnded()) {
+    const std::string host = PageBoxHost(requestUrl.toString().toStdString());
+    const std::string realm = authenticator->realm().toStdString();
+    if (!OverWindow([&](QWidget* window) { given = CurrentPageBoxes().AskCredentials(window, host, realm); })) return;
+  }
+  if (!given || leaving_) {
+    *authenticator = QAuthenticator();
+    return;
+  }
+  authenticator->setUser(QString::fromStdString(given->user));
+  authenticator->setPassword(QString::fromStdString(given->password));
 }
 
 }  // namespace yz

@@ -1,15 +1,45 @@
 #pragma once
 // The web page a browser control shows. It belongs to its control until the
 // control leaves it behind (a busy page that the next address must not wait
-// for), and opens a page's new window in the control the owner names.
+// for, or a page emptied by the program), and opens a page's new window in
+// the control the owner names.
+//
+// The page's own boxes (alert, confirm, prompt, the question before it is
+// left, a site's password) go to the player through the page box service
+// and block the page's window only. From its second box on a page may be
+// stopped by the player; closing the window while a box is up ends the
+// page's boxes and then closes the window. Requests for the location,
+// notifications and the like are refused at once.
 
 #include <QPointer>
 #include <QWebEnginePage>
+#include <cstdint>
+#include <functional>
 #include <memory>
+
+class QAuthenticator;
 
 namespace yz {
 
 class BrowserControl;
+struct PageBox;
+struct PageBoxAnswer;
+
+// How long a page's boxes have stood between it and its answers, shared with
+// a reader that waits for the page (which may outlive the page).
+class PageBoxTime {
+ public:
+  // Box time so far, with that of a box up now.
+  int64_t Ms() const;
+  bool BoxUp() const { return open_ > 0; }
+  void Opened();
+  void Closed();
+
+ private:
+  int64_t closedMs_ = 0;
+  int64_t openedAtMs_ = 0;
+  int open_ = 0;
+};
 
 class BrowserPage : public QWebEnginePage {
   Q_OBJECT
@@ -19,15 +49,41 @@ class BrowserPage : public QWebEnginePage {
   // Scripts asked of this page that it has not answered yet; shared with
   // their callbacks, which may outlive the page.
   const std::shared_ptr<int> unanswered = std::make_shared<int>(0);
+  const std::shared_ptr<PageBoxTime> boxTime = std::make_shared<PageBoxTime>();
 
   // The page was left behind by its control: it opens no window for it.
   void Detach() { owner_ = nullptr; }
+  // Leaves the page for good: its boxes end unanswered, and the page is
+  // deleted from the event loop once no box of it is on the stack.
+  void Retire();
 
  protected:
   QWebEnginePage* createWindow(WebWindowType type) override;
+  void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                        QString* result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Asks the player unless the page's boxes have ended; a box not asked
+  // answers as cancelled.
+  PageBoxAnswer AskPlayer(PageBox box);
+  void AskCredentials(const QUrl& requestUrl, QAuthenticator* authenticator);
+  // The window the page's boxes stand over, or nullptr.
+  QWidget* BoxWindow() const;
+  bool BoxesEnded() const;
+  // Runs ask with the window that the box blocks meanwhile; false when the
+  // page was destroyed while the box was up (nothing of it may be touched).
+  bool OverWindow(const std::function<void(QWidget*)>& ask);
+
   QPointer<BrowserControl> owner_;
+  int boxesShown_ = 0;         // this document's boxes that reached the player
+  bool boxesStopped_ = false;  // the player stopped this document's boxes
+  bool leaving_ = false;       // the window closes or the page was left: no more boxes
+  int boxDepth_ = 0;           // boxes of this page on the stack now
+  bool retired_ = false;
+  QPointer<QWidget> closeAfterBox_;  // a window whose close waits for the box
 };
 
 }  // namespace yz

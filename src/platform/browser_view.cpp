@@ -68,24 +68,35 @@ void BrowserControl::AttachPage(BrowserPage* page) {
 
 bool BrowserControl::PageBusy() const { return *page_->unanswered > 0; }
 
+void BrowserControl::ReplacePage() {
+  // The page goes from the event loop: this may run inside one of its own
+  // signals (a load's end, a new window), or under one of its boxes.
+  BrowserPage* old = page_;
+  disconnect(old, nullptr, this, nullptr);
+  old->setUrlRequestInterceptor(nullptr);
+  old->setParent(nullptr);  // so that the view does not delete it when it lets go
+  AttachPage(new BrowserPage(this));
+  old->setParent(this);
+  old->Retire();
+}
+
 bool BrowserControl::BeginNavigation() {
   ++navigations_;
+  // The busy page's process would hold the next address back until its
+  // script ends.
   const bool leaveBusyPage = PageBusy();
-  if (leaveBusyPage) {
-    // The busy page's process would hold the next address back until its
-    // script ends. The page goes from the event loop: this may run inside
-    // one of its own signals (a load's end, a new window).
-    BrowserPage* busy = page_;
-    busy->Detach();
-    disconnect(busy, nullptr, this, nullptr);
-    busy->setUrlRequestInterceptor(nullptr);
-    busy->setParent(nullptr);  // so that the view does not delete it when it lets go
-    AttachPage(new BrowserPage(this));
-    busy->setParent(this);
-    busy->deleteLater();
-  }
+  if (leaveBusyPage) ReplacePage();
   Q_EMIT NavigationStarted();
   return leaveBusyPage;
+}
+
+void BrowserControl::Empty() {
+  // Leaving the page by navigating would run its leave handler, which may
+  // ask the player whether to leave: a fresh page asks nothing.
+  ++navigations_;
+  ReplacePage();
+  Q_EMIT NavigationStarted();
+  setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void BrowserControl::Navigate(const std::string& url) {
@@ -156,7 +167,22 @@ std::optional<std::string> BrowserControl::ReadBodyHtml(int timeoutMs, const Ste
                        });
   // A page that goes away (with its control, or left behind busy) answers
   // every script it owed at once, with no value.
-  WaitPumpingUntil([&] { return answer->done || (ended && ended()); }, timeoutMs, 10);
+  const auto answeredOrEnded = [&] { return answer->done || (ended && ended()); };
+  // The player's time over a box of the page is not the page's: the page
+  // answers once the box is answered, so the wait grows by the time its
+  // boxes were up. A box already up when the read began stays up until
+  // this wait returns, so it gives nothing.
+  const std::shared_ptr<PageBoxTime> boxTime = page_->boxTime;
+  const bool boxBelow = boxTime->BoxUp();
+  const int64_t boxAtStart = boxTime->Ms();
+  int64_t credited = 0;
+  for (int64_t wait = timeoutMs;;) {
+    if (WaitPumpingUntil(answeredOrEnded, static_cast<int>(wait), 10) || boxBelow || IsQuitting()) break;
+    const int64_t boxed = boxTime->Ms() - boxAtStart;
+    if (boxed <= credited) break;
+    wait = boxed - credited;
+    credited = boxed;
+  }
   if (!answer->done || !answer->given) return std::nullopt;
   return UnescapeAmpersands(std::move(answer->html));
 }

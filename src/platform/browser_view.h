@@ -43,6 +43,11 @@ class BrowserControl : public QWebEngineView {
   // compares two readings to learn whether the control went elsewhere.
   uint64_t Navigations() const { return navigations_; }
 
+  // Empties the control to "about:blank" for the program's own steps (a
+  // login, a hand-over): the page goes without being asked whether it may
+  // be left, and its boxes end unanswered. Counted as a navigation.
+  void Empty();
+
   // Where a page's request for a new window goes; nullptr refuses it.
   void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }
 
@@ -52,7 +57,9 @@ class BrowserControl : public QWebEngineView {
   // answers once its scripts let it, so a busy page answers late: nothing
   // when it has not answered within timeoutMs, or the read ended first
   // (ended() came true, the program began to quit, or the control or its
-  // page was destroyed). Nothing here touches the control after the wait.
+  // page was destroyed). The time a box of the page (an alert, a question)
+  // is up is the player's, not the page's: it is added to the wait.
+  // Nothing here touches the control after the wait.
   std::optional<std::string> ReadBodyHtml(int timeoutMs, const StepEnded& ended);
 
  Q_SIGNALS:
@@ -74,6 +81,8 @@ class BrowserControl : public QWebEngineView {
   // Counts a navigation and, when a script asked of the page is still
   // unanswered, puts a fresh page in its place first; true then.
   bool BeginNavigation();
+  // Puts a fresh page in place of the current one, which is retired.
+  void ReplacePage();
   bool PageBusy() const;
   // Back, forward and refresh: the page's own way, or the address in a
   // fresh page.

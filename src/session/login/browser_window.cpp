@@ -160,7 +160,7 @@ BrowserControl* BrowserWindow::CurrentBrowser() const {
 void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
   pages_->setCurrentWidget(to);
   from->hide();
-  from->Navigate("about:blank");
+  from->Empty();
 }
 
 void BrowserWindow::OnGoButtonClicked() { CurrentBrowser()->Navigate(urlBox_->currentText().toStdString()); }
@@ -261,8 +261,8 @@ std::string BrowserWindow::StatusPane(int pane) const {
 }
 
 void BrowserWindow::BlankPages() {
-  browser1_->Navigate("about:blank");
-  browser2_->Navigate("about:blank");
+  browser1_->Empty();
+  browser2_->Empty();
 }
 
 void BrowserWindow::HideForLogin() { hide(); }
