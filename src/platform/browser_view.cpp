@@ -3,8 +3,11 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QWebEngineHistory>
+#include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
@@ -38,11 +41,51 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
   QPointer<BrowserControl> owner_;
 };
 
+// The engine tells no one when a page's main document has been parsed. A
+// script of our own, in a world the page's scripts do not see, runs then
+// and says so on the console, where the page the control makes hears it.
+constexpr const char* kDocumentReadyScript = "yz-document-ready";
+constexpr const char* kDocumentReadyLine = "yz-document-ready";
+
+// The page a control makes: a BrowserPage that also reports its main
+// document's readiness to the control while it is the control's page.
+class ControlPage final : public BrowserPage {
+ public:
+  explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
+    QWebEngineScript ready;
+    ready.setName(QString::fromLatin1(kDocumentReadyScript));
+    ready.setInjectionPoint(QWebEngineScript::DocumentReady);
+    ready.setWorldId(QWebEngineScript::ApplicationWorld);
+    ready.setRunsOnSubFrames(false);
+    ready.setSourceCode(QStringLiteral("console.log('%1');").arg(QString::fromLatin1(kDocumentReadyLine)));
+    scripts().insert(ready);
+  }
+
+ protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                const QString& source) override {
+    // Only our script's line: the page's own scripts write under the page's
+    // address.
+    if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentReadyScript) &&
+        message == QString::fromLatin1(kDocumentReadyLine)) {
+      if (owner_ && owner_->page() == this) Q_EMIT owner_->DocumentReady();
+      return;
+    }
+    BrowserPage::javaScriptConsoleMessage(level, message, line, source);
+  }
+
+ private:
+  QPointer<BrowserControl> owner_;
+};
+
 }  // namespace
 
 BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
   interceptor_ = new FrameWatcher(this);
-  AttachPage(new BrowserPage(this));
+  AttachPage(new ControlPage(this));
+  // The view's menu and the profile's downloads, once: a fresh page that
+  // takes a busy one's place is shown by the same view, of the same profile.
+  AskWhereToSave(*this);
 }
 
 BrowserControl::~BrowserControl() {
@@ -53,22 +96,35 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   page_ = page;
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
+  // A new document: asked of the control, or begun by the page (a link, a
+  // script, a frame that sends the page elsewhere). The engine asks about
+  // every one of the main frame, also while the page is still loading,
+  // when it raises no second loadStarted; about:blank it loads unasked.
+  // Navigations within the document raise neither.
+  connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
+    if (request.isMainFrame()) NewDocumentStarting();
+  });
   connect(page, &QWebEnginePage::loadStarted, this, [this] {
-    // Also a link or a script of the page: the page is going elsewhere.
-    ++navigations_;
-    Q_EMIT NavigationStarted();
+    NewDocumentStarting();
     Q_EMIT DownloadBegin();
   });
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
     Q_EMIT NavigateComplete(url().toString());
     Q_EMIT DownloadComplete();
   });
-  AskWhereToSave(*this);
+}
+
+void BrowserControl::NewDocumentStarting() {
+  ++navigations_;
+  Q_EMIT NavigationStarted();
 }
 
 bool BrowserControl::PageBusy() const { return *page_->unanswered > 0; }
 
 bool BrowserControl::BeginNavigation() {
+  // Counted before the load starts, which the engine reports later: a read
+  // of the page being left ends at once. Whether a new document comes at
+  // all, only the engine tells (NavigationStarted).
   ++navigations_;
   const bool leaveBusyPage = PageBusy();
   if (leaveBusyPage) {
@@ -80,11 +136,14 @@ bool BrowserControl::BeginNavigation() {
     disconnect(busy, nullptr, this, nullptr);
     busy->setUrlRequestInterceptor(nullptr);
     busy->setParent(nullptr);  // so that the view does not delete it when it lets go
-    AttachPage(new BrowserPage(this));
+    auto* fresh = new ControlPage(this);
+    // What the user set on the view stays with it.
+    fresh->setZoomFactor(busy->zoomFactor());
+    fresh->setAudioMuted(busy->isAudioMuted());
+    AttachPage(fresh);
     busy->setParent(this);
     busy->deleteLater();
   }
-  Q_EMIT NavigationStarted();
   return leaveBusyPage;
 }
 
@@ -101,7 +160,11 @@ void BrowserControl::Forward() {
   if (history()->canGoForward()) Go(history()->forwardItem().url(), &QWebEngineView::forward);
 }
 
-void BrowserControl::Refresh() { Go(url(), &QWebEngineView::reload); }
+void BrowserControl::Refresh() {
+  // Before any page there is nothing to load again.
+  if (url().isEmpty()) return;
+  Go(url(), &QWebEngineView::reload);
+}
 
 void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) {
   // A fresh page has no history: it loads the address itself.

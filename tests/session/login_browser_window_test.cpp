@@ -292,7 +292,7 @@ TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {
   QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loads] { ++loads; });
   window->browser1()->Refresh();
   EXPECT_TRUE(WaitPumpingUntil([&] { return loads > 0; }, kPageLoadMs, 20));
-  WaitPumping(500);  // the page is read from the event loop after its load
+  WaitPumping(500);  // the page is read from the event loop, also after its load
   const std::string log = LogText();
   EXPECT_EQ(log.find(refused), log.rfind(refused));
 
@@ -445,14 +445,14 @@ bool RunEventsUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-// The page is read from the event loop after its load. A window closed in
-// between reads nothing, and nothing touches it any more.
+// The page is read from the event loop once its document is there. A
+// window closed in between reads nothing, and nothing touches it any more.
 TEST_F(BrowserWindowTest, AWindowClosedBeforeItsPageIsReadReadsNothing) {
   int logins = 0;
   SetLoginRunner([&logins](SessionContext&) { ++logins; });
   http.SetResponse("/game", 200, GamePage(1));
   // Destroys the window at the application's next queued call after the
-  // page's load: the read's, or one before it.
+  // page's document is there: the read's, or one before it.
   class CloseFirst : public QObject {
    public:
     explicit CloseFirst(QPointer<BrowserWindow>& window) : window_(window) {}
@@ -468,7 +468,7 @@ TEST_F(BrowserWindowTest, AWindowClosedBeforeItsPageIsReadReadsNothing) {
    private:
     QPointer<BrowserWindow>& window_;
   } closeFirst(window);
-  QObject::connect(window->browser1(), &BrowserControl::DownloadComplete, &closeFirst,
+  QObject::connect(window->browser1(), &BrowserControl::DocumentReady, &closeFirst,
                    [&closeFirst] { closeFirst.armed = true; });
   QCoreApplication::instance()->installEventFilter(&closeFirst);
   window->browser1()->Navigate(http.url("/game"));
@@ -506,9 +506,10 @@ int UnansweredLines(const std::string& address) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), UnansweredGamePageLine(address)));
 }
 
-// A game page whose script keeps it busy right after its load answers the
-// read only once the script is done. The test runs the script from the
-// load's own event, so it surely reaches the page before the read does, and
+// A game page whose script keeps it busy once its document is there answers
+// the read only once the script is done. The test runs the script from the
+// document's own ready event, so it surely reaches the page before the read
+// does, and
 // only its end writes the game's start parameters into the page: a login
 // shows that the read waited for it. A page whose script never ends is
 // named in the log once the read's limit has passed, unless the read ended
@@ -550,7 +551,7 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
                                                 GamePage(game.port()) + "');"
                                           : "for (;;) {}";
   QObject::connect(
-      window->browser1(), &BrowserControl::DownloadComplete, window,
+      window->browser1(), &BrowserControl::DocumentReady, window,
       [this, script] { window->browser1()->page()->runJavaScript(QString::fromStdString(script)); },
       Qt::SingleShotConnection);
 
@@ -713,7 +714,7 @@ TEST_P(BrowserLeavingABusyGamePage, EndsItsReadAndThePageGoneToLogsIn) {
     ASSERT_TRUE(RunEventsUntil(settledAfter(read, [] { return true; }), kPageLoadMs));
   }
   QObject::connect(
-      window->browser1(), &BrowserControl::DownloadComplete, window,
+      window->browser1(), &BrowserControl::DocumentReady, window,
       [this] { window->browser1()->page()->runJavaScript(QStringLiteral("for (;;) {}")); }, Qt::SingleShotConnection);
 
   bool readBegan = false;
