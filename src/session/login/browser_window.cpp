@@ -197,13 +197,7 @@ void BrowserWindow::OnBrowserToolbarButtonClicked(QAction* action) {
 void BrowserWindow::OnBackAction() { CurrentBrowser()->Back(); }
 void BrowserWindow::OnForwardAction() { CurrentBrowser()->Forward(); }
 void BrowserWindow::OnRefreshAction() { CurrentBrowser()->Refresh(); }
-void BrowserWindow::OnStopAction() {
-  BrowserControl* browser = CurrentBrowser();
-  browser->Stop();
-  // The user gave the page up: it may still be read, but the session in
-  // place waits for it no longer.
-  EndNavigationHold(*browser);
-}
+void BrowserWindow::OnStopAction() { CurrentBrowser()->Stop(); }
 
 void BrowserWindow::OnLoginToggleAction() {
   const bool showUrlBar = urlBar_->isHidden();

@@ -73,8 +73,8 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // that page has ended, the session in place starts no reconnect: the page
   // may start a login that replaces it. Never for long: the hold ends at
   // the latest Timing::pageReadMs after its navigation, as the read gives a
-  // page up by then, and at once on 停止. A navigation that loads no new
-  // document takes none.
+  // page up by then (停止 ends the load, and so the hold, at once). A
+  // navigation that loads no new document takes none.
   struct NavigationHold {
     std::unique_ptr<ReconnectHold> hold;
     QTimer* bound = nullptr;  // single shot, from the hold's navigation
