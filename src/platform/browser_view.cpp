@@ -43,12 +43,13 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
 
 // The engine tells no one when a page's main document has been parsed. A
 // script of our own, in a world the page's scripts do not see, runs then
-// and says so on the console, where the page the control makes hears it.
+// and says so on the console, where the page the control makes hears it:
+// the line comes under the script's name, the page's own under its address.
 constexpr const char* kDocumentReadyScript = "yz-document-ready";
-constexpr const char* kDocumentReadyLine = "yz-document-ready";
 
 // The page a control makes: a BrowserPage that also reports its main
-// document's readiness to the control while it is the control's page.
+// document's readiness to the control. (A busy page left behind reports
+// nothing before it goes: its scripts do not run.)
 class ControlPage final : public BrowserPage {
  public:
   explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
@@ -57,18 +58,15 @@ class ControlPage final : public BrowserPage {
     ready.setInjectionPoint(QWebEngineScript::DocumentReady);
     ready.setWorldId(QWebEngineScript::ApplicationWorld);
     ready.setRunsOnSubFrames(false);
-    ready.setSourceCode(QStringLiteral("console.log('%1');").arg(QString::fromLatin1(kDocumentReadyLine)));
+    ready.setSourceCode(QStringLiteral("console.log('ready');"));
     scripts().insert(ready);
   }
 
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override {
-    // Only our script's line: the page's own scripts write under the page's
-    // address.
-    if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentReadyScript) &&
-        message == QString::fromLatin1(kDocumentReadyLine)) {
-      if (owner_ && owner_->page() == this) Q_EMIT owner_->DocumentReady();
+    if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentReadyScript)) {
+      if (owner_) Q_EMIT owner_->DocumentReady();
       return;
     }
     BrowserPage::javaScriptConsoleMessage(level, message, line, source);
@@ -99,15 +97,12 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   // A new document: asked of the control, or begun by the page (a link, a
   // script, a frame that sends the page elsewhere). The engine asks about
   // every one of the main frame, also while the page is still loading,
-  // when it raises no second loadStarted; about:blank it loads unasked.
-  // Navigations within the document raise neither.
+  // when it raises no second loadStarted. Navigations within the document
+  // it does not ask about, nor about:blank, which no login comes from.
   connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
     if (request.isMainFrame()) NewDocumentStarting();
   });
-  connect(page, &QWebEnginePage::loadStarted, this, [this] {
-    NewDocumentStarting();
-    Q_EMIT DownloadBegin();
-  });
+  connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
     Q_EMIT NavigateComplete(url().toString());
     Q_EMIT DownloadComplete();
@@ -160,11 +155,7 @@ void BrowserControl::Forward() {
   if (history()->canGoForward()) Go(history()->forwardItem().url(), &QWebEngineView::forward);
 }
 
-void BrowserControl::Refresh() {
-  // Before any page there is nothing to load again.
-  if (url().isEmpty()) return;
-  Go(url(), &QWebEngineView::reload);
-}
+void BrowserControl::Refresh() { Go(url(), &QWebEngineView::reload); }
 
 void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) {
   // A fresh page has no history: it loads the address itself.

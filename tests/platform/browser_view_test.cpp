@@ -244,10 +244,14 @@ TEST_F(BrowserControlEvents, APageGoingElsewhereWhileStillLoadingStartsANewDocum
 
 // The main document's readiness comes when its HTML is there, although a
 // picture of the page never comes and its load never ends; once per
-// document, and never for a frame's.
+// document, never for a frame's, and never for what the page itself writes
+// on the console.
 TEST_F(BrowserControlEvents, TheDocumentIsReadyBeforeItsLoadEnds) {
+  // The page writes on the console too.
   http.SetResponse("/framed", 200,
-                   "<html><body>framed<iframe src=\"/other\"></iframe><img src=\"/never.png\"></body></html>");
+                   "<html><body>framed<iframe src=\"/other\"></iframe><img src=\"/never.png\">"
+                   "<script>console.log('ready'); document.addEventListener('DOMContentLoaded', "
+                   "function () { console.log('ready'); });</script></body></html>");
   control->Navigate(http.url("/framed"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return ready > 0; }, kPageLoadMs, 10));
   EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/other") > 0; }, kPageLoadMs, 10));
@@ -287,10 +291,11 @@ int MenusOfARightClick(BrowserControl& control) {
 
 // A page left behind busy gives its place to a fresh one, which the user
 // sees as the same browser: one menu per right click however many pages
-// were replaced, and the zoom the user set stays.
+// were replaced, and the zoom and the sound the user set stay.
 TEST_F(BrowserControlEvents, AFreshPageInPlaceOfABusyOneKeepsTheViewAsItWas) {
   ASSERT_TRUE(Loads([&] { control->Navigate(http.url("/page")); }));
   control->setZoomFactor(1.5);
+  control->page()->setAudioMuted(true);
   for (int left = 1; left <= 2; ++left) {
     SCOPED_TRACE(left);
     QWebEnginePage* busy = control->page();
@@ -302,6 +307,7 @@ TEST_F(BrowserControlEvents, AFreshPageInPlaceOfABusyOneKeepsTheViewAsItWas) {
     ASSERT_TRUE(WaitPumpingUntil([&] { return complete > left; }, kPageLoadMs, 10));
     EXPECT_NE(control->page(), busy);
     EXPECT_DOUBLE_EQ(control->zoomFactor(), 1.5);
+    EXPECT_TRUE(control->page()->isAudioMuted());
     // A page just loaded may take its first right click before it can
     // answer it: click until a menu comes.
     int menus = 0;

@@ -292,6 +292,21 @@ TEST_F(BrowserWindowHold, OneBrowsersReadLeavesTheOtherBrowsersHold) {
   EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
 }
 
+// A page whose script adds a frame that never comes, once the page is
+// there: the page has been read, and the frame holds nothing.
+TEST_F(BrowserWindowHold, AFrameThatNeverComesHoldsNothing) {
+  http.SetResponse("/framing", 200,
+                   "<html><body>framing<script>setTimeout(function () {"
+                   " var frame = document.createElement('iframe'); frame.src = '/never';"
+                   " document.body.appendChild(frame); }, 300);</script></body></html>");
+  LogIn();
+  window->CurrentBrowser()->Navigate(http.url("/framing"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  WaitPumping(300);
+  Drop();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << LogText();
+}
+
 // A game page whose picture never comes logs in once its document is
 // there, without waiting for a load that never ends; once.
 TEST_F(BrowserWindowHold, AGamePageLogsInOnceItsDocumentHasCome) {
@@ -347,6 +362,8 @@ TEST_F(BrowserWindowHold, TheAddressBoxOpensWhatTheUserTyped) {
   http.SetResponse("/listed", 200, "<html><body>listed</body></html>");
   QComboBox* box = window->urlBox();
   const std::string portal = http.url("/portal");
+  // The client's download address is one of the list's too.
+  box->setItemText(3, QString::fromStdString(portal + "/client"));
   Type(portal + "/client");
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/portal/client") > 0; }, kPageLoadMs, 10));
   WaitPumping(300);

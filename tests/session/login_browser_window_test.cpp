@@ -339,10 +339,11 @@ TEST_F(BrowserWindowTest, LoggingInFromAServedGamePage) {
 // The user gives up on a server that drops every login, opens the browser
 // window again from the toolbar and tries once more, right after a drop,
 // and then once more at another server. Each login from the window takes
-// over from the one before, which still rests between its rounds and logs
-// in no more once the window goes to the next page, and the last one ends
-// by closing the window: when the rests of the older logins end, none may
-// return into a window or page that is gone.
+// over from the one before, which still rests between its rounds: a login
+// that runs is never held by the window's pages, so it goes on trying while
+// the next page loads, and logs in no more once the next page's login has
+// begun. The last one ends by closing the window: when the rests of the
+// older logins end, none may return into a window or page that is gone.
 TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRunning) {
   constexpr int kRestMs = 200;
   const Timing saved = CurrentTiming();
@@ -359,9 +360,8 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   RegisterPlayerModule();
   RegisterLogin();
   http.SetResponse("/game/dropping", 200, GamePage(dropping.port()));
-  // The pages opened later come slower than a rest: the older login holds
-  // its rounds from the moment the window goes there, not only once the
-  // page is read.
+  // The pages opened later come slower than a rest: the older login's
+  // rounds go on meanwhile, and end once the next page's login begins.
   FakeHttpServer::Response slow;
   slow.delayMs = 3 * kRestMs;
   slow.body = GamePage(dropping.port());
@@ -387,6 +387,11 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
     ++opened;
   });
   nextPage.start(5);
+  // The healthy server's first request comes from the last login, which
+  // began before it: the older ones have tried for the last time by then.
+  std::size_t droppedWhenTheLastLoginBegan = 0;
+  const Watch lastLogin([&healthy] { return !healthy.requests().empty(); },
+                        [&] { droppedWhenTheLastLoginBegan = droppedLogins(); });
   const WindowSignalWatch signals(window);
   window->CurrentBrowser()->Navigate(http.url(pages.front()));
   ASSERT_TRUE(WaitPumpingUntil([&] { return !healthy.RequestsOf("login").empty() && window.isNull(); }, 30000, 20))
@@ -398,7 +403,8 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   EXPECT_EQ(WindowSignalWatch::waitsInside(), 0);
   EXPECT_FALSE(WindowSignalWatch::destroyedInside());
   EXPECT_EQ(opened, pages.size());
-  EXPECT_EQ(droppedLogins(), droppedAtTheLastPage);
+  EXPECT_GE(droppedWhenTheLastLoginBegan, droppedAtTheLastPage);
+  EXPECT_EQ(droppedLogins(), droppedWhenTheLastLoginBegan);
   ExpectLoggedInThrough(healthy);
   CurrentTiming() = saved;
   TestState::Reset();  // the session lets go of its client while the servers are there

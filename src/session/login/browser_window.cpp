@@ -255,11 +255,8 @@ void BrowserWindow::PostLoginPageRead(BrowserControl* browser) {
   const uint64_t navigation = browser->Navigations();
   PostUnlessGone(this, [browser, navigation](BrowserWindow& window) {
     const QPointer<BrowserWindow> open = &window;
-    ++window.HoldOf(*browser).readsRunning;
     ReadLoginPage(window, *browser);
-    if (!open) return;
-    --open->HoldOf(*browser).readsRunning;
-    open->EndNavigationHold(*browser, navigation);
+    if (open) open->EndNavigationHold(*browser, navigation);
   });
 }
 
@@ -281,9 +278,8 @@ void BrowserWindow::HoldReconnectsWhileNavigating(const BrowserControl& browser)
 }
 
 void BrowserWindow::EndNavigationHold(const BrowserControl& browser, uint64_t navigation) {
-  // A browser that went elsewhere meanwhile keeps the hold for that page,
-  // and so does one whose page another read still reads.
-  if (browser.Navigations() == navigation && HoldOf(browser).readsRunning == 0) EndNavigationHold(browser);
+  // A browser that went elsewhere meanwhile keeps the hold for that page.
+  if (browser.Navigations() == navigation) EndNavigationHold(browser);
 }
 
 void BrowserWindow::EndNavigationHold(const BrowserControl& browser) {

@@ -78,7 +78,6 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   struct NavigationHold {
     std::unique_ptr<ReconnectHold> hold;
     QTimer* bound = nullptr;  // single shot, from the hold's navigation
-    int readsRunning = 0;     // reads of the browser's page begun and not ended
   };
   NavigationHold& HoldOf(const BrowserControl& browser);
   void HoldReconnectsWhileNavigating(const BrowserControl& browser);
