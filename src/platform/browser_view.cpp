@@ -111,6 +111,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
 
 void BrowserControl::NewDocumentStarting() {
   ++navigations_;
+  leavingDocument_ = false;
   Q_EMIT NavigationStarted();
 }
 
@@ -119,8 +120,10 @@ bool BrowserControl::PageBusy() const { return *page_->unanswered > 0; }
 bool BrowserControl::BeginNavigation() {
   // Counted before the load starts, which the engine reports later: a read
   // of the page being left ends at once. Whether a new document comes at
-  // all, only the engine tells (NavigationStarted).
+  // all, only the engine tells (NavigationStarted); until then the events
+  // of the document shown are those of the page being left.
   ++navigations_;
+  leavingDocument_ = true;
   const bool leaveBusyPage = PageBusy();
   if (leaveBusyPage) {
     // The busy page's process would hold the next address back until its

@@ -45,6 +45,9 @@ class BrowserControl : public QWebEngineView {
   // page elsewhere), even while the page is still loading. A reader compares
   // two readings to learn whether the control went elsewhere.
   uint64_t Navigations() const { return navigations_; }
+  // A navigation asked of the control has not begun its document yet: the
+  // document shown, whose events may still come, is the one being left.
+  bool LeavingDocument() const { return leavingDocument_; }
 
   // Where a page's request for a new window goes; nullptr refuses it.
   void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }
@@ -95,6 +98,7 @@ class BrowserControl : public QWebEngineView {
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
   uint64_t navigations_ = 0;
+  bool leavingDocument_ = false;
 };
 
 // The browser engine speaks Simplified Chinese whatever the desktop's

@@ -372,16 +372,22 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   const auto droppedLogins = [&dropping] { return dropping.RequestsOf("login").size(); };
 
   // Each next page opens during the rest after the second drop of the
-  // login before it.
+  // login that the page before it started.
   std::size_t opened = 1;
   std::size_t droppedAtTheLastPage = 0;
+  uint64_t generationAtTheLastPage = G().sessionGeneration;
   QTimer nextPage;
   QObject::connect(&nextPage, &QTimer::timeout, &nextPage, [&] {
-    if (opened == pages.size() || droppedLogins() < droppedAtTheLastPage + 2 ||
-        CurrentSession().flags.reconnecting != 0) {
+    // 登陆游戏 opens the window only while the player is not in: between a
+    // reconnect's login and its drop the button does nothing.
+    // The page opened last has started its login: its session is in place.
+    if (opened == pages.size() || G().sessionGeneration == generationAtTheLastPage ||
+        droppedLogins() < droppedAtTheLastPage + 2 || CurrentSession().flags.reconnecting != 0 ||
+        GameSessionOnline(CurrentSession())) {
       return;
     }
     droppedAtTheLastPage = droppedLogins();
+    generationAtTheLastPage = G().sessionGeneration;
     ShowBrowserWindow(nullptr);
     if (BrowserWindow* shown = TheBrowserWindow()) shown->CurrentBrowser()->Navigate(http.url(pages[opened]));
     ++opened;
