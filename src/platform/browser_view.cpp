@@ -47,6 +47,8 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
 // the line comes under the script's name, the page's own under its address.
 constexpr const char* kDocumentReadyScript = "yz-document-ready";
 
+}  // namespace
+
 // The page a control makes: a BrowserPage that also reports its main
 // document's readiness to the control. (A busy page left behind reports
 // nothing before it goes: its scripts do not run.)
@@ -58,7 +60,7 @@ class ControlPage final : public BrowserPage {
     ready.setInjectionPoint(QWebEngineScript::DocumentReady);
     ready.setWorldId(QWebEngineScript::ApplicationWorld);
     ready.setRunsOnSubFrames(false);
-    ready.setSourceCode(QStringLiteral("console.log('ready');"));
+    ready.setSourceCode(QStringLiteral("console.log(location.href);"));
     scripts().insert(ready);
   }
 
@@ -66,7 +68,7 @@ class ControlPage final : public BrowserPage {
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override {
     if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentReadyScript)) {
-      if (owner_) Q_EMIT owner_->DocumentReady();
+      if (owner_) owner_->OnDocumentReady(QUrl(message));
       return;
     }
     BrowserPage::javaScriptConsoleMessage(level, message, line, source);
@@ -75,8 +77,6 @@ class ControlPage final : public BrowserPage {
  private:
   QPointer<BrowserControl> owner_;
 };
-
-}  // namespace
 
 BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
   interceptor_ = new FrameWatcher(this);
@@ -100,7 +100,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   // when it raises no second loadStarted. Navigations within the document
   // it does not ask about, nor about:blank, which no login comes from.
   connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
-    if (request.isMainFrame()) NewDocumentStarting();
+    if (request.isMainFrame()) NewDocumentStarting(request.url());
   });
   connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
@@ -109,9 +109,10 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   });
 }
 
-void BrowserControl::NewDocumentStarting() {
+void BrowserControl::NewDocumentStarting(const QUrl& address) {
   ++navigations_;
   leavingDocument_ = false;
+  document_ = address;
   Q_EMIT NavigationStarted();
 }
 
@@ -147,7 +148,16 @@ bool BrowserControl::BeginNavigation() {
 
 void BrowserControl::Navigate(const std::string& url) {
   BeginNavigation();
-  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+  document_ = QUrl::fromUserInput(QString::fromStdString(url));
+  setUrl(document_);
+}
+
+void BrowserControl::OnDocumentReady(const QUrl& address) {
+  // The engine may report the page being left as ready after the next
+  // document began (about:blank begins unasked by the engine): that page is
+  // no longer what the control shows the user.
+  if (address.adjusted(QUrl::RemoveFragment) != document_.adjusted(QUrl::RemoveFragment)) return;
+  Q_EMIT DocumentReady();
 }
 
 void BrowserControl::Back() {
@@ -162,7 +172,9 @@ void BrowserControl::Refresh() { Go(url(), &QWebEngineView::reload); }
 
 void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) {
   // A fresh page has no history: it loads the address itself.
-  if (BeginNavigation()) {
+  const bool fresh = BeginNavigation();
+  document_ = address;
+  if (fresh) {
     setUrl(address);
   } else {
     (this->*sameWay)();

@@ -12,6 +12,7 @@
 // fresh one.
 
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
 #include <cstdint>
 #include <functional>
@@ -80,12 +81,13 @@ class BrowserControl : public QWebEngineView {
 
  private:
   friend class BrowserPage;
+  friend class ControlPage;
   BrowserControl* NewWindowTarget();
   // Everything a page of this control is given: the frame watcher, the
   // load events, the document-ready report and the new-window rule.
   void AttachPage(BrowserPage* page);
   // The engine began to load a new document in the main frame.
-  void NewDocumentStarting();
+  void NewDocumentStarting(const QUrl& address);
   // Counts a navigation and, when a script asked of the page is still
   // unanswered, puts a fresh page in its place first; true then.
   bool BeginNavigation();
@@ -93,12 +95,17 @@ class BrowserControl : public QWebEngineView {
   // Back, forward and refresh: the page's own way, or the address in a
   // fresh page.
   void Go(const QUrl& address, void (QWebEngineView::*sameWay)());
+  // The page's main document at this address has been parsed.
+  void OnDocumentReady(const QUrl& address);
 
   std::function<BrowserControl*()> newWindowTarget_;
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
   uint64_t navigations_ = 0;
   bool leavingDocument_ = false;
+  // The address of the document last asked for or begun: a ready report
+  // from another document is a late one of the page being left.
+  QUrl document_;
 };
 
 // The browser engine speaks Simplified Chinese whatever the desktop's

@@ -386,5 +386,28 @@ TEST_F(BrowserWindowHold, TheAddressBoxOpensWhatTheUserTyped) {
   EXPECT_EQ(box->count(), 6);
 }
 
+// The page a browser shows may report itself ready after the user has
+// asked for another address, before the engine begins that one's document
+// (here the report is given by hand, as the engine would give it late):
+// that page is being left and is not read, so the login comes from the
+// page the user went to alone.
+TEST_F(BrowserWindowHold, ThePageBeingLeftIsNotReadAfterTheUserAskedForAnother) {
+  std::vector<int> loginPorts;
+  SetLoginRunner([&loginPorts](SessionContext& parsed) { loginPorts.push_back(parsed.connection.serverPort); });
+  http.SetResponse("/left", 200, GamePage(1111));
+  FakeHttpServer::Response slow;
+  slow.delayMs = 600;
+  slow.body = GamePage(2222);
+  http.SetResponse("/next", slow);
+  ASSERT_TRUE(Loaded(http.url("/left")));
+  ASSERT_EQ(loginPorts, std::vector<int>{1111});
+  G().pageLoginDone = 0;  // as the window opened again leaves it
+  window->browser1()->Navigate(http.url("/next"));
+  window->OnBrowser1DocumentReady();  // the page left, late
+  EXPECT_TRUE(WaitPumpingUntil([&] { return loginPorts.size() >= 2; }, kPageLoadMs, 10));
+  WaitPumping(300);
+  EXPECT_EQ(loginPorts, (std::vector<int>{1111, 2222}));
+}
+
 }  // namespace
 }  // namespace yz::test

@@ -1,8 +1,8 @@
 #pragma once
 // The small web browser in which the user opens the game. Two browser
-// controls take turns: a page's new window opens in the other control. When a
-// page has finished downloading, the page reader looks for the game client's
-// start parameters in it.
+// controls take turns: a page's new window opens in the other control. Once
+// a page's document has come, and again when its load has ended, the page
+// reader looks for the game client's start parameters in it.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -110,8 +110,9 @@ BrowserWindow* TheBrowserWindow();
 // one is shown again).
 void ShowBrowserWindow(QWidget* owner);
 
-// Reads the page of a browser whose download completed and, when it is the
-// game page of one of the game's servers, runs the login. The window calls
+// Reads the page of a browser whose document has come or whose load ended
+// and, when it is the game page of one of the game's servers, runs the
+// login. The window calls
 // it from the event loop, never inside a page's signal: it waits, and the
 // window may be destroyed meanwhile. A page that its scripts keep busy is
 // waited for up to Timing::pageReadMs, and named in the log when it does
