@@ -111,7 +111,6 @@ void BrowserControl::AttachPage(BrowserPage* page) {
 
 void BrowserControl::NewDocumentStarting(const QUrl& address) {
   ++navigations_;
-  leavingDocument_ = false;
   document_ = address;
   Q_EMIT NavigationStarted();
 }
@@ -121,10 +120,8 @@ bool BrowserControl::PageBusy() const { return *page_->unanswered > 0; }
 bool BrowserControl::BeginNavigation() {
   // Counted before the load starts, which the engine reports later: a read
   // of the page being left ends at once. Whether a new document comes at
-  // all, only the engine tells (NavigationStarted); until then the events
-  // of the document shown are those of the page being left.
+  // all, only the engine tells (NavigationStarted).
   ++navigations_;
-  leavingDocument_ = true;
   const bool leaveBusyPage = PageBusy();
   if (leaveBusyPage) {
     // The busy page's process would hold the next address back until its

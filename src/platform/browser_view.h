@@ -46,9 +46,6 @@ class BrowserControl : public QWebEngineView {
   // page elsewhere), even while the page is still loading. A reader compares
   // two readings to learn whether the control went elsewhere.
   uint64_t Navigations() const { return navigations_; }
-  // A navigation asked of the control has not begun its document yet: the
-  // document shown, whose events may still come, is the one being left.
-  bool LeavingDocument() const { return leavingDocument_; }
 
   // Where a page's request for a new window goes; nullptr refuses it.
   void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }
@@ -102,7 +99,6 @@ class BrowserControl : public QWebEngineView {
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
   uint64_t navigations_ = 0;
-  bool leavingDocument_ = false;
   // The address of the document last asked for or begun: a ready report
   // from another document is a late one of the page being left.
   QUrl document_;

@@ -334,7 +334,15 @@ TEST_F(BrowserWindowHold, ALoginInProgressIsNeverHeld) {
   // The login waits inside the step that reads the page: the user acts
   // from the event loop meanwhile.
   bool reopened = false;
-  const Watch reopen([&] { return !game.RequestsOf("login").empty(); },
+  // The user comes back a moment later, well before the server drops.
+  bool waiting = false;
+  QElapsedTimer sinceLogin;
+  const Watch loginWaits([&] { return !game.RequestsOf("login").empty(); },
+                         [&] {
+                           waiting = true;
+                           sinceLogin.start();
+                         });
+  const Watch reopen([&] { return waiting && sinceLogin.elapsed() > 500; },
                      [&] {
                        ShowBrowserWindow(nullptr);
                        EXPECT_EQ(G().pageLoginDone, 0);

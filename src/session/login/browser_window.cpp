@@ -252,9 +252,6 @@ void BrowserWindow::PostLoginPageRead(BrowserControl* browser) {
   // older one still waits. So neither runs inside the page's own load
   // signal, which would return into a page that is gone: both run from the
   // event loop. The browser lives as long as the window.
-  // The document that the user is leaving may still report itself ready
-  // or loaded after the user asked for another address: it is not read.
-  if (browser->LeavingDocument()) return;
   const uint64_t navigation = browser->Navigations();
   PostUnlessGone(this, [browser, navigation](BrowserWindow& window) {
     const QPointer<BrowserWindow> open = &window;
