@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <functional>
 #include <memory>
@@ -250,8 +251,8 @@ TEST_F(BrowserControlEvents, TheDocumentIsReadyBeforeItsLoadEnds) {
   // The page writes on the console too.
   http.SetResponse("/framed", 200,
                    "<html><body>framed<iframe src=\"/other\"></iframe><img src=\"/never.png\">"
-                   "<script>console.log('ready'); document.addEventListener('DOMContentLoaded', "
-                   "function () { console.log('ready'); });</script></body></html>");
+                   "<script>console.log(location.href); document.addEventListener('DOMContentLoaded', "
+                   "function () { console.log(location.href); });</script></body></html>");
   control->Navigate(http.url("/framed"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return ready > 0; }, kPageLoadMs, 10));
   EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/other") > 0; }, kPageLoadMs, 10));
@@ -314,6 +315,29 @@ TEST_F(BrowserControlEvents, AFreshPageInPlaceOfABusyOneKeepsTheViewAsItWas) {
     for (int tries = 0; tries < 5 && menus == 0; ++tries) menus = MenusOfARightClick(*control);
     EXPECT_EQ(menus, 1);
   }
+}
+
+// The page being left may report itself ready after the next document
+// began (the engine gave about:blank's report late so): that report is not
+// the next document's. Given here by the page's own world under the ready
+// script's name, as the engine gives it.
+TEST_F(BrowserControlEvents, ALateReadyReportOfThePageLeftIsNotTheNextDocuments) {
+  ASSERT_TRUE(Loads([&] { control->Navigate(http.url("/page")); }));
+  Settle();
+  FakeHttpServer::Response slow;
+  slow.delayMs = 800;
+  slow.body = "<html><body>slow</body></html>";
+  http.SetResponse("/slow", slow);
+  QWebEnginePage* left = control->page();
+  const int before = ready;
+  control->Navigate(http.url("/slow"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return started > 0 && http.RequestCount("/slow") > 0; }, kPageLoadMs, 10));
+  left->runJavaScript(QStringLiteral("console.log(location.href)\n//# sourceURL=userscript:yz-document-ready"),
+                      QWebEngineScript::ApplicationWorld);
+  WaitPumping(300);
+  EXPECT_EQ(ready, before);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return ready > before; }, kPageLoadMs, 10));
+  EXPECT_EQ(control->CurrentUrl(), http.url("/slow"));
 }
 
 }  // namespace
