@@ -3,8 +3,11 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QWebEngineHistory>
+#include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
@@ -38,11 +41,49 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
   QPointer<BrowserControl> owner_;
 };
 
+// The engine tells no one when a page's main document has been parsed. A
+// script of our own, in a world the page's scripts do not see, runs then
+// and says so on the console, where the page the control makes hears it:
+// the line comes under the script's name, the page's own under its address.
+constexpr const char* kDocumentReadyScript = "yz-document-ready";
+
 }  // namespace
+
+// The page a control makes: a BrowserPage that also reports its main
+// document's readiness to the control. (A busy page left behind reports
+// nothing before it goes: its scripts do not run.)
+class ControlPage final : public BrowserPage {
+ public:
+  explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
+    QWebEngineScript ready;
+    ready.setName(QString::fromLatin1(kDocumentReadyScript));
+    ready.setInjectionPoint(QWebEngineScript::DocumentReady);
+    ready.setWorldId(QWebEngineScript::ApplicationWorld);
+    ready.setRunsOnSubFrames(false);
+    ready.setSourceCode(QStringLiteral("console.log(location.href);"));
+    scripts().insert(ready);
+  }
+
+ protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                const QString& source) override {
+    if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentReadyScript)) {
+      if (owner_) owner_->OnDocumentReady(QUrl(message));
+      return;
+    }
+    BrowserPage::javaScriptConsoleMessage(level, message, line, source);
+  }
+
+ private:
+  QPointer<BrowserControl> owner_;
+};
 
 BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
   interceptor_ = new FrameWatcher(this);
-  AttachPage(new BrowserPage(this));
+  AttachPage(new ControlPage(this));
+  // The view's menu and the profile's downloads, once: a fresh page that
+  // takes a busy one's place is shown by the same view, of the same profile.
+  AskWhereToSave(*this);
 }
 
 BrowserControl::~BrowserControl() {
@@ -53,17 +94,25 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   page_ = page;
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
-  connect(page, &QWebEnginePage::loadStarted, this, [this] {
-    // Also a link or a script of the page: the page is going elsewhere.
-    ++navigations_;
-    Q_EMIT NavigationStarted();
-    Q_EMIT DownloadBegin();
+  // A new document: asked of the control, or begun by the page (a link, a
+  // script, a frame that sends the page elsewhere). The engine asks about
+  // every one of the main frame, also while the page is still loading,
+  // when it raises no second loadStarted. Navigations within the document
+  // it does not ask about, nor about:blank, which no login comes from.
+  connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
+    if (request.isMainFrame()) NewDocumentStarting(request.url());
   });
+  connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
     Q_EMIT NavigateComplete(url().toString());
     Q_EMIT DownloadComplete();
   });
-  AskWhereToSave(*this);
+}
+
+void BrowserControl::NewDocumentStarting(const QUrl& address) {
+  ++navigations_;
+  document_ = address;
+  Q_EMIT NavigationStarted();
 }
 
 bool BrowserControl::PageBusy() const { return *page_->unanswered > 0; }
@@ -75,33 +124,50 @@ void BrowserControl::ReplacePage() {
   disconnect(old, nullptr, this, nullptr);
   old->setUrlRequestInterceptor(nullptr);
   old->setParent(nullptr);  // so that the view does not delete it when it lets go
-  AttachPage(new BrowserPage(this));
+  auto* fresh = new ControlPage(this);
+  // What the user set on the view stays with it.
+  fresh->setZoomFactor(old->zoomFactor());
+  fresh->setAudioMuted(old->isAudioMuted());
+  AttachPage(fresh);
   old->setParent(this);
   old->Retire();
 }
 
 bool BrowserControl::BeginNavigation() {
+  // Counted before the load starts, which the engine reports later: a read
+  // of the page being left ends at once. Whether a new document comes at
+  // all, only the engine tells (NavigationStarted).
   ++navigations_;
   // The busy page's process would hold the next address back until its
   // script ends.
   const bool leaveBusyPage = PageBusy();
   if (leaveBusyPage) ReplacePage();
-  Q_EMIT NavigationStarted();
   return leaveBusyPage;
 }
 
 void BrowserControl::Empty() {
   // Leaving the page by navigating would run its leave handler, which may
   // ask the player whether to leave: a fresh page asks nothing.
+  // Like every about:blank, the empty page holds nothing back: no login
+  // comes from it.
   ++navigations_;
   ReplacePage();
-  Q_EMIT NavigationStarted();
-  setUrl(QUrl(QStringLiteral("about:blank")));
+  document_ = QUrl(QStringLiteral("about:blank"));
+  setUrl(document_);
 }
 
 void BrowserControl::Navigate(const std::string& url) {
   BeginNavigation();
-  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+  document_ = QUrl::fromUserInput(QString::fromStdString(url));
+  setUrl(document_);
+}
+
+void BrowserControl::OnDocumentReady(const QUrl& address) {
+  // The engine may report the page being left as ready after the next
+  // document began (about:blank begins unasked by the engine): that page is
+  // no longer what the control shows the user.
+  if (address.adjusted(QUrl::RemoveFragment) != document_.adjusted(QUrl::RemoveFragment)) return;
+  Q_EMIT DocumentReady();
 }
 
 void BrowserControl::Back() {
@@ -116,7 +182,9 @@ void BrowserControl::Refresh() { Go(url(), &QWebEngineView::reload); }
 
 void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) {
   // A fresh page has no history: it loads the address itself.
-  if (BeginNavigation()) {
+  const bool fresh = BeginNavigation();
+  document_ = address;
+  if (fresh) {
     setUrl(address);
   } else {
     (this->*sameWay)();

@@ -12,6 +12,7 @@
 // fresh one.
 
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
 #include <cstdint>
 #include <functional>
@@ -39,8 +40,11 @@ class BrowserControl : public QWebEngineView {
   void Stop();
   std::string CurrentUrl() const;
   // Navigations so far: those asked of the control (navigate, back, forward,
-  // refresh) and those its page began itself (a link, a script). A reader
-  // compares two readings to learn whether the control went elsewhere.
+  // refresh), counted at once, before their load starts, and every new
+  // document that the engine then begins to load in the page's main frame,
+  // also one the page began itself (a link, a script, a frame that sends the
+  // page elsewhere), even while the page is still loading. A reader compares
+  // two readings to learn whether the control went elsewhere.
   uint64_t Navigations() const { return navigations_; }
 
   // Empties the control to "about:blank" for the program's own steps (a
@@ -67,17 +71,27 @@ class BrowserControl : public QWebEngineView {
   void NavigateComplete(QString url);
   void DownloadBegin();
   void DownloadComplete();
+  // The page's main document has been parsed (DOMContentLoaded): its HTML
+  // is all there, while pictures, frames and what scripts do later may still
+  // be on their way, and the load may never end.
+  void DocumentReady();
   // The page asked for a new window; emitted before the hand-over.
   void NewWindowRequested();
-  // The control is going to another address (counted in Navigations()).
+  // The engine began to load a new document in the page's main frame (also
+  // counted in Navigations()). A navigation that loads none (an anchor or a
+  // "#" route of the document shown, a history entry of the same document, a
+  // javascript: address) raises nothing.
   void NavigationStarted();
 
  private:
   friend class BrowserPage;
+  friend class ControlPage;
   BrowserControl* NewWindowTarget();
   // Everything a page of this control is given: the frame watcher, the
-  // load events and the new-window rule.
+  // load events, the document-ready report and the new-window rule.
   void AttachPage(BrowserPage* page);
+  // The engine began to load a new document in the main frame.
+  void NewDocumentStarting(const QUrl& address);
   // Counts a navigation and, when a script asked of the page is still
   // unanswered, puts a fresh page in its place first; true then.
   bool BeginNavigation();
@@ -87,11 +101,16 @@ class BrowserControl : public QWebEngineView {
   // Back, forward and refresh: the page's own way, or the address in a
   // fresh page.
   void Go(const QUrl& address, void (QWebEngineView::*sameWay)());
+  // The page's main document at this address has been parsed.
+  void OnDocumentReady(const QUrl& address);
 
   std::function<BrowserControl*()> newWindowTarget_;
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
   uint64_t navigations_ = 0;
+  // The address of the document last asked for or begun: a ready report
+  // from another document is a late one of the page being left.
+  QUrl document_;
 };
 
 // The browser engine speaks Simplified Chinese whatever the desktop's

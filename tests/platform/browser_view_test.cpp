@@ -7,12 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
@@ -97,6 +106,239 @@ INSTANTIATE_TEST_SUITE_P(Reads, BrowserControlRead, ::testing::Values(
              std::nullopt}),
     [](const ::testing::TestParamInfo<BodyRead>& info) { return std::string(info.param.name); });
 // clang-format on
+
+// A control as the browser window has it, with what it reports counted.
+class BrowserControlEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    http.SetResponse("/page", 200, "<html><body><a id=\"top\">top</a><p>page</p></body></html>");
+    http.SetResponse("/other", 200, "<html><body>other</body></html>");
+    FakeHttpServer::Response stall;
+    stall.stall = true;
+    http.SetResponse("/never.png", stall);
+    http.SetResponse("/never", stall);
+    control = new BrowserControl();
+    control->resize(400, 300);
+    control->show();
+    QObject::connect(control, &BrowserControl::NavigationStarted, control, [this] { ++started; });
+    QObject::connect(control, &BrowserControl::DocumentReady, control, [this] { ++ready; });
+    QObject::connect(control, &BrowserControl::DownloadComplete, control, [this] { ++complete; });
+  }
+  void TearDown() override { delete control.data(); }
+
+  // Runs a step and waits for the load it starts to end.
+  bool Loads(const std::function<void()>& step) {
+    const int before = complete;
+    step();
+    return WaitPumpingUntil([&] { return complete > before; }, kPageLoadMs, 10);
+  }
+  // The page's answer to a script, waited for.
+  QVariant Evaluate(const QString& script) {
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    control->page()->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
+    WaitPumpingUntil([&] { return answer->has_value(); }, kPageLoadMs, 10);
+    return answer->value_or(QVariant());
+  }
+  // Long enough for the engine to report a load it would start.
+  static void Settle() { WaitPumping(700); }
+
+  TestState state_;  // first, so it outlives the fixture's fakes
+  FakeHttpServer http;
+  QPointer<BrowserControl> control;
+  int started = 0, ready = 0, complete = 0;
+};
+
+// A navigation asked of the control counts before anything of its load has
+// run, so a read of the page it leaves ends at once, whenever the engine
+// gets to report the load: the count moves inside the call itself.
+TEST_F(BrowserControlEvents, ANavigationAskedOfTheControlCountsBeforeItsLoadStarts) {
+  uint64_t before = control->Navigations();
+  control->Navigate(http.url("/page"));
+  EXPECT_GT(control->Navigations(), before);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return complete > 0; }, kPageLoadMs, 10));
+  ASSERT_TRUE(Loads([&] { control->Navigate(http.url("/other")); }));
+  before = control->Navigations();
+  control->Back();
+  EXPECT_GT(control->Navigations(), before);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return control->CurrentUrl() == http.url("/page"); }, kPageLoadMs, 10));
+  Settle();
+  before = control->Navigations();
+  control->Forward();
+  EXPECT_GT(control->Navigations(), before);
+  Settle();
+  before = control->Navigations();
+  control->Refresh();
+  EXPECT_GT(control->Navigations(), before);
+}
+
+// 后退 and 前进 with nothing to go to start nothing: no count that would end
+// the page's read, no load, and the page, busy or not, stays the one shown.
+TEST_F(BrowserControlEvents, BackOrForwardWithNothingToGoToStartsNothing) {
+  ASSERT_TRUE(Loads([&] { control->Navigate(http.url("/page")); }));
+  Settle();
+  // A read the page owes an answer makes the control leave the page for a
+  // fresh one at its next navigation.
+  control->page()->runJavaScript(QStringLiteral("for (;;) {}"));
+  bool readEnded = false;
+  QTimer::singleShot(100, control, [&] {
+    const uint64_t navigations = control->Navigations();
+    const int startedBefore = started;
+    QWebEnginePage* page = control->page();
+    control->Back();
+    control->Forward();
+    EXPECT_EQ(control->Navigations(), navigations);
+    EXPECT_EQ(control->page(), page);
+    WaitPumping(500);
+    EXPECT_EQ(started, startedBefore);
+    EXPECT_EQ(control->page(), page);
+    readEnded = true;
+  });
+  const std::optional<std::string> body = control->ReadBodyHtml(1500, [&] { return readEnded; });
+  EXPECT_TRUE(readEnded);
+  EXPECT_FALSE(body);
+  EXPECT_EQ(control->CurrentUrl(), http.url("/page"));
+}
+
+// A navigation that loads no new document reports no start: an anchor of
+// the page typed after its address, 后退 and 前进 over it, a "#" route a
+// script sets, a javascript: address, and 刷新 before any page.
+TEST_F(BrowserControlEvents, ANavigationThatLoadsNoNewDocumentStartsNothing) {
+  control->Refresh();
+  Settle();
+  EXPECT_EQ(started, 0);
+  ASSERT_TRUE(Loads([&] { control->Navigate(http.url("/page")); }));
+  Settle();
+  const int afterLoad = started;
+  EXPECT_GE(afterLoad, 1);
+  const int requests = http.RequestCount("/page");
+  control->Navigate(http.url("/page") + "#top");
+  Settle();
+  control->Back();
+  Settle();
+  control->Forward();
+  Settle();
+  control->page()->runJavaScript(QStringLiteral("location.hash = '#route';"));
+  Settle();
+  control->Navigate("javascript:void(0)");
+  Settle();
+  EXPECT_EQ(started, afterLoad);
+  EXPECT_EQ(http.RequestCount("/page"), requests);
+  EXPECT_EQ(Evaluate(QStringLiteral("document.body.innerText.indexOf('page') >= 0")).toBool(), true);
+}
+
+// A page that goes elsewhere by itself while it is still loading (a
+// picture that never comes) starts a new document all the same, which the
+// engine reports with no second load start: it counts, as a typed address
+// does.
+TEST_F(BrowserControlEvents, APageGoingElsewhereWhileStillLoadingStartsANewDocument) {
+  http.SetResponse("/loading", 200, "<html><body>loading<img src=\"/never.png\"></body></html>");
+  control->Navigate(http.url("/loading"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return ready > 0; }, kPageLoadMs, 10));
+  EXPECT_EQ(complete, 0);  // the picture never comes
+  const uint64_t before = control->Navigations();
+  const int startedBefore = started;
+  control->page()->runJavaScript(QStringLiteral("location.href = '/other';"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return started > startedBefore; }, kPageLoadMs, 10));
+  EXPECT_GT(control->Navigations(), before);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return control->CurrentUrl() == http.url("/other"); }, kPageLoadMs, 10));
+}
+
+// The main document's readiness comes when its HTML is there, although a
+// picture of the page never comes and its load never ends; once per
+// document, never for a frame's, and never for what the page itself writes
+// on the console.
+TEST_F(BrowserControlEvents, TheDocumentIsReadyBeforeItsLoadEnds) {
+  // The page writes on the console too.
+  http.SetResponse("/framed", 200,
+                   "<html><body>framed<iframe src=\"/other\"></iframe><img src=\"/never.png\">"
+                   "<script>console.log(location.href); document.addEventListener('DOMContentLoaded', "
+                   "function () { console.log(location.href); });</script></body></html>");
+  control->Navigate(http.url("/framed"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return ready > 0; }, kPageLoadMs, 10));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/other") > 0; }, kPageLoadMs, 10));
+  Settle();
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(complete, 0);
+  const std::optional<std::string> body = control->ReadBodyHtml(kPageLoadMs, nullptr);
+  ASSERT_TRUE(body);
+  EXPECT_NE(body->find("framed"), std::string::npos);
+}
+
+// Visible menus open now.
+int OpenMenus() {
+  int open = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMenu*>(widget) && widget->isVisible()) ++open;
+  }
+  return open;
+}
+
+// A right click on the page, and the menus it brought up.
+int MenusOfARightClick(BrowserControl& control) {
+  QWidget* target = control.focusProxy();
+  const QPointF local(20, 20);
+  const QPointF global(target->mapToGlobal(local));
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+  WaitPumpingUntil([] { return OpenMenus() > 0; }, 3000, 20);
+  WaitPumping(300);  // any further copy
+  const int menus = OpenMenus();
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  WaitPumping(50);
+  return menus;
+}
+
+// A page left behind busy gives its place to a fresh one, which the user
+// sees as the same browser: one menu per right click however many pages
+// were replaced, and the zoom and the sound the user set stay.
+TEST_F(BrowserControlEvents, AFreshPageInPlaceOfABusyOneKeepsTheViewAsItWas) {
+  ASSERT_TRUE(Loads([&] { control->Navigate(http.url("/page")); }));
+  control->setZoomFactor(1.5);
+  control->page()->setAudioMuted(true);
+  for (int left = 1; left <= 2; ++left) {
+    SCOPED_TRACE(left);
+    QWebEnginePage* busy = control->page();
+    busy->runJavaScript(QStringLiteral("for (;;) {}"));
+    std::optional<std::string> body;
+    QTimer::singleShot(100, control, [&] { control->Navigate(http.url(left == 1 ? "/other" : "/page")); });
+    body = control->ReadBodyHtml(kPageLoadMs, nullptr);
+    EXPECT_FALSE(body);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return complete > left; }, kPageLoadMs, 10));
+    EXPECT_NE(control->page(), busy);
+    EXPECT_DOUBLE_EQ(control->zoomFactor(), 1.5);
+    EXPECT_TRUE(control->page()->isAudioMuted());
+    // A page just loaded may take its first right click before it can
+    // answer it: click until a menu comes.
+    int menus = 0;
+    for (int tries = 0; tries < 5 && menus == 0; ++tries) menus = MenusOfARightClick(*control);
+    EXPECT_EQ(menus, 1);
+  }
+}
+
+// The page being left may report itself ready after the next document
+// began (the engine gave about:blank's report late so): that report is not
+// the next document's. Given here by the page's own world under the ready
+// script's name, as the engine gives it.
+TEST_F(BrowserControlEvents, ALateReadyReportOfThePageLeftIsNotTheNextDocuments) {
+  ASSERT_TRUE(Loads([&] { control->Navigate(http.url("/page")); }));
+  Settle();
+  FakeHttpServer::Response slow;
+  slow.delayMs = 800;
+  slow.body = "<html><body>slow</body></html>";
+  http.SetResponse("/slow", slow);
+  QWebEnginePage* left = control->page();
+  const int before = ready;
+  control->Navigate(http.url("/slow"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return started > 0 && http.RequestCount("/slow") > 0; }, kPageLoadMs, 10));
+  left->runJavaScript(QStringLiteral("console.log(location.href)\n//# sourceURL=userscript:yz-document-ready"),
+                      QWebEngineScript::ApplicationWorld);
+  WaitPumping(300);
+  EXPECT_EQ(ready, before);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return ready > before; }, kPageLoadMs, 10));
+  EXPECT_EQ(control->CurrentUrl(), http.url("/slow"));
+}
 
 }  // namespace
 }  // namespace yz::test

@@ -292,7 +292,7 @@ TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {
   QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loads] { ++loads; });
   window->browser1()->Refresh();
   EXPECT_TRUE(WaitPumpingUntil([&] { return loads > 0; }, kPageLoadMs, 20));
-  WaitPumping(500);  // the page is read from the event loop after its load
+  WaitPumping(500);  // the page is read from the event loop, also after its load
   const std::string log = LogText();
   EXPECT_EQ(log.find(refused), log.rfind(refused));
 
@@ -339,10 +339,11 @@ TEST_F(BrowserWindowTest, LoggingInFromAServedGamePage) {
 // The user gives up on a server that drops every login, opens the browser
 // window again from the toolbar and tries once more, right after a drop,
 // and then once more at another server. Each login from the window takes
-// over from the one before, which still rests between its rounds and logs
-// in no more once the window goes to the next page, and the last one ends
-// by closing the window: when the rests of the older logins end, none may
-// return into a window or page that is gone.
+// over from the one before, which still rests between its rounds: a login
+// that runs is never held by the window's pages, so it goes on trying while
+// the next page loads, and logs in no more once the next page's login has
+// begun. The last one ends by closing the window: when the rests of the
+// older logins end, none may return into a window or page that is gone.
 TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRunning) {
   constexpr int kRestMs = 200;
   const Timing saved = CurrentTiming();
@@ -359,9 +360,8 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   RegisterPlayerModule();
   RegisterLogin();
   http.SetResponse("/game/dropping", 200, GamePage(dropping.port()));
-  // The pages opened later come slower than a rest: the older login holds
-  // its rounds from the moment the window goes there, not only once the
-  // page is read.
+  // The pages opened later come slower than a rest: the older login's
+  // rounds go on meanwhile, and end once the next page's login begins.
   FakeHttpServer::Response slow;
   slow.delayMs = 3 * kRestMs;
   slow.body = GamePage(dropping.port());
@@ -372,21 +372,32 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   const auto droppedLogins = [&dropping] { return dropping.RequestsOf("login").size(); };
 
   // Each next page opens during the rest after the second drop of the
-  // login before it.
+  // login that the page before it started.
   std::size_t opened = 1;
   std::size_t droppedAtTheLastPage = 0;
+  uint64_t generationAtTheLastPage = G().sessionGeneration;
   QTimer nextPage;
   QObject::connect(&nextPage, &QTimer::timeout, &nextPage, [&] {
-    if (opened == pages.size() || droppedLogins() < droppedAtTheLastPage + 2 ||
-        CurrentSession().flags.reconnecting != 0) {
+    // 登陆游戏 opens the window only while the player is not in: between a
+    // reconnect's login and its drop the button does nothing.
+    // The page opened last has started its login: its session is in place.
+    if (opened == pages.size() || G().sessionGeneration == generationAtTheLastPage ||
+        droppedLogins() < droppedAtTheLastPage + 2 || CurrentSession().flags.reconnecting != 0 ||
+        GameSessionOnline(CurrentSession())) {
       return;
     }
     droppedAtTheLastPage = droppedLogins();
+    generationAtTheLastPage = G().sessionGeneration;
     ShowBrowserWindow(nullptr);
     if (BrowserWindow* shown = TheBrowserWindow()) shown->CurrentBrowser()->Navigate(http.url(pages[opened]));
     ++opened;
   });
   nextPage.start(5);
+  // The healthy server's first request comes from the last login, which
+  // began before it: the older ones have tried for the last time by then.
+  std::size_t droppedWhenTheLastLoginBegan = 0;
+  const Watch lastLogin([&healthy] { return !healthy.requests().empty(); },
+                        [&] { droppedWhenTheLastLoginBegan = droppedLogins(); });
   const WindowSignalWatch signals(window);
   window->CurrentBrowser()->Navigate(http.url(pages.front()));
   ASSERT_TRUE(WaitPumpingUntil([&] { return !healthy.RequestsOf("login").empty() && window.isNull(); }, 30000, 20))
@@ -398,7 +409,8 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   EXPECT_EQ(WindowSignalWatch::waitsInside(), 0);
   EXPECT_FALSE(WindowSignalWatch::destroyedInside());
   EXPECT_EQ(opened, pages.size());
-  EXPECT_EQ(droppedLogins(), droppedAtTheLastPage);
+  EXPECT_GE(droppedWhenTheLastLoginBegan, droppedAtTheLastPage);
+  EXPECT_EQ(droppedLogins(), droppedWhenTheLastLoginBegan);
   ExpectLoggedInThrough(healthy);
   CurrentTiming() = saved;
   TestState::Reset();  // the session lets go of its client while the servers are there
@@ -445,14 +457,14 @@ bool RunEventsUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-// The page is read from the event loop after its load. A window closed in
-// between reads nothing, and nothing touches it any more.
+// The page is read from the event loop once its document is there. A
+// window closed in between reads nothing, and nothing touches it any more.
 TEST_F(BrowserWindowTest, AWindowClosedBeforeItsPageIsReadReadsNothing) {
   int logins = 0;
   SetLoginRunner([&logins](SessionContext&) { ++logins; });
   http.SetResponse("/game", 200, GamePage(1));
   // Destroys the window at the application's next queued call after the
-  // page's load: the read's, or one before it.
+  // page's document is there: the read's, or one before it.
   class CloseFirst : public QObject {
    public:
     explicit CloseFirst(QPointer<BrowserWindow>& window) : window_(window) {}
@@ -468,7 +480,7 @@ TEST_F(BrowserWindowTest, AWindowClosedBeforeItsPageIsReadReadsNothing) {
    private:
     QPointer<BrowserWindow>& window_;
   } closeFirst(window);
-  QObject::connect(window->browser1(), &BrowserControl::DownloadComplete, &closeFirst,
+  QObject::connect(window->browser1(), &BrowserControl::DocumentReady, &closeFirst,
                    [&closeFirst] { closeFirst.armed = true; });
   QCoreApplication::instance()->installEventFilter(&closeFirst);
   window->browser1()->Navigate(http.url("/game"));
@@ -506,9 +518,10 @@ int UnansweredLines(const std::string& address) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), UnansweredGamePageLine(address)));
 }
 
-// A game page whose script keeps it busy right after its load answers the
-// read only once the script is done. The test runs the script from the
-// load's own event, so it surely reaches the page before the read does, and
+// A game page whose script keeps it busy once its document is there answers
+// the read only once the script is done. The test runs the script from the
+// document's own ready event, so it surely reaches the page before the read
+// does, and
 // only its end writes the game's start parameters into the page: a login
 // shows that the read waited for it. A page whose script never ends is
 // named in the log once the read's limit has passed, unless the read ended
@@ -550,7 +563,7 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
                                                 GamePage(game.port()) + "');"
                                           : "for (;;) {}";
   QObject::connect(
-      window->browser1(), &BrowserControl::DownloadComplete, window,
+      window->browser1(), &BrowserControl::DocumentReady, window,
       [this, script] { window->browser1()->page()->runJavaScript(QString::fromStdString(script)); },
       Qt::SingleShotConnection);
 
@@ -713,7 +726,7 @@ TEST_P(BrowserLeavingABusyGamePage, EndsItsReadAndThePageGoneToLogsIn) {
     ASSERT_TRUE(RunEventsUntil(settledAfter(read, [] { return true; }), kPageLoadMs));
   }
   QObject::connect(
-      window->browser1(), &BrowserControl::DownloadComplete, window,
+      window->browser1(), &BrowserControl::DocumentReady, window,
       [this] { window->browser1()->page()->runJavaScript(QStringLiteral("for (;;) {}")); }, Qt::SingleShotConnection);
 
   bool readBegan = false;

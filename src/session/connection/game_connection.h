@@ -126,6 +126,21 @@ class ReconnectHold {
   uint64_t generation_;  // of the session held back
 };
 
+// While it lives, the session of the given generation is being logged in
+// from a page (its connect, its login and the set-up after it): no
+// ReconnectHold holds that session back, as a drop during a running login
+// goes to the reconnect policy whatever the browser window does.
+class PageLoginRun {
+ public:
+  explicit PageLoginRun(uint64_t generation);
+  ~PageLoginRun();
+  PageLoginRun(const PageLoginRun&) = delete;
+  PageLoginRun& operator=(const PageLoginRun&) = delete;
+
+ private:
+  uint64_t generation_;
+};
+
 // PulseTimer: the heartbeat while logged in. While the connection is down
 // and reconnecting is allowed, each tick reconnects once more outside a
 // running pause, so a pause ends at the first tick after its minutes and a

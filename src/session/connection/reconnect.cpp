@@ -127,14 +127,19 @@ struct SessionHolds {
   std::optional<DueReconnect> due;
 };
 std::map<uint64_t, SessionHolds> g_holds;
+// Sessions whose login from a page runs, by generation, with how many runs
+// (one, but a count costs nothing).
+std::map<uint64_t, int> g_pageLoginsRunning;
 
-bool CurrentSessionHeld() { return g_holds.count(G().sessionGeneration) != 0; }
+bool CurrentSessionHeld() {
+  return g_holds.count(G().sessionGeneration) != 0 && g_pageLoginsRunning.count(G().sessionGeneration) == 0;
+}
 
 // Notes a reconnect of the current session that comes due while a hold
 // begun under it lives; true when it must wait for the hold's end.
 bool HoldBack(DueReconnect kind) {
+  if (!CurrentSessionHeld()) return false;
   const auto held = g_holds.find(G().sessionGeneration);
-  if (held == g_holds.end()) return false;
   // The first one noted stands: a close that is held leaves the session
   // offline, and the heartbeat's tries that follow are the policy's.
   if (!held->second.due) held->second.due = kind;
@@ -314,6 +319,13 @@ ReconnectHold::~ReconnectHold() {
         },
         Qt::QueuedConnection);
   }
+}
+
+PageLoginRun::PageLoginRun(uint64_t generation) : generation_(generation) { ++g_pageLoginsRunning[generation_]; }
+
+PageLoginRun::~PageLoginRun() {
+  const auto running = g_pageLoginsRunning.find(generation_);
+  if (running != g_pageLoginsRunning.end() && --running->second <= 0) g_pageLoginsRunning.erase(running);
 }
 
 int Reconnect(SessionContext& session) { return ReconnectOnce(session) == ReconnectEnd::LoggedIn ? 1 : 0; }

@@ -5,13 +5,16 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -74,10 +77,18 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   });
   connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
   connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
+  connect(browser1_, &BrowserControl::DocumentReady, this, &BrowserWindow::OnBrowser1DocumentReady);
+  connect(browser2_, &BrowserControl::DocumentReady, this, &BrowserWindow::OnBrowser2DocumentReady);
   connect(browser1_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser1DownloadComplete);
   connect(browser2_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser2DownloadComplete);
   connect(browser1_, &BrowserControl::NavigationStarted, this, [this] { HoldReconnectsWhileNavigating(*browser1_); });
   connect(browser2_, &BrowserControl::NavigationStarted, this, [this] { HoldReconnectsWhileNavigating(*browser2_); });
+  for (NavigationHold& held : navigationHolds_) {
+    held.bound = new QTimer(this);
+    held.bound->setSingleShot(true);
+  }
+  connect(navigationHolds_[0].bound, &QTimer::timeout, this, [this] { EndNavigationHold(*browser1_); });
+  connect(navigationHolds_[1].bound, &QTimer::timeout, this, [this] { EndNavigationHold(*browser2_); });
 
   BuildStatusBar();
   g_browserWindow = this;
@@ -126,8 +137,20 @@ void BrowserWindow::BuildAddressBar(QWidget* central) {
   urlBox_ = new QComboBox(urlBar_);
   urlBox_->setObjectName(QStringLiteral("UrlBox"));
   urlBox_->setEditable(true);
+  // The list holds the platform addresses only, and the edit text is the
+  // address to open as the user typed it: no address entered joins the
+  // list, and nothing completes a typed address to a longer one.
+  urlBox_->setInsertPolicy(QComboBox::NoInsert);
+  urlBox_->setCompleter(nullptr);
   for (const std::string& address : settings_.platformAddresses) urlBox_->addItem(QString::fromStdString(address));
   urlBox_->setEditText(QStringLiteral("请输入登陆网址"));
+  // The box would pick the list entry that equals the text whenever the
+  // editing ends (Return, or the focus going elsewhere) and report it as
+  // chosen: the page would load twice on Return, and once unasked on
+  // leaving the box. Return opens the text here; only a choice from the
+  // list goes through activated.
+  disconnect(urlBox_->lineEdit(), &QLineEdit::editingFinished, urlBox_, nullptr);
+  connect(urlBox_->lineEdit(), &QLineEdit::returnPressed, this, &BrowserWindow::OnGoButtonClicked);
   row->addWidget(urlBox_, 1);
   goButton_ = new QPushButton(QStringLiteral("=>"), urlBar_);
   goButton_->setObjectName(QStringLiteral("GoButton"));
@@ -214,6 +237,12 @@ void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) {
   ApplyGameServerRule(*browser2_, url, settings_.gameHostMarker, nullptr);
 }
 
+// The page is read once its main document is there, so that a game page
+// whose pictures or frames never come logs in all the same, and again when
+// its load ends, for what its scripts wrote by then. The first read that
+// finds the game's parameters starts the one login (pageLoginDone).
+void BrowserWindow::OnBrowser1DocumentReady() { PostLoginPageRead(browser1_); }
+void BrowserWindow::OnBrowser2DocumentReady() { PostLoginPageRead(browser2_); }
 void BrowserWindow::OnBrowser1DownloadComplete() { PostLoginPageRead(browser1_); }
 void BrowserWindow::OnBrowser2DownloadComplete() { PostLoginPageRead(browser2_); }
 
@@ -231,7 +260,7 @@ void BrowserWindow::PostLoginPageRead(BrowserControl* browser) {
   });
 }
 
-std::unique_ptr<ReconnectHold>& BrowserWindow::NavigationHold(const BrowserControl& browser) {
+BrowserWindow::NavigationHold& BrowserWindow::HoldOf(const BrowserControl& browser) {
   return navigationHolds_[&browser == browser2_ ? 1 : 0];
 }
 
@@ -241,13 +270,22 @@ void BrowserWindow::HoldReconnectsWhileNavigating(const BrowserControl& browser)
   // load after it has put its own session in place: that session handles
   // its drops as any login does.
   if (G().pageLoginDone == 1) return;
-  std::unique_ptr<ReconnectHold>& hold = NavigationHold(browser);
-  if (!hold) hold = std::make_unique<ReconnectHold>();
+  NavigationHold& held = HoldOf(browser);
+  // A hold that lives goes on for the new page, without letting a
+  // reconnect through in between; its bound counts from this navigation.
+  if (!held.hold) held.hold = std::make_unique<ReconnectHold>();
+  held.bound->start(std::max(CurrentTiming().pageReadMs, 0));
 }
 
 void BrowserWindow::EndNavigationHold(const BrowserControl& browser, uint64_t navigation) {
   // A browser that went elsewhere meanwhile keeps the hold for that page.
-  if (browser.Navigations() == navigation) NavigationHold(browser).reset();
+  if (browser.Navigations() == navigation) EndNavigationHold(browser);
+}
+
+void BrowserWindow::EndNavigationHold(const BrowserControl& browser) {
+  NavigationHold& held = HoldOf(browser);
+  held.bound->stop();
+  held.hold.reset();
 }
 
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {

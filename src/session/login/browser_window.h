@@ -1,8 +1,8 @@
 #pragma once
 // The small web browser in which the user opens the game. Two browser
-// controls take turns: a page's new window opens in the other control. When a
-// page has finished downloading, the page reader looks for the game client's
-// start parameters in it.
+// controls take turns: a page's new window opens in the other control. Once
+// a page's document has come, and again when its load has ended, the page
+// reader looks for the game client's start parameters in it.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -21,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 
 namespace yz {
@@ -47,6 +48,8 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void OnGoButtonClicked();
   void OnBrowser1NavigateComplete(const QString& url);
   void OnBrowser2NavigateComplete(const QString& url);
+  void OnBrowser1DocumentReady();
+  void OnBrowser2DocumentReady();
   void OnBrowser1DownloadComplete();
   void OnBrowser2DownloadComplete();
   void SetStatusPane(int pane, const std::string& text) override;
@@ -66,12 +69,20 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void OnBrowserWindowSizeChanged();
   void HandOver(BrowserControl* from, BrowserControl* to);
   void PostLoginPageRead(BrowserControl* browser);
-  // From the moment a browser goes to another address until that page's
-  // read has ended (or its load ended without one), the session in place
-  // starts no reconnect: the page may start a login that replaces it.
-  std::unique_ptr<ReconnectHold>& NavigationHold(const BrowserControl& browser);
+  // From the moment a browser begins to load a new document until a read of
+  // that page has ended, the session in place starts no reconnect: the page
+  // may start a login that replaces it. Never for long: the hold ends at
+  // the latest Timing::pageReadMs after its navigation, as the read gives a
+  // page up by then (停止 ends the load, and so the hold, at once). A
+  // navigation that loads no new document takes none.
+  struct NavigationHold {
+    std::unique_ptr<ReconnectHold> hold;
+    QTimer* bound = nullptr;  // single shot, from the hold's navigation
+  };
+  NavigationHold& HoldOf(const BrowserControl& browser);
   void HoldReconnectsWhileNavigating(const BrowserControl& browser);
   void EndNavigationHold(const BrowserControl& browser, uint64_t navigation);
+  void EndNavigationHold(const BrowserControl& browser);
   void OnBackAction();
   void OnForwardAction();
   void OnRefreshAction();
@@ -90,7 +101,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   BrowserControl* browser2_ = nullptr;
   std::vector<QLabel*> statusPanes_;
   std::vector<std::pair<QAction*, Handler>> toolbarHandlers_;
-  std::unique_ptr<ReconnectHold> navigationHolds_[2];  // Browser1's, Browser2's
+  NavigationHold navigationHolds_[2];  // Browser1's, Browser2's
 };
 
 // The one browser window, or nullptr.
@@ -99,8 +110,9 @@ BrowserWindow* TheBrowserWindow();
 // one is shown again).
 void ShowBrowserWindow(QWidget* owner);
 
-// Reads the page of a browser whose download completed and, when it is the
-// game page of one of the game's servers, runs the login. The window calls
+// Reads the page of a browser whose document has come or whose load ended
+// and, when it is the game page of one of the game's servers, runs the
+// login. The window calls
 // it from the event loop, never inside a page's signal: it waits, and the
 // window may be destroyed meanwhile. A page that its scripts keep busy is
 // waited for up to Timing::pageReadMs, and named in the log when it does

@@ -155,6 +155,10 @@ void LoginFromPage(SessionContext& parsedSession) {
   if (!description.IsEmpty()) InstallProtocolDescription(description, true);
   ReplaceSessionContext(parsedSession);
   const SessionWatch watch;
+  // No page of the browser window (opened again meanwhile, as the player
+  // is not in yet) holds back the reconnects of the session this login has
+  // put in place: a drop during the login goes to the policy.
+  const PageLoginRun running(G().sessionGeneration);
   SessionContext& session = CurrentSession();
   ClearSessionLists(session);
 

@@ -1,0 +1,421 @@
+// The browser window and the reconnects of the session in place, with the
+// real web engine, offscreen: a page being opened holds a dropped session
+// back only while a new document loads and never for long, a login from a
+// page is never held, a game page logs in once its document has come, and
+// the address box opens what the user typed. The game server drops the
+// session and is back at once; the reconnect's login shows when the hold
+// let it through. These waits are real time (page loads), with the rest and
+// the bound shortened.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineSettings>
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "connection_game_fixture.h"
+#include "platform/browser_view.h"
+#include "platform/clock.h"
+#include "platform/pump.h"
+#include "session/connection/game_connection.h"
+#include "session/connection/registration.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/login/browser_window.h"
+#include "session/login/login_page.h"
+#include "session/login/login_sequence.h"
+#include "session/player/player_module.h"
+#include "session/protocol/protocol.h"
+#include "support/fake_game_server.h"
+#include "support/fake_http_server.h"
+#include "support/fakes.h"
+#include "support/log_lines.h"
+#include "support/protocol_fixtures.h"
+#include "support/stalled_listener.h"
+#include "support/test_state.h"
+#include "support/watch.h"
+
+namespace yz::test {
+namespace {
+
+constexpr int kPageLoadMs = 8000;
+constexpr int kRestMs = 200;
+// The bound of a hold in these tests, and how long a reconnect takes at
+// most once nothing holds it: the rest, the connect and the login.
+constexpr int kBoundMs = 2500;
+constexpr int kReconnectMs = kRestMs + 2000;
+
+class BrowserWindowHold : public ::testing::Test {
+ protected:
+  TestState state_;  // first, so it outlives the fixture's fakes
+  void SetUp() override {
+    UseChineseBrowserLanguage();
+    InitWireTypeNames();
+    InstallProtocolSource();
+    WriteFile(dir.File("Setting/WebSet.ini"), "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=http://127.0.0.1:" +
+                                                  std::to_string(http.port()) + "/game\r\n");
+    saved_ = CurrentTiming();
+    CurrentTiming().reconnectRestMs = kRestMs;
+    // However the program's loops end, the test ends: quitting ends every wait.
+    QTimer::singleShot(90000, &guard_, [] { BeginQuit(); });
+    AnswerWholeLogin(game);
+    RegisterConnection();
+    RegisterPlayerModule();
+    RegisterLogin();
+    http.SetResponse("/page", 200, "<html><body><p>page</p><a id=\"top\">top</a></body></html>");
+    FakeHttpServer::Response stall;
+    stall.stall = true;
+    http.SetResponse("/never", stall);
+    http.SetResponse("/never.png", stall);
+    window = new BrowserWindow();
+    window->show();
+  }
+
+  void TearDown() override {
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    CurrentTiming() = saved_;
+    TestState::Reset();  // the session lets go of its client while the server is there
+  }
+
+  QAction* Button(const char* toolTip) const {
+    for (QAction* action : window->toolbar()->actions()) {
+      if (action->toolTip() == QString::fromUtf8(toolTip)) return action;
+    }
+    return nullptr;
+  }
+  // Goes to a page and waits until its load has ended and it has been read.
+  bool Loaded(const std::string& address) {
+    BrowserControl* browser = window->CurrentBrowser();
+    bool done = false;
+    QObject::connect(
+        browser, &BrowserControl::DownloadComplete, window, [&done] { done = true; }, Qt::SingleShotConnection);
+    browser->Navigate(address);
+    const bool loaded = WaitPumpingUntil([&] { return done; }, kPageLoadMs, 10);
+    WaitPumping(300);  // the reads, from the event loop
+    return loaded;
+  }
+  // The user types an address into the box and presses Return.
+  void Type(const std::string& address) {
+    QLineEdit* edit = window->urlBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(address));
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  // The session in place is the game's, logged in; then its server drops
+  // it and is back at once.
+  void LogIn() { LogInThrough(game); }
+  void Drop() {
+    logins_ = game.RequestsOf("login").size();
+    const auto drops = [] {
+      const std::vector<std::string> lines = LogLineTexts();
+      return std::count(lines.begin(), lines.end(), std::string(kLogDisconnected));
+    };
+    const auto before = drops();
+    game.Play(game.NewScript().Close());
+    // The reconnect may run inside this wait already, when nothing holds it.
+    ASSERT_TRUE(WaitPumpingUntil([&] { return drops() > before; }, 3000, 5));
+  }
+  // The session logged in again within ms.
+  bool LoggedInAgainWithin(int ms) {
+    return WaitPumpingUntil(
+        [&] { return game.RequestsOf("login").size() > logins_ && GameSessionOnline(CurrentSession()); }, ms, 10);
+  }
+
+  TempRunDir dir;
+  FakeHttpServer http;
+  FakeGameServer game;
+  QPointer<BrowserWindow> window;
+  QObject guard_;
+
+ private:
+  Timing saved_;
+  std::size_t logins_ = 0;
+};
+
+// A page that never comes holds the dropped session back until the read
+// would give the page up, counted from the navigation, and no longer: the
+// server that accepts and never answers, and the host that never completes
+// the connect.
+enum class NeverComes { ServerNeverAnswers, ConnectNeverCompletes };
+
+struct HungPage {
+  const char* name;
+  NeverComes how;
+};
+
+void PrintTo(const HungPage& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowHoldOfAHungPage : public BrowserWindowHold, public ::testing::WithParamInterface<HungPage> {};
+
+TEST_P(BrowserWindowHoldOfAHungPage, EndsAtItsBound) {
+  CurrentTiming().pageReadMs = kBoundMs;
+  StalledListener stalled;
+  ASSERT_NE(stalled.port(), 0);
+  LogIn();
+  QElapsedTimer sinceNavigation;
+  sinceNavigation.start();
+  if (GetParam().how == NeverComes::ServerNeverAnswers) {
+    window->CurrentBrowser()->Navigate(http.url("/never"));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  } else {
+    window->CurrentBrowser()->Navigate("http://127.0.0.1:" + std::to_string(stalled.port()) + "/");
+    WaitPumping(300);
+  }
+  Drop();
+  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 600 - static_cast<int>(sinceNavigation.elapsed())))
+      << "the page being opened holds the session back";
+  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
+  EXPECT_LT(sinceNavigation.elapsed(), kBoundMs + kReconnectMs);
+  EXPECT_FALSE(IsQuitting());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowHoldOfAHungPage,
+                         ::testing::Values(HungPage{"ServerNeverAnswers", NeverComes::ServerNeverAnswers},
+                                           HungPage{"ConnectNeverCompletes", NeverComes::ConnectNeverCompletes}),
+                         [](const ::testing::TestParamInfo<HungPage>& info) { return std::string(info.param.name); });
+
+// A navigation that loads no new document holds nothing: the session that
+// drops afterwards reconnects after its rest alone, although the bound is
+// the program's own 30 s.
+enum class LoadsNothing { TypedAnchor, BackOverAnAnchor, ForwardOverAnAnchor, RefreshBeforeAnyPage, TypedScript };
+
+struct NoDocument {
+  const char* name;
+  LoadsNothing by;
+};
+
+void PrintTo(const NoDocument& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowNavigationThatLoadsNothing : public BrowserWindowHold,
+                                                public ::testing::WithParamInterface<NoDocument> {};
+
+TEST_P(BrowserWindowNavigationThatLoadsNothing, HoldsNothing) {
+  const LoadsNothing by = GetParam().by;
+  const std::string page = http.url("/page");
+  if (by != LoadsNothing::RefreshBeforeAnyPage) {
+    ASSERT_TRUE(Loaded(page));
+  }
+  if (by == LoadsNothing::BackOverAnAnchor || by == LoadsNothing::ForwardOverAnAnchor) {
+    Type(page + "#top");
+    WaitPumping(300);
+  }
+  if (by == LoadsNothing::ForwardOverAnAnchor) {
+    Button("后退")->trigger();
+    WaitPumping(300);
+  }
+  LogIn();
+  const int requests = http.RequestCount("/page");
+  switch (by) {
+    case LoadsNothing::TypedAnchor:
+      Type(page + "#top");
+      break;
+    case LoadsNothing::BackOverAnAnchor:
+      Button("后退")->trigger();
+      break;
+    case LoadsNothing::ForwardOverAnAnchor:
+      Button("前进")->trigger();
+      break;
+    case LoadsNothing::RefreshBeforeAnyPage:
+      Button("刷新")->trigger();
+      break;
+    case LoadsNothing::TypedScript:
+      Type("javascript:void(0)");
+      break;
+  }
+  WaitPumping(300);
+  Drop();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << LogText();
+  EXPECT_EQ(http.RequestCount("/page"), requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigations, BrowserWindowNavigationThatLoadsNothing,
+                         ::testing::Values(NoDocument{"TypedAnchor", LoadsNothing::TypedAnchor},
+                                           NoDocument{"BackOverAnAnchor", LoadsNothing::BackOverAnAnchor},
+                                           NoDocument{"ForwardOverAnAnchor", LoadsNothing::ForwardOverAnAnchor},
+                                           NoDocument{"RefreshBeforeAnyPage", LoadsNothing::RefreshBeforeAnyPage},
+                                           NoDocument{"TypedScript", LoadsNothing::TypedScript}),
+                         [](const ::testing::TestParamInfo<NoDocument>& info) { return std::string(info.param.name); });
+
+// A navigation that the page starts itself while it is still loading (a
+// picture that never comes) is held as a typed one: until its own bound.
+TEST_F(BrowserWindowHold, ANavigationThePageStartsItselfIsHeld) {
+  CurrentTiming().pageReadMs = kBoundMs;
+  http.SetResponse("/leaves", 200,
+                   "<html><body>leaves<img src=\"/never.png\">"
+                   "<script>setTimeout(function () { location.href = '/never'; }, 300);</script></body></html>");
+  LogIn();
+  window->CurrentBrowser()->Navigate(http.url("/leaves"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  QElapsedTimer sinceNavigation;
+  sinceNavigation.start();
+  Drop();
+  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 800)) << "the page the page went to holds the session back";
+  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
+}
+
+// The new-window hand-over: the page opened in Browser2 holds the session
+// back while Browser1, emptied, is read and its hold ends.
+TEST_F(BrowserWindowHold, OneBrowsersReadLeavesTheOtherBrowsersHold) {
+  CurrentTiming().pageReadMs = kBoundMs;
+  ASSERT_TRUE(Loaded(http.url("/page")));
+  LogIn();
+  window->browser1()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  bool emptied = false;
+  QObject::connect(window->browser1(), &BrowserControl::DownloadComplete, window,
+                   [&] { emptied = window->browser1()->CurrentUrl() == "about:blank"; });
+  QElapsedTimer sinceNavigation;
+  sinceNavigation.start();
+  window->browser1()->page()->runJavaScript(QString::fromStdString("window.open('" + http.url("/never") + "')"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0 && emptied; }, kPageLoadMs, 10));
+  ASSERT_EQ(window->CurrentBrowser(), window->browser2());
+  WaitPumping(300);  // Browser1's read of its empty page has ended
+  Drop();
+  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 700 - static_cast<int>(sinceNavigation.elapsed())))
+      << "Browser2's page holds the session back";
+  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
+}
+
+// A page whose script adds a frame that never comes, once the page is
+// there: the page has been read, and the frame holds nothing.
+TEST_F(BrowserWindowHold, AFrameThatNeverComesHoldsNothing) {
+  http.SetResponse("/framing", 200,
+                   "<html><body>framing<script>setTimeout(function () {"
+                   " var frame = document.createElement('iframe'); frame.src = '/never';"
+                   " document.body.appendChild(frame); }, 300);</script></body></html>");
+  LogIn();
+  window->CurrentBrowser()->Navigate(http.url("/framing"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  WaitPumping(300);
+  Drop();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << LogText();
+}
+
+// A game page whose picture never comes logs in once its document is
+// there, without waiting for a load that never ends; once.
+TEST_F(BrowserWindowHold, AGamePageLogsInOnceItsDocumentHasCome) {
+  std::string page = GamePage(game.port());
+  page.insert(page.rfind("</body>"), "<img src=\"/never.png\">");
+  http.SetResponse("/game", 200, page);
+  QElapsedTimer sinceNavigation;
+  sinceNavigation.start();
+  window->CurrentBrowser()->Navigate(http.url("/game"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return !game.RequestsOf("login").empty(); }, kPageLoadMs, 10)) << LogText();
+  EXPECT_LT(sinceNavigation.elapsed(), 5000);
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, kPageLoadMs, 10))
+      << LogText();
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+}
+
+// The user opens the browser window again while a login from a page waits
+// for its server (the player is not in yet) and opens a page that never
+// comes. The server drops the login's connection before it answers, and is
+// back at once: the login's session reconnects and the login completes.
+TEST_F(BrowserWindowHold, ALoginInProgressIsNeverHeld) {
+  game.Once("login").After(1500).Close();
+  http.SetResponse("/game", 200, GamePage(game.port()));
+  // The login waits inside the step that reads the page: the user acts
+  // from the event loop meanwhile.
+  bool reopened = false;
+  // The user comes back a moment later, well before the server drops.
+  bool waiting = false;
+  QElapsedTimer sinceLogin;
+  const Watch loginWaits([&] { return !game.RequestsOf("login").empty(); },
+                         [&] {
+                           waiting = true;
+                           sinceLogin.start();
+                         });
+  const Watch reopen([&] { return waiting && sinceLogin.elapsed() > 500; },
+                     [&] {
+                       ShowBrowserWindow(nullptr);
+                       EXPECT_EQ(G().pageLoginDone, 0);
+                       if (BrowserWindow* shown = TheBrowserWindow()) {
+                         shown->CurrentBrowser()->Navigate(http.url("/never"));
+                         reopened = true;
+                       }
+                     });
+  window->CurrentBrowser()->Navigate(http.url("/game"));
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 10000, 10))
+      << LogText();
+  EXPECT_TRUE(reopened);
+  EXPECT_GT(http.RequestCount("/never"), 0);
+  EXPECT_EQ(LogText().find(kLogLoginFailed), std::string::npos) << LogText();
+  EXPECT_EQ(game.RequestsOf("login").size(), 2u);
+  EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);
+}
+
+// The address box opens the address as the user typed it: an address
+// entered before neither joins the list nor completes a shorter one typed
+// later, and a listed address typed into the box opens only on Return.
+TEST_F(BrowserWindowHold, TheAddressBoxOpensWhatTheUserTyped) {
+  http.SetResponse("/portal", 200, "<html><body>portal</body></html>");
+  http.SetResponse("/portal/client", 200, "<html><body>client</body></html>");
+  http.SetResponse("/listed", 200, "<html><body>listed</body></html>");
+  QComboBox* box = window->urlBox();
+  const std::string portal = http.url("/portal");
+  // The client's download address is one of the list's too.
+  box->setItemText(3, QString::fromStdString(portal + "/client"));
+  Type(portal + "/client");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/portal/client") > 0; }, kPageLoadMs, 10));
+  WaitPumping(300);
+  Type(portal);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/portal") > 0; }, kPageLoadMs, 10));
+  WaitPumping(300);
+  EXPECT_EQ(box->currentText().toStdString(), portal);
+  EXPECT_EQ(http.RequestCount("/portal/client"), 1);
+  EXPECT_EQ(box->count(), 6);
+
+  // A listed address typed, then the box left for the page: nothing opens.
+  box->setItemText(2, QString::fromStdString(http.url("/listed")));
+  QLineEdit* edit = box->lineEdit();
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromStdString(http.url("/listed")));
+  window->CurrentBrowser()->setFocus();
+  WaitPumping(500);
+  EXPECT_EQ(http.RequestCount("/listed"), 0);
+  EXPECT_EQ(box->count(), 6);
+}
+
+// The page a browser shows may report itself ready after the user has
+// asked for another address, before the engine begins that one's document
+// (here the report is given by hand, as the engine would give it late):
+// that page is being left and is not read, so the login comes from the
+// page the user went to alone.
+TEST_F(BrowserWindowHold, ThePageBeingLeftIsNotReadAfterTheUserAskedForAnother) {
+  std::vector<int> loginPorts;
+  SetLoginRunner([&loginPorts](SessionContext& parsed) { loginPorts.push_back(parsed.connection.serverPort); });
+  http.SetResponse("/left", 200, GamePage(1111));
+  FakeHttpServer::Response slow;
+  slow.delayMs = 600;
+  slow.body = GamePage(2222);
+  http.SetResponse("/next", slow);
+  ASSERT_TRUE(Loaded(http.url("/left")));
+  ASSERT_EQ(loginPorts, std::vector<int>{1111});
+  G().pageLoginDone = 0;  // as the window opened again leaves it
+  window->browser1()->Navigate(http.url("/next"));
+  window->OnBrowser1DocumentReady();  // the page left, late
+  EXPECT_TRUE(WaitPumpingUntil([&] { return loginPorts.size() >= 2; }, kPageLoadMs, 10));
+  WaitPumping(300);
+  EXPECT_EQ(loginPorts, (std::vector<int>{1111, 2222}));
+}
+
+}  // namespace
+}  // namespace yz::test
