@@ -5,8 +5,11 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
@@ -165,6 +168,30 @@ class SaveDialog final : public QFileDialog {
   }
 };
 
+// Qt's file model names a folder's kind and writes a file's date in
+// English whatever the translations say ("Folder", "15 Dec 2026"): the
+// dialog's columns speak the program's language through this model.
+class ChineseFileColumns final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (!files || role != Qt::DisplayRole || (index.column() != kKindColumn && index.column() != kDateColumn))
+      return QIdentityProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    if (index.column() == kDateColumn) return Chinese().toString(info.lastModified(), QStringLiteral("yyyy/M/d HH:mm"));
+    if (info.isDir()) return QStringLiteral("文件夹");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("文件") : QStringLiteral("%1 文件").arg(suffix.toUpper());
+  }
+
+ private:
+  static constexpr int kKindColumn = 2;
+  static constexpr int kDateColumn = 3;
+  static QLocale Chinese() { return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China); }
+};
+
 class QtDialogs final : public Dialogs {
  public:
   void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
@@ -195,6 +222,7 @@ class QtDialogs final : public Dialogs {
     files->setOption(QFileDialog::DontUseNativeDialog);
     files->setAcceptMode(QFileDialog::AcceptSave);
     files->setFileMode(QFileDialog::AnyFile);
+    files->setProxyModel(new ChineseFileColumns(files));
     RunEventPassHook();
     const int result = Run(dialog, parent, QDialog::Rejected);
     std::optional<std::string> chosen;

@@ -14,8 +14,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <optional>
 #include <string>
@@ -90,6 +92,36 @@ TEST_F(SaveDialogTest, TheDialogGivesThePathChosenOrNothing) {
   }
   EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   EXPECT_TRUE(FileExists(run.File("Setting/QtProject.conf")));
+}
+
+// The dialog's list speaks Chinese: a folder's kind and a file's date are
+// not left in the English of Qt's file model.
+TEST_F(SaveDialogTest, TheListNamesKindsAndDatesInChinese) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("client")));
+  WriteFile(In("notes.txt"), "the user's file");
+  QStringList kinds;
+  QStringList dates;
+  int steps = 0;
+  Ask(nullptr, In("client.exe"), [&](QWidget*, QFileDialog* dialog) {
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QAbstractItemModel* model = list ? list->model() : nullptr;
+    // The file model reads the folder on a thread of its own.
+    if (model && model->rowCount(list->rootIndex()) >= 2) {
+      for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+        kinds << model->index(row, 2, list->rootIndex()).data().toString();
+        dates << model->index(row, 3, list->rootIndex()).data().toString();
+      }
+    } else if (++steps < 250) {
+      return;
+    }
+    dialog->reject();
+  });
+  kinds.sort();
+  EXPECT_EQ(kinds, QStringList({QStringLiteral("TXT 文件"), QStringLiteral("文件夹")}));
+  ASSERT_EQ(dates.size(), 2);
+  for (const QString& date : dates)
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{2}:\\d{2}$")).match(date).hasMatch())
+        << date.toStdString();
 }
 
 // A save dialog, not an open dialog: a file that is there brings the
