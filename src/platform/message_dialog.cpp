@@ -8,12 +8,14 @@
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
 #include <QSpacerItem>
+#include <QTreeView>
 #include <QUrl>
 #include <vector>
 
@@ -168,29 +170,41 @@ class SaveDialog final : public QFileDialog {
   }
 };
 
-// Qt's file model names a folder's kind and writes a file's date in
-// English whatever the translations say ("Folder", "15 Dec 2026"): the
-// dialog's columns speak the program's language through this model.
+// Qt's file model names a folder's kind and writes a file's size and date
+// in English whatever the translations say ("Folder", "292.97 KiB",
+// "15 Dec 2026"): the dialog's columns speak the program's language through
+// this model, and are as wide as what they show.
 class ChineseFileColumns final : public QIdentityProxyModel {
  public:
+  enum Column { kName, kSize, kKind, kDate };
+
   using QIdentityProxyModel::QIdentityProxyModel;
 
   QVariant data(const QModelIndex& index, int role) const override {
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (!files || role != Qt::DisplayRole || (index.column() != kKindColumn && index.column() != kDateColumn))
-      return QIdentityProxyModel::data(index, role);
+    if (!files || role != Qt::DisplayRole || index.column() == kName) return QIdentityProxyModel::data(index, role);
     const QFileInfo info = files->fileInfo(mapToSource(index));
-    if (index.column() == kDateColumn) return Chinese().toString(info.lastModified(), QStringLiteral("yyyy/M/d HH:mm"));
-    if (info.isDir()) return QStringLiteral("文件夹");
-    const QString suffix = info.suffix();
-    return suffix.isEmpty() ? QStringLiteral("文件") : QStringLiteral("%1 文件").arg(suffix.toUpper());
+    const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    switch (index.column()) {
+      case kSize:
+        return info.isDir() ? QString() : chinese.formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+      case kKind:
+        if (info.isDir()) return QStringLiteral("文件夹");
+        return info.suffix().isEmpty() ? QStringLiteral("文件")
+                                       : QStringLiteral("%1 文件").arg(info.suffix().toUpper());
+      default:
+        return chinese.toString(info.lastModified(), QStringLiteral("yyyy/M/d HH:mm"));
+    }
   }
-
- private:
-  static constexpr int kKindColumn = 2;
-  static constexpr int kDateColumn = 3;
-  static QLocale Chinese() { return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China); }
 };
+
+void ShowFileColumnsInChinese(QFileDialog& dialog) {
+  dialog.setProxyModel(new ChineseFileColumns(&dialog));
+  if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    for (const int column : {ChineseFileColumns::kSize, ChineseFileColumns::kKind, ChineseFileColumns::kDate})
+      list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
 
 class QtDialogs final : public Dialogs {
  public:
@@ -222,7 +236,7 @@ class QtDialogs final : public Dialogs {
     files->setOption(QFileDialog::DontUseNativeDialog);
     files->setAcceptMode(QFileDialog::AcceptSave);
     files->setFileMode(QFileDialog::AnyFile);
-    files->setProxyModel(new ChineseFileColumns(files));
+    ShowFileColumnsInChinese(*files);
     RunEventPassHook();
     const int result = Run(dialog, parent, QDialog::Rejected);
     std::optional<std::string> chosen;

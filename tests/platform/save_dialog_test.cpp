@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFont>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -94,34 +96,50 @@ TEST_F(SaveDialogTest, TheDialogGivesThePathChosenOrNothing) {
   EXPECT_TRUE(FileExists(run.File("Setting/QtProject.conf")));
 }
 
-// The dialog's list speaks Chinese: a folder's kind and a file's date are
-// not left in the English of Qt's file model.
-TEST_F(SaveDialogTest, TheListNamesKindsAndDatesInChinese) {
+// The dialog's list speaks Chinese: a folder's kind, a file's size and its
+// date are not left in the English of Qt's file model, and each column is
+// as wide as what it shows.
+TEST_F(SaveDialogTest, TheListNamesKindsSizesAndDatesInChineseAndWhole) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("client")));
-  WriteFile(In("notes.txt"), "the user's file");
-  QStringList kinds;
-  QStringList dates;
+  WriteFile(In("notes.txt"), std::string(3000, 'x'));
+  std::map<QString, QStringList> rows;  // by name: size, kind, date
+  bool whole = true;
   int steps = 0;
   Ask(nullptr, In("client.exe"), [&](QWidget*, QFileDialog* dialog) {
+    // The size the dialog opens at on a desktop, with a desktop's larger
+    // font.
+    if (steps == 0) {
+      dialog->resize(590, 410);
+      QFont font = dialog->font();
+      font.setPointSize(16);
+      dialog->setFont(font);
+    }
     auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     QAbstractItemModel* model = list ? list->model() : nullptr;
+    const QModelIndex root = list ? list->rootIndex() : QModelIndex();
     // The file model reads the folder on a thread of its own.
-    if (model && model->rowCount(list->rootIndex()) >= 2) {
-      for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
-        kinds << model->index(row, 2, list->rootIndex()).data().toString();
-        dates << model->index(row, 3, list->rootIndex()).data().toString();
+    if (steps > 0 && model && model->rowCount(root) >= 2) {
+      for (int row = 0; row < model->rowCount(root); ++row) {
+        QStringList& texts = rows[model->index(row, 0, root).data().toString()];
+        for (int column = 1; column <= 3; ++column) {
+          const QModelIndex cell = model->index(row, column, root);
+          texts << cell.data().toString();
+          whole = whole && list->visualRect(cell).width() >= list->fontMetrics().horizontalAdvance(texts.back());
+        }
       }
     } else if (++steps < 250) {
       return;
     }
     dialog->reject();
   });
-  kinds.sort();
-  EXPECT_EQ(kinds, QStringList({QStringLiteral("TXT 文件"), QStringLiteral("文件夹")}));
-  ASSERT_EQ(dates.size(), 2);
-  for (const QString& date : dates)
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{2}:\\d{2}$")).match(date).hasMatch())
-        << date.toStdString();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[QStringLiteral("client")].mid(0, 2), QStringList({QString(), QStringLiteral("文件夹")}));
+  EXPECT_EQ(rows[QStringLiteral("notes.txt")].mid(0, 2),
+            QStringList({QStringLiteral("2.9 kB"), QStringLiteral("TXT 文件")}));
+  const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{2}:\\d{2}$"));
+  for (const auto& [name, texts] : rows)
+    EXPECT_TRUE(date.match(texts.value(2)).hasMatch()) << texts.value(2).toStdString();
+  EXPECT_TRUE(whole);
 }
 
 // A save dialog, not an open dialog: a file that is there brings the
