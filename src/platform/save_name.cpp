@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QList>
+#include <QString>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -13,7 +16,21 @@ namespace {
 // A longer tail after the last dot is part of the name, not a kind of file.
 constexpr std::size_t kLongestExtension = 16;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char32_t c) { return QChar::isSpace(c); }
+
+// A character that shows nothing of its own but changes how the rest shows:
+// a right-to-left override turns "report<RLO>fdp.exe" into "reportexe.pdf"
+// on the screen, a zero width space hides a leading dot.
+bool ChangesHowTheNameShows(char32_t c) { return QChar::category(c) == QChar::Other_Format; }
+
+std::u32string Characters(std::string_view utf8) {
+  const QList<uint> ucs4 = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUcs4();
+  return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+std::string Utf8(const std::u32string& characters) {
+  return QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())).toStdString();
+}
 
 // The first n bytes of text, less a UTF-8 character that n would cut.
 std::string_view WholeCharacters(std::string_view text, std::size_t n) {
@@ -25,13 +42,17 @@ std::string_view WholeCharacters(std::string_view text, std::size_t n) {
 }  // namespace
 
 std::string SafeSaveName(std::string_view nameFromOutside, std::string_view fallback, std::size_t maxBytes) {
-  std::string name = SanitiseFileName(nameFromOutside);
+  std::u32string shown = Characters(nameFromOutside);
+  std::erase_if(shown, ChangesHowTheNameShows);
+  // Dots and blanks alone name nothing (the sanitiser would make "..." a
+  // visible "_.").
+  const bool namesNothing = std::all_of(shown.begin(), shown.end(), [](char32_t c) { return c == U'.' || IsBlank(c); });
+  std::u32string safe = namesNothing ? std::u32string() : Characters(SanitiseFileName(Utf8(shown)));
   std::size_t first = 0;
-  while (first < name.size() && (name[first] == '.' || IsBlank(name[first]))) ++first;
-  std::size_t end = name.size();
-  while (end > first && IsBlank(name[end - 1])) --end;
-  name = name.substr(first, end - first);
-  if (name.empty()) name = fallback;
+  while (first < safe.size() && (safe[first] == U'.' || IsBlank(safe[first]))) ++first;
+  std::size_t end = safe.size();
+  while (end > first && IsBlank(safe[end - 1])) --end;
+  std::string name = first < end ? Utf8(safe.substr(first, end - first)) : std::string(fallback);
   if (name.size() <= maxBytes) return name;
   const std::size_t dot = name.rfind('.');
   const bool hasExtension =

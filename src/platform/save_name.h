@@ -8,11 +8,13 @@
 
 namespace yz {
 
-// nameFromOutside as a plain visible file name: sanitised like every name
-// from outside, without leading dots or blanks (".bashrc" would be a hidden
-// file, and 是 on the replace question would overwrite the user's own), and
-// cut to maxBytes keeping its extension, on a whole UTF-8 character. fallback
-// when nothing is left.
+// nameFromOutside as a plain visible file name: without the invisible
+// characters that change how a name shows (direction marks, zero widths),
+// sanitised like every name from outside, without leading dots or blanks of
+// any script (".bashrc" would be a hidden file, and 是 on the replace
+// question would overwrite the user's own), and cut to maxBytes keeping its
+// extension, on a whole UTF-8 character. fallback when nothing is left, or
+// nothing but dots and blanks.
 std::string SafeSaveName(std::string_view nameFromOutside, std::string_view fallback, std::size_t maxBytes);
 
 // Whether a new file can be made in folder: it is there, is a folder, and

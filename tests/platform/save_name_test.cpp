@@ -24,9 +24,36 @@ TEST(SaveNameTest, ANameFromOutsideIsOfferedVisibleAndPlain) {
       {"../../etc/passwd", "____etc_passwd"},
       {".", "download"},
       {"", "download"},
+      // Dots and blanks alone name nothing.
+      {"...", "download"},
+      {". .\u3000..", "download"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
+    EXPECT_EQ(SafeSaveName(c.from, "download", 255), c.offered);
+  }
+}
+
+// What a name shows is what it is: no mark turns its end around or hides
+// its first character, and a blank of any script is trimmed like a space.
+TEST(SaveNameTest, ANameShowsWhatItIs) {
+  const struct Case {
+    std::string from;
+    std::string offered;
+  } cases[] = {
+      {"report\u202Efdp.exe", "reportfdp.exe"},              // shown as "reportexe.pdf"
+      {"invoice\u202Efdp.exe.html", "invoicefdp.exe.html"},  // a page's title
+      {"a\u2067b\u2069\u200E\u200F\u061C.txt", "ab.txt"},    // isolates and marks
+      {"\u200B.profile", "profile"},                         // a zero width before the dot
+      {"\uFEFF\u2060..bashrc", "_bashrc"},                   // joined to ".." once the marks go
+      {"\u3000.bashrc", "bashrc"},                           // an ideographic space
+      {"\u00A0notes.txt\u3000", "notes.txt"},                // a no-break space
+      {"tag\U000E0041.txt", "tag.txt"},                      // beyond 16 bits
+      {"\u202E\u200B", "download"},                          // nothing visible at all
+      {"汉字\u200D.txt", "汉字.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered);
     EXPECT_EQ(SafeSaveName(c.from, "download", 255), c.offered);
   }
 }
