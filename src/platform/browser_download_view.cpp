@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/browser_view.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/save_name.h"
@@ -339,28 +340,51 @@ QUrl SourceOf(const QUrl& shown) {
   return QUrl(shown.toString().mid(static_cast<int>(sizeof("view-source:")) - 1));
 }
 
-// The engine's menu, with its 保存页面 replaced: the engine saves a page
+// The menu's entry for the engine's action, in its place and under its
+// caption, doing what the program does instead; nullptr when the menu does
+// not offer the action.
+QAction* ReplaceEntry(QMenu& menu, QAction* engines, const char* name) {
+  if (!menu.actions().contains(engines)) return nullptr;
+  auto* entry = new QAction(engines->text(), &menu);
+  entry->setObjectName(QString::fromLatin1(name));
+  entry->setEnabled(engines->isEnabled());
+  menu.insertAction(engines, entry);
+  menu.removeAction(engines);
+  return entry;
+}
+
+// The engine's menu, with some entries replaced. The engine saves a page
 // through a download folder of its own, which it makes in the home folder
-// before it asks where. This one downloads the page's address, as the
-// server sends it, and so asks like every other download.
+// before it asks where: 保存页面 downloads the page's address, as the
+// server sends it, and so asks like every other download. The engine shows
+// a page's source as a new window, which takes the other browser's place
+// without the page in its history: 查看页面源代码 shows it in the same
+// browser, and 后退 there leads back to the page.
 void ShowPageMenu(QWebEngineView& view, const QPoint& at) {
   // A menu for each right click; the engine's goes once it has closed.
   QMenu* menu = view.createStandardContextMenu();
   // An entry picked from the menu is the player's click, however long the
   // menu stood open.
   QObject::connect(menu, &QMenu::triggered, &view, [&view] { NotePlayersInput(view.window(), true); });
-  QAction* engineSave = view.pageAction(QWebEnginePage::SavePage);
-  if (menu->actions().contains(engineSave)) {
-    auto* save = new QAction(engineSave->text(), menu);
-    save->setObjectName(QStringLiteral("SavePageAction"));
-    menu->insertAction(engineSave, save);
-    menu->removeAction(engineSave);
+  if (QAction* save = ReplaceEntry(*menu, view.pageAction(QWebEnginePage::SavePage), "SavePageAction")) {
     QObject::connect(save, &QAction::triggered, &view, [&view] {
       QWebEnginePage* page = view.page();
       if (!page) return;
       const QUrl source = SourceOf(page->url());
       page->download(source, PageFileName(source == page->url() ? page->title() : QString(), source));
     });
+  }
+  if (auto* control = qobject_cast<BrowserControl*>(&view)) {
+    if (QAction* source = ReplaceEntry(*menu, view.pageAction(QWebEnginePage::ViewSource), "ViewSourceAction"))
+      QObject::connect(source, &QAction::triggered, control, &BrowserControl::ShowSource);
+    // The engine greys its 后退 where the source took the page's place.
+    QAction* back = control->ShowsSourceInThePagesPlace()
+                        ? ReplaceEntry(*menu, view.pageAction(QWebEnginePage::Back), "BackAction")
+                        : nullptr;
+    if (back) {
+      back->setEnabled(true);
+      QObject::connect(back, &QAction::triggered, control, &BrowserControl::Back);
+    }
   }
   menu->popup(view.mapToGlobal(at));
 }

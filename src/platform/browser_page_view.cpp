@@ -8,6 +8,7 @@
 
 #include "platform/browser_view.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/page_box_dialog.h"
 
 namespace yz {
@@ -61,19 +62,24 @@ QWidget* BrowserPage::BoxWindow() const { return owner_ ? owner_->window() : nul
 
 bool BrowserPage::BoxesEnded() const { return boxesStopped_ || leaving_ || !owner_; }
 
+void BrowserPage::EndQuestions(QWidget* window) {
+  CurrentPageBoxes().Dismiss(window);
+  CurrentDialogs().EndFileQuestions(window);
+}
+
 void BrowserPage::Retire() {
-  if (QWidget* window = BoxWindow(); window && boxDepth_ > 0) CurrentPageBoxes().Dismiss(window);
+  if (QWidget* window = BoxWindow(); window && boxDepth_ > 0) EndQuestions(window);
   Detach();
   leaving_ = true;
   retired_ = true;
   if (boxDepth_ == 0) deleteLater();
 }
 
-bool BrowserPage::OverWindow(const std::function<void(QWidget*)>& ask) {
+bool BrowserPage::OverWindow(const std::function<void(QWidget*)>& ask, bool restsWindow) {
   QPointer<QWidget> window = BoxWindow();
   // The window takes no input while the box is up, as under a modal box,
   // but its close button still reaches it.
-  const bool blocks = window && window->isEnabled();
+  const bool blocks = !restsWindow && window && window->isEnabled();
   if (blocks) window->setEnabled(false);
   if (window) window->installEventFilter(this);
   ++boxDepth_;
@@ -106,7 +112,7 @@ bool BrowserPage::eventFilter(QObject* watched, QEvent* event) {
     leaving_ = true;
     closeAfterBox_ = static_cast<QWidget*>(watched);
     event->ignore();
-    CurrentPageBoxes().Dismiss(closeAfterBox_);
+    EndQuestions(closeAfterBox_);
     return true;
   }
   return QWebEnginePage::eventFilter(watched, event);
@@ -125,6 +131,35 @@ PageBoxAnswer BrowserPage::AskPlayer(PageBox box) {
   if (answer.stopPage) boxesStopped_ = true;
   if (leaving_) answer = PageBoxAnswer{box.kind == PageBoxKind::Leave, {}, false};
   return answer;
+}
+
+QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList&, const QStringList&) {
+  // Only the player's click on the page's file input asks; a page that is
+  // being left asks nothing.
+  if (leaving_ || !owner_) return {};
+  Dialogs::OpenKind kind = Dialogs::OpenKind::File;
+  QString caption = QStringLiteral("打开");
+  switch (mode) {
+    case FileSelectOpen:
+      break;
+    case FileSelectOpenMultiple:
+      kind = Dialogs::OpenKind::Files;
+      break;
+    case FileSelectUploadFolder:
+      kind = Dialogs::OpenKind::Folder;
+      caption = QStringLiteral("选择文件夹");
+      break;
+    default:
+      return {};
+  }
+  std::vector<std::string> chosen;
+  const auto ask = [&](QWidget* window) {
+    chosen = CurrentDialogs().AskOpenPaths(window, caption.toStdString(), kind);
+  };
+  if (!OverWindow(ask, true) || leaving_) return {};
+  QStringList files;
+  for (const std::string& path : chosen) files << QString::fromStdString(path);
+  return files;
 }
 
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {

@@ -9,7 +9,9 @@
 // and block the page's window only. From its second box on a page may be
 // stopped by the player; closing the window while a box is up ends the
 // page's boxes and then closes the window. Requests for the location,
-// notifications and the like are refused at once.
+// notifications and the like are refused at once. A page's file question
+// is the program's own open dialog over the page's window, which it ends
+// like a box.
 
 #include <QPointer>
 #include <QWebEnginePage>
@@ -63,6 +65,8 @@ class BrowserPage : public QWebEnginePage {
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                         QString* result) override;
+  QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                          const QStringList& acceptedMimeTypes) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -73,9 +77,14 @@ class BrowserPage : public QWebEnginePage {
   // The window the page's boxes stand over, or nullptr.
   QWidget* BoxWindow() const;
   bool BoxesEnded() const;
-  // Runs ask with the window that the box blocks meanwhile; false when the
-  // page was destroyed while the box was up (nothing of it may be touched).
-  bool OverWindow(const std::function<void(QWidget*)>& ask);
+  // Runs ask with the window that the box stands over meanwhile, which
+  // takes no input unless the box rests its controls itself (restsWindow:
+  // a dialog of the window's own, which a disabled window would disable
+  // too); false when the page was destroyed while the box was up (nothing
+  // of it may be touched).
+  bool OverWindow(const std::function<void(QWidget*)>& ask, bool restsWindow = false);
+  // Ends the boxes and the file question standing over window.
+  static void EndQuestions(QWidget* window);
 
   QPointer<BrowserControl> owner_;
   int boxesShown_ = 0;         // this document's boxes that reached the player

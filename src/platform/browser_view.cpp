@@ -47,6 +47,8 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
 // the line comes under the script's name, the page's own under its address.
 constexpr const char* kDocumentReadyScript = "yz-document-ready";
 
+constexpr char kViewSourceScheme[] = "view-source";
+
 }  // namespace
 
 // The page a control makes: a BrowserPage that also reports its main
@@ -171,7 +173,23 @@ void BrowserControl::OnDocumentReady(const QUrl& address) {
 }
 
 void BrowserControl::Back() {
-  if (history()->canGoBack()) Go(history()->backItem().url(), &QWebEngineView::back);
+  if (ShowsSourceInThePagesPlace()) {
+    Navigate(sourceShownFor_.toString().toStdString());
+  } else if (history()->canGoBack()) {
+    Go(history()->backItem().url(), &QWebEngineView::back);
+  }
+}
+
+void BrowserControl::ShowSource() {
+  const QUrl page = url();
+  if (page.scheme() == QLatin1String(kViewSourceScheme) || page.isEmpty()) return;
+  sourceShownFor_ = page;
+  Navigate(std::string(kViewSourceScheme) + ":" + page.toString().toStdString());
+}
+
+bool BrowserControl::ShowsSourceInThePagesPlace() const {
+  return !sourceShownFor_.isEmpty() &&
+         url().toString() == QLatin1String(kViewSourceScheme) + QLatin1Char(':') + sourceShownFor_.toString();
 }
 
 void BrowserControl::Forward() {

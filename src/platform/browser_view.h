@@ -34,11 +34,20 @@ class BrowserControl : public QWebEngineView {
   ~BrowserControl() override;
 
   void Navigate(const std::string& url);
+  // Back; from the source view that ShowSource() put in the page's place,
+  // back to the page.
   void Back();
   void Forward();
   void Refresh();
   void Stop();
   std::string CurrentUrl() const;
+  // Shows the source of the page shown. The engine shows it in the page's
+  // own place in the history, so nothing is left to go back to: Back()
+  // shows the page again.
+  void ShowSource();
+  // Whether the control shows the source that ShowSource() put in its
+  // page's place.
+  bool ShowsSourceInThePagesPlace() const;
   // Navigations so far: those asked of the control (navigate, back, forward,
   // refresh), counted at once, before their load starts, and every new
   // document that the engine then begins to load in the page's main frame,
@@ -111,6 +120,8 @@ class BrowserControl : public QWebEngineView {
   // The address of the document last asked for or begun: a ready report
   // from another document is a late one of the page being left.
   QUrl document_;
+  // The page whose source ShowSource() showed last.
+  QUrl sourceShownFor_;
 };
 
 // The browser engine speaks Simplified Chinese whatever the desktop's

@@ -39,6 +39,13 @@ std::optional<std::string> Dialogs::AskSavePath(QWidget*, const std::string& cap
   return std::nullopt;
 }
 
+std::vector<std::string> Dialogs::AskOpenPaths(QWidget*, const std::string& caption, OpenKind) {
+  qWarning().noquote() << QString::fromStdString(caption);
+  return {};
+}
+
+void Dialogs::EndFileQuestions(QWidget*) {}
+
 Dialogs& CurrentDialogs() { return g_dialogs ? *g_dialogs : *g_defaultDialogs; }
 void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
 void SetDefaultDialogs(Dialogs* dialogs) { g_defaultDialogs = dialogs ? dialogs : &g_unshownDialogs; }

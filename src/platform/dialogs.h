@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -38,6 +39,16 @@ class Dialogs {
   // nothing is chosen, so nothing is saved.
   virtual std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
                                                  const std::string& suggestedPath);
+  // Which files to give a page that asks for some: an open dialog like the
+  // save dialog, for one file, several, or a folder, opening in the folder
+  // last chosen from (else in the home folder), blocking a window beside
+  // the main window alone. The paths chosen; none when the user cancelled
+  // or the window went. Without a window to ask in nothing is chosen.
+  enum class OpenKind { File, Files, Folder };
+  virtual std::vector<std::string> AskOpenPaths(QWidget* parent, const std::string& caption, OpenKind kind);
+  // Ends unanswered the file questions standing over window (its close
+  // waits for them).
+  virtual void EndFileQuestions(QWidget* window);
 };
 
 Dialogs& CurrentDialogs();

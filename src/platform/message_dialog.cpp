@@ -13,10 +13,13 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpacerItem>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <vector>
 
 #include "platform/files.h"
@@ -116,8 +119,10 @@ int Run(const QPointer<QDialog>& dialog, QWidget* parent, int whenGone) {
 }
 
 // Qt's own "lastVisited" is the folder the dialog was last in, also when
-// it was cancelled; this is the folder last saved to.
-constexpr char kLastFolderKey[] = "SaveDialog/lastFolder";
+// it was cancelled; these are the folders last saved to and last chosen
+// from.
+constexpr char kLastSaveFolderKey[] = "SaveDialog/lastFolder";
+constexpr char kLastOpenFolderKey[] = "OpenDialog/lastFolder";
 
 // Qt's dialog keeps its settings (its last folder among them) in Qt's user
 // settings, which belong in the run directory with the program's other
@@ -126,20 +131,19 @@ void KeepDialogSettingsWithTheProgram() {
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(RunPath("Setting")));
 }
 
-QString LastSaveFolder() {
+QString LastFolder(const char* key) {
   const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-  return QUrl(settings.value(QLatin1String(kLastFolderKey)).toString()).toLocalFile();
+  return QUrl(settings.value(QLatin1String(key)).toString()).toLocalFile();
 }
 
-void KeepLastSaveFolder(const QString& folder) {
+void KeepLastFolder(const char* key, const QString& folder) {
   QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-  settings.setValue(QLatin1String(kLastFolderKey), QUrl::fromLocalFile(folder).toString());
+  settings.setValue(QLatin1String(key), QUrl::fromLocalFile(folder).toString());
 }
 
-// The folder the save dialog opens in: the one the user last saved to,
-// while it is there; else the suggested one, while it is there; else home.
-QString SaveFolder(const QString& suggestedFolder) {
-  for (const QString& folder : {LastSaveFolder(), suggestedFolder}) {
+// The first of folders that is there, else home.
+QString FirstFolderThere(const QStringList& folders) {
+  for (const QString& folder : folders) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
   }
   return QDir::homePath();
@@ -198,12 +202,51 @@ class ChineseFileColumns final : public QIdentityProxyModel {
   }
 };
 
+// How much of a name the list shows at the least.
+constexpr int kNameLettersShown = 12;
+
 void ShowFileColumnsInChinese(QFileDialog& dialog) {
   dialog.setProxyModel(new ChineseFileColumns(&dialog));
   if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
     for (const int column : {ChineseFileColumns::kSize, ChineseFileColumns::kKind, ChineseFileColumns::kDate})
-      list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // The name takes the room the others leave: at a width of its own it
+    // pushed the date out of the list beside a long kind. Where even that
+    // is too little, the list (and with it the dialog) grows, up to most of
+    // the screen, to keep the others whole beside some of the name.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(ChineseFileColumns::kName, QHeaderView::Stretch);
+    QObject::connect(header, &QHeaderView::sectionResized, list, [list, header](int column) {
+      if (column == ChineseFileColumns::kName) return;
+      int needed = kNameLettersShown * list->fontMetrics().averageCharWidth() + 2 * list->frameWidth() +
+                   list->verticalScrollBar()->sizeHint().width();
+      for (const int shown : {ChineseFileColumns::kSize, ChineseFileColumns::kKind, ChineseFileColumns::kDate})
+        needed += header->sectionSize(shown);
+      if (const QScreen* screen = list->screen())
+        needed = std::min(needed, screen->availableGeometry().width() * 2 / 3);
+      list->setMinimumWidth(needed);
+    });
   }
+}
+
+// Runs a file dialog of the program's own (Qt's, not the desktop's: it
+// speaks the program's language and looks the same on every desktop) for
+// parent, and deletes it; the paths chosen, none when the user cancelled or
+// the dialog went with its owner.
+QStringList RunFileDialog(QFileDialog* files, QWidget* parent) {
+  const QPointer<QDialog> dialog = files;
+  files->setOption(QFileDialog::DontUseNativeDialog);
+  ShowFileColumnsInChinese(*files);
+  RunEventPassHook();
+  const int result = Run(dialog, parent, QDialog::Rejected);
+  QStringList chosen;
+  if (dialog) {
+    if (result == QDialog::Accepted) chosen = files->selectedFiles();
+    chosen.removeAll(QString());
+    delete dialog;
+  }
+  return chosen;
 }
 
 class QtDialogs final : public Dialogs {
@@ -227,27 +270,45 @@ class QtDialogs final : public Dialogs {
                                          const std::string& suggestedPath) override {
     KeepDialogSettingsWithTheProgram();
     const QFileInfo suggested(QString::fromStdString(suggestedPath));
-    // Qt's own dialog, not the desktop's: it speaks the program's language,
-    // looks the same on every desktop, and asks before replacing a file.
-    QPointer<QDialog> dialog =
-        new SaveDialog(parent, QString::fromStdString(caption),
-                       QDir(SaveFolder(suggested.absolutePath())).filePath(suggested.fileName()));
-    auto* files = static_cast<SaveDialog*>(dialog.data());
-    files->setOption(QFileDialog::DontUseNativeDialog);
+    // Opens in the folder the user last saved to, while it is there; else
+    // in the suggested one, while it is there; else in the home folder. The
+    // dialog asks before replacing a file.
+    const QString folder = FirstFolderThere({LastFolder(kLastSaveFolderKey), suggested.absolutePath()});
+    auto* files = new SaveDialog(parent, QString::fromStdString(caption), QDir(folder).filePath(suggested.fileName()));
     files->setAcceptMode(QFileDialog::AcceptSave);
     files->setFileMode(QFileDialog::AnyFile);
-    ShowFileColumnsInChinese(*files);
-    RunEventPassHook();
-    const int result = Run(dialog, parent, QDialog::Rejected);
-    std::optional<std::string> chosen;
-    if (dialog) {
-      const QStringList selected = files->selectedFiles();
-      if (result == QDialog::Accepted && !selected.isEmpty() && !selected.front().isEmpty())
-        chosen = selected.front().toStdString();
-      delete dialog;
+    const QStringList chosen = RunFileDialog(files, parent);
+    if (chosen.isEmpty()) return std::nullopt;
+    KeepLastFolder(kLastSaveFolderKey, QFileInfo(chosen.front()).absolutePath());
+    return chosen.front().toStdString();
+  }
+  std::vector<std::string> AskOpenPaths(QWidget* parent, const std::string& caption, OpenKind kind) override {
+    KeepDialogSettingsWithTheProgram();
+    auto* files =
+        new QFileDialog(parent, QString::fromStdString(caption), FirstFolderThere({LastFolder(kLastOpenFolderKey)}));
+    files->setAcceptMode(QFileDialog::AcceptOpen);
+    switch (kind) {
+      case OpenKind::File:
+        files->setFileMode(QFileDialog::ExistingFile);
+        break;
+      case OpenKind::Files:
+        files->setFileMode(QFileDialog::ExistingFiles);
+        break;
+      case OpenKind::Folder:
+        files->setFileMode(QFileDialog::Directory);
+        files->setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
-    if (chosen) KeepLastSaveFolder(QFileInfo(QString::fromStdString(*chosen)).absolutePath());
-    return chosen;
+    const QStringList chosen = RunFileDialog(files, parent);
+    // A folder chosen is shown next time among its neighbours.
+    if (!chosen.isEmpty()) KeepLastFolder(kLastOpenFolderKey, QFileInfo(chosen.front()).absolutePath());
+    std::vector<std::string> paths;
+    for (const QString& path : chosen) paths.push_back(path.toStdString());
+    return paths;
+  }
+  void EndFileQuestions(QWidget* window) override {
+    if (!window) return;
+    for (QFileDialog* question : window->findChildren<QFileDialog*>(Qt::FindDirectChildrenOnly)) question->reject();
   }
 
  private:

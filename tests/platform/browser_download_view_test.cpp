@@ -54,6 +54,9 @@ const char kPage[] =
     "<p style='position:absolute;top:200px'>portal text</p></body></html>";
 
 const char kUntitledPage[] = "<html><body>no title</body></html>";
+// Titled "invoice<RLO>fdp.exe", which shows as "invoicelmth.exe.pdf" once
+// saved as HTML.
+const char kRightToLeftTitledPage[] = "<html><head><title>invoice&#x202E;fdp.exe</title></head><body>x</body></html>";
 
 // Every entry in a folder, as "name" (recursively, with "/" between).
 std::vector<std::string> Entries(const QString& folder) {
@@ -152,6 +155,12 @@ class BrowserSaveTest : public ::testing::Test {
     http.SetResponse("/page.php?id=3", 200, kUntitledPage);
     http.SetResponse("/dotted", Attachment(".bashrc", "dotted bytes"));
     http.SetResponse("/long", Attachment(std::string(300, 'n') + ".exe", "long bytes"));
+    // "report<RLO>fdp.exe", which shows as "reportexe.pdf".
+    http.SetResponse("/rtl", {200,
+                              "rtl bytes",
+                              {"Content-Type: application/octet-stream",
+                               "Content-Disposition: attachment; filename*=UTF-8''report%E2%80%AEfdp.exe"}});
+    http.SetResponse("/rtl-title", 200, kRightToLeftTitledPage);
     window.resize(600, 400);
     window.setCentralWidget(view);
     window.show();
@@ -231,9 +240,13 @@ std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
       {"a name with a colon", typed("/colon"), "pre_release.exe", "colon bytes"},
       {"a name of a hidden file", typed("/dotted"), "bashrc", "dotted bytes"},
       {"a name of 300 characters", typed("/long"), nullptr, "long bytes"},
+      // No mark turns the name's end around.
+      {"a name from right to left", typed("/rtl"), "reportfdp.exe", "rtl bytes"},
       // Last, as they leave the served page. A page without a title goes
       // under its address's last part, without the query; the source view
       // saves the page's source.
+      {"a page titled from right to left", savedPage(http.url("/rtl-title")), "invoicefdp.exe.html",
+       kRightToLeftTitledPage},
       {"a page without a title", savedPage(http.url("/untitled.html")), "untitled.html", kUntitledPage},
       {"a page without a title at a folder", savedPage(http.url("/dir/")), "dir.html", kUntitledPage},
       {"a page without a title with a query", savedPage(http.url("/page.php?id=3")), "page.php.html", kUntitledPage},
@@ -435,9 +448,9 @@ TEST_F(BrowserSaveTest, ADownloadTellsOnlyABrowsersWindow) {
   EXPECT_EQ(other.statusBar()->findChild<QLabel*>(QStringLiteral("DownloadStatus")), nullptr);
 }
 
-// The link menu's new-tab and new-window entries, and the page menu's
-// source view, open in the browser that takes a page's new windows: the
-// one that asked keeps its page and the other loads the address.
+// The link menu's new-tab and new-window entries open in the browser that
+// takes a page's new windows: the one that asked keeps its page and the
+// other loads the address.
 TEST_F(BrowserSaveTest, TheMenusNewWindowsGoWhereAPagesNewWindowGoes) {
   const struct Case {
     QWebEnginePage::WebAction entry;
@@ -446,7 +459,6 @@ TEST_F(BrowserSaveTest, TheMenusNewWindowsGoWhereAPagesNewWindowGoes) {
   } cases[] = {
       {QWebEnginePage::OpenLinkInNewTab, kPageLink, http.url("/next")},
       {QWebEnginePage::OpenLinkInNewWindow, kPageLink, http.url("/next")},
-      {QWebEnginePage::ViewSource, kPlainPage, "view-source:" + http.url("/")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opens);
@@ -464,6 +476,53 @@ TEST_F(BrowserSaveTest, TheMenusNewWindowsGoWhereAPagesNewWindowGoes) {
     view->SetNewWindowTarget(nullptr);
     delete other;
   }
+}
+
+// The page menu's source view shows in the same browser, in the page's
+// place: 后退, from the toolbar or from the page menu, leads back to the
+// page, and the page's new-window browser is left alone.
+TEST_F(BrowserSaveTest, BackFromTheSourceViewLeadsToThePage) {
+  auto* other = new BrowserControl(&window);
+  int handed = 0;
+  view->SetNewWindowTarget([&] {
+    ++handed;
+    return other;
+  });
+  const struct Case {
+    const char* what;
+    std::function<bool()> back;
+  } cases[] = {
+      {"the toolbar's 后退",
+       [&] {
+         view->Back();
+         return true;
+       }},
+      {"the page menu's 后退", [&] { return PickFromMenu(*view, kPlainPage, QWebEnginePage::Back); }},
+  };
+  const std::string source = "view-source:" + http.url("/");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int loads = 0;
+    const QMetaObject::Connection watch =
+        QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { loads += ok ? 1 : 0; });
+    // A page that has only just loaded may let its first right clicks pass.
+    bool shown = false;
+    for (int click = 0; click < 5 && !shown; ++click)
+      shown = PickFromMenu(*view, kPlainPage, QWebEnginePage::ViewSource);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return loads > 0 && view->CurrentUrl() == source; }, kPageLoadMs, 20))
+        << view->CurrentUrl();
+    QObject::disconnect(watch);
+    bool back = false;
+    for (int click = 0; click < 5 && !back; ++click) back = c.back();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return view->CurrentUrl() == http.url("/"); }, kPageLoadMs, 20))
+        << view->CurrentUrl();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return view->title() == QStringLiteral("portal"); }, kPageLoadMs, 20));
+  }
+  EXPECT_EQ(handed, 0);
+  EXPECT_EQ(other->CurrentUrl(), "");
+  view->SetNewWindowTarget(nullptr);
 }
 
 }  // namespace

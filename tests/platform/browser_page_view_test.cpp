@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,9 +28,12 @@
 #include <vector>
 
 #include "platform/browser_view.h"
+#include "platform/files.h"
+#include "platform/message_dialog.h"
 #include "platform/page_box_dialog.h"
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
+#include "support/fakes.h"
 #include "support/page_click.h"
 #include "support/scripted_page_boxes.h"
 #include "support/test_state.h"
@@ -315,6 +321,109 @@ TEST_F(BrowserPageTest, BrowserPageChineseBoxStandsOverItsWindowOnly) {
   // typing replaces it, and gives back what the player typed.
   EXPECT_TRUE(RunUntilTitle("document.title = String(prompt('问题', 'd'));", "typed"));
   EXPECT_EQ(fieldStartedWith, QStringLiteral("d"));
+}
+
+// A page's file input over the whole page; the page's title lists the names
+// of the files it was given.
+std::string FileInputPage(const char* attributes) {
+  return std::string("<input type='file' ") + attributes +
+         " style='position:absolute;left:0;top:0;width:100%;height:100%'"
+         " onchange=\"document.title = [...this.files].map(f => f.name).join(',')\">";
+}
+
+// Clicks the page's file input until its question is asked; false when it
+// never is.
+bool ClickUntilAsked(BrowserControl& control, const std::function<bool()>& asked) {
+  for (int i = 0; i < 50; ++i) {
+    ClickOn(control.focusProxy() ? control.focusProxy() : &control);
+    if (WaitPumpingUntil(asked, 100, 10)) return true;
+  }
+  return false;
+}
+
+// The player's click on a file input asks the program's question over the
+// page's window, for one file, several or a folder; the page gets what the
+// player chose, and nothing when the player cancels.
+TEST_F(BrowserPageTest, BrowserPageFileQuestionGivesThePageWhatThePlayerChose) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+  const std::string a = dir.filePath(QStringLiteral("a.txt")).toStdString();
+  const std::string b = dir.filePath(QStringLiteral("folder/b.txt")).toStdString();
+  WriteFile(a, "a");
+  WriteFile(b, "b");
+  const struct Case {
+    const char* attributes;
+    Dialogs::OpenKind kind;
+    const char* caption;
+    std::vector<std::string> chosen;
+    const char* title;  // what the page saw
+  } cases[] = {
+      {"", Dialogs::OpenKind::File, "打开", {a}, "a.txt"},
+      {"multiple", Dialogs::OpenKind::Files, "打开", {a, b}, "a.txt,b.txt"},
+      {"webkitdirectory",
+       Dialogs::OpenKind::Folder,
+       "选择文件夹",
+       {dir.filePath(QStringLiteral("folder")).toStdString()},
+       "b.txt"},
+      {"", Dialogs::OpenKind::File, "打开", {}, "ready"},
+  };
+  ScriptedDialogs dialogs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attributes) + " " + c.title);
+    Load(FileInputPage(c.attributes), "document.title = 'ready';");
+    dialogs.openQuestions.clear();
+    dialogs.openAnswers = {c.chosen};
+    ASSERT_TRUE(ClickUntilAsked(*control, [&] { return !dialogs.openQuestions.empty(); }));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return control->title() == QString::fromUtf8(c.title); }, kPageLoadMs, 10))
+        << control->title().toStdString();
+    WaitPumping(100);
+    ASSERT_EQ(dialogs.openQuestions.size(), 1u);
+    EXPECT_EQ(dialogs.openQuestions[0].parent, window.data());
+    EXPECT_EQ(dialogs.openQuestions[0].kind, c.kind);
+    EXPECT_EQ(dialogs.openQuestions[0].caption, c.caption);
+  }
+}
+
+// The real question of a browser's window beside the main window: the main
+// window takes the player's clicks while it is up, and closing the browser's
+// window ends it; the window goes once the question has returned into the
+// page.
+TEST_F(BrowserPageTest, BrowserPageFileQuestionLeavesTheMainWindowUsableAndGoesWithItsWindow) {
+  TempRunDir run;
+  SetDialogs(&MessageBoxDialogs());
+  QWidget mainWindow;
+  auto* settings = new QPushButton(QStringLiteral("设置"), &mainWindow);
+  int settingsClicks = 0;
+  QObject::connect(settings, &QPushButton::clicked, [&] { ++settingsClicks; });
+  mainWindow.setGeometry(600, 0, 200, 100);
+  mainWindow.show();
+  window->setParent(&mainWindow, Qt::Window);
+  window->show();
+  Load(FileInputPage(""));
+  QPointer<QFileDialog> question;
+  QString title;
+  QString openedIn;
+  bool nothingModal = false;
+  QTimer player;
+  QObject::connect(&player, &QTimer::timeout, [&] {
+    if (question || !window) return;
+    question = window->findChild<QFileDialog*>();
+    if (!question || !question->isVisible()) return;
+    title = question->windowTitle();
+    openedIn = question->directory().absolutePath();
+    nothingModal = !QGuiApplication::modalWindow() && !QApplication::activeModalWidget();
+    ClickOn(settings);
+    QCloseEvent close;
+    QGuiApplication::sendEvent(window->windowHandle(), &close);
+  });
+  player.start(20);
+  ClickUntilAsked(*control, [&] { return !question.isNull() || !window; });
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !window && !question; }, kPageLoadMs, 10));
+  EXPECT_EQ(title, QStringLiteral("打开"));
+  EXPECT_EQ(openedIn, QDir::homePath());
+  EXPECT_TRUE(nothingModal);
+  EXPECT_EQ(settingsClicks, 1);
+  SetDialogs(nullptr);
 }
 
 }  // namespace

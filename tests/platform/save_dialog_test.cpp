@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/message_dialog.h"
@@ -44,10 +45,12 @@ class SaveDialogTest : public ::testing::Test {
 
   std::string In(const char* relative) const { return dir.filePath(QString::fromUtf8(relative)).toStdString(); }
 
-  // Asks with the real dialog; step runs every few ms with the window in
-  // front (a box, or the dialog) until the question returns.
-  std::optional<std::string> Ask(QWidget* parent, const std::string& suggested,
-                                 const std::function<void(QWidget* front, QFileDialog* dialog)>& step) {
+  using Step = std::function<void(QWidget* front, QFileDialog* dialog)>;
+
+  // Asks question with the real dialog; step runs every few ms with the
+  // window in front (a box, or the dialog) until the question returns.
+  template <typename Question>
+  static auto Answering(QWidget* parent, const Step& step, const Question& question) {
     const QPointer<QWidget> owner = parent;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -58,7 +61,13 @@ class SaveDialogTest : public ::testing::Test {
       if (front && front->isVisible()) step(front, dialog);
     });
     answer.start(20);
-    return MessageBoxDialogs().AskSavePath(parent, "另存为", suggested);
+    return question();
+  }
+  std::optional<std::string> Ask(QWidget* parent, const std::string& suggested, const Step& step) {
+    return Answering(parent, step, [&] { return MessageBoxDialogs().AskSavePath(parent, "另存为", suggested); });
+  }
+  std::vector<std::string> AskOpen(QWidget* parent, Dialogs::OpenKind kind, const Step& step) {
+    return Answering(parent, step, [&] { return MessageBoxDialogs().AskOpenPaths(parent, "打开", kind); });
   }
 
   TempRunDir run;
@@ -74,6 +83,12 @@ class SaveDialogTest : public ::testing::Test {
 void Save(QFileDialog* dialog) {
   QMetaObject::invokeMethod(
       dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
+}
+
+// What the open dialog's 打开 does once the user has picked path.
+void Open(QFileDialog* dialog, const std::string& path) {
+  dialog->selectFile(QString::fromStdString(path));
+  static_cast<QDialog*>(dialog)->accept();
 }
 
 TEST_F(SaveDialogTest, TheDialogGivesThePathChosenOrNothing) {
@@ -96,50 +111,65 @@ TEST_F(SaveDialogTest, TheDialogGivesThePathChosenOrNothing) {
   EXPECT_TRUE(FileExists(run.File("Setting/QtProject.conf")));
 }
 
-// The dialog's list speaks Chinese: a folder's kind, a file's size and its
-// date are not left in the English of Qt's file model, and each column is
-// as wide as what it shows.
+// The list of the save and the open dialog speaks Chinese: a folder's
+// kind, a file's size and its date are not left in the English of Qt's file
+// model, and each column is whole, as wide as what it shows and inside the
+// list, also beside a long kind.
 TEST_F(SaveDialogTest, TheListNamesKindsSizesAndDatesInChineseAndWhole) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("client")));
   WriteFile(In("notes.txt"), std::string(3000, 'x'));
-  std::map<QString, QStringList> rows;  // by name: size, kind, date
-  bool whole = true;
-  int steps = 0;
-  Ask(nullptr, In("client.exe"), [&](QWidget*, QFileDialog* dialog) {
-    // The size the dialog opens at on a desktop, with a desktop's larger
-    // font.
-    if (steps == 0) {
-      dialog->resize(590, 410);
-      QFont font = dialog->font();
-      font.setPointSize(16);
-      dialog->setFont(font);
-    }
-    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-    QAbstractItemModel* model = list ? list->model() : nullptr;
-    const QModelIndex root = list ? list->rootIndex() : QModelIndex();
-    // The file model reads the folder on a thread of its own.
-    if (steps > 0 && model && model->rowCount(root) >= 2) {
-      for (int row = 0; row < model->rowCount(root); ++row) {
-        QStringList& texts = rows[model->index(row, 0, root).data().toString()];
-        for (int column = 1; column <= 3; ++column) {
-          const QModelIndex cell = model->index(row, column, root);
-          texts << cell.data().toString();
-          whole = whole && list->visualRect(cell).width() >= list->fontMetrics().horizontalAdvance(texts.back());
-        }
+  WriteFile(In("client.exe.download"), "x");
+  // The open dialog opens in the folder last chosen from.
+  ASSERT_EQ(
+      AskOpen(nullptr, Dialogs::OpenKind::File, [&](QWidget*, QFileDialog* dialog) { Open(dialog, In("notes.txt")); }),
+      std::vector<std::string>{In("notes.txt")});
+  const std::function<void(const Step&)> questions[] = {
+      [&](const Step& step) { Ask(nullptr, In("client.exe"), step); },
+      [&](const Step& step) { AskOpen(nullptr, Dialogs::OpenKind::File, step); },
+  };
+  for (const auto& question : questions) {
+    std::map<QString, QStringList> rows;  // by name: size, kind, date
+    bool whole = true;
+    int steps = 0;
+    question([&](QWidget*, QFileDialog* dialog) {
+      // The size the dialog opens at on a desktop, with a desktop's larger
+      // font.
+      if (steps == 0) {
+        dialog->resize(590, 410);
+        QFont font = dialog->font();
+        font.setPointSize(16);
+        dialog->setFont(font);
       }
-    } else if (++steps < 250) {
-      return;
-    }
-    dialog->reject();
-  });
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[QStringLiteral("client")].mid(0, 2), QStringList({QString(), QStringLiteral("文件夹")}));
-  EXPECT_EQ(rows[QStringLiteral("notes.txt")].mid(0, 2),
-            QStringList({QStringLiteral("2.9 kB"), QStringLiteral("TXT 文件")}));
-  const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{2}:\\d{2}$"));
-  for (const auto& [name, texts] : rows)
-    EXPECT_TRUE(date.match(texts.value(2)).hasMatch()) << texts.value(2).toStdString();
-  EXPECT_TRUE(whole);
+      auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      QAbstractItemModel* model = list ? list->model() : nullptr;
+      const QModelIndex root = list ? list->rootIndex() : QModelIndex();
+      // The file model reads the folder on a thread of its own.
+      if (steps > 0 && model && model->rowCount(root) >= 3) {
+        for (int row = 0; row < model->rowCount(root); ++row) {
+          QStringList& texts = rows[model->index(row, 0, root).data().toString()];
+          for (int column = 1; column <= 3; ++column) {
+            const QModelIndex cell = model->index(row, column, root);
+            const QRect place = list->visualRect(cell);
+            texts << cell.data().toString();
+            whole = whole && place.width() >= list->fontMetrics().horizontalAdvance(texts.back()) &&
+                    place.left() >= 0 && place.right() < list->viewport()->width();
+          }
+        }
+      } else if (++steps < 250) {
+        return;
+      }
+      dialog->reject();
+    });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[QStringLiteral("client")].mid(0, 2), QStringList({QString(), QStringLiteral("文件夹")}));
+    EXPECT_EQ(rows[QStringLiteral("notes.txt")].mid(0, 2),
+              QStringList({QStringLiteral("2.9 kB"), QStringLiteral("TXT 文件")}));
+    EXPECT_EQ(rows[QStringLiteral("client.exe.download")].value(1), QStringLiteral("DOWNLOAD 文件"));
+    const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{2}:\\d{2}$"));
+    for (const auto& [name, texts] : rows)
+      EXPECT_TRUE(date.match(texts.value(2)).hasMatch()) << texts.value(2).toStdString();
+    EXPECT_TRUE(whole);
+  }
 }
 
 // A save dialog, not an open dialog: a file that is there brings the
@@ -227,48 +257,131 @@ TEST_F(SaveDialogTest, AFolderThatCannotTakeTheFileIsRefusedWithAWord) {
   EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-// The question of a browser's window (a window of its own beside the main
-// window) blocks that window alone: nothing is modal, the main window
-// stays usable; closing the browser's window ends the question unanswered.
+// The save and the open question of a browser's window (a window of its own
+// beside the main window) block that window alone: nothing is modal, the
+// main window stays usable; closing the browser's window ends the question
+// unanswered.
 TEST_F(SaveDialogTest, TheQuestionOfABrowsersWindowBlocksThatWindowAlone) {
   QWidget main;
   auto* mainButton = new QPushButton(QStringLiteral("main"), &main);
   main.show();
-  for (const bool closeTheWindow : {false, true}) {
-    SCOPED_TRACE(closeTheWindow);
-    auto* browser = new QMainWindow(&main);
-    browser->setAttribute(Qt::WA_DeleteOnClose);
-    auto* page = new QPushButton(QStringLiteral("page"), browser);
-    browser->setCentralWidget(page);
-    browser->show();
-    const QPointer<QMainWindow> open = browser;
-    bool shown = false;
-    bool nothingModal = false;
-    bool browserRested = false;
-    bool mainUsable = false;
-    const std::optional<std::string> chosen = Ask(browser, In("client.exe"), [&](QWidget*, QFileDialog* dialog) {
-      shown = dialog->isVisible();
-      nothingModal = QGuiApplication::modalWindow() == nullptr;
-      browserRested = !page->isEnabled();
-      mainUsable = mainButton->isEnabled();
+  WriteFile(In("notes.txt"), "notes");
+  const struct Question {
+    const char* what;
+    std::function<std::vector<std::string>(QWidget* parent, const Step&)> ask;
+    std::function<void(QFileDialog*)> answer;
+    std::string chosen;
+  } questions[] = {
+      {"save",
+       [&](QWidget* parent, const Step& step) {
+         const std::optional<std::string> chosen = Ask(parent, In("client.exe"), step);
+         return chosen ? std::vector<std::string>{*chosen} : std::vector<std::string>{};
+       },
+       Save, In("client.exe")},
+      {"open", [&](QWidget* parent, const Step& step) { return AskOpen(parent, Dialogs::OpenKind::File, step); },
+       [&](QFileDialog* dialog) { Open(dialog, In("notes.txt")); }, In("notes.txt")},
+  };
+  for (const Question& question : questions) {
+    for (const bool closeTheWindow : {false, true}) {
+      SCOPED_TRACE(std::string(question.what) + (closeTheWindow ? ", closed" : ", answered"));
+      auto* browser = new QMainWindow(&main);
+      browser->setAttribute(Qt::WA_DeleteOnClose);
+      auto* page = new QPushButton(QStringLiteral("page"), browser);
+      browser->setCentralWidget(page);
+      browser->show();
+      const QPointer<QMainWindow> open = browser;
+      bool shown = false;
+      bool nothingModal = false;
+      bool browserRested = false;
+      bool mainUsable = false;
+      const std::vector<std::string> chosen = question.ask(browser, [&](QWidget*, QFileDialog* dialog) {
+        shown = dialog->isVisible();
+        nothingModal = QGuiApplication::modalWindow() == nullptr;
+        browserRested = !page->isEnabled();
+        mainUsable = mainButton->isEnabled();
+        if (closeTheWindow) {
+          browser->close();
+        } else {
+          question.answer(dialog);
+        }
+      });
+      EXPECT_TRUE(shown);
+      EXPECT_TRUE(nothingModal);
+      EXPECT_TRUE(browserRested);
+      EXPECT_TRUE(mainUsable);
       if (closeTheWindow) {
-        browser->close();
+        EXPECT_EQ(chosen, std::vector<std::string>{});
+        EXPECT_TRUE(open.isNull());
       } else {
-        Save(dialog);
+        EXPECT_EQ(chosen, std::vector<std::string>{question.chosen});
+        EXPECT_TRUE(page->isEnabled());
+        delete browser;
       }
-    });
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(nothingModal);
-    EXPECT_TRUE(browserRested);
-    EXPECT_TRUE(mainUsable);
-    if (closeTheWindow) {
-      EXPECT_EQ(chosen, std::nullopt);
-      EXPECT_TRUE(open.isNull());
-    } else {
-      EXPECT_EQ(chosen, std::optional<std::string>(In("client.exe")));
-      EXPECT_TRUE(page->isEnabled());
-      delete browser;
     }
+  }
+}
+
+// The open question gives the files or the folder chosen, or nothing when
+// cancelled, and opens in the folder last chosen from (kept with the
+// program's settings, apart from the folder last saved to), while it is
+// there; else in the home folder.
+TEST_F(SaveDialogTest, TheOpenQuestionGivesWhatWasChosenAndOpensWhereTheLastCameFrom) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("last")));
+  WriteFile(In("last/a.txt"), "a");
+  WriteFile(In("last/b.txt"), "b");
+  ASSERT_TRUE(Ask(nullptr, In("saved.bin"), [](QWidget*, QFileDialog* dialog) { Save(dialog); }));
+  const struct Case {
+    const char* what;
+    Dialogs::OpenKind kind;
+    std::function<void()> before;
+    std::string opensIn;
+    std::function<void(QFileDialog*)> answer;
+    std::vector<std::string> chosen;
+  } cases[] = {
+      {"one file, at first in the home folder",
+       Dialogs::OpenKind::File,
+       [] {},
+       home.path().toStdString(),
+       [&](QFileDialog* dialog) { Open(dialog, In("last/a.txt")); },
+       {In("last/a.txt")}},
+      {"two files, in the folder last chosen from",
+       Dialogs::OpenKind::Files,
+       [] {},
+       In("last"),
+       [](QFileDialog* dialog) {
+         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"a.txt\" \"b.txt\""));
+         static_cast<QDialog*>(dialog)->accept();
+       },
+       {In("last/a.txt"), In("last/b.txt")}},
+      {"a folder",
+       Dialogs::OpenKind::Folder,
+       [] {},
+       In("last"),
+       [&](QFileDialog* dialog) { Open(dialog, In("last")); },
+       {In("last")}},
+      {"cancelled, beside the folder chosen",
+       Dialogs::OpenKind::File,
+       [] {},
+       dir.path().toStdString(),
+       [](QFileDialog* dialog) { dialog->reject(); },
+       {}},
+      {"the home folder once the last is gone",
+       Dialogs::OpenKind::File,
+       [&] { QDir(dir.path()).removeRecursively(); },
+       home.path().toStdString(),
+       [](QFileDialog* dialog) { dialog->reject(); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    QString opened;
+    const std::vector<std::string> chosen = AskOpen(nullptr, c.kind, [&](QWidget*, QFileDialog* dialog) {
+      if (opened.isEmpty()) opened = dialog->directory().absolutePath();
+      c.answer(dialog);
+    });
+    EXPECT_EQ(opened.toStdString(), c.opensIn);
+    EXPECT_EQ(chosen, c.chosen);
   }
 }
 

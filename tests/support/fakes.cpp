@@ -98,6 +98,14 @@ std::optional<std::string> ScriptedDialogs::AskSavePath(QWidget*, const std::str
   return answer;
 }
 
+std::vector<std::string> ScriptedDialogs::AskOpenPaths(QWidget* parent, const std::string& caption, OpenKind kind) {
+  openQuestions.push_back({parent, caption, kind});
+  if (openAnswers.empty()) return {};
+  std::vector<std::string> answer = openAnswers.front();
+  openAnswers.pop_front();
+  return answer;
+}
+
 bool ScriptedDialogs::NextAnswer() {
   if (answers.empty()) return true;
   const bool answer = answers.front();

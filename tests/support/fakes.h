@@ -82,6 +82,14 @@ class ScriptedDialogs final : public Dialogs {
                                          const std::string& suggestedPath) override;
   std::vector<std::string> saveQuestions;            // the suggested paths, in the order asked
   std::deque<std::optional<std::string>> savePaths;  // the answers; cancelled when empty
+  std::vector<std::string> AskOpenPaths(QWidget* parent, const std::string& caption, OpenKind kind) override;
+  struct OpenQuestion {
+    QWidget* parent;
+    std::string caption;
+    OpenKind kind;
+  };
+  std::vector<OpenQuestion> openQuestions;           // in the order asked
+  std::deque<std::vector<std::string>> openAnswers;  // the answers; cancelled when empty
 
  private:
   bool NextAnswer();
