@@ -75,11 +75,11 @@ void BrowserPage::Retire() {
   if (boxDepth_ == 0) deleteLater();
 }
 
-bool BrowserPage::OverWindow(const std::function<void(QWidget*)>& ask, bool restsWindow) {
+bool BrowserPage::OverWindow(const std::function<void(QWidget*)>& ask) {
   QPointer<QWidget> window = BoxWindow();
   // The window takes no input while the box is up, as under a modal box,
   // but its close button still reaches it.
-  const bool blocks = !restsWindow && window && window->isEnabled();
+  const bool blocks = window && window->isEnabled();
   if (blocks) window->setEnabled(false);
   if (window) window->installEventFilter(this);
   ++boxDepth_;
@@ -156,7 +156,7 @@ QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList&,
   const auto ask = [&](QWidget* window) {
     chosen = CurrentDialogs().AskOpenPaths(window, caption.toStdString(), kind);
   };
-  if (!OverWindow(ask, true) || leaving_) return {};
+  if (!OverWindow(ask) || leaving_) return {};
   QStringList files;
   for (const std::string& path : chosen) files << QString::fromStdString(path);
   return files;

@@ -77,12 +77,9 @@ class BrowserPage : public QWebEnginePage {
   // The window the page's boxes stand over, or nullptr.
   QWidget* BoxWindow() const;
   bool BoxesEnded() const;
-  // Runs ask with the window that the box stands over meanwhile, which
-  // takes no input unless the box rests its controls itself (restsWindow:
-  // a dialog of the window's own, which a disabled window would disable
-  // too); false when the page was destroyed while the box was up (nothing
-  // of it may be touched).
-  bool OverWindow(const std::function<void(QWidget*)>& ask, bool restsWindow = false);
+  // Runs ask with the window that the box blocks meanwhile; false when the
+  // page was destroyed while the box was up (nothing of it may be touched).
+  bool OverWindow(const std::function<void(QWidget*)>& ask);
   // Ends the boxes and the file question standing over window.
   static void EndQuestions(QWidget* window);
 

@@ -368,6 +368,18 @@ TEST_F(BrowserPageTest, BrowserPageFileQuestionGivesThePageWhatThePlayerChose) {
       {"", Dialogs::OpenKind::File, "打开", {}, "ready"},
   };
   ScriptedDialogs dialogs;
+  // A dialog that is not the program's question (the engine's own, modal to
+  // the whole program) is closed and counted, so that it cannot hold the
+  // test.
+  int otherDialogs = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++otherDialogs;
+      other->reject();
+    }
+  });
+  closer.start(50);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.attributes) + " " + c.title);
     Load(FileInputPage(c.attributes), "document.title = 'ready';");
@@ -382,6 +394,7 @@ TEST_F(BrowserPageTest, BrowserPageFileQuestionGivesThePageWhatThePlayerChose) {
     EXPECT_EQ(dialogs.openQuestions[0].kind, c.kind);
     EXPECT_EQ(dialogs.openQuestions[0].caption, c.caption);
   }
+  EXPECT_EQ(otherDialogs, 0);
 }
 
 // The real question of a browser's window beside the main window: the main
@@ -404,14 +417,24 @@ TEST_F(BrowserPageTest, BrowserPageFileQuestionLeavesTheMainWindowUsableAndGoesW
   QString title;
   QString openedIn;
   bool nothingModal = false;
+  bool questionTakesInput = false;
+  int ticksAfterClose = 0;
+  bool outlivedTheClose = false;
   QTimer player;
   QObject::connect(&player, &QTimer::timeout, [&] {
+    // A question still up a second after its window was closed is ended
+    // here, so that the test does not hang on it.
+    if (question && ++ticksAfterClose == 50) {
+      outlivedTheClose = true;
+      question->reject();
+    }
     if (question || !window) return;
     question = window->findChild<QFileDialog*>();
     if (!question || !question->isVisible()) return;
     title = question->windowTitle();
     openedIn = question->directory().absolutePath();
     nothingModal = !QGuiApplication::modalWindow() && !QApplication::activeModalWidget();
+    questionTakesInput = question->isEnabled();
     ClickOn(settings);
     QCloseEvent close;
     QGuiApplication::sendEvent(window->windowHandle(), &close);
@@ -422,7 +445,9 @@ TEST_F(BrowserPageTest, BrowserPageFileQuestionLeavesTheMainWindowUsableAndGoesW
   EXPECT_EQ(title, QStringLiteral("打开"));
   EXPECT_EQ(openedIn, QDir::homePath());
   EXPECT_TRUE(nothingModal);
+  EXPECT_TRUE(questionTakesInput);
   EXPECT_EQ(settingsClicks, 1);
+  EXPECT_FALSE(outlivedTheClose);
   SetDialogs(nullptr);
 }
 
