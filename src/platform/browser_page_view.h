@@ -70,6 +70,8 @@ class BrowserPage : public QWebEnginePage {
   // answers as cancelled.
   PageBoxAnswer AskPlayer(PageBox box);
   void AskCredentials(const QUrl& requestUrl, QAuthenticator* authenticator);
+  // Closes, unanswered, the boxes of this page that are up.
+  void DismissBoxes();
   // The window the page's boxes stand over, or nullptr.
   QWidget* BoxWindow() const;
   bool BoxesEnded() const;
