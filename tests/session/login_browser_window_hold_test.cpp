@@ -465,14 +465,14 @@ TEST_F(BrowserWindowHold, TheAddressBoxOpensOnlyWhatThePlayerAsks) {
 
   const QString typed = QString::fromStdString(http.url("/game"));
   for (const QChar c : typed) QTest::keyClick(WindowOf(box), c.toLatin1());
-  EXPECT_EQ(box->currentText(), typed);
+  EXPECT_EQ(box->currentText().toStdString(), typed.toStdString());
   PressKey(box, Qt::Key_Down);
   PressKey(box, Qt::Key_Up);
   PressKey(box, Qt::Key_PageDown);
   WheelDownOver(box);
   WheelDownOver(box);
   WaitPumping(500);
-  EXPECT_EQ(box->currentText(), typed);
+  EXPECT_EQ(box->currentText().toStdString(), typed.toStdString());
   EXPECT_EQ(listedRequests(), 0);
   EXPECT_EQ(browser->Navigations(), navigations);
 
