@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
+#include <fstream>
+#include <string>
 
 #include "platform/browser_view.h"
 #include "platform/clock.h"
@@ -15,12 +18,28 @@ namespace yz {
 
 namespace {
 
+constexpr int kProcessWatchMs = 250;
+
 // The engine asks its question before a page is left as a confirm box with
 // this text of its own.
 bool IsLeaveQuestion(const QString& msg) {
   return msg ==
          QCoreApplication::translate(
              "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+// Whether a process still runs. One that ended stays a zombie until its
+// parent collects it. An unknown process counts as running.
+bool ProcessRuns(qint64 pid) {
+  if (pid <= 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // The state follows the command name, which is in parentheses.
+  const std::size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) return true;
+  const char state = line[nameEnd + 2];
+  return state != 'Z' && state != 'X';
 }
 
 }  // namespace
@@ -67,8 +86,12 @@ void BrowserPage::EndQuestions(QWidget* window) {
   CurrentDialogs().EndFileQuestions(window);
 }
 
-void BrowserPage::Retire() {
+void BrowserPage::DismissBoxes() {
   if (QWidget* window = BoxWindow(); window && boxDepth_ > 0) EndQuestions(window);
+}
+
+void BrowserPage::Retire() {
+  DismissBoxes();
   Detach();
   leaving_ = true;
   retired_ = true;
@@ -86,6 +109,17 @@ bool BrowserPage::OverWindow(const std::function<void(QWidget*)>& ask) {
   const std::shared_ptr<PageBoxTime> time = boxTime;
   time->Opened();
   const QPointer<BrowserPage> self = this;
+  // The engine tells that the page's process ended only once the box has
+  // returned, and nothing would answer it: the box goes when the process
+  // does.
+  QTimer processWatch;
+  processWatch.setInterval(kProcessWatchMs);
+  connect(&processWatch, &QTimer::timeout, this, [this, &processWatch, pid = renderProcessPid()] {
+    if (ProcessRuns(pid)) return;
+    processWatch.stop();
+    DismissBoxes();
+  });
+  processWatch.start();
   ask(window);
   time->Closed();
   if (window && blocks) window->setEnabled(true);

@@ -74,6 +74,9 @@ class BrowserPage : public QWebEnginePage {
   // answers as cancelled.
   PageBoxAnswer AskPlayer(PageBox box);
   void AskCredentials(const QUrl& requestUrl, QAuthenticator* authenticator);
+  // Closes, unanswered, the boxes and the file question of this page that
+  // are up.
+  void DismissBoxes();
   // The window the page's boxes stand over, or nullptr.
   QWidget* BoxWindow() const;
   bool BoxesEnded() const;

@@ -1,7 +1,9 @@
 #include "platform/browser_view.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QMetaObject>
+#include <QResizeEvent>
 #include <QWebEngineHistory>
 #include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
@@ -82,6 +84,13 @@ class ControlPage final : public BrowserPage {
 
 BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
   interceptor_ = new FrameWatcher(this);
+  stoppedNotice_ =
+      new QLabel(QStringLiteral("此页面已停止运行。点击“刷新”可重新打开它，也可以输入网址打开其他页面。"), this);
+  stoppedNotice_->setObjectName(QStringLiteral("PageStoppedNotice"));
+  stoppedNotice_->setAlignment(Qt::AlignCenter);
+  stoppedNotice_->setWordWrap(true);
+  stoppedNotice_->setAutoFillBackground(true);
+  stoppedNotice_->hide();
   AttachPage(new ControlPage(this));
   // The view's menu and the profile's downloads, once: a fresh page that
   // takes a busy one's place is shown by the same view, of the same profile.
@@ -104,8 +113,15 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
     if (request.isMainFrame()) NewDocumentStarting(request.url());
   });
+  connect(page, &QWebEnginePage::renderProcessTerminated, this, &BrowserControl::OnPageStopped);
   connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
+  connect(page, &QWebEnginePage::loadStarted, this, [this] {
+    stopped_ = false;
+    stoppedNotice_->hide();
+  });
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
+    // A load that the page's end broke off leaves nothing to read.
+    if (stopped_) return;
     Q_EMIT NavigateComplete(url().toString());
     Q_EMIT DownloadComplete();
   });
@@ -115,6 +131,22 @@ void BrowserControl::NewDocumentStarting(const QUrl& address) {
   ++navigations_;
   document_ = address;
   Q_EMIT NavigationStarted();
+}
+
+void BrowserControl::OnPageStopped() {
+  // What waits for the document (a read of it, a hold for it) ends now: it
+  // answers nothing any more. The view would show an empty page.
+  ++navigations_;
+  stopped_ = true;
+  stoppedNotice_->setGeometry(rect());
+  stoppedNotice_->raise();
+  stoppedNotice_->show();
+  Q_EMIT PageStopped();
+}
+
+void BrowserControl::resizeEvent(QResizeEvent* event) {
+  QWebEngineView::resizeEvent(event);
+  stoppedNotice_->setGeometry(rect());
 }
 
 bool BrowserControl::PageBusy() const { return *page_->unanswered > 0; }
@@ -148,13 +180,17 @@ bool BrowserControl::BeginNavigation() {
 }
 
 void BrowserControl::Empty() {
-  // Leaving the page by navigating would run its leave handler, which may
-  // ask the player whether to leave: a fresh page asks nothing.
   // Like every about:blank, the empty page holds nothing back: no login
   // comes from it.
+  Replace("about:blank");
+}
+
+void BrowserControl::Replace(const std::string& url) {
+  // Leaving the page by navigating would run its leave handler, which may
+  // ask the player whether to leave: a fresh page asks nothing.
   ++navigations_;
   ReplacePage();
-  document_ = QUrl(QStringLiteral("about:blank"));
+  document_ = QUrl::fromUserInput(QString::fromStdString(url));
   setUrl(document_);
 }
 

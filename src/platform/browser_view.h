@@ -21,6 +21,8 @@
 
 #include "platform/pump.h"
 
+class QLabel;
+class QResizeEvent;
 class QWebEngineUrlRequestInterceptor;
 
 namespace yz {
@@ -60,6 +62,9 @@ class BrowserControl : public QWebEngineView {
   // login, a hand-over): the page goes without being asked whether it may
   // be left, and its boxes end unanswered. Counted as a navigation.
   void Empty();
+  // Leaves the page the same way and loads url in its place: for the
+  // program's own steps that replace the page the player has up.
+  void Replace(const std::string& url);
 
   // Where a page's request for a new window goes; nullptr refuses it.
   void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }
@@ -86,6 +91,11 @@ class BrowserControl : public QWebEngineView {
   void DocumentReady();
   // The page asked for a new window; emitted before the hand-over.
   void NewWindowRequested();
+  // The page's process ended (killed, out of memory) while it showed a
+  // document: the control says so over the page until the next address,
+  // and counts it as a navigation, as the document is gone. Its boxes have
+  // ended unanswered.
+  void PageStopped();
   // The engine began to load a new document in the page's main frame (also
   // counted in Navigations()). A navigation that loads none (an anchor or a
   // "#" route of the document shown, a history entry of the same document, a
@@ -113,6 +123,9 @@ class BrowserControl : public QWebEngineView {
   // The page's main document at this address has been parsed.
   void OnDocumentReady(const QUrl& address);
 
+  void OnPageStopped();
+  void resizeEvent(QResizeEvent* event) override;
+
   std::function<BrowserControl*()> newWindowTarget_;
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
@@ -122,6 +135,10 @@ class BrowserControl : public QWebEngineView {
   QUrl document_;
   // The page whose source ShowSource() showed last.
   QUrl sourceShownFor_;
+  // The page's process ended; until its next load starts. The label says
+  // so over the page.
+  bool stopped_ = false;
+  QLabel* stoppedNotice_ = nullptr;
 };
 
 // The browser engine speaks Simplified Chinese whatever the desktop's

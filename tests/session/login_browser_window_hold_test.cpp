@@ -15,13 +15,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineSettings>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -45,8 +48,10 @@
 #include "support/fakes.h"
 #include "support/log_lines.h"
 #include "support/protocol_fixtures.h"
+#include "support/scripted_page_boxes.h"
 #include "support/stalled_listener.h"
 #include "support/test_state.h"
+#include "support/user_input.h"
 #include "support/watch.h"
 
 namespace yz::test {
@@ -324,6 +329,44 @@ TEST_F(BrowserWindowHold, AGamePageLogsInOnceItsDocumentHasCome) {
   ExpectLoggedInThrough(game);
 }
 
+// A page whose process ends while its box is up: the box goes, the window
+// says so, and the page holds the dropped session back no longer, although
+// the bound is long.
+TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
+  CurrentTiming().pageReadMs = 20000;
+  ScriptedBoxes boxes;
+  const PageBoxesInstalled installed{boxes};
+  bool boxUp = false;
+  boxes.answer = [&](const PageBox&) {
+    boxUp = true;
+    // The player reads the box; it goes only when it is dismissed.
+    EXPECT_TRUE(WaitPumpingUntil([&] { return boxes.dismissed; }, 10000, 10));
+    return PageBoxAnswer{true, {}, false};
+  };
+  http.SetResponse("/asks", 200, "<html><body>asks<script>alert('x');</script></body></html>");
+  LogIn();
+  BrowserControl* browser = window->CurrentBrowser();
+  int stops = 0;
+  QObject::connect(browser, &BrowserControl::PageStopped, window, [&stops] { ++stops; });
+  bool dropped = false;
+  const Watch crash([&] { return boxUp; },
+                    [&] {
+                      Drop();
+                      dropped = true;
+                      ::kill(static_cast<pid_t>(browser->page()->renderProcessPid()), SIGKILL);
+                    });
+  browser->Navigate(http.url("/asks"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return dropped; }, kPageLoadMs, 10));
+  EXPECT_TRUE(boxes.dismissed);
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << LogText();
+  EXPECT_EQ(stops, 1);
+  auto* notice = browser->findChild<QLabel*>(QStringLiteral("PageStoppedNotice"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  WaitPumping(500);
+  EXPECT_EQ(LogText().find(UnansweredGamePageLine(http.url("/asks"))), std::string::npos) << LogText();
+}
+
 // The user opens the browser window again while a login from a page waits
 // for its server (the player is not in yet) and opens a page that never
 // comes. The server drops the login's connection before it answers, and is
@@ -392,6 +435,53 @@ TEST_F(BrowserWindowHold, TheAddressBoxOpensWhatTheUserTyped) {
   WaitPumping(500);
   EXPECT_EQ(http.RequestCount("/listed"), 0);
   EXPECT_EQ(box->count(), 6);
+}
+
+// The player's own keys and wheel on the address box of a fresh window: the
+// box starts empty with its hint, opens nothing empty, and keeps what the
+// player typed over the arrow keys and the wheel, which open no list entry;
+// Return opens the typed game address, and that logs in once.
+TEST_F(BrowserWindowHold, TheAddressBoxOpensOnlyWhatThePlayerAsks) {
+  http.SetResponse("/game", 200, GamePage(game.port()));
+  for (const char* path : {"/listed0", "/listed1", "/listed2"}) {
+    http.SetResponse(path, 200, "<html><body>listed</body></html>");
+  }
+  QComboBox* box = window->urlBox();
+  for (int i = 0; i < 3; ++i) box->setItemText(i, QString::fromStdString(http.url("/listed" + std::to_string(i))));
+  const auto listedRequests = [this] {
+    return http.RequestCount("/listed0") + http.RequestCount("/listed1") + http.RequestCount("/listed2");
+  };
+  BrowserControl* browser = window->CurrentBrowser();
+  const uint64_t navigations = browser->Navigations();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(box->lineEdit()->text(), QString());
+  EXPECT_EQ(box->lineEdit()->placeholderText(), QStringLiteral("请输入登陆网址"));
+
+  ClickOn(window->findChild<QPushButton*>(QStringLiteral("GoButton")));
+  ClickOn(box);
+  PressKey(box, Qt::Key_Return);
+  WaitPumping(300);
+  EXPECT_EQ(browser->Navigations(), navigations) << "an empty box opens nothing";
+
+  const QString typed = QString::fromStdString(http.url("/game"));
+  for (const QChar c : typed) QTest::keyClick(WindowOf(box), c.toLatin1());
+  EXPECT_EQ(box->currentText().toStdString(), typed.toStdString());
+  PressKey(box, Qt::Key_Down);
+  PressKey(box, Qt::Key_Up);
+  PressKey(box, Qt::Key_PageDown);
+  WheelDownOver(box);
+  WheelDownOver(box);
+  WaitPumping(500);
+  EXPECT_EQ(box->currentText().toStdString(), typed.toStdString());
+  EXPECT_EQ(listedRequests(), 0);
+  EXPECT_EQ(browser->Navigations(), navigations);
+
+  PressKey(box, Qt::Key_Return);
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, kPageLoadMs, 10))
+      << LogText();
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+  EXPECT_EQ(listedRequests(), 0);
 }
 
 // The page a browser shows may report itself ready after the user has

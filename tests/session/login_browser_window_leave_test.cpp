@@ -1,7 +1,8 @@
 // The browser window's own steps leave a page without its question before
-// it is left: the login's emptying of both browsers and the hand-over's
-// emptying of the first, with the real web engine, offscreen, and a page
-// that the player has clicked (so it would ask).
+// it is left: the login's emptying of both browsers, the hand-over's
+// emptying of the first, and the game page that takes the place of the
+// portal that shows it in a frame, with the real web engine, offscreen, and
+// a page that the player has clicked (so it would ask).
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kPageLoadMs = 8000;
 
-enum class Step { LoginEmptiesBoth, NewWindowHandOver };
+enum class Step { LoginEmptiesBoth, NewWindowHandOver, GameFrameBecomesThePage };
 
 struct LeaveStep {
   const char* name;
@@ -45,6 +46,11 @@ class BrowserWindowLeave : public ::testing::TestWithParam<LeaveStep> {
 };
 
 TEST_P(BrowserWindowLeave, AsksNothing) {
+  // The portal is not on the game's host; the game's pages are.
+  const std::string gameAddress = http.url("/game");
+  WriteFile(dir.File("Setting/WebSet.ini"),
+            "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=" + http.url("/g") + "\r\n");
+  http.SetResponse("/game", 200, "<html><body>game</body></html>");
   http.SetResponse("/portal", 200,
                    std::string("<html><head><script>") + kAsksBeforeItIsLeft +
                        "</script></head><body><div style='height:100%'>portal</div></body></html>");
@@ -54,20 +60,26 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
   BrowserControl& first = *window->browser1();
   int loads = 0;
   QObject::connect(&first, &BrowserControl::DownloadComplete, window, [&loads] { ++loads; });
-  first.Navigate(http.url("/portal"));
+  first.Navigate("http://localhost:" + std::to_string(http.port()) + "/portal");
   ASSERT_TRUE(WaitPumpingUntil([&] { return loads > 0; }, kPageLoadMs, 10));
   ASSERT_TRUE(ClickPageUntilTitle(first, QStringLiteral("clicked")));
 
   const int before = loads;
+  std::string left = "about:blank";
   if (GetParam().step == Step::LoginEmptiesBoth) {
     window->BlankPages();
+  } else if (GetParam().step == Step::GameFrameBecomesThePage) {
+    // The portal shows the game once the player is in, in a frame.
+    first.page()->runJavaScript(QString::fromStdString("var f = document.createElement('iframe'); f.src = '" +
+                                                       gameAddress + "'; document.body.appendChild(f);"));
+    left = gameAddress;
   } else {
     first.settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     first.page()->runJavaScript(QString::fromStdString("window.open('" + http.url("/popup") + "')"));
     EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/popup") > 0; }, kPageLoadMs, 10));
     EXPECT_EQ(window->CurrentBrowser(), window->browser2());
   }
-  EXPECT_TRUE(WaitPumpingUntil([&] { return loads > before && first.CurrentUrl() == "about:blank"; }, kPageLoadMs, 10));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return loads > before && first.CurrentUrl() == left; }, kPageLoadMs, 10));
   EXPECT_EQ(boxes.LeaveQuestions(), 0u);
   delete window.data();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -75,7 +87,8 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, BrowserWindowLeave,
                          ::testing::Values(LeaveStep{"LoginEmptiesBoth", Step::LoginEmptiesBoth},
-                                           LeaveStep{"NewWindowHandOver", Step::NewWindowHandOver}),
+                                           LeaveStep{"NewWindowHandOver", Step::NewWindowHandOver},
+                                           LeaveStep{"GameFrameBecomesThePage", Step::GameFrameBecomesThePage}),
                          [](const ::testing::TestParamInfo<LeaveStep>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QWebEngineSettings>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -525,9 +527,10 @@ int UnansweredLines(const std::string& address) {
 // only its end writes the game's start parameters into the page: a login
 // shows that the read waited for it. A page whose script never ends is
 // named in the log once the read's limit has passed, unless the read ended
-// first because the window closed, a newer page was read or the user quit;
-// each of these ends the read at once, long before the limit, by itself.
-enum class DuringTheRead { Nothing, CloseTheWindow, ReadANewerGamePage, ReadANewerPageOfNoGame, Quit };
+// first because the window closed, a newer page was read, the page's
+// process ended or the user quit; each of these ends the read at once, long
+// before the limit, by itself.
+enum class DuringTheRead { Nothing, CloseTheWindow, ReadANewerGamePage, ReadANewerPageOfNoGame, PageProcessEnds, Quit };
 
 struct BusyPage {
   const char* name;
@@ -588,6 +591,9 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
           // the marker setting.
           window->browser2()->Navigate("http://localhost:" + std::to_string(http.port()) + "/news");
           break;
+        case DuringTheRead::PageProcessEnds:
+          ::kill(static_cast<pid_t>(window->browser1()->page()->renderProcessPid()), SIGKILL);
+          break;
         case DuringTheRead::Quit:
           BeginQuit();
           break;
@@ -633,6 +639,25 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
       EXPECT_FALSE(window.isNull());
       EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
       break;
+    case DuringTheRead::PageProcessEnds: {
+      EXPECT_FALSE(window.isNull());
+      EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
+      // The window says what happened, where the page was.
+      auto* notice = window->browser1()->findChild<QLabel*>(QStringLiteral("PageStoppedNotice"));
+      ASSERT_NE(notice, nullptr);
+      EXPECT_TRUE(notice->isVisible());
+      EXPECT_TRUE(notice->text().contains(QStringLiteral("停止运行"))) << notice->text().toStdString();
+      // The next page loads, and takes the notice away.
+      http.SetResponse("/again", 200, "<html><body>again</body></html>");
+      bool loaded = false;
+      QObject::connect(
+          window->browser1(), &QWebEngineView::loadFinished, window, [&loaded](bool ok) { loaded = ok; },
+          Qt::SingleShotConnection);
+      window->browser1()->Navigate(http.url("/again"));
+      EXPECT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10));
+      EXPECT_FALSE(notice->isVisible());
+      break;
+    }
     case DuringTheRead::Quit:
       EXPECT_TRUE(IsQuitting());
       EXPECT_EQ(LogLineTexts(), std::vector<std::string>{});
@@ -653,6 +678,7 @@ INSTANTIATE_TEST_SUITE_P(Reads, BrowserReadOfABusyGamePage,
                                            BusyPage{"NewerPageRead", false, DuringTheRead::ReadANewerGamePage},
                                            BusyPage{"NewerPageOfNoGameRead", false,
                                                     DuringTheRead::ReadANewerPageOfNoGame},
+                                           BusyPage{"PageProcessEnds", false, DuringTheRead::PageProcessEnds},
                                            BusyPage{"UserQuits", false, DuringTheRead::Quit}),
                          [](const ::testing::TestParamInfo<BusyPage>& info) { return std::string(info.param.name); });
 

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -29,6 +31,33 @@ namespace yz {
 namespace {
 
 QPointer<BrowserWindow> g_browserWindow;
+
+// The address box opens an address only when the player asks: Return, the
+// go button, or a pick from the open list. The arrow keys and the wheel,
+// which would step through the list and open each entry at once, leave the
+// typed text alone.
+class AddressBox final : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Down:
+        if (event->modifiers() & Qt::AltModifier) break;  // opens the list
+        [[fallthrough]];
+      case Qt::Key_Up:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        event->ignore();
+        return;
+      default:
+        break;
+    }
+    QComboBox::keyPressEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 constexpr int kStatusPanes = 4;
 constexpr int kUrlBarHeight = 32;
@@ -83,6 +112,8 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   connect(browser2_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser2DownloadComplete);
   connect(browser1_, &BrowserControl::NavigationStarted, this, [this] { HoldReconnectsWhileNavigating(*browser1_); });
   connect(browser2_, &BrowserControl::NavigationStarted, this, [this] { HoldReconnectsWhileNavigating(*browser2_); });
+  connect(browser1_, &BrowserControl::PageStopped, this, [this] { OnPageStopped(*browser1_); });
+  connect(browser2_, &BrowserControl::PageStopped, this, [this] { OnPageStopped(*browser2_); });
   for (NavigationHold& held : navigationHolds_) {
     held.bound = new QTimer(this);
     held.bound->setSingleShot(true);
@@ -134,7 +165,7 @@ void BrowserWindow::BuildAddressBar(QWidget* central) {
   auto* row = new QHBoxLayout(urlBar_);
   row->setContentsMargins(6, 4, 8, 4);
   row->addWidget(new QLabel(QStringLiteral("网址："), urlBar_));
-  urlBox_ = new QComboBox(urlBar_);
+  urlBox_ = new AddressBox(urlBar_);
   urlBox_->setObjectName(QStringLiteral("UrlBox"));
   urlBox_->setEditable(true);
   // The list holds the platform addresses only, and the edit text is the
@@ -143,7 +174,9 @@ void BrowserWindow::BuildAddressBar(QWidget* central) {
   urlBox_->setInsertPolicy(QComboBox::NoInsert);
   urlBox_->setCompleter(nullptr);
   for (const std::string& address : settings_.platformAddresses) urlBox_->addItem(QString::fromStdString(address));
-  urlBox_->setEditText(QStringLiteral("请输入登陆网址"));
+  // The box starts empty, with a hint that typing replaces.
+  urlBox_->setCurrentIndex(-1);
+  urlBox_->lineEdit()->setPlaceholderText(QStringLiteral("请输入登陆网址"));
   // The box would pick the list entry that equals the text whenever the
   // editing ends (Return, or the focus going elsewhere) and report it as
   // chosen: the page would load twice on Return, and once unasked on
@@ -186,7 +219,11 @@ void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
   from->Empty();
 }
 
-void BrowserWindow::OnGoButtonClicked() { CurrentBrowser()->Navigate(urlBox_->currentText().toStdString()); }
+void BrowserWindow::OnGoButtonClicked() {
+  const QString address = urlBox_->currentText().trimmed();
+  if (address.isEmpty()) return;
+  CurrentBrowser()->Navigate(address.toStdString());
+}
 
 void BrowserWindow::OnBrowserToolbarButtonClicked(QAction* action) {
   for (const auto& [owner, handler] : toolbarHandlers_) {
@@ -223,7 +260,9 @@ namespace {
 void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std::string& marker,
                          const std::string* prefix) {
   if (const auto page = GameServerPageToLoad(url.toStdString(), browser.CurrentUrl(), marker, prefix)) {
-    browser.Navigate(*page);
+    // The program's step, not the player's: the portal is left without its
+    // question whether it may be left.
+    browser.Replace(*page);
   }
 }
 
@@ -275,6 +314,12 @@ void BrowserWindow::HoldReconnectsWhileNavigating(const BrowserControl& browser)
   // reconnect through in between; its bound counts from this navigation.
   if (!held.hold) held.hold = std::make_unique<ReconnectHold>();
   held.bound->start(std::max(CurrentTiming().pageReadMs, 0));
+}
+
+void BrowserWindow::OnPageStopped(const BrowserControl& browser) {
+  // The page's process ended: no login comes from it any more. Its read
+  // ends with the navigation the control counted for it.
+  EndNavigationHold(browser);
 }
 
 void BrowserWindow::EndNavigationHold(const BrowserControl& browser, uint64_t navigation) {

@@ -83,6 +83,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void HoldReconnectsWhileNavigating(const BrowserControl& browser);
   void EndNavigationHold(const BrowserControl& browser, uint64_t navigation);
   void EndNavigationHold(const BrowserControl& browser);
+  void OnPageStopped(const BrowserControl& browser);
   void OnBackAction();
   void OnForwardAction();
   void OnRefreshAction();
