@@ -76,20 +76,22 @@ QTextEdit* BoxText(const QString& text, QWidget* parent) {
   return view;
 }
 
-// Sizes text to its longest line, at most width with room for a scroll
-// bar, and to the lines it then takes.
+// Sizes text to its longest line, at most width with room for a scroll bar
+// and the frame that a style may draw, and to the lines it then takes.
 void SizeText(QTextEdit& text, int width) {
+  text.ensurePolished();
   QTextDocument& document = *text.document();
   int longest = 0;
   for (const QString& line : text.toPlainText().split(QLatin1Char('\n')))
     longest = std::max(longest, text.fontMetrics().horizontalAdvance(line));
   const int margins = 2 * static_cast<int>(std::ceil(document.documentMargin()));
   const int scrollBar = text.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int lineWidth = std::min(longest + margins + 1, width - scrollBar);
+  const int frame = 2 * text.frameWidth();
+  const int lineWidth = std::min(longest + margins + 1, width - scrollBar - frame);
   text.setLineWrapMode(QTextEdit::FixedPixelWidth);
   text.setLineWrapColumnOrWidth(lineWidth);
   document.setTextWidth(lineWidth);
-  text.setFixedSize(lineWidth + scrollBar, static_cast<int>(std::ceil(document.size().height())));
+  text.setFixedSize(lineWidth + scrollBar + frame, static_cast<int>(std::ceil(document.size().height())) + frame);
 }
 
 // Keeps dialog within the screen that window is on: its text no wider than
