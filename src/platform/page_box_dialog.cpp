@@ -65,8 +65,11 @@ QTextEdit* BoxText(const QString& text, QWidget* parent) {
   view->setReadOnly(true);
   view->setAcceptRichText(false);
   view->setPlainText(text);
+  // It reads as the box's message, not as a field to type into, under the
+  // program's skin too.
   view->setFrameShape(QFrame::NoFrame);
   view->viewport()->setAutoFillBackground(false);
+  view->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
   view->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // Return and Escape belong to the box's buttons.
   view->setFocusPolicy(Qt::NoFocus);
