@@ -71,16 +71,14 @@ QTextEdit* BoxText(const QString& text, QWidget* parent) {
   view->viewport()->setAutoFillBackground(false);
   view->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
   view->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // Return and Escape belong to the box's buttons.
-  view->setFocusPolicy(Qt::NoFocus);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return view;
 }
 
-// Sizes text to its longest line, at most width with room for a scroll bar
-// and the frame that a style may draw, and to the lines it then takes.
+// Sizes text to its longest line, at most width with room for a scroll bar,
+// and to the lines it then takes.
 void SizeText(QTextEdit& text, int width) {
   text.ensurePolished();
   QTextDocument& document = *text.document();
@@ -89,12 +87,11 @@ void SizeText(QTextEdit& text, int width) {
     longest = std::max(longest, text.fontMetrics().horizontalAdvance(line));
   const int margins = 2 * static_cast<int>(std::ceil(document.documentMargin()));
   const int scrollBar = text.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int frame = 2 * text.frameWidth();
-  const int lineWidth = std::min(longest + margins + 1, width - scrollBar - frame);
+  const int lineWidth = std::min(longest + margins + 1, width - scrollBar);
   text.setLineWrapMode(QTextEdit::FixedPixelWidth);
   text.setLineWrapColumnOrWidth(lineWidth);
   document.setTextWidth(lineWidth);
-  text.setFixedSize(lineWidth + scrollBar + frame, static_cast<int>(std::ceil(document.size().height())) + frame);
+  text.setFixedSize(lineWidth + scrollBar, static_cast<int>(std::ceil(document.size().height())));
 }
 
 // Keeps dialog within the screen that window is on: its text no wider than
@@ -172,10 +169,9 @@ QDialogButtonBox* Buttons(QDialog& dialog, const QString& ok, const QString& can
   return buttons;
 }
 
-// A dialog's own title bar: its title and a close button, no minimise or
-// maximise.
+// A dialog window (Qt's default for a QDialog): the window system is told
+// of a title and a close button, no minimise or maximise.
 void MakeDialog(QDialog& dialog, const char* name, const QString& title) {
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   dialog.setObjectName(QString::fromLatin1(name));
   dialog.setWindowTitle(title);
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -77,7 +78,12 @@ class PageBoxDialogTest : public ::testing::Test {
           seen.buttonsFrame |= QRect(button->mapToGlobal(QPoint()), button->size());
           if (button->text() == press) pressed = button;
         }
-        if (pressed) {
+        if (press == QStringLiteral("Return")) {
+          // The player clicks into the message first, as to select it.
+          auto* text = box->findChild<QTextEdit*>();
+          if (text) QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+          QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        } else if (pressed) {
           pressed->click();
         } else {
           box->reject();
@@ -165,6 +171,32 @@ TEST_F(PageBoxDialogTest, AShortBoxShowsItsTitleWholeOverItsWindow) {
   EXPECT_FALSE(seen.flags.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(seen.flags.testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(seen.owner, window.windowHandle());
+}
+
+// Under the program's skin, which gives text views a frame and a white
+// ground, the message still reads as the box's text: a short one shows
+// whole, with no frame to scroll in.
+TEST_F(PageBoxDialogTest, UnderTheSkinTheMessageIsPlainText) {
+  qApp->setStyleSheet(QStringLiteral("QTextEdit { border: 6px solid black; background: white; }"));
+  const Seen seen = Look(QStringLiteral("确定"), [&] {
+    CurrentPageBoxes().Ask(&window, {PageBoxKind::Alert, "127.0.0.1:26801", "第一行\n第二行", {}, false});
+  });
+  qApp->setStyleSheet(QString());
+  ASSERT_TRUE(seen.shown);
+  EXPECT_FALSE(seen.scrolls);
+  EXPECT_TRUE(seen.linesFit);
+}
+
+// Return answers a box with its first button, wherever the player clicked
+// in it before.
+TEST_F(PageBoxDialogTest, ReturnAnswersWithTheFirstButton) {
+  std::optional<PageBoxAnswer> answer;
+  const Seen seen = Look(QStringLiteral("Return"), [&] {
+    answer = CurrentPageBoxes().Ask(&window, {PageBoxKind::Confirm, "127.0.0.1:26801", "继续吗？", {}, false});
+  });
+  ASSERT_TRUE(seen.shown);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->accepted);
 }
 
 // The question before a page is left speaks the program's words, whatever
