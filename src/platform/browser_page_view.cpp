@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QTimer>
+#include <QUuid>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWidget>
 #include <fstream>
 #include <string>
@@ -19,6 +22,7 @@ namespace yz {
 namespace {
 
 constexpr int kProcessWatchMs = 250;
+constexpr const char* kDocumentCreatedScript = "yz-document-created";
 
 // The engine asks its question before a page is left as a confirm box with
 // this text of its own.
@@ -56,11 +60,21 @@ void PageBoxTime::Closed() {
 
 BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner) {
   // A new document starts with no boxes shown; the player's stop holds for
-  // the document it was given for.
-  connect(this, &QWebEnginePage::loadStarted, this, [this] {
-    boxesShown_ = 0;
-    boxesStopped_ = false;
-  });
+  // the document it was given for. The load's start is too early for that:
+  // the document being left still runs, and asks, until the next one has
+  // replaced it. The engine says nothing when that happens, so a script of
+  // our own, in a world the page's scripts do not see, reports it on the
+  // console as the new document is created, before any script of the page
+  // runs. The token it reports is this page's own, so a page cannot forge
+  // the report to win back the boxes it was stopped from.
+  documentToken_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  QWebEngineScript created;
+  created.setName(QString::fromLatin1(kDocumentCreatedScript));
+  created.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  created.setWorldId(QWebEngineScript::ApplicationWorld);
+  created.setRunsOnSubFrames(false);
+  created.setSourceCode(QStringLiteral("console.log('%1');").arg(documentToken_));
+  scripts().insert(created);
   connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
   // The location, notifications, the camera and the rest: a page of this
   // browser needs none of them, and one that waits for an answer would wait
@@ -68,6 +82,17 @@ BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(
   connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
     setFeaturePermission(origin, feature, PermissionDeniedByUser);
   });
+}
+
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                           const QString& source) {
+  if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentCreatedScript) &&
+      message == documentToken_) {
+    boxesShown_ = 0;
+    boxesStopped_ = false;
+    return;
+  }
+  QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) {

@@ -68,6 +68,8 @@ class BrowserPage : public QWebEnginePage {
   QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
                           const QStringList& acceptedMimeTypes) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                const QString& source) override;
 
  private:
   // Asks the player unless the page's boxes have ended; a box not asked
@@ -87,6 +89,7 @@ class BrowserPage : public QWebEnginePage {
   static void EndQuestions(QWidget* window);
 
   QPointer<BrowserControl> owner_;
+  QString documentToken_;      // what our script reports as a new document is created
   int boxesShown_ = 0;         // this document's boxes that reached the player
   bool boxesStopped_ = false;  // the player stopped this document's boxes
   bool leaving_ = false;       // the window closes or the page was left: no more boxes

@@ -45,14 +45,22 @@ QMessageBox::Icon ToQtIcon(DialogIcon icon) {
 // window's icon and its buttons.
 constexpr int kTitleBarDecoration = 160;
 
+}  // namespace
+
+int WholeCaptionWidth(const QString& caption) {
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  return title.horizontalAdvance(caption) + kTitleBarDecoration;
+}
+
+namespace {
+
 // A box sizes itself by its text, so a short text gave a box whose title
 // bar cut the caption to "…". A row as wide as the caption and the title
 // bar's own decoration keeps the caption whole.
 void KeepCaptionWhole(QMessageBox* box) {
   auto* grid = qobject_cast<QGridLayout*>(box->layout());
   if (!grid) return;
-  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
-  const int width = title.horizontalAdvance(box->windowTitle()) + kTitleBarDecoration;
+  const int width = WholeCaptionWidth(box->windowTitle());
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                 grid->columnCount());
 }

@@ -140,6 +140,41 @@ TEST_F(BrowserPageTest, BrowserPageBoxesStopFromTheSecondWhenThePlayerSaysSo) {
   EXPECT_TRUE(boxes.asked[1].box.offerStop);
 }
 
+// The player stops an endless run of boxes and types another address, which
+// is slow to come: the page being left still runs, and asks, until the next
+// document has replaced it. None of its boxes comes back meanwhile, and the
+// next page's boxes are asked from its first.
+TEST_F(BrowserPageTest, BrowserPageStopHoldsUntilTheNextDocumentReplacesThePage) {
+  Load("x");
+  boxes.answer = [](const PageBox& box) { return PageBoxAnswer{true, {}, box.offerStop}; };
+  control->page()->runJavaScript(QStringLiteral("(function again() { alert('old'); setTimeout(again, 0); })();"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return boxes.asked.size() >= 2; }, kPageLoadMs, 10));
+  FakeHttpServer::Response next;
+  next.body = "<html><head><script>alert('new'); document.title = 'new';</script></head><body>y</body></html>";
+  next.delayMs = 400;
+  http.SetResponse("/next", next);
+  control->Navigate(http.url("/next"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return control->title() == QStringLiteral("new"); }, kPageLoadMs, 10));
+  ASSERT_EQ(boxes.asked.size(), 3u);
+  EXPECT_EQ(boxes.asked[1].box.text, "old");
+  EXPECT_EQ(boxes.asked[2].box.text, "new");
+  EXPECT_FALSE(boxes.asked[2].box.offerStop);
+}
+
+// The report of a new document cannot come from the page: a stopped page
+// that writes it to the console in our script's name stays stopped.
+TEST_F(BrowserPageTest, BrowserPageCannotForgeANewDocument) {
+  Load("x");
+  boxes.answer = [](const PageBox& box) { return PageBoxAnswer{true, {}, box.offerStop}; };
+  ASSERT_TRUE(
+      RunUntilTitle("alert(1); alert(2);"
+                    "for (const what of ['', 'x', location.href])"
+                    "  eval(\"console.log('\" + what + \"');//# sourceURL=userscript:yz-document-created\");"
+                    "alert(3); document.title = 'done';",
+                    "done"));
+  EXPECT_EQ(boxes.asked.size(), 2u);
+}
+
 TEST_F(BrowserPageTest, BrowserPageBoxesEndWhenTheWindowIsClosed) {
   Load("x");
   // On the third box the player clicks the window's close button, as the
