@@ -94,6 +94,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   page_ = page;
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
+  FollowPlayersNavigations(*this, *page);
   // A new document: asked of the control, or begun by the page (a link, a
   // script, a frame that sends the page elsewhere). The engine asks about
   // every one of the main frame, also while the page is still loading,

@@ -39,6 +39,8 @@ std::optional<std::string> Dialogs::AskSavePath(QWidget*, const std::string& cap
   return std::nullopt;
 }
 
+void Dialogs::KeepSaveFolder(const std::string&) {}
+
 Dialogs& CurrentDialogs() { return g_dialogs ? *g_dialogs : *g_defaultDialogs; }
 void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
 void SetDefaultDialogs(Dialogs* dialogs) { g_defaultDialogs = dialogs ? dialogs : &g_unshownDialogs; }

@@ -38,6 +38,9 @@ class Dialogs {
   // nothing is chosen, so nothing is saved.
   virtual std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
                                                  const std::string& suggestedPath);
+  // A file has been saved in folder: the save dialog opens there next. A
+  // folder merely chosen is not remembered, as the save may still fail.
+  virtual void KeepSaveFolder(const std::string& folder);
 };
 
 Dialogs& CurrentDialogs();

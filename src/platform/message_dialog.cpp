@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <vector>
 
+#include "platform/data_size.h"
 #include "platform/files.h"
 #include "platform/pump.h"
 #include "platform/save_name.h"
@@ -116,7 +117,7 @@ int Run(const QPointer<QDialog>& dialog, QWidget* parent, int whenGone) {
 }
 
 // Qt's own "lastVisited" is the folder the dialog was last in, also when
-// it was cancelled; this is the folder last saved to.
+// it was cancelled; this is the folder a file was last saved in.
 constexpr char kLastFolderKey[] = "SaveDialog/lastFolder";
 
 // Qt's dialog keeps its settings (its last folder among them) in Qt's user
@@ -187,7 +188,7 @@ class ChineseFileColumns final : public QIdentityProxyModel {
     const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
     switch (index.column()) {
       case kSize:
-        return info.isDir() ? QString() : chinese.formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+        return info.isDir() ? QString() : DataSizeText(info.size());
       case kKind:
         if (info.isDir()) return QStringLiteral("文件夹");
         return info.suffix().isEmpty() ? QStringLiteral("文件")
@@ -246,8 +247,11 @@ class QtDialogs final : public Dialogs {
         chosen = selected.front().toStdString();
       delete dialog;
     }
-    if (chosen) KeepLastSaveFolder(QFileInfo(QString::fromStdString(*chosen)).absolutePath());
     return chosen;
+  }
+  void KeepSaveFolder(const std::string& folder) override {
+    KeepDialogSettingsWithTheProgram();
+    KeepLastSaveFolder(QString::fromStdString(folder));
   }
 
  private:

@@ -82,6 +82,8 @@ class ScriptedDialogs final : public Dialogs {
                                          const std::string& suggestedPath) override;
   std::vector<std::string> saveQuestions;            // the suggested paths, in the order asked
   std::deque<std::optional<std::string>> savePaths;  // the answers; cancelled when empty
+  void KeepSaveFolder(const std::string& folder) override { keptFolders.push_back(folder); }
+  std::vector<std::string> keptFolders;  // folders saved in, in order
 
  private:
   bool NextAnswer();
