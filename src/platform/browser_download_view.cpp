@@ -395,7 +395,6 @@ struct Download {
   QPointer<QWidget> window;
   QPointer<QWebEngineDownloadRequest> request;
   bool failed = false;
-  bool fileWasThere = false;  // the player agreed to replace it
   std::optional<FolderIdentity> folder;
   int64_t lastProgressMs = 0;  // when bytes last came
 };
@@ -408,31 +407,19 @@ void TellTheEnd(const QString& line) {
   if (g_endHook) g_endHook(line);
 }
 
-// What a failed download made: the file under the chosen name (not one the
-// player agreed to replace) and a folder that the engine made again where
-// one was removed meanwhile, while it is empty. The engine may make the
-// file a moment after it reports the failure, so this looks again then.
-void RemoveLeftovers(const Download& download, bool again) {
-  if (!download.fileWasThere) {
-    const QFileInfo file(download.path);
-    const bool anotherWritesThere = std::any_of(g_downloads.begin(), g_downloads.end(), [&](const auto& entry) {
-      return !entry.second.failed && entry.second.path == download.path;
-    });
-    if (file.isFile() && !anotherWritesThere && (!again || file.size() == 0)) QFile::remove(download.path);
-  }
+// What a failed download made: the engine makes a folder removed during
+// the download again, with its own rights, to put the file in.
+void RemoveLeftovers(const Download& download) {
   const QString folder = QFileInfo(download.path).absolutePath();
   const std::optional<FolderIdentity> now = IdentityOf(folder);
   if (download.folder && now && *now != *download.folder) QDir().rmdir(folder);
-  if (!again) {
-    QTimer::singleShot(CurrentTiming().secondMs, qApp, [download] { RemoveLeftovers(download, true); });
-  }
 }
 
 void Fail(Download& download, quint32 id) {
   download.failed = true;
   const QString word = QStringLiteral("下载失败：%1").arg(download.name);
   TellUpdate(download.window, id, word, true);
-  RemoveLeftovers(download, false);
+  RemoveLeftovers(download);
   TellTheEnd(word);
 }
 
@@ -569,14 +556,12 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
     request->cancel();
     return;
   }
-  g_downloads[id] = {target.fileName(),
-                     target.absoluteFilePath(),
-                     window,
-                     request,
-                     false,
-                     target.exists(),
-                     IdentityOf(target.absolutePath()),
-                     CurrentClock().MonotonicMs()};
+  g_downloads[id] = Download{.name = target.fileName(),
+                             .path = target.absoluteFilePath(),
+                             .window = window,
+                             .request = request,
+                             .folder = IdentityOf(target.absolutePath()),
+                             .lastProgressMs = CurrentClock().MonotonicMs()};
   request->setDownloadDirectory(target.absolutePath());
   request->setDownloadFileName(target.fileName());
   Follow(request);

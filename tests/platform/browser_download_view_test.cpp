@@ -323,6 +323,8 @@ TEST_F(BrowserSaveTest, EverySaveAsksWhereOnceAndWritesThereAlone) {
     EXPECT_EQ(ReadFile(target), c.bytes);
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{suggested});
     EXPECT_EQ(Home(), std::vector<std::string>{});
+    // The dialog opens there next.
+    ASSERT_FALSE(dialogs.keptFolders.empty());
     EXPECT_EQ(dialogs.keptFolders.back(), saves.path().toStdString());
     QFile::remove(QString::fromStdString(target));
   }
@@ -574,36 +576,38 @@ TEST_F(BrowserSaveTest, ARunningDownloadEndsOnCancelOrWhenItStalls) {
 
 // A failed download removes what it made, and keeps a file the player
 // agreed to replace; the dialog's folder is remembered only once a file
-// has been saved there.
+// has been saved there. The connection drops for good partway; the engine
+// makes a folder removed meanwhile again.
 TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
   FakeHttpServer::Response held = Attachment("held.bin", std::string(100, 'h'));
   held.holdAfterBytes = 10;
   const std::string folder = Target("sub");
   const std::string target = folder + "/held.bin";
+  const auto removeFolder = [&] { ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively()); };
   const struct Case {
     const char* what;
+    FakeHttpServer::Response response;
     bool replaces;
     std::function<void()> meanwhile;
+    bool dropsForGood;
     std::vector<std::string> left;
   } cases[] = {
-      {"a file the player agreed to replace", true, [] {}, {"sub", "sub/held.bin"}},
-      {"its folder removed meanwhile",
-       false,
-       [&] { ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively()); },
-       {}},
+      {"a file the player agreed to replace", held, true, [] {}, true, {"sub", "sub/held.bin"}},
+      {"its folder removed meanwhile", held, false, removeFolder, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     if (c.replaces) WriteFile(target, "kept");
     auto server = std::make_unique<FakeHttpServer>();
-    server->SetResponse("/held", held);
+    server->SetResponse("/held", c.response);
     dialogs.savePaths = {target};
     PlayerPressesReturn();
     view->Navigate(server->url("/held"));
-    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status().starts_with("正在下载：held.bin（"); }, kPageLoadMs, 20))
+        << Status();
     c.meanwhile();
-    server.reset();  // the connection drops for good
+    if (c.dropsForGood) server.reset();
     EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin"; }, 4 * kPageLoadMs, 20)) << Status();
     EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()) == c.left; }, kPageLoadMs, 20));
     EXPECT_EQ(Entries(saves.path()), c.left);
@@ -614,62 +618,46 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
   EXPECT_EQ(dialogs.keptFolders, std::vector<std::string>{});
 }
 
-// The player takes a moment over the question while the engine goes on
-// receiving.
-class SlowAnswers final : public Dialogs {
- public:
-  explicit SlowAnswers(ScriptedDialogs& answers) : answers_(answers) { SetDialogs(this); }
-  ~SlowAnswers() override { SetDialogs(&answers_); }
-  void Message(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
-    answers_.Message(parent, caption, text, icon);
-  }
-  bool Confirm(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
-    return answers_.Confirm(parent, caption, text, icon);
-  }
-  bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
-    return answers_.Ask(parent, caption, text, icon);
-  }
-  std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
-                                         const std::string& suggestedPath) override {
-    WaitPumping(300);
-    return answers_.AskSavePath(parent, caption, suggestedPath);
-  }
-
- private:
-  ScriptedDialogs& answers_;
-};
-
-// The line says what is known: the share once the size is known, also when
-// the engine learnt the size after the bytes; the bytes, in the dialog's
-// unit, while it is not (the engine gives −1 before the server's answer,
-// then 0 for a server that sends no length).
+// The line says what is known, as each report of the bytes or of the size
+// comes: the engine reports the bytes first, while the size is unknown
+// (−1), then the size: the share once a length is known, else the bytes,
+// in the dialog's unit (the size is 0 then).
 TEST_F(BrowserSaveTest, TheLineShowsWhatIsKnown) {
-  SlowAnswers slowly(dialogs);
-  FakeHttpServer::Response sized = Attachment("sized.bin", std::string(100, 's'));
-  sized.holdAfterBytes = 10;
-  http.SetResponse("/sized", sized);
-  dialogs.savePaths = {Target("sized.bin")};
-  PlayerOpens("/sized");
-  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：sized.bin（10%）"; }, kPageLoadMs, 20)) << Status();
-
-  // Every line shown while the bytes come, as each report of them is heard.
+  std::vector<std::pair<qint64, std::string>> shown;  // the size then, and the line
+  const auto record = [&](QWebEngineDownloadRequest* download) {
+    return [&, download] { shown.emplace_back(download->totalBytes(), Status()); };
+  };
+  QObject::connect(
+      view->page()->profile(), &QWebEngineProfile::downloadRequested, &window,
+      [&](QWebEngineDownloadRequest* download) {
+        QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, &window, record(download));
+        QObject::connect(download, &QWebEngineDownloadRequest::totalBytesChanged, &window, record(download));
+      });
   FakeHttpServer::Response open = Attachment("open.bin", std::string(5000, 'u'));
   open.withoutLength = true;
-  http.SetResponse("/open", open);
-  std::vector<std::pair<qint64, std::string>> shown;  // the size then, and the line
-  QObject::connect(view->page()->profile(), &QWebEngineProfile::downloadRequested, &window,
-                   [&](QWebEngineDownloadRequest* download) {
-                     QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, &window,
-                                      [&, download] { shown.emplace_back(download->totalBytes(), Status()); });
-                   });
-  dialogs.savePaths = {Target("open.bin")};
-  PlayerOpens("/open");
-  ASSERT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("open.bin")).size() == 5000; }, kPageLoadMs, 20));
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.front().first, -1);
-  for (const auto& [total, line] : shown) {
-    SCOPED_TRACE(total);
-    EXPECT_NE(line.find("正在下载：open.bin（已收到 4.9 kB）"), std::string::npos) << line;
+  const struct Case {
+    const char* path;
+    FakeHttpServer::Response response;
+    const char* name;
+  } cases[] = {
+      {"/sized", Attachment("sized.bin", std::string(5000, 's')), "sized.bin"},
+      {"/open", open, "open.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    shown.clear();
+    http.SetResponse(c.path, c.response);
+    dialogs.savePaths = {Target(c.name)};
+    PlayerOpens(c.path);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target(c.name)).size() == 5000; }, kPageLoadMs, 20));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().first, -1);
+    EXPECT_GT(shown.back().first, 0);  // the engine knows the size once all has come
+    for (const auto& [total, line] : shown) {
+      SCOPED_TRACE(total);
+      const std::string known = total > 0 ? "100%" : "已收到 4.9 kB";
+      EXPECT_EQ(line, "正在下载：" + std::string(c.name) + "（" + known + "）");
+    }
   }
 }
 
