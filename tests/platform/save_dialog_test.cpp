@@ -173,7 +173,12 @@ TEST_F(SaveDialogTest, TheDialogOpensInTheFolderLastSavedTo) {
   ASSERT_TRUE(Ask(nullptr, In("last/a.bin"), [](QWidget*, QFileDialog* dialog) { Save(dialog); }));
   MessageBoxDialogs().KeepSaveFolder(In("last"));
   EXPECT_NE(ReadFile(run.File("Setting/QtProject.conf")).find(In("last")), std::string::npos);
-  ASSERT_TRUE(Ask(nullptr, In("chosen/a.bin"), [](QWidget*, QFileDialog* dialog) { Save(dialog); }));
+  ASSERT_EQ(Ask(nullptr, In("chosen/a.bin"),
+                [&](QWidget*, QFileDialog* dialog) {
+                  dialog->selectFile(QString::fromStdString(In("chosen/a.bin")));
+                  Save(dialog);
+                }),
+            In("chosen/a.bin"));
 
   const struct Case {
     const char* what;
