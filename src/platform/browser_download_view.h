@@ -15,7 +15,6 @@
 #include <QString>
 #include <functional>
 
-class QWebEnginePage;
 class QWebEngineView;
 
 namespace yz {
@@ -24,10 +23,6 @@ namespace yz {
 // requests of its page's profile (once per profile, so every page of the
 // profile is covered); watches the player's input (once for the program).
 void AskWhereToSave(QWebEngineView& view);
-
-// Follows the navigations of a page that view shows, to learn which the
-// player began; a view that takes a fresh page calls this for it.
-void FollowPlayersNavigations(QWebEngineView& view, QWebEnginePage& page);
 
 // Hears the end of every download the player saved, wherever its window
 // went: "已保存：<path>" or "下载失败：<name>".

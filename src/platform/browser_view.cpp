@@ -14,6 +14,7 @@
 
 #include "platform/browser_download_view.h"
 #include "platform/browser_page_view.h"
+#include "platform/download_grant_view.h"
 #include "platform/pump.h"
 
 namespace yz {
