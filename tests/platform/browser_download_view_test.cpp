@@ -70,6 +70,14 @@ const char kLoopingPage[] =
     "  if (left % 2) document.getElementById('hidden').src = '/auto'; else location.href = '/auto';"
     "}, 200);</script></body></html>";
 
+// A page that sends a form of its own every 200 ms, six times.
+const char kSubmittingPage[] =
+    "<html><body><form id='form' method='post' action='/auto'></form><script>var left = 6;"
+    "var loop = setInterval(function () {"
+    "  if (left-- == 0) { clearInterval(loop); return; }"
+    "  document.getElementById('form').submit();"
+    "}, 200);</script></body></html>";
+
 // Links where the served page has its file and page links, to a slow file
 // and to an address that sends the browser on to it, over a hidden frame
 // that starts downloads of its own.
@@ -424,6 +432,7 @@ TEST_F(BrowserSaveTest, TwoDownloadsAtOnceEachTellTheirOwn) {
 // about: each is dropped with a word.
 TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
   http.SetResponse("/looping", 200, kLoopingPage);
+  http.SetResponse("/submitting", 200, kSubmittingPage);
   http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
   auto* tool = new QToolButton;
   tool->setText(QStringLiteral("工具"));
@@ -431,16 +440,23 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
   OtherWindow other;
   const struct Case {
     const char* what;
+    const char* page;
     std::function<void()> player;
   } cases[] = {
-      {"the player clicks on the page's blank part", [&] { ClickOn(view); }},
-      {"the player clicks on the window's toolbar", [&] { ClickOn(tool); }},
-      {"the player presses Return", [&] { PlayerPressesReturn(); }},
-      {"the player works in another window", [&] { ClickOn(other.centralWidget()); }},
+      {"the player clicks on the page's blank part", "/looping", [&] { ClickOn(view); }},
+      {"the player clicks on the window's toolbar", "/looping", [&] { ClickOn(tool); }},
+      {"the player presses Return", "/looping", [&] { PlayerPressesReturn(); }},
+      {"the player works in another window", "/looping", [&] { ClickOn(other.centralWidget()); }},
+      // A Return sends a form, but not one the page sends long after.
+      {"the page sends a form long after the player's Return", "/submitting",
+       [&] {
+         PlayerPressesReturn();
+         CurrentTiming().downloadClickMs = 0;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(Load(*view, http.url("/looping")));
+    ASSERT_TRUE(Load(*view, http.url(c.page)));
     const std::size_t asked = dialogs.saveQuestions.size();
     const int started = http.RequestCount("/auto");
     for (int step = 0; step < 6 && http.RequestCount("/auto") < started + 6; ++step) {
@@ -452,6 +468,7 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
     EXPECT_EQ(dialogs.saveQuestions.size(), asked);
     EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
+    CurrentTiming().downloadClickMs = 1'000'000'000;
   }
 }
 
