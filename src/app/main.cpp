@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/browser_download_view.h"
 #include "platform/browser_view.h"
 #include "platform/desktop_services.h"
 #include "platform/hotkey_x11_view.h"
@@ -12,6 +13,7 @@
 #include "platform/site_opener_view.h"
 #include "session/globals.h"
 #include "session/http.h"
+#include "session/log.h"
 #include "shell/main_window.h"
 #include "shell/registration.h"
 #include "shell/skin/skin.h"
@@ -32,6 +34,11 @@ int main(int argc, char** argv) {
   yz::LoadSkinLibrary();
   yz::SetDefaultUserAgent();
   yz::RegisterAll();
+  // A download's end reaches the player also when its window is closed or
+  // hidden by a login.
+  yz::SetDownloadEndHook([](const QString& line) {
+    yz::AppendLog(yz::CurrentSession(), yz::OneLogLineText("[系统]" + line.toStdString()));
+  });
   int code = 0;
   {
     yz::MainWindow window;

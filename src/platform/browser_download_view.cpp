@@ -1,17 +1,25 @@
 #include "platform/browser_download_view.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -20,11 +28,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/browser_view.h"
 #include "platform/clock.h"
+#include "platform/data_size.h"
 #include "platform/dialogs.h"
+#include "platform/download_grant_view.h"
 #include "platform/save_name.h"
 
 namespace yz {
@@ -32,136 +43,90 @@ namespace {
 
 constexpr char kHooked[] = "yzAsksWhereToSave";
 constexpr char kStatusLabel[] = "DownloadStatus";
+constexpr char kLineLabel[] = "DownloadLine";
+constexpr char kCancelButton[] = "CancelDownload";
 constexpr char kCaption[] = "另存为";
 
 // The longest file name the file systems we save to take, less the suffix
 // of the file the engine writes while the download runs.
 constexpr std::size_t kLongestName = 255 - (sizeof(".download") - 1);
 
-// ---------------------------------------------------------------------------
-// The player's own clicks.
-//
-// A download the player asked for comes right after a click of theirs in a
-// browser's window (a link, the page menu, =>) or a Return (an address, a
-// form). Anything else a page starts by itself: from a timer, or in a loop.
-// The engine does not say which page a download comes from in every case
-// (the request's page() reads freed memory once its page is gone), so the
-// program goes by the player's last input instead: the save question comes
-// only for a download that follows the player's click in a browser's window,
-// once per click, while nothing else was typed or clicked since. So a page
-// can never bring the question up in the middle of the player's typing, nor
-// under a click they meant for something else.
-
-struct PlayersInput {
-  QPointer<QWidget> window;  // where the player last clicked or typed
-  int64_t atMs = 0;
-  bool go = false;  // a click or Return in a browser's window, not yet answered by a download
-};
-
-PlayersInput g_lastInput;
-std::vector<QPointer<QWebEngineView>> g_views;  // every view that asks where to save
-
-bool HoldsABrowser(const QWidget* window) {
-  return std::any_of(g_views.begin(), g_views.end(),
-                     [window](const QPointer<QWebEngineView>& view) { return view && view->window() == window; });
-}
-
-void NotePlayersInput(QWidget* window, bool go) {
-  g_lastInput = {window, CurrentClock().MonotonicMs(), go && HoldsABrowser(window)};
-}
-
-class PlayersInputWatch final : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // Only a press the window system delivers is the player's. The engine
-    // passes presses on to objects of its own, whose types the program
-    // cannot see: those are not looked at.
-    const QEvent::Type type = event->type();
-    if (!event->spontaneous() || (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)) return false;
-    if (!watched->isWidgetType()) return false;
-    QWidget* window = static_cast<QWidget*>(watched)->window();
-    if (type == QEvent::MouseButtonPress) {
-      // A click into a text box (the address box) is for typing, not for
-      // going anywhere yet: its Return is.
-      NotePlayersInput(window, !qobject_cast<QLineEdit*>(watched));
-    } else {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      NotePlayersInput(window, key == Qt::Key_Return || key == Qt::Key_Enter);
-    }
-    return false;
-  }
-};
-
-void WatchPlayersInput() {
-  static QPointer<PlayersInputWatch> watch;
-  if (watch || !qApp) return;
-  watch = new PlayersInputWatch(qApp);
-  qApp->installEventFilter(watch);
-}
-
-// The window of the player's click that this download follows; nothing for
-// a download the page started by itself. Each click answers one download.
-QPointer<QWidget> TakePlayersClick() {
-  const bool fresh = CurrentClock().MonotonicMs() - g_lastInput.atMs < CurrentTiming().downloadClickMs;
-  if (!g_lastInput.go || !fresh || !g_lastInput.window) return nullptr;
-  g_lastInput.go = false;
-  return g_lastInput.window;
-}
-
-// Where a dropped download is told: the window the player was last in,
-// when it holds a browser, else the first browser's window.
-QPointer<QWidget> BrowsersWindow() {
-  if (g_lastInput.window && HoldsABrowser(g_lastInput.window)) return g_lastInput.window;
-  for (const QPointer<QWebEngineView>& view : g_views) {
-    if (view) return view->window();
-  }
-  return nullptr;
-}
+std::function<void(const QString&)> g_endHook;
 
 // ---------------------------------------------------------------------------
 // The window's word on its downloads.
 //
-// The window's own status bar gets a label of ours on the right, so the
+// The window's own status bar gets a row of ours on the right, so the
 // window's panes (the player and the server during a login) stay visible.
 // It holds one line per download, in the order they began: two at once
 // each show their progress, and each one's end stays readable beside the
-// other's progress. Lines of ended downloads go when the next one begins.
+// other's progress. A running download's line has a 取消 that ends it.
+// Lines of ended downloads go when the next download the player asked for
+// begins; a dropped download's word replaces only an earlier such word.
 
-class DownloadLines final : public QLabel {
+class DownloadLines final : public QWidget {
  public:
-  explicit DownloadLines(QWidget* parent) : QLabel(parent) {
+  explicit DownloadLines(QWidget* parent) : QWidget(parent) {
     setObjectName(QLatin1String(kStatusLabel));
-    setTextFormat(Qt::PlainText);
+    auto* rows = new QHBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
   }
 
-  void Begin(quint32 id, const QString& text, bool ended) {
-    std::erase_if(lines_, [](const Line& line) { return line.ended; });
-    lines_.push_back({id, text, ended});
-    Show();
+  void Begin(quint32 id, const QString& text, bool asked, const std::function<void()>& cancel) {
+    std::erase_if(lines_, [asked](const Line& line) {
+      const bool goes = line.ended && (asked || !line.asked);
+      if (goes) delete line.row;
+      return goes;
+    });
+    Line line{id, asked, !cancel, new QWidget(this), new QLabel, nullptr};
+    auto* row = new QHBoxLayout(line.row);
+    row->setContentsMargins(0, 0, 0, 0);
+    line.label->setObjectName(QLatin1String(kLineLabel));
+    line.label->setTextFormat(Qt::PlainText);
+    row->addWidget(line.label);
+    if (cancel) {
+      line.cancel = new QToolButton;
+      line.cancel->setObjectName(QLatin1String(kCancelButton));
+      line.cancel->setText(QStringLiteral("取消"));
+      QObject::connect(line.cancel, &QToolButton::clicked, line.cancel, cancel);
+      row->addWidget(line.cancel);
+    }
+    layout()->addWidget(line.row);
+    Show(line.label, text);
+    lines_.push_back(line);
   }
+
   void Update(quint32 id, const QString& text, bool ended) {
     for (Line& line : lines_) {
       if (line.id != id) continue;
-      line.text = text;
+      Show(line.label, text);
       line.ended = ended;
+      if (ended && line.cancel) {
+        line.cancel->deleteLater();
+        line.cancel = nullptr;
+      }
     }
-    Show();
   }
 
  private:
   struct Line {
     quint32 id;
-    QString text;
+    bool asked;  // a download the player asked for (else a dropped one)
     bool ended;
+    QWidget* row;
+    QLabel* label;
+    QToolButton* cancel;
   };
-  void Show() {
-    QStringList texts;
-    for (const Line& line : lines_) texts << line.text;
-    setText(texts.join(QStringLiteral("；")));
+
+  // A line too long for its share of the window (a deep path) is cut in
+  // the middle, where a path's folders are, and shows whole on hover.
+  void Show(QLabel* label, const QString& text) const {
+    const int room = std::max(160, window()->width() * 2 / 5);
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
   }
+
   std::vector<Line> lines_;
 };
 
@@ -169,83 +134,161 @@ DownloadLines* LinesOf(QWidget* window) {
   auto* main = qobject_cast<QMainWindow*>(window);
   if (!main) return nullptr;
   QStatusBar* bar = main->statusBar();
-  auto* label =
-      dynamic_cast<DownloadLines*>(bar->findChild<QLabel*>(QLatin1String(kStatusLabel), Qt::FindDirectChildrenOnly));
-  if (!label) {
-    label = new DownloadLines(bar);
-    bar->addPermanentWidget(label);
+  auto* lines = bar->findChild<DownloadLines*>(QLatin1String(kStatusLabel), Qt::FindDirectChildrenOnly);
+  if (!lines) {
+    lines = new DownloadLines(bar);
+    bar->addPermanentWidget(lines);
   }
-  return label;
+  return lines;
 }
 
-void TellBegin(QWidget* window, quint32 id, const QString& text, bool ended = false) {
-  if (DownloadLines* lines = LinesOf(window)) lines->Begin(id, text, ended);
+void TellBegin(QWidget* window, quint32 id, const QString& text, bool asked, const std::function<void()>& cancel = {}) {
+  if (DownloadLines* lines = LinesOf(window)) lines->Begin(id, text, asked, cancel);
 }
 
 void TellUpdate(QWidget* window, quint32 id, const QString& text, bool ended = false) {
   if (DownloadLines* lines = LinesOf(window)) lines->Update(id, text, ended);
 }
 
-QString ByteCount(qint64 bytes) {
-  if (bytes < 1024) return QStringLiteral("%1 字节").arg(bytes);
-  if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(static_cast<double>(bytes) / 1024, 0, 'f', 1);
-  return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024 * 1024), 0, 'f', 1);
-}
-
-// The share that has come, or, from a server that sends no length (the
-// engine gives −1 then), the bytes that have come.
+// The share that has come, or, while the size is not known (the engine
+// gives −1 until it has the server's answer, 0 for a server that sends no
+// length), the bytes that have come.
 QString Progress(const QString& name, qint64 received, qint64 total) {
   if (total <= 0)
-    return QStringLiteral("正在下载：%1（已收到 %2）").arg(name, ByteCount(std::max<qint64>(received, 0)));
+    return QStringLiteral("正在下载：%1（已收到 %2）").arg(name, DataSizeText(std::max<qint64>(received, 0)));
   return QStringLiteral("正在下载：%1（%2%）").arg(name).arg(received * 100 / total);
 }
 
 // ---------------------------------------------------------------------------
 // The downloads.
 
+// Which folder a path names on the disk, to tell it from one made later
+// under the same name: a new folder may get the number of a removed one,
+// but not its time of birth.
+struct FolderIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t bornSeconds = 0;
+  uint32_t bornNanoseconds = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> IdentityOf(const QString& folder) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0)
+    return std::nullopt;
+  FolderIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+  if (info.stx_mask & STATX_BTIME) {
+    identity.bornSeconds = info.stx_btime.tv_sec;
+    identity.bornNanoseconds = info.stx_btime.tv_nsec;
+  }
+  return identity;
+}
+
 struct Download {
   QString name;  // the file name chosen
   QString path;  // the file chosen
   QPointer<QWidget> window;
+  QPointer<QWebEngineDownloadRequest> request;
   bool failed = false;
+  std::optional<FolderIdentity> folder;
+  int64_t lastProgressMs = 0;  // when bytes last came
 };
 
 // By the engine's id: a download that the engine sends back for another
 // round after its connection dropped keeps the place chosen for it.
 std::map<quint32, Download> g_downloads;
 
+void TellTheEnd(const QString& line) {
+  if (g_endHook) g_endHook(line);
+}
+
+// What a failed download made: the engine makes a folder removed during
+// the download again, with its own rights, to put the file in.
+void RemoveLeftovers(const Download& download) {
+  const QString folder = QFileInfo(download.path).absolutePath();
+  const std::optional<FolderIdentity> now = IdentityOf(folder);
+  if (download.folder && now && *now != *download.folder) QDir().rmdir(folder);
+}
+
+void Fail(Download& download, quint32 id) {
+  download.failed = true;
+  const QString word = QStringLiteral("下载失败：%1").arg(download.name);
+  TellUpdate(download.window, id, word, true);
+  RemoveLeftovers(download);
+  TellTheEnd(word);
+}
+
+// Ends every running download that has received nothing for a while: a
+// server that stopped sending would hold it, and its unfinished file, for
+// as long as the program runs.
+void EndStalledDownloads() {
+  const int64_t now = CurrentClock().MonotonicMs();
+  bool running = false;
+  for (auto& [id, download] : g_downloads) {
+    if (download.failed || !download.request) continue;
+    if (now - download.lastProgressMs >= CurrentTiming().downloadStallMs) {
+      download.request->cancel();
+    } else {
+      running = true;
+    }
+  }
+  static QPointer<QTimer> watch;
+  if (!running) {
+    if (watch) watch->stop();
+    return;
+  }
+  if (!watch) {
+    watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, watch, &EndStalledDownloads);
+  }
+  if (!watch->isActive()) watch->start(CurrentTiming().secondMs);
+}
+
 void Follow(QWebEngineDownloadRequest* request) {
   const quint32 id = request->id();
-  QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, [request, id] {
+  // The engine reports the bytes before it stores the size, so the line is
+  // written again when the size comes.
+  const auto progress = [request, id] {
     const auto download = g_downloads.find(id);
     if (download == g_downloads.end() || download->second.failed) return;
     TellUpdate(download->second.window, id,
                Progress(download->second.name, request->receivedBytes(), request->totalBytes()));
+  };
+  QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, [progress, id] {
+    if (const auto download = g_downloads.find(id); download != g_downloads.end())
+      download->second.lastProgressMs = CurrentClock().MonotonicMs();
+    progress();
   });
+  QObject::connect(request, &QWebEngineDownloadRequest::totalBytesChanged, request, progress);
   QObject::connect(request, &QWebEngineDownloadRequest::stateChanged, request,
                    [id](QWebEngineDownloadRequest::DownloadState state) {
                      const auto found = g_downloads.find(id);
-                     if (found == g_downloads.end()) return;
+                     if (found == g_downloads.end() || found->second.failed) return;
                      Download& download = found->second;
                      switch (state) {
-                       case QWebEngineDownloadRequest::DownloadCompleted:
-                         TellUpdate(download.window, id, QStringLiteral("已保存：%1").arg(download.path), true);
+                       case QWebEngineDownloadRequest::DownloadCompleted: {
+                         const QString word = QStringLiteral("已保存：%1").arg(download.path);
+                         TellUpdate(download.window, id, word, true);
+                         CurrentDialogs().KeepSaveFolder(QFileInfo(download.path).absolutePath().toStdString());
                          g_downloads.erase(found);
+                         TellTheEnd(word);
                          break;
-                       // Nothing here cancels a download the user accepted:
-                       // the engine does, when it cannot make the file, and
-                       // interrupts one whose connection dropped once it has
-                       // given up on it; it removes its unfinished file.
+                       }
+                       // Cancelled: by the player's 取消, by a stall, or by
+                       // the engine when it cannot make the file. The
+                       // engine interrupts one whose connection dropped
+                       // once it has given up on it.
                        case QWebEngineDownloadRequest::DownloadCancelled:
                        case QWebEngineDownloadRequest::DownloadInterrupted:
-                         download.failed = true;
-                         TellUpdate(download.window, id, QStringLiteral("下载失败：%1").arg(download.name), true);
+                         Fail(download, id);
                          break;
                        case QWebEngineDownloadRequest::DownloadRequested:
                        case QWebEngineDownloadRequest::DownloadInProgress:
                          break;
                      }
                    });
+  EndStalledDownloads();
 }
 
 // Where the save dialog suggests: the user's download folder when there is
@@ -259,7 +302,7 @@ QString StartFolder() {
 
 // A download the engine sent back for another round goes on where it was
 // going, unasked; once it has failed, it stays ended.
-void GoOn(QWebEngineDownloadRequest* request, const Download& download) {
+void GoOn(QWebEngineDownloadRequest* request, Download& download) {
   if (download.failed) {
     request->cancel();
     return;
@@ -267,6 +310,8 @@ void GoOn(QWebEngineDownloadRequest* request, const Download& download) {
   const QFileInfo target(download.path);
   request->setDownloadDirectory(target.absolutePath());
   request->setDownloadFileName(target.fileName());
+  download.request = request;
+  download.lastProgressMs = CurrentClock().MonotonicMs();
   Follow(request);
   request->accept();
 }
@@ -283,12 +328,13 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   }
   const QString offered =
       QString::fromStdString(SafeSaveName(download->downloadFileName().toStdString(), "download", kLongestName));
-  const QPointer<QWidget> window = TakePlayersClick();
-  if (!window) {
-    TellBegin(BrowsersWindow(), id, QStringLiteral("已阻止网页自行开始的下载：%1").arg(offered), true);
+  const std::optional<QPointer<QWidget>> granted = TakeGrant(*download);
+  if (!granted) {
+    TellBegin(BrowsersWindow(), id, QStringLiteral("已阻止网页自行开始的下载：%1").arg(offered), false);
     download->cancel();
     return;
   }
+  const QPointer<QWidget> window = *granted;
   const std::optional<std::string> chosen =
       CurrentDialogs().AskSavePath(window, kCaption, QDir(StartFolder()).filePath(offered).toStdString());
   if (!request) return;
@@ -300,15 +346,24 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   // The engine would make a folder that is missing, and start a download it
   // cannot write and never end it.
   if (!FolderTakesNewFiles(target.absolutePath().toStdString())) {
-    TellBegin(window, id, QStringLiteral("下载失败：%1").arg(target.fileName()), true);
+    const QString word = QStringLiteral("下载失败：%1").arg(target.fileName());
+    TellBegin(window, id, word, true);
+    TellTheEnd(word);
     request->cancel();
     return;
   }
-  g_downloads[id] = {target.fileName(), target.absoluteFilePath(), window};
+  g_downloads[id] = Download{.name = target.fileName(),
+                             .path = target.absoluteFilePath(),
+                             .window = window,
+                             .request = request,
+                             .folder = IdentityOf(target.absolutePath()),
+                             .lastProgressMs = CurrentClock().MonotonicMs()};
   request->setDownloadDirectory(target.absolutePath());
   request->setDownloadFileName(target.fileName());
   Follow(request);
-  TellBegin(window, id, QStringLiteral("正在下载：%1").arg(target.fileName()));
+  TellBegin(window, id, QStringLiteral("正在下载：%1").arg(target.fileName()), true, [request] {
+    if (request) request->cancel();
+  });
   request->accept();
 }
 
@@ -353,6 +408,19 @@ QAction* ReplaceEntry(QMenu& menu, QAction* engines, const char* name) {
   return entry;
 }
 
+// The menu's entries that save what the pointer was on, with where it
+// comes from.
+QUrl SavedByEntry(QWebEngineView& view, QAction* entry) {
+  const QWebEngineContextMenuRequest* asked = view.lastContextMenuRequest();
+  if (!asked) return {};
+  if (entry == view.pageAction(QWebEnginePage::DownloadLinkToDisk)) return asked->linkUrl();
+  if (entry == view.pageAction(QWebEnginePage::DownloadImageToDisk) ||
+      entry == view.pageAction(QWebEnginePage::DownloadMediaToDisk)) {
+    return asked->mediaUrl();
+  }
+  return {};
+}
+
 // The engine's menu, with some entries replaced. The engine saves a page
 // through a download folder of its own, which it makes in the home folder
 // before it asks where: 保存页面 downloads the page's address, as the
@@ -363,14 +431,17 @@ QAction* ReplaceEntry(QMenu& menu, QAction* engines, const char* name) {
 void ShowPageMenu(QWebEngineView& view, const QPoint& at) {
   // A menu for each right click; the engine's goes once it has closed.
   QMenu* menu = view.createStandardContextMenu();
-  // An entry picked from the menu is the player's click, however long the
-  // menu stood open.
-  QObject::connect(menu, &QMenu::triggered, &view, [&view] { NotePlayersInput(view.window(), true); });
+  // An entry picked from the menu is the player's, however long the menu
+  // stood open.
+  QObject::connect(menu, &QMenu::triggered, &view, [&view](QAction* entry) {
+    if (const QUrl saved = SavedByEntry(view, entry); !saved.isEmpty()) GrantSave(view.page(), view.window(), saved);
+  });
   if (QAction* save = ReplaceEntry(*menu, view.pageAction(QWebEnginePage::SavePage), "SavePageAction")) {
     QObject::connect(save, &QAction::triggered, &view, [&view] {
       QWebEnginePage* page = view.page();
       if (!page) return;
       const QUrl source = SourceOf(page->url());
+      GrantSave(page, view.window(), source);
       page->download(source, PageFileName(source == page->url() ? page->title() : QString(), source));
     });
   }
@@ -393,15 +464,18 @@ void ShowPageMenu(QWebEngineView& view, const QPoint& at) {
 
 void AskWhereToSave(QWebEngineView& view) {
   WatchPlayersInput();
-  if (std::find(g_views.begin(), g_views.end(), &view) == g_views.end()) g_views.emplace_back(&view);
-  std::erase_if(g_views, [](const QPointer<QWebEngineView>& known) { return known.isNull(); });
+  NoteBrowserView(view);
   view.setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(&view, &QWidget::customContextMenuRequested, &view,
                    [&view](const QPoint& at) { ShowPageMenu(view, at); });
-  QWebEngineProfile* profile = view.page() ? view.page()->profile() : nullptr;
+  QWebEnginePage* page = view.page();
+  if (page) FollowPlayersNavigations(view, *page);
+  QWebEngineProfile* profile = page ? page->profile() : nullptr;
   if (!profile || profile->property(kHooked).toBool()) return;
   profile->setProperty(kHooked, true);
   QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, &OnDownloadRequested);
 }
+
+void SetDownloadEndHook(std::function<void(const QString& line)> hook) { g_endHook = std::move(hook); }
 
 }  // namespace yz

@@ -2,22 +2,30 @@
 // Saving from the embedded browsers: the page menu's saves (the page, a
 // link, an image) and an address that a server sends as a file to keep.
 // Each asks where with the save dialog (through Dialogs), once, and writes
-// only there; cancelled, nothing is written. Only a download that follows
-// the player's own click or Return in a browser's window is asked about; a
-// page cannot bring the question up by itself. The browser's window says in
-// its status bar how each download went, every one ending in a word. Nothing
-// lands in the user's home unasked: the engine's own way of saving a page
-// makes a download folder there before it asks, so the page menu's 保存页面
-// downloads the page's address instead.
+// only there; cancelled, nothing is written. Only a download that the
+// player began is asked about: one of a navigation that their click on a
+// link or a form's button, their Return or their => began, or a save they
+// picked from the page menu; a page cannot bring the question up by itself.
+// The browser's window says in its status bar how each download goes, with
+// a 取消 while it runs; a download that receives nothing for a while ends.
+// Nothing lands in the user's home unasked: the engine's own way of saving
+// a page makes a download folder there before it asks, so the page menu's
+// 保存页面 downloads the page's address instead.
+
+#include <QString>
+#include <functional>
 
 class QWebEngineView;
 
 namespace yz {
 
-// Hooks the view's page menu, and the download requests of its page's
-// profile (once per profile, so every page of the profile is covered, also
-// one that replaces the view's page later); watches the player's input
-// (once for the program).
+// Hooks the view's page menu, its page's navigations, and the download
+// requests of its page's profile (once per profile, so every page of the
+// profile is covered); watches the player's input (once for the program).
 void AskWhereToSave(QWebEngineView& view);
+
+// Hears the end of every download the player saved, wherever its window
+// went: "已保存：<path>" or "下载失败：<name>".
+void SetDownloadEndHook(std::function<void(const QString& line)> hook);
 
 }  // namespace yz

@@ -16,6 +16,7 @@
 
 #include "platform/browser_download_view.h"
 #include "platform/browser_page_view.h"
+#include "platform/download_grant_view.h"
 #include "platform/pump.h"
 
 namespace yz {
@@ -105,6 +106,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   page_ = page;
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
+  FollowPlayersNavigations(*this, *page);
   // A new document: asked of the control, or begun by the page (a link, a
   // script, a frame that sends the page elsewhere). The engine asks about
   // every one of the main frame, also while the page is still loading,

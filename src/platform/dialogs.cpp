@@ -46,6 +46,8 @@ std::vector<std::string> Dialogs::AskOpenPaths(QWidget*, const std::string& capt
 
 void Dialogs::EndFileQuestions(QWidget*) {}
 
+void Dialogs::KeepSaveFolder(const std::string&) {}
+
 Dialogs& CurrentDialogs() { return g_dialogs ? *g_dialogs : *g_defaultDialogs; }
 void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
 void SetDefaultDialogs(Dialogs* dialogs) { g_defaultDialogs = dialogs ? dialogs : &g_unshownDialogs; }

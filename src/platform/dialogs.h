@@ -49,6 +49,9 @@ class Dialogs {
   // Ends unanswered the file questions standing over window (its close
   // waits for them).
   virtual void EndFileQuestions(QWidget* window);
+  // A file has been saved in folder: the save dialog opens there next. A
+  // folder merely chosen is not remembered, as the save may still fail.
+  virtual void KeepSaveFolder(const std::string& folder);
 };
 
 Dialogs& CurrentDialogs();

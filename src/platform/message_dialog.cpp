@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/data_size.h"
 #include "platform/files.h"
 #include "platform/pump.h"
 #include "platform/save_name.h"
@@ -127,8 +128,8 @@ int Run(const QPointer<QDialog>& dialog, QWidget* parent, int whenGone) {
 }
 
 // Qt's own "lastVisited" is the folder the dialog was last in, also when
-// it was cancelled; these are the folders last saved to and last chosen
-// from.
+// it was cancelled; these are the folders a file was last saved in and
+// last chosen from.
 constexpr char kLastSaveFolderKey[] = "SaveDialog/lastFolder";
 constexpr char kLastOpenFolderKey[] = "OpenDialog/lastFolder";
 
@@ -199,7 +200,7 @@ class ChineseFileColumns final : public QIdentityProxyModel {
     const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
     switch (index.column()) {
       case kSize:
-        return info.isDir() ? QString() : chinese.formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+        return info.isDir() ? QString() : DataSizeText(info.size());
       case kKind:
         if (info.isDir()) return QStringLiteral("文件夹");
         return info.suffix().isEmpty() ? QStringLiteral("文件")
@@ -285,9 +286,10 @@ class QtDialogs final : public Dialogs {
     auto* files = new SaveDialog(parent, QString::fromStdString(caption), QDir(folder).filePath(suggested.fileName()));
     files->setAcceptMode(QFileDialog::AcceptSave);
     files->setFileMode(QFileDialog::AnyFile);
+    // The folder is remembered once a file has been saved in it
+    // (KeepSaveFolder), not when it is chosen: the save may still fail.
     const QStringList chosen = RunFileDialog(files, parent);
     if (chosen.isEmpty()) return std::nullopt;
-    KeepLastFolder(kLastSaveFolderKey, QFileInfo(chosen.front()).absolutePath());
     return chosen.front().toStdString();
   }
   std::vector<std::string> AskOpenPaths(QWidget* parent, const std::string& caption, OpenKind kind) override {
@@ -317,6 +319,10 @@ class QtDialogs final : public Dialogs {
   void EndFileQuestions(QWidget* window) override {
     if (!window) return;
     for (QFileDialog* question : window->findChildren<QFileDialog*>(Qt::FindDirectChildrenOnly)) question->reject();
+  }
+  void KeepSaveFolder(const std::string& folder) override {
+    KeepDialogSettingsWithTheProgram();
+    KeepLastFolder(kLastSaveFolderKey, QString::fromStdString(folder));
   }
 
  private:

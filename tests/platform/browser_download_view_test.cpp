@@ -7,6 +7,8 @@
 // mouse presses on the page; the player's Return is a key from the window
 // system.
 
+#include "platform/browser_download_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,9 +22,13 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +64,36 @@ const char kUntitledPage[] = "<html><body>no title</body></html>";
 // saved as HTML.
 const char kRightToLeftTitledPage[] = "<html><head><title>invoice&#x202E;fdp.exe</title></head><body>x</body></html>";
 
+// A page whose main frame and hidden frame start downloads by themselves,
+// in turn, every 200 ms, six in all.
+const char kLoopingPage[] =
+    "<html><body><iframe id='hidden' style='display:none'></iframe><script>var left = 6;"
+    "var loop = setInterval(function () {"
+    "  if (left-- == 0) { clearInterval(loop); return; }"
+    "  if (left % 2) document.getElementById('hidden').src = '/auto'; else location.href = '/auto';"
+    "}, 200);</script></body></html>";
+
+// A page that sends a form of its own every 200 ms, six times.
+const char kSubmittingPage[] =
+    "<html><body><form id='form' method='post' action='/auto'></form><script>var left = 6;"
+    "var loop = setInterval(function () {"
+    "  if (left-- == 0) { clearInterval(loop); return; }"
+    "  document.getElementById('form').submit();"
+    "}, 200);</script></body></html>";
+
+// Links where the served page has its file and page links, to a slow file
+// and to an address that sends the browser on to it, over a hidden frame
+// that starts downloads of its own.
+const char kLinksPage[] =
+    "<html><body style='margin:0'>"
+    "<a href='/slow' style='position:absolute;left:0;top:0;width:200px;height:50px'>slow</a>"
+    "<a href='/redirect' style='position:absolute;left:0;top:50px;width:200px;height:50px'>redirect</a>"
+    "<iframe id='hidden' style='display:none'></iframe><script>var left = 6;"
+    "var loop = setInterval(function () {"
+    "  if (left-- == 0) { clearInterval(loop); return; }"
+    "  document.getElementById('hidden').src = '/auto?' + left;"
+    "}, 200);</script></body></html>";
+
 // Every entry in a folder, as "name" (recursively, with "/" between).
 std::vector<std::string> Entries(const QString& folder) {
   std::vector<std::string> names;
@@ -69,6 +105,20 @@ std::vector<std::string> Entries(const QString& folder) {
     }
   }
   return names;
+}
+
+// A user's click on a link at a place on the page: the pointer goes there
+// first, and the engine finds the link under it.
+bool ClickLink(QWebEngineView& view, QPoint at) {
+  QString hovered;
+  const QMetaObject::Connection watch =
+      QObject::connect(view.page(), &QWebEnginePage::linkHovered, [&](const QString& link) { hovered = link; });
+  const QPoint inWindow = view.mapTo(view.window(), at);
+  QTest::mouseMove(WindowOf(&view), inWindow);
+  const bool found = WaitPumpingUntil([&] { return !hovered.isEmpty(); }, kPageLoadMs, 10);
+  QObject::disconnect(watch);
+  if (found) QTest::mouseClick(WindowOf(&view), Qt::LeftButton, Qt::NoModifier, inWindow);
+  return found;
 }
 
 // A user's right click on the page, then the menu that it brought up.
@@ -113,6 +163,15 @@ FakeHttpServer::Response Attachment(const std::string& name, std::string bytes) 
           {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=\"" + name + "\""}};
 }
 
+// A window's download lines, each as a hover shows it whole, with "；"
+// between them.
+std::string StatusOf(const QMainWindow& window) {
+  QStringList lines;
+  for (const QLabel* line : window.statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine")))
+    lines << (line->toolTip().isEmpty() ? line->text() : line->toolTip());
+  return lines.join(QStringLiteral("；")).toStdString();
+}
+
 bool Load(BrowserControl& view, const std::string& url) {
   bool loaded = false;
   const QMetaObject::Connection watch =
@@ -122,6 +181,16 @@ bool Load(BrowserControl& view, const std::string& url) {
   QObject::disconnect(watch);
   return done;
 }
+
+// Another window of the program, beside the browser's.
+class OtherWindow final : public QMainWindow {
+ public:
+  OtherWindow() {
+    setCentralWidget(new QLabel(QStringLiteral("main")));
+    move(700, 0);
+    show();
+  }
+};
 
 class BrowserSaveTest : public ::testing::Test {
  protected:
@@ -179,10 +248,8 @@ class BrowserSaveTest : public ::testing::Test {
   }
 
   std::string Target(const char* name) const { return saves.filePath(QString::fromUtf8(name)).toStdString(); }
-  std::string Status() const {
-    const auto* label = window.statusBar()->findChild<QLabel*>(QStringLiteral("DownloadStatus"));
-    return label ? label->text().toStdString() : "";
-  }
+  // The window's download lines, each as a hover shows it whole.
+  std::string Status() const { return StatusOf(window); }
   std::vector<std::string> Home() const { return Entries(home_->path()); }
 
   static QTemporaryDir* home_;
@@ -277,6 +344,9 @@ TEST_F(BrowserSaveTest, EverySaveAsksWhereOnceAndWritesThereAlone) {
     EXPECT_EQ(ReadFile(target), c.bytes);
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{suggested});
     EXPECT_EQ(Home(), std::vector<std::string>{});
+    // The dialog opens there next.
+    ASSERT_FALSE(dialogs.keptFolders.empty());
+    EXPECT_EQ(dialogs.keptFolders.back(), saves.path().toStdString());
     QFile::remove(QString::fromStdString(target));
   }
 }
@@ -349,7 +419,7 @@ TEST_F(BrowserSaveTest, ADownloadOfUnknownSizeShowsTheBytesThatCame) {
   http.SetResponse("/open", open);
   dialogs.savePaths = {Target("open.bin")};
   PlayerOpens("/open");
-  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：open.bin（已收到 2.0 KB）"; }, kPageLoadMs, 20))
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：open.bin（已收到 2.0 kB）"; }, kPageLoadMs, 20))
       << Status();
 }
 
@@ -368,59 +438,274 @@ TEST_F(BrowserSaveTest, TwoDownloadsAtOnceEachTellTheirOwn) {
       << Status();
 }
 
-// A page that starts a download every 200 ms by itself, six times. Only a download
-// that follows the player's own click or Return in the browser's window is
-// asked about, once for each; the rest are dropped with a word, so a page
-// can never bring the question up under the player's typing or clicks.
-TEST_F(BrowserSaveTest, APageStartsNoQuestionByItself) {
-  http.SetResponse("/looping", 200,
-                   "<html><body><script>var left = 6;"
-                   "var loop = setInterval(function () {"
-                   "  if (left-- == 0) { clearInterval(loop); return; }"
-                   "  location.href = '/auto';"
-                   "}, 200);</script></body></html>");
+// A page whose main frame and hidden frame start a download every 200 ms by
+// themselves, six times in all. Whatever the player does meanwhile that
+// begins no navigation of theirs (a click on the page's blank part or on
+// the window's toolbar, a Return, work in another window), none is asked
+// about: each is dropped with a word.
+TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
+  http.SetResponse("/looping", 200, kLoopingPage);
+  http.SetResponse("/submitting", 200, kSubmittingPage);
   http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
-  auto* address = new QLineEdit(&window);
-  window.addToolBar(QStringLiteral("address"))->addWidget(address);
-  QMainWindow other;
-  other.setCentralWidget(new QLabel(QStringLiteral("main")));
-  other.move(700, 0);
-  other.show();
+  auto* tool = new QToolButton;
+  tool->setText(QStringLiteral("工具"));
+  window.addToolBar(QStringLiteral("tools"))->addWidget(tool);
+  OtherWindow other;
   const struct Case {
     const char* what;
+    const char* page;
     std::function<void()> player;
-    std::size_t questions;
   } cases[] = {
-      {"the player works in another window", [&] { ClickOn(other.centralWidget()); }, 0},
-      {"the player clicks into the address box to type", [&] { ClickOn(address); }, 0},
-      {"the player clicks on the page", [&] { ClickOn(view); }, 1},
-      {"the player presses Return", [&] { PlayerPressesReturn(); }, 1},
-      {"the player types after a Return",
-       [&] {
-         PlayerPressesReturn();
-         PressKey(view, Qt::Key_H);
-       },
-       0},
-      {"the player's Return has gone stale",
+      {"the player clicks on the page's blank part", "/looping", [&] { ClickOn(view); }},
+      {"the player clicks on the window's toolbar", "/looping", [&] { ClickOn(tool); }},
+      {"the player presses Return", "/looping", [&] { PlayerPressesReturn(); }},
+      {"the player works in another window", "/looping", [&] { ClickOn(other.centralWidget()); }},
+      // A Return sends a form, but not one the page sends long after.
+      {"the page sends a form long after the player's Return", "/submitting",
        [&] {
          PlayerPressesReturn();
          CurrentTiming().downloadClickMs = 0;
-       },
-       0},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(Load(*view, http.url("/looping")));
+    ASSERT_TRUE(Load(*view, http.url(c.page)));
     const std::size_t asked = dialogs.saveQuestions.size();
     const int started = http.RequestCount("/auto");
-    c.player();
+    for (int step = 0; step < 6 && http.RequestCount("/auto") < started + 6; ++step) {
+      c.player();
+      WaitPumpingUntil([&] { return http.RequestCount("/auto") > started + step; }, 1000, 10);
+    }
     ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") == started + 6; }, kPageLoadMs, 20));
     WaitPumping(100);
-    EXPECT_EQ(dialogs.saveQuestions.size(), asked + c.questions);
+    EXPECT_EQ(dialogs.saveQuestions.size(), asked);
     EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
     CurrentTiming().downloadClickMs = 1'000'000'000;
   }
+}
+
+// The player's own download is asked about however long its server takes
+// and whatever they do meanwhile (work in another window, a key, a click on
+// the page), also while the page starts downloads of its own: a typed
+// address, a link they click, a link whose server sends them on elsewhere.
+TEST_F(BrowserSaveTest, ThePlayersOwnDownloadIsAskedAboutHoweverLongItsServerTakes) {
+  FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
+  slow.delayMs = 900;
+  http.SetResponse("/slow", slow);
+  http.SetResponse("/redirect", {302, "", {"Location: /slow"}});
+  http.SetResponse("/links", 200, kLinksPage);
+  http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+  OtherWindow other;
+  const struct Case {
+    const char* what;
+    std::function<bool()> start;
+  } cases[] = {
+      {"a typed address",
+       [&] {
+         PlayerOpens("/slow");
+         return true;
+       }},
+      {"a link", [&] { return Load(*view, http.url("/links")) && ClickLink(*view, kFileLink); }},
+      {"a link sent on", [&] { return Load(*view, http.url("/links")) && ClickLink(*view, kPageLink); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = Target("slow.exe");
+    dialogs.savePaths = {target};
+    const std::size_t asked = dialogs.saveQuestions.size();
+    const int served = http.RequestCount("/slow");
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/slow") > served; }, kPageLoadMs, 10));
+    // While the server thinks.
+    ClickOn(other.centralWidget());
+    PressKey(view, Qt::Key_Down);
+    ClickOn(view);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return ReadFile(target) == "slow bytes"; }, kPageLoadMs, 20));
+    EXPECT_EQ(dialogs.saveQuestions.size(), asked + 1);
+    EXPECT_NE(Status().find("已保存：" + target), std::string::npos) << Status();
+    QFile::remove(QString::fromStdString(target));
+  }
+}
+
+// The end of every download the player saved is heard (the program writes
+// it to the main window's log), also while its window is hidden; on the
+// line, a page's own download dropped later leaves those ends in place.
+TEST_F(BrowserSaveTest, EveryEndThePlayerAskedForIsHeardAndStaysOnTheLine) {
+  std::vector<std::string> heard;
+  SetDownloadEndHook([&](const QString& line) { heard.push_back(line.toStdString()); });
+  FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
+  slow.delayMs = 300;
+  http.SetResponse("/slow", slow);
+  http.SetResponse("/looping", 200, kLoopingPage);
+  http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+  dialogs.savePaths = {Target("slow.exe"), Target("missing/client.exe")};
+  PlayerOpens("/slow");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/slow") == 1; }, kPageLoadMs, 10));
+  window.hide();  // as a login hides it
+  ASSERT_TRUE(WaitPumpingUntil([&] { return heard.size() == 1; }, kPageLoadMs, 20));
+  window.show();
+  PlayerOpens("/client");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return heard.size() == 2; }, kPageLoadMs, 20));
+  EXPECT_EQ(heard, (std::vector<std::string>{"已保存：" + Target("slow.exe"), "下载失败：client.exe"}));
+
+  ASSERT_TRUE(Load(*view, http.url("/looping")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") == 6; }, kPageLoadMs, 20));
+  WaitPumping(100);
+  EXPECT_EQ(Status(), "下载失败：client.exe；已阻止网页自行开始的下载：auto.bin");
+  EXPECT_EQ(heard.size(), 2u);
+  SetDownloadEndHook(nullptr);
+}
+
+// A running download ends on the player's 取消, or once it has received
+// nothing for a minute (on the fake clock), and leaves no file behind;
+// its end is heard.
+TEST_F(BrowserSaveTest, ARunningDownloadEndsOnCancelOrWhenItStalls) {
+  const int savedSecondMs = CurrentTiming().secondMs;
+  CurrentTiming().secondMs = 20;
+  std::vector<std::string> heard;
+  SetDownloadEndHook([&](const QString& line) { heard.push_back(line.toStdString()); });
+  FakeHttpServer::Response held = Attachment("held.bin", std::string(100, 'h'));
+  held.holdAfterBytes = 10;
+  http.SetResponse("/held", held);
+  const struct Case {
+    const char* what;
+    std::function<void()> end;
+  } cases[] = {
+      {"the player's 取消",
+       [&] { ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload"))); }},
+      {"a minute without a byte",
+       [&] {
+         // The fake clock goes on from now; the waits on it use real time.
+         const int64_t now = CurrentClock().MonotonicMs();
+         FakeClock clock;
+         clock.monotonicMs = now;
+         clock.Advance(CurrentTiming().downloadStallMs - 1000);
+         QTest::qWait(200);
+         EXPECT_EQ(Status(), "正在下载：held.bin（10%）");
+         clock.Advance(1000);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "下载失败：held.bin"; }, kPageLoadMs));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    heard.clear();
+    dialogs.savePaths = {Target("held.bin")};
+    PlayerOpens("/held");
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
+    c.end();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin"; }, kPageLoadMs, 20)) << Status();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()).empty(); }, kPageLoadMs, 20));
+    EXPECT_EQ(heard, std::vector<std::string>{"下载失败：held.bin"});
+    EXPECT_EQ(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload")), nullptr);
+  }
+  EXPECT_EQ(dialogs.keptFolders, std::vector<std::string>{});
+  SetDownloadEndHook(nullptr);
+  CurrentTiming().secondMs = savedSecondMs;
+}
+
+// A failed download removes what it made, and keeps a file the player
+// agreed to replace; the dialog's folder is remembered only once a file
+// has been saved there. The connection drops for good partway; the engine
+// makes a folder removed meanwhile again.
+TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
+  FakeHttpServer::Response held = Attachment("held.bin", std::string(100, 'h'));
+  held.holdAfterBytes = 10;
+  const std::string folder = Target("sub");
+  const std::string target = folder + "/held.bin";
+  const auto removeFolder = [&] { ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively()); };
+  const struct Case {
+    const char* what;
+    FakeHttpServer::Response response;
+    bool replaces;
+    std::function<void()> meanwhile;
+    bool dropsForGood;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"a file the player agreed to replace", held, true, [] {}, true, {"sub", "sub/held.bin"}},
+      {"its folder removed meanwhile", held, false, removeFolder, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    if (c.replaces) WriteFile(target, "kept");
+    auto server = std::make_unique<FakeHttpServer>();
+    server->SetResponse("/held", c.response);
+    dialogs.savePaths = {target};
+    PlayerPressesReturn();
+    view->Navigate(server->url("/held"));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status().starts_with("正在下载：held.bin（"); }, kPageLoadMs, 20))
+        << Status();
+    c.meanwhile();
+    if (c.dropsForGood) server.reset();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin"; }, 4 * kPageLoadMs, 20)) << Status();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()) == c.left; }, kPageLoadMs, 20));
+    EXPECT_EQ(Entries(saves.path()), c.left);
+    if (c.replaces) {
+      EXPECT_EQ(ReadFile(target), "kept");
+    }
+  }
+  EXPECT_EQ(dialogs.keptFolders, std::vector<std::string>{});
+}
+
+// The line says what is known, as each report of the bytes or of the size
+// comes: the engine reports the bytes first, while the size is unknown
+// (−1), then the size: the share once a length is known, else the bytes,
+// in the dialog's unit (the size is 0 then).
+TEST_F(BrowserSaveTest, TheLineShowsWhatIsKnown) {
+  std::vector<std::pair<qint64, std::string>> shown;  // the size then, and the line
+  const auto record = [&](QWebEngineDownloadRequest* download) {
+    return [&, download] { shown.emplace_back(download->totalBytes(), Status()); };
+  };
+  QObject::connect(
+      view->page()->profile(), &QWebEngineProfile::downloadRequested, &window,
+      [&](QWebEngineDownloadRequest* download) {
+        QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, &window, record(download));
+        QObject::connect(download, &QWebEngineDownloadRequest::totalBytesChanged, &window, record(download));
+      });
+  FakeHttpServer::Response open = Attachment("open.bin", std::string(5000, 'u'));
+  open.withoutLength = true;
+  const struct Case {
+    const char* path;
+    FakeHttpServer::Response response;
+    const char* name;
+  } cases[] = {
+      {"/sized", Attachment("sized.bin", std::string(5000, 's')), "sized.bin"},
+      {"/open", open, "open.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    shown.clear();
+    http.SetResponse(c.path, c.response);
+    dialogs.savePaths = {Target(c.name)};
+    PlayerOpens(c.path);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target(c.name)).size() == 5000; }, kPageLoadMs, 20));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().first, -1);
+    EXPECT_GT(shown.back().first, 0);  // the engine knows the size once all has come
+    for (const auto& [total, line] : shown) {
+      SCOPED_TRACE(total);
+      const std::string known = total > 0 ? "100%" : "已收到 4.9 kB";
+      EXPECT_EQ(line, "正在下载：" + std::string(c.name) + "（" + known + "）");
+    }
+  }
+}
+
+// A long path is cut in the middle on the line, and shows whole on hover.
+TEST_F(BrowserSaveTest, ALongSavedPathIsCutInTheMiddle) {
+  const std::string folder = Target(std::string(120, 'f').c_str());
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  const std::string target = folder + "/client.exe";
+  dialogs.savePaths = {target};
+  PlayerOpens("/client");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return ReadFile(target) == "client bytes"; }, kPageLoadMs, 20));
+  const auto* line = window.statusBar()->findChild<QLabel*>(QStringLiteral("DownloadLine"));
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return line->toolTip().toStdString() == "已保存：" + target; }, kPageLoadMs, 20));
+  EXPECT_TRUE(line->text().startsWith(QStringLiteral("已保存：")));
+  EXPECT_TRUE(line->text().endsWith(QStringLiteral("client.exe")));
+  EXPECT_TRUE(line->text().contains(QChar(0x2026)));
+  EXPECT_LT(line->fontMetrics().horizontalAdvance(line->text()), window.width());
 }
 
 // A menu for each right click goes once it has closed.

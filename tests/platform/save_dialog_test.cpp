@@ -194,14 +194,21 @@ TEST_F(SaveDialogTest, AFileThatIsThereIsReplacedOnlyOnYes) {
   }
 }
 
-// The folder the dialog opens in: the one last saved to (kept in the run
-// directory's settings, so also after a restart), while it is there; else
-// the suggested one, while it is there; else the home folder.
+// The folder the dialog opens in: the one a file was last saved in (kept in
+// the run directory's settings, so also after a restart), while it is
+// there; else the suggested one, while it is there; else the home folder.
+// A folder only chosen, where the save then failed, is not remembered.
 TEST_F(SaveDialogTest, TheDialogOpensInTheFolderLastSavedTo) {
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("last")));
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("suggested")));
+  for (const char* folder : {"last", "suggested", "chosen"}) ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
   ASSERT_TRUE(Ask(nullptr, In("last/a.bin"), [](QWidget*, QFileDialog* dialog) { Save(dialog); }));
+  MessageBoxDialogs().KeepSaveFolder(In("last"));
   EXPECT_NE(ReadFile(run.File("Setting/QtProject.conf")).find(In("last")), std::string::npos);
+  ASSERT_EQ(Ask(nullptr, In("chosen/a.bin"),
+                [&](QWidget*, QFileDialog* dialog) {
+                  dialog->selectFile(QString::fromStdString(In("chosen/a.bin")));
+                  Save(dialog);
+                }),
+            In("chosen/a.bin"));
 
   const struct Case {
     const char* what;

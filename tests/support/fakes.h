@@ -90,6 +90,8 @@ class ScriptedDialogs final : public Dialogs {
   };
   std::vector<OpenQuestion> openQuestions;           // in the order asked
   std::deque<std::vector<std::string>> openAnswers;  // the answers; cancelled when empty
+  void KeepSaveFolder(const std::string& folder) override { keptFolders.push_back(folder); }
+  std::vector<std::string> keptFolders;  // folders saved in, in order
 
  private:
   bool NextAnswer();
