@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QMetaObject>
+#include <QRandomGenerator>
+#include <QStringList>
 #include <QWebEngineHistory>
 #include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
@@ -41,41 +43,69 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
   QPointer<BrowserControl> owner_;
 };
 
-// The engine tells no one when a page's main document has been parsed. A
-// script of our own, in a world the page's scripts do not see, runs then
-// and says so on the console, where the page the control makes hears it:
-// the line comes under the script's name, the page's own under its address.
-constexpr const char* kDocumentReadyScript = "yz-document-ready";
+// The engine tells no one when a page's main document has begun or has
+// been parsed. Scripts of our own, in a world the page's scripts do not
+// see, run then and say so on the console, where the page the control makes
+// hears them. A page can give its own lines any source name it likes, so
+// our lines open with a secret of the page (drawn when the page is made,
+// known to our scripts alone) and name the document they come from by a
+// number it draws as it begins.
+constexpr const char* kDocumentScript = "yz-document";
+
+QString PageSecret() {
+  QString secret;
+  for (int i = 0; i < 4; ++i) secret += QString::number(QRandomGenerator::system()->generate64(), 36);
+  return secret;
+}
+
+QWebEngineScript DocumentScript(const QString& name, QWebEngineScript::InjectionPoint point, const QString& code) {
+  QWebEngineScript script;
+  script.setName(name);
+  script.setInjectionPoint(point);
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(code);
+  return script;
+}
 
 }  // namespace
 
-// The page a control makes: a BrowserPage that also reports its main
-// document's readiness to the control. (A busy page left behind reports
-// nothing before it goes: its scripts do not run.)
+// The page a control makes: a BrowserPage that also reports to the control
+// when its main document begins and when it has been parsed. (A busy page
+// left behind reports nothing before it goes: its scripts do not run.)
 class ControlPage final : public BrowserPage {
  public:
-  explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
-    QWebEngineScript ready;
-    ready.setName(QString::fromLatin1(kDocumentReadyScript));
-    ready.setInjectionPoint(QWebEngineScript::DocumentReady);
-    ready.setWorldId(QWebEngineScript::ApplicationWorld);
-    ready.setRunsOnSubFrames(false);
-    ready.setSourceCode(QStringLiteral("console.log(location.href);"));
-    scripts().insert(ready);
+  explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner), secret_(PageSecret()) {
+    const QString name = QString::fromLatin1(kDocumentScript);
+    // The secret is a string of digits and letters: it needs no quoting.
+    const QString say = QStringLiteral("console.log('%1 ' + %2 + ' ' + yzDocument);").arg(secret_);
+    scripts().insert(
+        DocumentScript(name + QStringLiteral("-begun"), QWebEngineScript::DocumentCreation,
+                       QStringLiteral("var yzDocument = crypto.getRandomValues(new Uint32Array(2)).join('.');") +
+                           say.arg(QStringLiteral("'begun'"))));
+    scripts().insert(DocumentScript(name + QStringLiteral("-ready"), QWebEngineScript::DocumentReady,
+                                    say.arg(QStringLiteral("'ready'"))));
   }
 
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override {
-    if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentReadyScript)) {
-      if (owner_) owner_->OnDocumentReady(QUrl(message));
+    const QString ours = secret_ + QLatin1Char(' ');
+    if (!message.startsWith(ours)) {
+      BrowserPage::javaScriptConsoleMessage(level, message, line, source);
       return;
     }
-    BrowserPage::javaScriptConsoleMessage(level, message, line, source);
+    // Only the page in the control's place reports: one left behind goes.
+    if (!owner_ || owner_->page_ != this) return;
+    const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
+    if (words.size() != 2) return;
+    if (words[0] == QStringLiteral("begun")) owner_->OnDocumentBegun(words[1]);
+    if (words[0] == QStringLiteral("ready")) owner_->OnDocumentReady(words[1]);
   }
 
  private:
   QPointer<BrowserControl> owner_;
+  const QString secret_;
 };
 
 BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
@@ -92,6 +122,9 @@ BrowserControl::~BrowserControl() {
 
 void BrowserControl::AttachPage(BrowserPage* page) {
   page_ = page;
+  // The new page's documents are its own.
+  shownDocument_.clear();
+  readyDocument_.clear();
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
   // A new document: asked of the control, or begun by the page (a link, a
@@ -100,7 +133,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   // when it raises no second loadStarted. Navigations within the document
   // it does not ask about, nor about:blank, which no login comes from.
   connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
-    if (request.isMainFrame()) NewDocumentStarting(request.url());
+    if (request.isMainFrame()) NewDocumentStarting();
   });
   connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
@@ -109,9 +142,9 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   });
 }
 
-void BrowserControl::NewDocumentStarting(const QUrl& address) {
+void BrowserControl::NewDocumentStarting() {
   ++navigations_;
-  document_ = address;
+  documentPending_ = true;
   Q_EMIT NavigationStarted();
 }
 
@@ -138,6 +171,7 @@ bool BrowserControl::BeginNavigation() {
   // of the page being left ends at once. Whether a new document comes at
   // all, only the engine tells (NavigationStarted).
   ++navigations_;
+  documentPending_ = true;
   // The busy page's process would hold the next address back until its
   // script ends.
   const bool leaveBusyPage = PageBusy();
@@ -152,21 +186,25 @@ void BrowserControl::Empty() {
   // comes from it.
   ++navigations_;
   ReplacePage();
-  document_ = QUrl(QStringLiteral("about:blank"));
-  setUrl(document_);
+  setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void BrowserControl::Navigate(const std::string& url) {
   BeginNavigation();
-  document_ = QUrl::fromUserInput(QString::fromStdString(url));
-  setUrl(document_);
+  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
-void BrowserControl::OnDocumentReady(const QUrl& address) {
-  // The engine may report the page being left as ready after the next
-  // document began (about:blank begins unasked by the engine): that page is
-  // no longer what the control shows the user.
-  if (address.adjusted(QUrl::RemoveFragment) != document_.adjusted(QUrl::RemoveFragment)) return;
+void BrowserControl::OnDocumentBegun(const QString& document) {
+  shownDocument_ = document;
+  documentPending_ = false;
+}
+
+void BrowserControl::OnDocumentReady(const QString& document) {
+  // The document being left stays until the next one begins, and may be
+  // parsed meanwhile: it is no longer what the user asked to see. Each
+  // document is ready once.
+  if (documentPending_ || document != shownDocument_ || document == readyDocument_) return;
+  readyDocument_ = document;
   Q_EMIT DocumentReady();
 }
 
@@ -183,7 +221,6 @@ void BrowserControl::Refresh() { Go(url(), &QWebEngineView::reload); }
 void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) {
   // A fresh page has no history: it loads the address itself.
   const bool fresh = BeginNavigation();
-  document_ = address;
   if (fresh) {
     setUrl(address);
   } else {
