@@ -452,14 +452,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A page that keeps sending itself to an address that never answers (a
 // "server busy, retrying" page) holds the dropped session back only until
-// the bound of the navigation that began the hold: neither its further
-// navigations nor the holds they would begin keep the session from
-// reconnecting.
+// the bound of the navigation that began the hold: its further navigations
+// do not lengthen it, and those after the bound begin no hold of their own
+// (the page has not been read since), so a second drop reconnects after
+// its rest alone.
 TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound) {
   CurrentTiming().pageReadMs = kBoundMs;
+  constexpr int kTries = 16;  // 400 ms apart: the last well after the first's bound
   http.SetResponse("/retrying", 200,
-                   "<html><body>busy, retrying<script>setInterval(function () { location.href = '/never'; }, "
-                   "100);</script></body></html>");
+                   "<html><body>busy, retrying<script>var tries = 0; var retry = setInterval(function () {"
+                   " location.href = '/never'; if (++tries == " +
+                       std::to_string(kTries) + ") clearInterval(retry); }, 400);</script></body></html>");
   LogIn();
   window->CurrentBrowser()->Navigate(http.url("/retrying"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
@@ -468,8 +471,14 @@ TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound)
   Drop();
   EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 800 - static_cast<int>(sinceHold.elapsed())))
       << "the page being opened holds the session back";
-  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
-  EXPECT_GT(http.RequestCount("/never"), 10);
+  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs - static_cast<int>(sinceHold.elapsed()))) << LogText();
+
+  // Right after a navigation that came after the bound.
+  const int tries = http.RequestCount("/never");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > tries; }, kPageLoadMs, 10));
+  ASSERT_GT(sinceHold.elapsed(), kBoundMs);
+  Drop();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs - 700)) << LogText();
 }
 
 // The user opens the browser window again while a login from a page waits
@@ -489,8 +498,11 @@ TEST_F(BrowserWindowHold, ALoginInProgressIsNeverHeld) {
                      [&] {
                        ShowBrowserWindow(nullptr);
                        EXPECT_EQ(G().pageLoginDone, 0);
+                       // In the browser whose hold is not the login's page's
+                       // (a page's new window opens there): its hold begins
+                       // now, under the session the login put in place.
                        if (BrowserWindow* shown = TheBrowserWindow()) {
-                         shown->CurrentBrowser()->Navigate(http.url("/never"));
+                         shown->browser2()->Navigate(http.url("/never"));
                          reopened = true;
                        }
                      });
