@@ -327,7 +327,7 @@ TEST_F(BrowserControlEvents, TheDocumentBeingLeftIsNotReportedReady) {
   http.SetResponse("/late.js", late);
   http.SetResponse("/left", 200, "<html><body>left<script src=\"/late.js\"></script></body></html>");
   FakeHttpServer::Response slow;
-  slow.delayMs = 2500;
+  slow.delayMs = 4000;
   slow.body = "<html><body>slow</body></html>";
   http.SetResponse("/slow", slow);
   QStringList titles;
@@ -338,8 +338,9 @@ TEST_F(BrowserControlEvents, TheDocumentBeingLeftIsNotReportedReady) {
   sinceNext.start();
   control->Navigate(http.url("/slow"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return titles.contains(QStringLiteral("left parsed")); }, kPageLoadMs, 10));
-  ASSERT_LT(sinceNext.elapsed(), 1800) << "the next document may have come first";
-  Settle();
+  // The report of the document left would have come by now.
+  WaitPumping(500);
+  ASSERT_LT(sinceNext.elapsed(), 3000) << "the next document may have come first";
   EXPECT_EQ(ready, 0);
   EXPECT_TRUE(WaitPumpingUntil([&] { return ready > 0; }, kPageLoadMs, 10));
   EXPECT_EQ(control->CurrentUrl(), http.url("/slow"));
