@@ -4,8 +4,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QRandomGenerator>
+#include <QStringList>
 #include <QTimer>
-#include <QUuid>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWidget>
@@ -22,7 +23,27 @@ namespace yz {
 namespace {
 
 constexpr int kProcessWatchMs = 250;
-constexpr const char* kDocumentCreatedScript = "yz-document-created";
+// The engine tells no one when a page's main document has begun or has
+// been parsed. Scripts of our own, in a world the page's scripts do not
+// see, run then and say so on the console. A page can give its own lines
+// any source name it likes, so our lines open with a secret of the page
+// (drawn when the page is made, known to our scripts alone) and name the
+// document they come from by a number it draws as it begins.
+QString PageSecret() {
+  QString secret;
+  for (int i = 0; i < 4; ++i) secret += QString::number(QRandomGenerator::system()->generate64(), 36);
+  return secret;
+}
+
+QWebEngineScript DocumentScript(const char* name, QWebEngineScript::InjectionPoint point, const QString& code) {
+  QWebEngineScript script;
+  script.setName(QString::fromLatin1(name));
+  script.setInjectionPoint(point);
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(code);
+  return script;
+}
 
 // The engine asks its question before a page is left as a confirm box with
 // this text of its own.
@@ -58,23 +79,15 @@ void PageBoxTime::Closed() {
   if (--open_ == 0) closedMs_ += CurrentClock().MonotonicMs() - openedAtMs_;
 }
 
-BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner) {
-  // A new document starts with no boxes shown; the player's stop holds for
-  // the document it was given for. The load's start is too early for that:
-  // the document being left still runs, and asks, until the next one has
-  // replaced it. The engine says nothing when that happens, so a script of
-  // our own, in a world the page's scripts do not see, reports it on the
-  // console as the new document is created, before any script of the page
-  // runs. The token it reports is this page's own, so a page cannot forge
-  // the report to win back the boxes it was stopped from.
-  documentToken_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  QWebEngineScript created;
-  created.setName(QString::fromLatin1(kDocumentCreatedScript));
-  created.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  created.setWorldId(QWebEngineScript::ApplicationWorld);
-  created.setRunsOnSubFrames(false);
-  created.setSourceCode(QStringLiteral("console.log('%1');").arg(documentToken_));
-  scripts().insert(created);
+BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner), secret_(PageSecret()) {
+  // The secret is a string of digits and letters: it needs no quoting.
+  const QString say = QStringLiteral("console.log('%1 ' + %2 + ' ' + yzDocument);").arg(secret_);
+  scripts().insert(
+      DocumentScript("yz-document-begun", QWebEngineScript::DocumentCreation,
+                     QStringLiteral("var yzDocument = crypto.getRandomValues(new Uint32Array(2)).join('.');") +
+                         say.arg(QStringLiteral("'begun'"))));
+  scripts().insert(
+      DocumentScript("yz-document-ready", QWebEngineScript::DocumentReady, say.arg(QStringLiteral("'ready'"))));
   connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
   // The location, notifications, the camera and the rest: a page of this
   // browser needs none of them, and one that waits for an answer would wait
@@ -86,13 +99,24 @@ BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(
 
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                            const QString& source) {
-  if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentCreatedScript) &&
-      message == documentToken_) {
-    boxesShown_ = 0;
-    boxesStopped_ = false;
+  const QString ours = secret_ + QLatin1Char(' ');
+  if (!message.startsWith(ours)) {
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     return;
   }
-  QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+  const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
+  if (words.size() != 2) return;
+  const bool begun = words[0] == QStringLiteral("begun");
+  if (!begun && words[0] != QStringLiteral("ready")) return;
+  if (begun) {
+    // A new document starts with no boxes shown; the player's stop holds
+    // for the document it was given for. The load's start is too early for
+    // that: the document being left still runs, and asks, until this one
+    // has replaced it.
+    boxesShown_ = 0;
+    boxesStopped_ = false;
+  }
+  DocumentReported(begun ? DocumentReport::Begun : DocumentReport::Ready, words[1]);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) {

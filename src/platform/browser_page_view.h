@@ -70,6 +70,11 @@ class BrowserPage : public QWebEnginePage {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override;
+  // Our scripts' reports of the page's main document: it began (before any
+  // script of the page runs), it has been parsed. A document is named by a
+  // number it drew as it began. A page cannot forge them.
+  enum class DocumentReport { Begun, Ready };
+  virtual void DocumentReported(DocumentReport, const QString& /*document*/) {}
 
  private:
   // Asks the player unless the page's boxes have ended; a box not asked
@@ -89,7 +94,7 @@ class BrowserPage : public QWebEnginePage {
   static void EndQuestions(QWidget* window);
 
   QPointer<BrowserControl> owner_;
-  QString documentToken_;      // what our script reports as a new document is created
+  const QString secret_;       // opens our scripts' reports
   int boxesShown_ = 0;         // this document's boxes that reached the player
   bool boxesStopped_ = false;  // the player stopped this document's boxes
   bool leaving_ = false;       // the window closes or the page was left: no more boxes

@@ -8,8 +8,6 @@
 #include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
@@ -44,39 +42,23 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
   QPointer<BrowserControl> owner_;
 };
 
-// The engine tells no one when a page's main document has been parsed. A
-// script of our own, in a world the page's scripts do not see, runs then
-// and says so on the console, where the page the control makes hears it:
-// the line comes under the script's name, the page's own under its address.
-constexpr const char* kDocumentReadyScript = "yz-document-ready";
-
 constexpr char kViewSourceScheme[] = "view-source";
 
 }  // namespace
 
-// The page a control makes: a BrowserPage that also reports its main
-// document's readiness to the control. (A busy page left behind reports
-// nothing before it goes: its scripts do not run.)
+// The page a control makes: a BrowserPage that also reports to the control
+// when its main document begins and when it has been parsed. (A busy page
+// left behind reports nothing before it goes: its scripts do not run.)
 class ControlPage final : public BrowserPage {
  public:
-  explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
-    QWebEngineScript ready;
-    ready.setName(QString::fromLatin1(kDocumentReadyScript));
-    ready.setInjectionPoint(QWebEngineScript::DocumentReady);
-    ready.setWorldId(QWebEngineScript::ApplicationWorld);
-    ready.setRunsOnSubFrames(false);
-    ready.setSourceCode(QStringLiteral("console.log(location.href);"));
-    scripts().insert(ready);
-  }
+  explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {}
 
  protected:
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
-                                const QString& source) override {
-    if (source == QStringLiteral("userscript:") + QString::fromLatin1(kDocumentReadyScript)) {
-      if (owner_) owner_->OnDocumentReady(QUrl(message));
-      return;
-    }
-    BrowserPage::javaScriptConsoleMessage(level, message, line, source);
+  void DocumentReported(DocumentReport report, const QString& document) override {
+    // Only the page in the control's place reports: one left behind goes.
+    if (!owner_ || owner_->page_ != this) return;
+    if (report == DocumentReport::Begun) owner_->OnDocumentBegun(document);
+    if (report == DocumentReport::Ready) owner_->OnDocumentReady(document);
   }
 
  private:
@@ -104,6 +86,9 @@ BrowserControl::~BrowserControl() {
 
 void BrowserControl::AttachPage(BrowserPage* page) {
   page_ = page;
+  // The new page's documents are its own.
+  shownDocument_.clear();
+  readyDocument_.clear();
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
   FollowPlayersNavigations(*this, *page);
@@ -113,7 +98,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   // when it raises no second loadStarted. Navigations within the document
   // it does not ask about, nor about:blank, which no login comes from.
   connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
-    if (request.isMainFrame()) NewDocumentStarting(request.url());
+    if (request.isMainFrame()) NewDocumentStarting();
   });
   connect(page, &QWebEnginePage::renderProcessTerminated, this, &BrowserControl::OnPageStopped);
   connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
@@ -129,9 +114,9 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   });
 }
 
-void BrowserControl::NewDocumentStarting(const QUrl& address) {
+void BrowserControl::NewDocumentStarting() {
   ++navigations_;
-  document_ = address;
+  documentPending_ = true;
   Q_EMIT NavigationStarted();
 }
 
@@ -174,6 +159,7 @@ bool BrowserControl::BeginNavigation() {
   // of the page being left ends at once. Whether a new document comes at
   // all, only the engine tells (NavigationStarted).
   ++navigations_;
+  documentPending_ = true;
   // The busy page's process would hold the next address back until its
   // script ends.
   const bool leaveBusyPage = PageBusy();
@@ -192,21 +178,25 @@ void BrowserControl::Replace(const std::string& url) {
   // ask the player whether to leave: a fresh page asks nothing.
   ++navigations_;
   ReplacePage();
-  document_ = QUrl::fromUserInput(QString::fromStdString(url));
-  setUrl(document_);
+  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
 void BrowserControl::Navigate(const std::string& url) {
   BeginNavigation();
-  document_ = QUrl::fromUserInput(QString::fromStdString(url));
-  setUrl(document_);
+  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
-void BrowserControl::OnDocumentReady(const QUrl& address) {
-  // The engine may report the page being left as ready after the next
-  // document began (about:blank begins unasked by the engine): that page is
-  // no longer what the control shows the user.
-  if (address.adjusted(QUrl::RemoveFragment) != document_.adjusted(QUrl::RemoveFragment)) return;
+void BrowserControl::OnDocumentBegun(const QString& document) {
+  shownDocument_ = document;
+  documentPending_ = false;
+}
+
+void BrowserControl::OnDocumentReady(const QString& document) {
+  // The document being left stays until the next one begins, and may be
+  // parsed meanwhile: it is no longer what the user asked to see. Each
+  // document is ready once.
+  if (documentPending_ || document != shownDocument_ || document == readyDocument_) return;
+  readyDocument_ = document;
   Q_EMIT DocumentReady();
 }
 
@@ -239,7 +229,6 @@ void BrowserControl::Refresh() { Go(url(), &QWebEngineView::reload); }
 void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) {
   // A fresh page has no history: it loads the address itself.
   const bool fresh = BeginNavigation();
-  document_ = address;
   if (fresh) {
     setUrl(address);
   } else {

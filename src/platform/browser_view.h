@@ -110,7 +110,7 @@ class BrowserControl : public QWebEngineView {
   // load events, the document-ready report and the new-window rule.
   void AttachPage(BrowserPage* page);
   // The engine began to load a new document in the main frame.
-  void NewDocumentStarting(const QUrl& address);
+  void NewDocumentStarting();
   // Counts a navigation and, when a script asked of the page is still
   // unanswered, puts a fresh page in its place first; true then.
   bool BeginNavigation();
@@ -120,8 +120,10 @@ class BrowserControl : public QWebEngineView {
   // Back, forward and refresh: the page's own way, or the address in a
   // fresh page.
   void Go(const QUrl& address, void (QWebEngineView::*sameWay)());
-  // The page's main document at this address has been parsed.
-  void OnDocumentReady(const QUrl& address);
+  // The page's reports of its main document: it began, it has been parsed.
+  // A document is named by a number it drew itself.
+  void OnDocumentBegun(const QString& document);
+  void OnDocumentReady(const QString& document);
 
   void OnPageStopped();
   void resizeEvent(QResizeEvent* event) override;
@@ -130,9 +132,15 @@ class BrowserControl : public QWebEngineView {
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
   uint64_t navigations_ = 0;
-  // The address of the document last asked for or begun: a ready report
-  // from another document is a late one of the page being left.
-  QUrl document_;
+  // The document the page shows now, and the last one reported ready.
+  QString shownDocument_;
+  QString readyDocument_;
+  // A navigation began and no new document has come of it yet: until one
+  // does, the page still shows the document being left, which is not read.
+  // A navigation that brings none (a "#" of the document, a stop, a
+  // download) leaves it set until the next document: the document being
+  // left has been reported ready or is read at its load's end.
+  bool documentPending_ = false;
   // The page whose source ShowSource() showed last.
   QUrl sourceShownFor_;
   // The page's process ended; until its next load starts. The label says

@@ -45,11 +45,14 @@ Pump* g_pump = &g_eventLoopPump;
 bool g_quitting = false;
 EventPassHook g_eventPassHook = nullptr;
 uint64_t g_eventPasses = 0;
+int g_pumpDepth = 0;
 
 void RunPump(int ms) {
   RunEventPassHook();
   ++g_eventPasses;
+  ++g_pumpDepth;
   CurrentPump().Run(ms);
+  --g_pumpDepth;
 }
 
 }  // namespace
@@ -63,6 +66,7 @@ void RunEventPassHook() {
   if (g_eventPassHook) g_eventPassHook();
 }
 uint64_t EventPassCount() { return g_eventPasses; }
+int PumpDepth() { return g_pumpDepth; }
 
 bool IsQuitting() { return g_quitting; }
 void BeginQuit() {

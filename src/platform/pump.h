@@ -43,6 +43,10 @@ void RunEventPassHook();
 // How many rounds of events waits and RunEventPass have run so far; a
 // caller compares two readings to learn whether events ran in between.
 uint64_t EventPassCount();
+// How many rounds of events run now, one inside another: 0 in the event
+// loop itself, 1 inside a wait that it called, and so on. What a round
+// runs learns from it whether it runs right inside a given wait.
+int PumpDepth();
 
 bool IsQuitting();
 

@@ -12,9 +12,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <functional>
 #include <memory>
@@ -317,28 +317,74 @@ TEST_F(BrowserControlEvents, AFreshPageInPlaceOfABusyOneKeepsTheViewAsItWas) {
   }
 }
 
-// The page being left may report itself ready after the next document
-// began (the engine gave about:blank's report late so): that report is not
-// the next document's. Given here by the page's own world under the ready
-// script's name, as the engine gives it.
-TEST_F(BrowserControlEvents, ALateReadyReportOfThePageLeftIsNotTheNextDocuments) {
-  ASSERT_TRUE(Loads([&] { control->Navigate(http.url("/page")); }));
-  Settle();
+// The page being left stays until the next document begins, and may be
+// parsed meanwhile (its script came late): that document is not the next
+// one, and its readiness is not reported.
+TEST_F(BrowserControlEvents, TheDocumentBeingLeftIsNotReportedReady) {
+  FakeHttpServer::Response late;
+  late.delayMs = 1000;
+  late.body = "document.title = 'left parsed';";
+  http.SetResponse("/late.js", late);
+  http.SetResponse("/left", 200, "<html><body>left<script src=\"/late.js\"></script></body></html>");
   FakeHttpServer::Response slow;
-  slow.delayMs = 800;
+  slow.delayMs = 4000;
   slow.body = "<html><body>slow</body></html>";
   http.SetResponse("/slow", slow);
-  QWebEnginePage* left = control->page();
-  const int before = ready;
+  QStringList titles;
+  QObject::connect(control, &QWebEngineView::titleChanged, control, [&](const QString& title) { titles << title; });
+  control->Navigate(http.url("/left"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/late.js") > 0; }, kPageLoadMs, 10));
+  QElapsedTimer sinceNext;
+  sinceNext.start();
   control->Navigate(http.url("/slow"));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return started > 0 && http.RequestCount("/slow") > 0; }, kPageLoadMs, 10));
-  left->runJavaScript(QStringLiteral("console.log(location.href)\n//# sourceURL=userscript:yz-document-ready"),
-                      QWebEngineScript::ApplicationWorld);
-  WaitPumping(300);
-  EXPECT_EQ(ready, before);
-  EXPECT_TRUE(WaitPumpingUntil([&] { return ready > before; }, kPageLoadMs, 10));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return titles.contains(QStringLiteral("left parsed")); }, kPageLoadMs, 10));
+  // The report of the document left would have come by now.
+  WaitPumping(500);
+  ASSERT_LT(sinceNext.elapsed(), 3000) << "the next document may have come first";
+  EXPECT_EQ(ready, 0);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return ready > 0; }, kPageLoadMs, 10));
   EXPECT_EQ(control->CurrentUrl(), http.url("/slow"));
+  Settle();
+  EXPECT_EQ(ready, 1);
 }
+
+// A document is reported ready once, whatever its scripts do: a page that
+// tidies its address, and a page that writes lines of its own under the
+// names of our scripts, with the words they would use. Its picture never
+// comes, so the load never ends.
+struct PageScript {
+  const char* name;
+  const char* script;
+};
+
+void PrintTo(const PageScript& c, std::ostream* os) { *os << c.name; }
+
+class BrowserControlReadyReport : public BrowserControlEvents, public ::testing::WithParamInterface<PageScript> {};
+
+TEST_P(BrowserControlReadyReport, ComesOncePerDocument) {
+  http.SetResponse("/scripted", 200,
+                   std::string("<html><body>scripted<img src=\"/never.png\"><script>") + GetParam().script +
+                       "</script></body></html>");
+  control->Navigate(http.url("/scripted"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return ready > 0; }, kPageLoadMs, 10));
+  Settle();
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(complete, 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserControlReadyReport, ::testing::Values(
+    PageScript{"ReplacesItsAddress", "history.replaceState(null, '', '/tidy');"},
+    PageScript{"PushesAnAddress", "history.pushState(null, '', '/tidy?x=1#y');"},
+    PageScript{"ForgesReports",
+               "function forge(line, name) { eval('console.log(' + JSON.stringify(line) + ')\\n//# sourceURL=' + name); }"
+               "var names = ['userscript:yz-document-ready', 'userscript:yz-document-begun',"
+               " 'userscript:yz-document', location.href];"
+               "function burst() { for (var i = 0; i < 200; ++i) names.forEach(function (name) {"
+               " forge(location.href, name); forge('ready ' + i, name); forge(i + ' ready ' + i, name); }); }"
+               "burst(); document.addEventListener('DOMContentLoaded', burst); setTimeout(burst, 100);"}),
+    [](const ::testing::TestParamInfo<PageScript>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace yz::test

@@ -313,9 +313,20 @@ TEST_F(BrowserWindowHold, AFrameThatNeverComesHoldsNothing) {
 }
 
 // A game page whose picture never comes logs in once its document is
-// there, without waiting for a load that never ends; once.
-TEST_F(BrowserWindowHold, AGamePageLogsInOnceItsDocumentHasCome) {
-  std::string page = GamePage(game.port());
+// there, without waiting for a load that never ends; once: also a page
+// that tidies its address first, and one that writes lines of its own under
+// the names of our scripts, ten thousand times.
+struct GamePageScript {
+  const char* name;
+  const char* script;
+};
+
+void PrintTo(const GamePageScript& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowGamePage : public BrowserWindowHold, public ::testing::WithParamInterface<GamePageScript> {};
+
+TEST_P(BrowserWindowGamePage, LogsInOnceItsDocumentHasCome) {
+  std::string page = GamePage(game.port(), GetParam().script);
   page.insert(page.rfind("</body>"), "<img src=\"/never.png\">");
   http.SetResponse("/game", 200, page);
   QElapsedTimer sinceNavigation;
@@ -367,38 +378,190 @@ TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
   EXPECT_EQ(LogText().find(UnansweredGamePageLine(http.url("/asks"))), std::string::npos) << LogText();
 }
 
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowGamePage, ::testing::Values(
+    GamePageScript{"AsServed", ""},
+    GamePageScript{"ReplacingItsAddress", " history.replaceState(null, '', '/game?tidy');"},
+    GamePageScript{"PushingAnAddress", " history.pushState(null, '', '/tidy');"},
+    GamePageScript{"ForgingReadyReports",
+                   " var forge = new Function('line', 'console.log(line)\\n//# sourceURL=userscript:yz-document-ready');"
+                   " for (var i = 0; i < 10000; ++i) forge(location.href);"}),
+    [](const ::testing::TestParamInfo<GamePageScript>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Reads asked while one waits for a busy game page take its place instead
+// of running inside its wait, however many come: the rounds of events never
+// pile up, and the page logs in once when it answers. The page is kept busy
+// from its document's own ready event, so the window's read of it waits,
+// and the reads are asked from inside that wait.
+TEST_F(BrowserWindowHold, ReadsAskedWhileOneWaitsNeverPileUp) {
+  http.SetResponse("/game", 200, GamePage(game.port()));
+  int deepest = 0;
+  QTimer depth;
+  QObject::connect(&depth, &QTimer::timeout, &depth, [&] { deepest = std::max(deepest, PumpDepth()); });
+  depth.start(5);
+  int asked = 0;
+  QObject::connect(
+      window->browser1(), &BrowserControl::DocumentReady, window,
+      [&] {
+        window->browser1()->page()->runJavaScript(
+            QStringLiteral("var t = Date.now(); while (Date.now() - t < 1500) {}"));
+        QTimer::singleShot(100, window, [&] {
+          for (; asked < 3000; ++asked) window->OnBrowser1DownloadComplete();
+        });
+      },
+      Qt::SingleShotConnection);
+  window->browser1()->Navigate(http.url("/game"));
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 20000, 10))
+      << LogText();
+  EXPECT_EQ(asked, 3000);
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+  EXPECT_LT(deepest, 10);
+}
+
+// A game page whose scripts write the game's parameters after its document
+// logs in when they come, once, also after its load and while its load
+// never ends; one that writes none is named in the log once, when the read
+// gives it up.
+enum class WrittenAt { TheDocument, TheLoadsEnd, TheDocumentOfALoadThatNeverEnds, Never };
+
+struct LateParameters {
+  const char* name;
+  WrittenAt at;
+};
+
+void PrintTo(const LateParameters& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowLateParameters : public BrowserWindowHold, public ::testing::WithParamInterface<LateParameters> {};
+
+// A script that writes the game page's text a second after it runs; the
+// page has no "&" of it before.
+std::string WriteGamePageLater(int port) {
+  std::string text;
+  for (const char c : GamePage(port)) {
+    if (c == '&') {
+      text += "\\x26";
+    } else if (c == '/') {
+      text += "\\/";
+    } else {
+      text += c;
+    }
+  }
+  return "setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '" + text + "'); }, 1000);";
+}
+
+TEST_P(BrowserWindowLateParameters, LogInWhenTheyComeOrAreNamedOnce) {
+  constexpr int kReadMs = 4000;
+  CurrentTiming().pageReadMs = kReadMs;
+  const WrittenAt at = GetParam().at;
+  const std::string write = at == WrittenAt::Never ? "" : WriteGamePageLater(game.port());
+  std::string page = "<html><body>loading";
+  if (at == WrittenAt::TheDocumentOfALoadThatNeverEnds) page += "<img src=\"/never.png\">";
+  page += at == WrittenAt::TheLoadsEnd ? "<script>window.onload = function () {" + write + "};</script>"
+                                       : "<script>" + write + "</script>";
+  http.SetResponse("/game", 200, page + "</body></html>");
+  const std::string address = http.url("/game");
+  QElapsedTimer sinceNavigation;
+  sinceNavigation.start();
+  window->CurrentBrowser()->Navigate(address);
+  const auto named = [&] {
+    const std::vector<std::string> lines = LogLineTexts();
+    return std::count(lines.begin(), lines.end(), GamePageWithoutParametersLine(address));
+  };
+  if (at == WrittenAt::Never) {
+    EXPECT_FALSE(WaitPumpingUntil([&] { return named() > 0; }, kReadMs - 1000, 10)) << "named too soon";
+    EXPECT_TRUE(WaitPumpingUntil([&] { return named() > 0; }, kPageLoadMs, 10)) << LogText();
+    WaitPumping(1500);
+    EXPECT_EQ(named(), 1);
+    EXPECT_TRUE(game.RequestsOf("login").empty());
+    return;
+  }
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, kPageLoadMs, 10))
+      << LogText();
+  EXPECT_LT(sinceNavigation.elapsed(), kReadMs);
+  WaitPumping(1000);
+  ExpectLoggedInThrough(game);
+  EXPECT_EQ(named(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BrowserWindowLateParameters,
+    ::testing::Values(LateParameters{"AfterTheDocument", WrittenAt::TheDocument},
+                      LateParameters{"AfterTheLoadsEnd", WrittenAt::TheLoadsEnd},
+                      LateParameters{"WhileTheLoadNeverEnds", WrittenAt::TheDocumentOfALoadThatNeverEnds},
+                      LateParameters{"Never", WrittenAt::Never}),
+    [](const ::testing::TestParamInfo<LateParameters>& info) { return std::string(info.param.name); });
+
+// A page that keeps sending itself to an address that never answers (a
+// "server busy, retrying" page) holds the dropped session back only until
+// the bound of the navigation that began the hold: its further navigations
+// do not lengthen it, and those after the bound begin no hold of their own
+// (the page has not been read since), so a second drop reconnects after
+// its rest alone.
+TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound) {
+  CurrentTiming().pageReadMs = kBoundMs;
+  constexpr int kTries = 16;  // 400 ms apart: the last well after the first's bound
+  http.SetResponse("/retrying", 200,
+                   "<html><body>busy, retrying<script>var tries = 0; var retry = setInterval(function () {"
+                   " location.href = '/never'; if (++tries == " +
+                       std::to_string(kTries) + ") clearInterval(retry); }, 400);</script></body></html>");
+  LogIn();
+  window->CurrentBrowser()->Navigate(http.url("/retrying"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  QElapsedTimer sinceHold;
+  sinceHold.start();
+  Drop();
+  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 800 - static_cast<int>(sinceHold.elapsed())))
+      << "the page being opened holds the session back";
+  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs - static_cast<int>(sinceHold.elapsed()))) << LogText();
+
+  // Right after a navigation that came after the bound.
+  const int tries = http.RequestCount("/never");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > tries; }, kPageLoadMs, 10));
+  ASSERT_GT(sinceHold.elapsed(), kBoundMs);
+  Drop();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs)) << LogText();
+}
+
 // The user opens the browser window again while a login from a page waits
 // for its server (the player is not in yet) and opens a page that never
-// comes. The server drops the login's connection before it answers, and is
-// back at once: the login's session reconnects and the login completes.
+// comes. Then the server drops the login's connection before it answers,
+// and is back at once: the login's session reconnects and the login
+// completes.
 TEST_F(BrowserWindowHold, ALoginInProgressIsNeverHeld) {
-  game.Once("login").After(1500).Close();
+  // The first login is never answered: the server drops it when the test
+  // says.
+  game.Once("login");
   http.SetResponse("/game", 200, GamePage(game.port()));
   // The login waits inside the step that reads the page: the user acts
   // from the event loop meanwhile.
   bool reopened = false;
-  // The user comes back a moment later, well before the server drops.
-  bool waiting = false;
-  QElapsedTimer sinceLogin;
-  const Watch loginWaits([&] { return !game.RequestsOf("login").empty(); },
-                         [&] {
-                           waiting = true;
-                           sinceLogin.start();
-                         });
-  const Watch reopen([&] { return waiting && sinceLogin.elapsed() > 500; },
+  const Watch reopen([&] { return !game.RequestsOf("login").empty(); },
                      [&] {
                        ShowBrowserWindow(nullptr);
                        EXPECT_EQ(G().pageLoginDone, 0);
+                       // In the browser whose hold is not the login's page's
+                       // (a page's new window opens there): its hold begins
+                       // now, under the session the login put in place.
                        if (BrowserWindow* shown = TheBrowserWindow()) {
-                         shown->CurrentBrowser()->Navigate(http.url("/never"));
+                         shown->browser2()->Navigate(http.url("/never"));
                          reopened = true;
                        }
                      });
+  // The page the user opened is on its way (and holds what it may) before
+  // the drop.
+  bool dropped = false;
+  const Watch drop([&] { return reopened && http.RequestCount("/never") > 0; },
+                   [&] {
+                     WaitPumping(300);
+                     game.Play(game.NewScript().Close());
+                     dropped = true;
+                   });
   window->CurrentBrowser()->Navigate(http.url("/game"));
   EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 10000, 10))
       << LogText();
-  EXPECT_TRUE(reopened);
-  EXPECT_GT(http.RequestCount("/never"), 0);
+  EXPECT_TRUE(dropped);
   EXPECT_EQ(LogText().find(kLogLoginFailed), std::string::npos) << LogText();
   EXPECT_EQ(game.RequestsOf("login").size(), 2u);
   EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);

@@ -17,8 +17,10 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/browser_view.h"
 #include "platform/clock.h"
@@ -118,8 +120,11 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
     held.bound = new QTimer(this);
     held.bound->setSingleShot(true);
   }
-  connect(navigationHolds_[0].bound, &QTimer::timeout, this, [this] { EndNavigationHold(*browser1_); });
-  connect(navigationHolds_[1].bound, &QTimer::timeout, this, [this] { EndNavigationHold(*browser2_); });
+  connect(navigationHolds_[0].bound, &QTimer::timeout, this, [this] { OnNavigationHoldBound(*browser1_); });
+  connect(navigationHolds_[1].bound, &QTimer::timeout, this, [this] { OnNavigationHoldBound(*browser2_); });
+  for (ParameterWatch& watch : parameterWatches_) watch.timer = new QTimer(this);
+  connect(parameterWatches_[0].timer, &QTimer::timeout, this, [this] { OnParameterWatchTick(*browser1_); });
+  connect(parameterWatches_[1].timer, &QTimer::timeout, this, [this] { OnParameterWatchTick(*browser2_); });
 
   BuildStatusBar();
   g_browserWindow = this;
@@ -292,11 +297,8 @@ void BrowserWindow::PostLoginPageRead(BrowserControl* browser) {
   // signal, which would return into a page that is gone: both run from the
   // event loop. The browser lives as long as the window.
   const uint64_t navigation = browser->Navigations();
-  PostUnlessGone(this, [browser, navigation](BrowserWindow& window) {
-    const QPointer<BrowserWindow> open = &window;
-    ReadLoginPage(window, *browser);
-    if (open) open->EndNavigationHold(*browser, navigation);
-  });
+  PostUnlessGone(this,
+                 [browser, navigation](BrowserWindow& window) { RunPageReads(&window, browser, navigation, false); });
 }
 
 BrowserWindow::NavigationHold& BrowserWindow::HoldOf(const BrowserControl& browser) {
@@ -311,8 +313,9 @@ void BrowserWindow::HoldReconnectsWhileNavigating(const BrowserControl& browser)
   if (G().pageLoginDone == 1) return;
   NavigationHold& held = HoldOf(browser);
   // A hold that lives goes on for the new page, without letting a
-  // reconnect through in between; its bound counts from this navigation.
-  if (!held.hold) held.hold = std::make_unique<ReconnectHold>();
+  // reconnect through in between, and within its first bound.
+  if (held.hold || held.ranOut) return;
+  held.hold = std::make_unique<ReconnectHold>();
   held.bound->start(std::max(CurrentTiming().pageReadMs, 0));
 }
 
@@ -320,6 +323,7 @@ void BrowserWindow::OnPageStopped(const BrowserControl& browser) {
   // The page's process ended: no login comes from it any more. Its read
   // ends with the navigation the control counted for it.
   EndNavigationHold(browser);
+  StopWatchingForParameters(browser);
 }
 
 void BrowserWindow::EndNavigationHold(const BrowserControl& browser, uint64_t navigation) {
@@ -331,6 +335,13 @@ void BrowserWindow::EndNavigationHold(const BrowserControl& browser) {
   NavigationHold& held = HoldOf(browser);
   held.bound->stop();
   held.hold.reset();
+  held.ranOut = false;
+}
+
+void BrowserWindow::OnNavigationHoldBound(const BrowserControl& browser) {
+  NavigationHold& held = HoldOf(browser);
+  held.hold.reset();
+  held.ranOut = true;
 }
 
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
@@ -358,10 +369,127 @@ namespace {
 // has moved on to another page.
 uint64_t g_pageReads = 0;
 
+// The read that waits for its page now, by the depth of the rounds of
+// events its wait runs (0: none waits). A read asked from right inside that
+// wait ends it and is left for the waiting read's frame, which runs it once
+// its own wait has returned, so reads never pile up one inside another
+// whatever a page makes us read: a browser's newer read takes the place of
+// one of it still left. One asked from deeper (a login's wait inside the
+// read's) runs at once.
+int g_readWaitDepth = 0;
+struct PageReadRequest {
+  QPointer<BrowserWindow> window;
+  BrowserControl* browser;  // lives as long as its window
+  uint64_t navigation;      // the browser's navigations when the read was asked
+  bool again;               // a game page read again for its parameters
+};
+std::deque<PageReadRequest> g_nextReads;
+
+// How often a game page without its parameters is read again.
+constexpr int kRereadMs = 500;
+
+// Runs a wait of a page read.
+template <typename Wait>
+auto WaitAsPageRead(Wait wait) {
+  const int below = std::exchange(g_readWaitDepth, PumpDepth() + 1);
+  auto result = wait();
+  g_readWaitDepth = below;
+  return result;
+}
+
 }  // namespace
 
-void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
-  if (G().pageLoginDone == 1) return;
+void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool again) {
+  const PageReadRequest asked{window, browser, navigation, again};
+  const auto leftFor = [](const BrowserWindow* owner, const BrowserControl* control) {
+    return std::find_if(g_nextReads.begin(), g_nextReads.end(),
+                        [&](const PageReadRequest& left) { return left.window == owner && left.browser == control; });
+  };
+  if (g_readWaitDepth != 0 && PumpDepth() == g_readWaitDepth) {
+    const auto same = leftFor(window, browser);
+    if (same != g_nextReads.end()) {
+      *same = asked;
+    } else {
+      g_nextReads.push_back(asked);
+    }
+    ++g_pageReads;
+    return;
+  }
+  for (std::optional<PageReadRequest> next = asked; next;) {
+    const PageReadRequest read = *next;
+    next.reset();
+    if (read.window) {
+      const PageReadEnd end = ReadLoginPage(*read.window, *read.browser);
+      // A read that a newer one of its browser replaced leaves the hold to
+      // that one, which may start the login the hold is for.
+      if (read.window && (end != PageReadEnd::Ended || leftFor(read.window, read.browser) == g_nextReads.end())) {
+        read.window->EndNavigationHold(*read.browser, read.navigation);
+        if (end == PageReadEnd::WithoutParameters) {
+          read.window->WatchForParameters(*read.browser, read.navigation, !read.again);
+        } else if (end == PageReadEnd::Read) {
+          read.window->StopWatchingForParameters(*read.browser);
+        }
+      }
+    }
+    if (!g_nextReads.empty()) {
+      next = g_nextReads.front();
+      g_nextReads.pop_front();
+    }
+  }
+}
+
+BrowserWindow::ParameterWatch& BrowserWindow::WatchOf(const BrowserControl& browser) {
+  return parameterWatches_[&browser == browser2_ ? 1 : 0];
+}
+
+void BrowserWindow::WatchForParameters(const BrowserControl& browser, uint64_t navigation, bool fromNow) {
+  ParameterWatch& watch = WatchOf(browser);
+  const int64_t now = CurrentClock().MonotonicMs();
+  if (watch.navigation != navigation) {
+    watch = {watch.timer, navigation, now + CurrentTiming().pageReadMs, false};
+  } else if (fromNow) {
+    // The page's load ended: its scripts get their time from there.
+    watch.until = now + CurrentTiming().pageReadMs;
+  }
+  if (!watch.timer->isActive()) watch.timer->start(kRereadMs);
+}
+
+void BrowserWindow::StopWatchingForParameters(const BrowserControl& browser) { WatchOf(browser).timer->stop(); }
+
+void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
+  ParameterWatch& watch = WatchOf(browser);
+  if (browser.Navigations() != watch.navigation || G().pageLoginDone == 1) {
+    watch.timer->stop();
+    return;
+  }
+  if (CurrentClock().MonotonicMs() >= watch.until) {
+    watch.timer->stop();
+    if (!std::exchange(watch.noted, true)) NoteGamePageWithoutParameters(browser.CurrentUrl());
+    return;
+  }
+  RunPageReads(this, &browser, watch.navigation, true);
+}
+
+namespace {
+
+// A read's end: the window closed, the browser went to another address, a
+// newer page read was asked or the user quits: its page is no longer what
+// the user wants to play. Asking it is the read's one question about the
+// quit.
+StepEnded PageReadEnded(BrowserWindow& window, BrowserControl& browser) {
+  const uint64_t read = ++g_pageReads;
+  const uint64_t navigation = browser.Navigations();
+  const QPointer<BrowserWindow> open = &window;
+  // The browser lives as long as its window.
+  return [open, read, &browser, navigation] {
+    return !open || browser.Navigations() != navigation || read != g_pageReads || IsQuitting();
+  };
+}
+
+}  // namespace
+
+PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
+  if (G().pageLoginDone == 1) return PageReadEnd::Read;
   // Only the game's own servers may hand us a server address to connect to.
   // Copies: reading the page waits, and the window may be gone after.
   const std::string address = browser.CurrentUrl();
@@ -369,32 +497,26 @@ void ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   const bool gamePage = IsGameHostAddress(address, marker);
   // Any other page is read only to tell the user once that it looks like a
   // game page the marker setting leaves out.
-  if (!gamePage && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return;
-  // The read ends at once when the window closes, the browser goes to
-  // another address, a newer page is read or the user quits: its page is no
-  // longer what the user wants to play. This is the read's one question
-  // about the quit: nothing below waits. A page whose scripts keep it busy
-  // answers only when they let it, so the read waits as long as a user
-  // waits for a page to come up; the window holds the session's reconnects
-  // back meanwhile, so the login the page may start comes first.
-  const uint64_t read = ++g_pageReads;
-  const uint64_t navigation = browser.Navigations();
-  const QPointer<BrowserWindow> open = &window;
-  // The browser lives as long as its window.
-  const StepEnded ended = [open, read, &browser, navigation] {
-    return !open || browser.Navigations() != navigation || read != g_pageReads || IsQuitting();
-  };
-  const std::optional<std::string> body = browser.ReadBodyHtml(CurrentTiming().pageReadMs, ended);
-  if (ended()) return;
+  if (!gamePage && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return PageReadEnd::Read;
+  // A page whose scripts keep it busy answers only when they let it, so the
+  // read waits as long as a user waits for a page to come up; the window
+  // holds the session's reconnects back meanwhile, so the login the page
+  // may start comes first.
+  const StepEnded ended = PageReadEnded(window, browser);
+  const std::optional<std::string> body =
+      WaitAsPageRead([&] { return browser.ReadBodyHtml(CurrentTiming().pageReadMs, ended); });
+  if (ended()) return PageReadEnd::Ended;
   if (!gamePage) {
     if (body) NoteRefusedGamePage(address, marker, *body);
-    return;
+    return PageReadEnd::Read;
   }
   if (!body) {
     NoteUnansweredGamePage(address);
-    return;
+    return PageReadEnd::Read;
   }
+  if (body->find("&ip=") == std::string::npos) return PageReadEnd::WithoutParameters;
   ReadLoginPageText(*body);
+  return PageReadEnd::Read;
 }
 
 void ShowBrowserWindow(QWidget* owner) {

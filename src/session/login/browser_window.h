@@ -69,21 +69,51 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void OnBrowserWindowSizeChanged();
   void HandOver(BrowserControl* from, BrowserControl* to);
   void PostLoginPageRead(BrowserControl* browser);
+  // Reads a browser's page as asked at that navigation, then ends the
+  // browser's hold and watches a game page that gave no parameters for
+  // them (again: a read of the watch). One read runs at a time: a read
+  // asked while another waits for its page takes that one's place and runs
+  // in its frame.
+  static void RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool again);
+  // A game page whose scripts write the game's parameters after its
+  // document, or after its load, is read again every half second while it
+  // stays shown, until Timing::pageReadMs after its load's end (after its
+  // document while the load has not ended): the log names a page that
+  // gave none by then, once.
+  struct ParameterWatch {
+    QTimer* timer = nullptr;  // the next read
+    uint64_t navigation = 0;  // the page watched
+    int64_t until = 0;        // on the program's clock
+    bool noted = false;       // the page has been named in the log
+  };
+  ParameterWatch& WatchOf(const BrowserControl& browser);
+  // fromNow: the read at the load's end, from which the watch counts.
+  void WatchForParameters(const BrowserControl& browser, uint64_t navigation, bool fromNow);
+  void StopWatchingForParameters(const BrowserControl& browser);
+  void OnParameterWatchTick(BrowserControl& browser);
   // From the moment a browser begins to load a new document until a read of
   // that page has ended, the session in place starts no reconnect: the page
   // may start a login that replaces it. Never for long: the hold ends at
-  // the latest Timing::pageReadMs after its navigation, as the read gives a
+  // the latest Timing::pageReadMs after the navigation that began it,
+  // however often the browser goes elsewhere meanwhile, as the read gives a
   // page up by then (停止 ends the load, and so the hold, at once). A
-  // navigation that loads no new document takes none.
+  // browser whose hold ran out takes no new one until a page of it has been
+  // read, so a page that keeps sending itself to an address that never
+  // answers holds nothing for long. A navigation that loads no new document
+  // takes none.
   struct NavigationHold {
     std::unique_ptr<ReconnectHold> hold;
-    QTimer* bound = nullptr;  // single shot, from the hold's navigation
+    QTimer* bound = nullptr;  // single shot, from the hold's first navigation
+    bool ranOut = false;      // the bound ended the hold, and no page has been read since
   };
   NavigationHold& HoldOf(const BrowserControl& browser);
   void HoldReconnectsWhileNavigating(const BrowserControl& browser);
+  // The read of the page at this navigation has ended.
   void EndNavigationHold(const BrowserControl& browser, uint64_t navigation);
+  // Ends the browser's hold, and its running out.
   void EndNavigationHold(const BrowserControl& browser);
   void OnPageStopped(const BrowserControl& browser);
+  void OnNavigationHoldBound(const BrowserControl& browser);
   void OnBackAction();
   void OnForwardAction();
   void OnRefreshAction();
@@ -103,6 +133,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   std::vector<QLabel*> statusPanes_;
   std::vector<std::pair<QAction*, Handler>> toolbarHandlers_;
   NavigationHold navigationHolds_[2];  // Browser1's, Browser2's
+  ParameterWatch parameterWatches_[2];
 };
 
 // The one browser window, or nullptr.
@@ -113,12 +144,14 @@ void ShowBrowserWindow(QWidget* owner);
 
 // Reads the page of a browser whose document has come or whose load ended
 // and, when it is the game page of one of the game's servers, runs the
-// login. The window calls
-// it from the event loop, never inside a page's signal: it waits, and the
-// window may be destroyed meanwhile. A page that its scripts keep busy is
-// waited for up to Timing::pageReadMs, and named in the log when it does
-// not answer by then; the read ends without a word when the window closes,
-// the browser goes to another address, a newer page is read or the user
-// quits.
-void ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
+// login. The window calls it from the event loop, never inside a page's
+// signal: it waits, and the window may be destroyed meanwhile. A page that
+// its scripts keep busy is waited for up to Timing::pageReadMs, and named in
+// the log when it does not answer by then; the read ends without a word
+// when the window closes, the browser goes to another address, a newer page
+// is read or the user quits. It tells how the read ended: early as above,
+// with the page read (a login may have begun), or at a game page that
+// answered without the game's parameters, which its scripts may write yet.
+enum class PageReadEnd { Ended, Read, WithoutParameters };
+PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
 }  // namespace yz

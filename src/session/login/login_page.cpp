@@ -114,6 +114,15 @@ std::string UnansweredGamePageLine(std::string_view address) {
   return "[系统]游戏页面长时间没有响应，未登录：" + std::string(address) + "（请刷新页面再试）";
 }
 
+void NoteGamePageWithoutParameters(std::string_view address) {
+  if (G().pageLoginDone == 1) return;
+  AppendLog(G().session, GamePageWithoutParametersLine(address));
+}
+
+std::string GamePageWithoutParametersLine(std::string_view address) {
+  return "[系统]游戏页面没有给出登陆参数，未登录：" + std::string(address) + "（请刷新页面再试）";
+}
+
 void SetLoginRunner(LoginRunner runner) { g_loginRunner = std::move(runner); }
 
 void SetLoginPage(LoginPageHandle page) { g_loginPage = std::move(page); }

@@ -57,6 +57,11 @@ void NoteRefusedGamePage(std::string_view address, std::string_view marker, std:
 void NoteUnansweredGamePage(std::string_view address);
 // The line that names such a page.
 std::string UnansweredGamePageLine(std::string_view address);
+// A game page that gave no start parameters while it was watched for them:
+// one line names it and asks the user to reload it, unless a login from a
+// page has begun meanwhile.
+void NoteGamePageWithoutParameters(std::string_view address);
+std::string GamePageWithoutParametersLine(std::string_view address);
 using LoginRunner = std::function<void(SessionContext&)>;
 void SetLoginRunner(LoginRunner runner);
 
