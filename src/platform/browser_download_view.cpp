@@ -191,6 +191,7 @@ struct Download {
   QPointer<QWidget> window;
   QPointer<QWebEngineDownloadRequest> request;
   bool failed = false;
+  bool replaces = false;  // the player agreed to replace a file there
   std::optional<FolderIdentity> folder;
   int64_t lastProgressMs = 0;  // when bytes last came
 };
@@ -203,12 +204,16 @@ void TellTheEnd(const QString& line) {
   if (g_endHook) g_endHook(line);
 }
 
-// What a failed download made: the engine makes a folder removed during
-// the download again, with its own rights, to put the file in.
+// What a failed download made: the engine may leave an empty file under
+// the chosen name, and makes a folder removed during the download again,
+// with its own rights, to put the file in. A file the player agreed to
+// replace stays; in a folder made again nothing is the player's.
 void RemoveLeftovers(const Download& download) {
   const QString folder = QFileInfo(download.path).absolutePath();
   const std::optional<FolderIdentity> now = IdentityOf(folder);
-  if (download.folder && now && *now != *download.folder) QDir().rmdir(folder);
+  const bool remade = download.folder && now && *now != *download.folder;
+  if (remade || !download.replaces) QFile::remove(download.path);
+  if (remade) QDir().rmdir(folder);
 }
 
 void Fail(Download& download, quint32 id) {
@@ -356,6 +361,7 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
                              .path = target.absoluteFilePath(),
                              .window = window,
                              .request = request,
+                             .replaces = target.exists(),
                              .folder = IdentityOf(target.absolutePath()),
                              .lastProgressMs = CurrentClock().MonotonicMs()};
   request->setDownloadDirectory(target.absolutePath());

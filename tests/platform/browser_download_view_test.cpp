@@ -34,6 +34,7 @@
 
 #include "platform/browser_view.h"
 #include "platform/clock.h"
+#include "platform/data_size.h"
 #include "platform/files.h"
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
@@ -521,7 +522,12 @@ TEST_F(BrowserSaveTest, ThePlayersOwnDownloadIsAskedAboutHoweverLongItsServerTak
     ClickOn(other.centralWidget());
     PressKey(view, Qt::Key_Down);
     ClickOn(view);
-    ASSERT_TRUE(WaitPumpingUntil([&] { return ReadFile(target) == "slow bytes"; }, kPageLoadMs, 20));
+    // The file is in place a moment before the engine reports the end.
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return dialogs.saveQuestions.size() > asked && Status().find("已保存：") != std::string::npos; },
+        kPageLoadMs, 20))
+        << Status();
+    EXPECT_EQ(ReadFile(target), "slow bytes");
     EXPECT_EQ(dialogs.saveQuestions.size(), asked + 1);
     EXPECT_NE(Status().find("已保存：" + target), std::string::npos) << Status();
     QFile::remove(QString::fromStdString(target));
@@ -624,6 +630,19 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
   } cases[] = {
       {"a file the player agreed to replace", held, true, [] {}, true, {"sub", "sub/held.bin"}},
       {"its folder removed meanwhile", held, false, removeFolder, true, {}},
+      // What the engine leaves when it cannot go on: an empty file under the
+      // chosen name, in the folder chosen or in one it made again.
+      {"an empty file under its name", held, false, [&] { WriteFile(target, ""); }, true, {"sub"}},
+      {"its folder made again with an empty file",
+       held,
+       false,
+       [&] {
+         removeFolder();
+         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+         WriteFile(target, "");
+       },
+       true,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -649,13 +668,18 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
 }
 
 // The line says what is known, as each report of the bytes or of the size
-// comes: the engine reports the bytes first, while the size is unknown
-// (−1), then the size: the share once a length is known, else the bytes,
-// in the dialog's unit (the size is 0 then).
+// comes: the share once a length is known, else the bytes, in the dialog's
+// unit. The engine may report the bytes before the size: a body with no
+// length that arrives whole is reported with a size of −1 first.
 TEST_F(BrowserSaveTest, TheLineShowsWhatIsKnown) {
-  std::vector<std::pair<qint64, std::string>> shown;  // the size then, and the line
+  struct Report {
+    qint64 total;
+    qint64 received;
+    std::string line;
+  };
+  std::vector<Report> shown;
   const auto record = [&](QWebEngineDownloadRequest* download) {
-    return [&, download] { shown.emplace_back(download->totalBytes(), Status()); };
+    return [&, download] { shown.push_back({download->totalBytes(), download->receivedBytes(), Status()}); };
   };
   QObject::connect(
       view->page()->profile(), &QWebEngineProfile::downloadRequested, &window,
@@ -669,9 +693,10 @@ TEST_F(BrowserSaveTest, TheLineShowsWhatIsKnown) {
     const char* path;
     FakeHttpServer::Response response;
     const char* name;
+    bool sized;
   } cases[] = {
-      {"/sized", Attachment("sized.bin", std::string(5000, 's')), "sized.bin"},
-      {"/open", open, "open.bin"},
+      {"/sized", Attachment("sized.bin", std::string(5000, 's')), "sized.bin", true},
+      {"/open", open, "open.bin", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -679,14 +704,18 @@ TEST_F(BrowserSaveTest, TheLineShowsWhatIsKnown) {
     http.SetResponse(c.path, c.response);
     dialogs.savePaths = {Target(c.name)};
     PlayerOpens(c.path);
-    ASSERT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target(c.name)).size() == 5000; }, kPageLoadMs, 20));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target(c.name); }, kPageLoadMs, 20)) << Status();
+    EXPECT_EQ(ReadFile(Target(c.name)).size(), 5000u);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front().first, -1);
-    EXPECT_GT(shown.back().first, 0);  // the engine knows the size once all has come
-    for (const auto& [total, line] : shown) {
-      SCOPED_TRACE(total);
-      const std::string known = total > 0 ? "100%" : "已收到 4.9 kB";
-      EXPECT_EQ(line, "正在下载：" + std::string(c.name) + "（" + known + "）");
+    if (!c.sized) {
+      EXPECT_EQ(shown.front().total, -1);
+    }
+    EXPECT_GT(shown.back().total, 0);  // the engine knows the size once all has come
+    for (const Report& report : shown) {
+      SCOPED_TRACE(report.total);
+      const QString known = report.total > 0 ? QStringLiteral("%1%").arg(report.received * 100 / report.total)
+                                             : QStringLiteral("已收到 ") + DataSizeText(report.received);
+      EXPECT_EQ(report.line, "正在下载：" + std::string(c.name) + "（" + known.toStdString() + "）");
     }
   }
 }
