@@ -77,9 +77,9 @@ QTextEdit* BoxText(const QString& text, QWidget* parent) {
   return view;
 }
 
-// Sizes text to its longest line, at most width with room for a scroll bar,
-// and to the lines it then takes.
-void SizeText(QTextEdit& text, int width) {
+// Sizes text to its longest line (or to atLeast), at most width with room
+// for a scroll bar, and to the lines it then takes.
+void SizeText(QTextEdit& text, int width, int atLeast = 0) {
   text.ensurePolished();
   QTextDocument& document = *text.document();
   int longest = 0;
@@ -87,7 +87,7 @@ void SizeText(QTextEdit& text, int width) {
     longest = std::max(longest, text.fontMetrics().horizontalAdvance(line));
   const int margins = 2 * static_cast<int>(std::ceil(document.documentMargin()));
   const int scrollBar = text.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int lineWidth = std::min(longest + margins + 1, width - scrollBar);
+  const int lineWidth = std::min(std::max(longest + margins + 1, atLeast - scrollBar), width - scrollBar);
   text.setLineWrapMode(QTextEdit::FixedPixelWidth);
   text.setLineWrapColumnOrWidth(lineWidth);
   document.setTextWidth(lineWidth);
@@ -104,6 +104,9 @@ void FitToScreen(QDialog& dialog, QTextEdit& text, QWidget* window) {
   const int widest = area.width() - kFrameRoom - sides;
   SizeText(text, std::min(kTextWidth, widest));
   dialog.setMinimumWidth(std::min(WholeCaptionWidth(dialog.windowTitle()), area.width() - kFrameRoom));
+  // A short text under a long title takes the box's width, not a narrow
+  // column at its left.
+  if (const int inner = dialog.minimumWidth() - sides; inner > text.width()) SizeText(text, inner, inner);
   dialog.setMaximumWidth(area.width() - kFrameRoom);
   const int over = dialog.layout()->sizeHint().height() - (area.height() - kFrameRoom);
   if (over > 0) {

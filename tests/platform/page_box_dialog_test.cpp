@@ -167,6 +167,8 @@ TEST_F(PageBoxDialogTest, AShortBoxShowsItsTitleWholeOverItsWindow) {
   EXPECT_EQ(seen.title, QStringLiteral("127.0.0.1:26801 上的网页显示"));
   const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(seen.title);
   EXPECT_GE(seen.frame.width(), titleWidth + 150);
+  // The message spans the box, not a narrow column at its left.
+  EXPECT_GE(seen.textFrame.width(), seen.frame.width() - 60);
   EXPECT_TRUE(seen.flags.testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(seen.flags.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(seen.flags.testFlag(Qt::WindowMaximizeButtonHint));
