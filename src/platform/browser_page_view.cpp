@@ -80,14 +80,16 @@ void PageBoxTime::Closed() {
 }
 
 BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner), secret_(PageSecret()) {
-  // The secret is a string of digits and letters: it needs no quoting.
-  const QString say = QStringLiteral("console.log('%1 ' + %2 + ' ' + yzDocument);").arg(secret_);
+  // The secret is a string of digits and letters: it needs no quoting. The
+  // report that a document began also gives its address then, before any
+  // script of the page could change it.
+  const QString say = QStringLiteral("console.log('%1 %2 ' + yzDocument%3);").arg(secret_);
   scripts().insert(
       DocumentScript("yz-document-begun", QWebEngineScript::DocumentCreation,
                      QStringLiteral("var yzDocument = crypto.getRandomValues(new Uint32Array(2)).join('.');") +
-                         say.arg(QStringLiteral("'begun'"))));
-  scripts().insert(
-      DocumentScript("yz-document-ready", QWebEngineScript::DocumentReady, say.arg(QStringLiteral("'ready'"))));
+                         say.arg(QStringLiteral("begun"), QStringLiteral(" + ' ' + location.href"))));
+  scripts().insert(DocumentScript("yz-document-ready", QWebEngineScript::DocumentReady,
+                                  say.arg(QStringLiteral("ready"), QString())));
   connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
   // The location, notifications, the camera and the rest: a page of this
   // browser needs none of them, and one that waits for an answer would wait
@@ -105,9 +107,8 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     return;
   }
   const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
-  if (words.size() != 2) return;
-  const bool begun = words[0] == QStringLiteral("begun");
-  if (!begun && words[0] != QStringLiteral("ready")) return;
+  const bool begun = words.size() == 3 && words[0] == QStringLiteral("begun");
+  if (!begun && (words.size() != 2 || words[0] != QStringLiteral("ready"))) return;
   if (begun) {
     // A new document starts with no boxes shown; the player's stop holds
     // for the document it was given for. The load's start is too early for
@@ -116,7 +117,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     boxesShown_ = 0;
     boxesStopped_ = false;
   }
-  DocumentReported(begun ? DocumentReport::Begun : DocumentReport::Ready, words[1]);
+  DocumentReported(begun ? DocumentReport::Begun : DocumentReport::Ready, words[1], begun ? QUrl(words[2]) : QUrl());
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) {

@@ -14,6 +14,7 @@
 // like a box.
 
 #include <QPointer>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <cstdint>
 #include <functional>
@@ -71,10 +72,11 @@ class BrowserPage : public QWebEnginePage {
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override;
   // Our scripts' reports of the page's main document: it began (before any
-  // script of the page runs), it has been parsed. A document is named by a
-  // number it drew as it began. A page cannot forge them.
+  // script of the page runs, at this address), it has been parsed. A
+  // document is named by a number it drew as it began. A page cannot forge
+  // them.
   enum class DocumentReport { Begun, Ready };
-  virtual void DocumentReported(DocumentReport, const QString& /*document*/) {}
+  virtual void DocumentReported(DocumentReport, const QString& /*document*/, const QUrl& /*beganAt*/) {}
 
  private:
   // Asks the player unless the page's boxes have ended; a box not asked

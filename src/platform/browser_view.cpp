@@ -54,10 +54,10 @@ class ControlPage final : public BrowserPage {
   explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {}
 
  protected:
-  void DocumentReported(DocumentReport report, const QString& document) override {
+  void DocumentReported(DocumentReport report, const QString& document, const QUrl& beganAt) override {
     // Only the page in the control's place reports: one left behind goes.
     if (!owner_ || owner_->page_ != this) return;
-    if (report == DocumentReport::Begun) owner_->OnDocumentBegun(document);
+    if (report == DocumentReport::Begun) owner_->OnDocumentBegun(document, beganAt);
     if (report == DocumentReport::Ready) owner_->OnDocumentReady(document);
   }
 
@@ -186,7 +186,13 @@ void BrowserControl::Navigate(const std::string& url) {
   setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
-void BrowserControl::OnDocumentBegun(const QString& document) {
+void BrowserControl::OnDocumentBegun(const QString& document, const QUrl& beganAt) {
+  // The report of the document being left may come late, after the next
+  // navigation began: that document began elsewhere than where the view
+  // is now going. Its address as it began, before any script of it could
+  // change it, tells. (A document that began at another address than the
+  // view's, an error page among them, is then read at its load's end.)
+  if (documentPending_ && beganAt.adjusted(QUrl::RemoveFragment) != url().adjusted(QUrl::RemoveFragment)) return;
   shownDocument_ = document;
   documentPending_ = false;
 }

@@ -122,7 +122,7 @@ class BrowserControl : public QWebEngineView {
   void Go(const QUrl& address, void (QWebEngineView::*sameWay)());
   // The page's reports of its main document: it began, it has been parsed.
   // A document is named by a number it drew itself.
-  void OnDocumentBegun(const QString& document);
+  void OnDocumentBegun(const QString& document, const QUrl& beganAt);
   void OnDocumentReady(const QString& document);
 
   void OnPageStopped();
