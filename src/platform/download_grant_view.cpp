@@ -137,10 +137,13 @@ bool BeganByThePlayer(const QWebEnginePage* page, const QWidget* window, const Q
     began = true;
   } else if (input.kind == PlayersInput::kClick) {
     const bool onThisPage = input.page && input.page == page;
-    began =
-        onThisPage &&
-        (type == Request::FormSubmittedNavigation ||
-         (type == Request::LinkClickedNavigation && !input.link.isEmpty() && Address(input.link) == Address(address)));
+    // The engine may report the link under the pointer only after the
+    // press has reached us (the pointer came to the link and pressed at
+    // once), but always before the navigation the click begins.
+    const auto clickedLink = [&](const QUrl& link) { return !link.isEmpty() && Address(link) == Address(address); };
+    began = onThisPage && (type == Request::FormSubmittedNavigation ||
+                           (type == Request::LinkClickedNavigation &&
+                            (clickedLink(input.link) || clickedLink(page->property(kHoveredLink).toUrl()))));
   } else {
     began = type == Request::FormSubmittedNavigation;
   }

@@ -110,6 +110,15 @@ std::vector<std::string> Entries(const QString& folder) {
 
 // A user's click on a link at a place on the page: the pointer goes there
 // first, and the engine finds the link under it.
+// At once: the pointer comes to the link and presses before the engine has
+// said what is under it.
+bool ClickLinkAtOnce(QWebEngineView& view, QPoint at) {
+  const QPoint inWindow = view.mapTo(view.window(), at);
+  QTest::mouseMove(WindowOf(&view), inWindow);
+  QTest::mouseClick(WindowOf(&view), Qt::LeftButton, Qt::NoModifier, inWindow);
+  return true;
+}
+
 bool ClickLink(QWebEngineView& view, QPoint at) {
   QString hovered;
   const QMetaObject::Connection watch =
@@ -508,6 +517,7 @@ TEST_F(BrowserSaveTest, ThePlayersOwnDownloadIsAskedAboutHoweverLongItsServerTak
          return true;
        }},
       {"a link", [&] { return Load(*view, http.url("/links")) && ClickLink(*view, kFileLink); }},
+      {"a link clicked at once", [&] { return Load(*view, http.url("/links")) && ClickLinkAtOnce(*view, kFileLink); }},
       {"a link sent on", [&] { return Load(*view, http.url("/links")) && ClickLink(*view, kPageLink); }},
   };
   for (const Case& c : cases) {
