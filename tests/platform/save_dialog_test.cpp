@@ -131,6 +131,19 @@ TEST_F(SaveDialogTest, TheDialogGivesThePathChosenOrNothing) {
   EXPECT_TRUE(FileExists(run.File("Setting/QtProject.conf")));
 }
 
+// A name typed is the name of the file, also one that begins with "~"
+// (which Qt's dialog would take for the home folder and go there).
+TEST_F(SaveDialogTest, ANameTypedIsSavedAsTyped) {
+  for (const char* typed : {"~", "~root", "~report.txt"}) {
+    SCOPED_TRACE(typed);
+    const std::optional<std::string> chosen = Ask(nullptr, In("client.exe"), [&](QWidget*, QFileDialog* dialog) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromUtf8(typed));
+      Save(dialog);
+    });
+    EXPECT_EQ(chosen, In(typed));
+  }
+}
+
 // The list of the save and the open dialog speaks Chinese: a folder's
 // kind, a file's size and its date are not left in the English of Qt's file
 // model, and each column is whole, as wide as what it shows and inside the
