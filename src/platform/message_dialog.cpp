@@ -326,7 +326,11 @@ class QtDialogs final : public Dialogs {
   }
   void EndFileQuestions(QWidget* window) override {
     if (!window) return;
-    for (QFileDialog* question : window->findChildren<QFileDialog*>(Qt::FindDirectChildrenOnly)) question->reject();
+    // A save question is a download's, which outlives the page: it stays
+    // for the player to answer.
+    for (QFileDialog* question : window->findChildren<QFileDialog*>(Qt::FindDirectChildrenOnly)) {
+      if (question->acceptMode() == QFileDialog::AcceptOpen) question->reject();
+    }
   }
   void KeepSaveFolder(const std::string& folder) override {
     KeepDialogSettingsWithTheProgram();

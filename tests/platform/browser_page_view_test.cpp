@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -483,6 +485,56 @@ TEST_F(BrowserPageTest, BrowserPageFileQuestionLeavesTheMainWindowUsableAndGoesW
   EXPECT_TRUE(questionTakesInput);
   EXPECT_EQ(settingsClicks, 1);
   EXPECT_FALSE(outlivedTheClose);
+  SetDialogs(nullptr);
+}
+
+// A download's 另存为 over the page's window is not the page's question:
+// when the page's boxes end under it (the page is left, its process ends)
+// it stays, and gives what the player chose.
+TEST_F(BrowserPageTest, BrowserPageBoxesEndingLeaveADownloadsSaveQuestion) {
+  TempRunDir run;
+  SetDialogs(&MessageBoxDialogs());
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("client.exe")).toStdString();
+  const struct Case {
+    const char* what;
+    std::function<void()> endTheBoxes;
+  } cases[] = {
+      {"the page is left", [this] { control->Empty(); }},
+      {"its process ends", [this] { kill(static_cast<pid_t>(control->page()->renderProcessPid()), SIGKILL); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load("x");
+    bool boxReturned = false;
+    boxes.answer = [&](const PageBox&) {
+      QTimer::singleShot(0, control, c.endTheBoxes);
+      WaitPumpingUntil([&] { return boxes.dismissed; }, 5000, 10);
+      boxReturned = true;
+      return PageBoxAnswer{true, {}, false};
+    };
+    // The page asks while the question is up; the player answers the
+    // question once the page's box has gone, or gives up after a while.
+    QTimer::singleShot(0, control, [this] { control->page()->runJavaScript(QStringLiteral("alert('x');")); });
+    QElapsedTimer asked;
+    asked.start();
+    QTimer player;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+      auto* question = window ? window->findChild<QFileDialog*>() : nullptr;
+      if (!question || !question->isVisible()) return;
+      if (asked.elapsed() > kPageLoadMs) {
+        question->reject();
+      } else if (boxReturned) {
+        QMetaObject::invokeMethod(
+            question, [question] { static_cast<QDialog*>(question)->accept(); }, Qt::QueuedConnection);
+        player.stop();
+      }
+    });
+    player.start(20);
+    const std::optional<std::string> chosen = CurrentDialogs().AskSavePath(window, "另存为", path);
+    EXPECT_TRUE(boxes.dismissed);
+    EXPECT_EQ(chosen, path);
+  }
   SetDialogs(nullptr);
 }
 
