@@ -360,22 +360,27 @@ TEST_F(BrowserPageTest, BrowserPageChineseBoxStandsOverItsWindowOnly) {
   EXPECT_EQ(fieldStartedWith, QStringLiteral("d"));
 }
 
-// A page's file input over the whole page; the page's title lists the names
-// of the files it was given.
+// A page's file input over the whole page; the page's title says that a
+// click reached it, then lists the names of the files it was given. It
+// asks on its first click only: a click sent again while the first was on
+// its way asks nothing more.
 std::string FileInputPage(const char* attributes) {
   return std::string("<input type='file' ") + attributes +
          " style='position:absolute;left:0;top:0;width:100%;height:100%'"
+         " onclick=\"if (window.seen) return false; window.seen = true; document.title = 'clicked';\""
          " onchange=\"document.title = [...this.files].map(f => f.name).join(',')\">";
 }
 
-// Clicks the page's file input until its question is asked; false when it
-// never is.
+// Clicks the page's file input until the page has seen a click (a page
+// just loaded may lose the first), then waits for its question; false when
+// it never comes.
 bool ClickUntilAsked(BrowserControl& control, const std::function<bool()>& asked) {
-  for (int i = 0; i < 50; ++i) {
+  const QString before = control.title();
+  for (int i = 0; i < 50 && control.title() == before && !asked(); ++i) {
     ClickOn(control.focusProxy() ? control.focusProxy() : &control);
-    if (WaitPumpingUntil(asked, 100, 10)) return true;
+    WaitPumpingUntil([&] { return control.title() != before || asked(); }, 100, 10);
   }
-  return false;
+  return WaitPumpingUntil(asked, kPageLoadMs, 10);
 }
 
 // The player's click on a file input asks the program's question over the
@@ -402,7 +407,7 @@ TEST_F(BrowserPageTest, BrowserPageFileQuestionGivesThePageWhatThePlayerChose) {
        "选择文件夹",
        {dir.filePath(QStringLiteral("folder")).toStdString()},
        "b.txt"},
-      {"", Dialogs::OpenKind::File, "打开", {}, "ready"},
+      {"", Dialogs::OpenKind::File, "打开", {}, "clicked"},
   };
   ScriptedDialogs dialogs;
   // A dialog that is not the program's question (the engine's own, modal to
