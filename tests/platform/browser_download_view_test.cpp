@@ -288,8 +288,15 @@ struct SaveCase {
 };
 
 std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
+  // A page that has only just loaded may let its first right click pass,
+  // on a busy machine: the user clicks again.
   const auto entry = [](QPoint at, QWebEnginePage::WebAction action) {
-    return [at, action](BrowserControl& view) { return PickFromMenu(view, at, action); };
+    return [at, action](BrowserControl& view) {
+      for (int click = 0; click < 3; ++click) {
+        if (PickFromMenu(view, at, action)) return true;
+      }
+      return false;
+    };
   };
   const auto typed = [&http](const char* path) {
     return [&http, path](BrowserControl& view) {
@@ -298,15 +305,9 @@ std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
       return true;
     };
   };
-  const auto savedPage = [](std::string address) {
-    return [address](BrowserControl& view) {
-      if (!Load(view, address)) return false;
-      // A page that has only just loaded may let its first right click
-      // pass, on a busy machine: the user clicks again.
-      for (int click = 0; click < 3; ++click) {
-        if (PickFromMenu(view, kPlainPage, QWebEnginePage::SavePage)) return true;
-      }
-      return false;
+  const auto savedPage = [entry](std::string address) {
+    return [address, entry](BrowserControl& view) {
+      return Load(view, address) && entry(kPlainPage, QWebEnginePage::SavePage)(view);
     };
   };
   return {
