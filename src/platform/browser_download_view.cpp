@@ -214,6 +214,11 @@ void TellTheEnd(const QString& line) {
 // renamed to the chosen name at the end.
 QString UnfinishedFile(const QString& path) { return path + QStringLiteral(".download"); }
 
+// Whether file is one the engine wrote this download into.
+bool Wrote(const Download& download, const std::optional<FileIdentity>& file) {
+  return file && std::find(download.written.begin(), download.written.end(), *file) != download.written.end();
+}
+
 // Notes the file the engine writes into now: the file it holds open
 // under the unfinished name, or under the chosen one (or wherever it
 // went), as the engine may move it there. The engine writes in this
@@ -223,8 +228,7 @@ void NoteWrittenFile(Download& download) {
   const QString unfinished = UnfinishedFile(download.path);
   const auto note = [&download](const QString& path) {
     const std::optional<FileIdentity> identity = IdentityOf(path);
-    if (identity && std::find(download.written.begin(), download.written.end(), *identity) == download.written.end())
-      download.written.push_back(*identity);
+    if (identity && !Wrote(download, identity)) download.written.push_back(*identity);
   };
   for (const QFileInfo& open : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
     const QString file = open.symLinkTarget();
@@ -238,12 +242,8 @@ void NoteWrittenFile(Download& download) {
 // engine made again (with its own rights) to put the file in, while it is
 // empty.
 void RemoveLeftovers(const Download& download) {
-  const auto ours = [&download](const QString& path) {
-    const std::optional<FileIdentity> there = IdentityOf(path);
-    return there && std::find(download.written.begin(), download.written.end(), *there) != download.written.end();
-  };
   for (const QString& path : {download.path, UnfinishedFile(download.path)}) {
-    if (ours(path)) QFile::remove(path);
+    if (Wrote(download, IdentityOf(path))) QFile::remove(path);
   }
   const QString folder = QFileInfo(download.path).absolutePath();
   const std::optional<FileIdentity> now = IdentityOf(folder);
