@@ -162,22 +162,23 @@ QString Progress(const QString& name, qint64 received, qint64 total) {
 // ---------------------------------------------------------------------------
 // The downloads.
 
-// Which folder a path names on the disk, to tell it from one made later
-// under the same name: a new folder may get the number of a removed one,
-// but not its time of birth.
-struct FolderIdentity {
+// Which file or folder a path names on the disk, to tell it from one made
+// later under the same name: a new one may get the number of a removed
+// one, but not its time of birth.
+struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   int64_t bornSeconds = 0;
   uint32_t bornNanoseconds = 0;
-  bool operator==(const FolderIdentity&) const = default;
+  bool operator==(const FileIdentity&) const = default;
 };
 
-std::optional<FolderIdentity> IdentityOf(const QString& folder) {
+// Of the path itself, not of what a symbolic link there leads to.
+std::optional<FileIdentity> IdentityOf(const QString& path) {
   struct statx info {};
-  if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0)
+  if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0)
     return std::nullopt;
-  FolderIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+  FileIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
   if (info.stx_mask & STATX_BTIME) {
     identity.bornSeconds = info.stx_btime.tv_sec;
     identity.bornNanoseconds = info.stx_btime.tv_nsec;
@@ -191,8 +192,13 @@ struct Download {
   QPointer<QWidget> window;
   QPointer<QWebEngineDownloadRequest> request;
   bool failed = false;
-  bool replaces = false;  // the player agreed to replace a file there
-  std::optional<FolderIdentity> folder;
+  std::optional<FileIdentity> folder;
+  // The files the engine wrote this download into (its unfinished file
+  // beside the chosen one, made again in a folder made again): a failed
+  // download removes only these. Whatever else stands at the chosen path
+  // (the file the player agreed to replace, a file another download of
+  // ours or another program saved there meanwhile) is not this download's.
+  std::vector<FileIdentity> written;
   int64_t lastProgressMs = 0;  // when bytes last came
 };
 
@@ -204,16 +210,44 @@ void TellTheEnd(const QString& line) {
   if (g_endHook) g_endHook(line);
 }
 
-// What a failed download made: the engine may leave an empty file under
-// the chosen name, and makes a folder removed during the download again,
-// with its own rights, to put the file in. A file the player agreed to
-// replace stays; in a folder made again nothing is the player's.
+// The file the engine writes a download into until it is complete; it is
+// renamed to the chosen name at the end.
+QString UnfinishedFile(const QString& path) { return path + QStringLiteral(".download"); }
+
+// Whether file is one the engine wrote this download into.
+bool Wrote(const Download& download, const std::optional<FileIdentity>& file) {
+  return file && std::find(download.written.begin(), download.written.end(), *file) != download.written.end();
+}
+
+// Notes the file the engine writes into now: the file it holds open
+// under the unfinished name, or under the chosen one (or wherever it
+// went), as the engine may move it there. The engine writes in this
+// process; the unfinished name alone would miss a file that has not got
+// that name yet or no longer has it.
+void NoteWrittenFile(Download& download) {
+  const QString unfinished = UnfinishedFile(download.path);
+  const auto note = [&download](const QString& path) {
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    if (identity && !Wrote(download, identity)) download.written.push_back(*identity);
+  };
+  for (const QFileInfo& open : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    const QString file = open.symLinkTarget();
+    if (file == unfinished || file == download.path) note(file);
+  }
+  note(unfinished);
+}
+
+// What a failed download left: its file under the chosen name or beside
+// it, known by identity, and a folder removed during the download that the
+// engine made again (with its own rights) to put the file in, while it is
+// empty.
 void RemoveLeftovers(const Download& download) {
+  for (const QString& path : {download.path, UnfinishedFile(download.path)}) {
+    if (Wrote(download, IdentityOf(path))) QFile::remove(path);
+  }
   const QString folder = QFileInfo(download.path).absolutePath();
-  const std::optional<FolderIdentity> now = IdentityOf(folder);
-  const bool remade = download.folder && now && *now != *download.folder;
-  if (remade || !download.replaces) QFile::remove(download.path);
-  if (remade) QDir().rmdir(folder);
+  const std::optional<FileIdentity> now = IdentityOf(folder);
+  if (download.folder && now && *now != *download.folder) QDir().rmdir(folder);
 }
 
 void Fail(Download& download, quint32 id) {
@@ -232,6 +266,7 @@ void EndStalledDownloads() {
   bool running = false;
   for (auto& [id, download] : g_downloads) {
     if (download.failed || !download.request) continue;
+    NoteWrittenFile(download);
     if (now - download.lastProgressMs >= CurrentTiming().downloadStallMs) {
       download.request->cancel();
     } else {
@@ -261,8 +296,10 @@ void Follow(QWebEngineDownloadRequest* request) {
                Progress(download->second.name, request->receivedBytes(), request->totalBytes()));
   };
   QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, [progress, id] {
-    if (const auto download = g_downloads.find(id); download != g_downloads.end())
+    if (const auto download = g_downloads.find(id); download != g_downloads.end()) {
       download->second.lastProgressMs = CurrentClock().MonotonicMs();
+      NoteWrittenFile(download->second);
+    }
     progress();
   });
   QObject::connect(request, &QWebEngineDownloadRequest::totalBytesChanged, request, progress);
@@ -286,6 +323,7 @@ void Follow(QWebEngineDownloadRequest* request) {
                        // once it has given up on it.
                        case QWebEngineDownloadRequest::DownloadCancelled:
                        case QWebEngineDownloadRequest::DownloadInterrupted:
+                         NoteWrittenFile(download);
                          Fail(download, id);
                          break;
                        case QWebEngineDownloadRequest::DownloadRequested:
@@ -321,6 +359,59 @@ void GoOn(QWebEngineDownloadRequest* request, Download& download) {
   request->accept();
 }
 
+// Whether two names or paths of files are one file to the engine: the same,
+// or the one the other's unfinished file.
+bool OneFileToTheEngine(const QString& a, const QString& b) {
+  return a == b || a == UnfinishedFile(b) || UnfinishedFile(a) == b;
+}
+
+// A running download of ours is saving to path: the file is not there
+// yet, so the dialog would not ask to replace it, and a second download
+// there would have its file replaced by the first's when that completes.
+bool SavingTo(const QString& path) {
+  return std::any_of(g_downloads.begin(), g_downloads.end(), [&path](const auto& entry) {
+    return !entry.second.failed && OneFileToTheEngine(path, entry.second.path);
+  });
+}
+
+// The name offered for a file: name while no running download of ours
+// saves a file of that name (in any folder, as the dialog may open
+// elsewhere than suggested), else the first numbered name ("held (1).bin")
+// that none saves and folder (when given) does not hold.
+QString FreeName(const QString& name, const QString& folder = {}) {
+  const auto taken = [](const QString& candidate) {
+    return std::any_of(g_downloads.begin(), g_downloads.end(), [&candidate](const auto& entry) {
+      return !entry.second.failed && OneFileToTheEngine(candidate, entry.second.name);
+    });
+  };
+  if (!taken(name)) return name;
+  for (int n = 1; n < 100; ++n) {
+    const QString numbered = QString::fromStdString(NumberedSaveName(name.toStdString(), n, kLongestName));
+    if (!taken(numbered) && (folder.isEmpty() || !QFileInfo::exists(QDir(folder).filePath(numbered)))) return numbered;
+  }
+  return name;
+}
+
+// Where the player saves the file, suggested first: a file that a running
+// download of ours is saving is taken, and asked again under a free name,
+// with a word, so that neither download's file is lost. Nothing when the
+// player cancelled or the request went meanwhile.
+std::optional<QFileInfo> AskWhere(const QPointer<QWidget>& window, const QPointer<QWebEngineDownloadRequest>& request,
+                                  QString suggested) {
+  for (;;) {
+    const std::optional<std::string> chosen = CurrentDialogs().AskSavePath(window, kCaption, suggested.toStdString());
+    if (!request || !chosen) return std::nullopt;
+    const QFileInfo target(QString::fromStdString(*chosen));
+    if (!SavingTo(target.absoluteFilePath())) return target;
+    CurrentDialogs().Message(
+        window, kCaption,
+        QStringLiteral("另一个下载正在保存到“%1”，请另选一个文件名。").arg(target.absoluteFilePath()).toStdString(),
+        DialogIcon::Warning);
+    if (!request) return std::nullopt;
+    suggested = target.dir().filePath(FreeName(target.fileName(), target.absolutePath()));
+  }
+}
+
 // The engine asks from inside its own call and drops the request unless it
 // was accepted by the time the signal returns, so the question runs here,
 // in the signal.
@@ -331,8 +422,11 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
     GoOn(download, known->second);
     return;
   }
-  const QString offered =
-      QString::fromStdString(SafeSaveName(download->downloadFileName().toStdString(), "download", kLongestName));
+  // A server's "." or ".." would be offered as the name of the engine's
+  // download folder or of the folder above it.
+  const std::string named =
+      NamesNoFile(download->suggestedFileName().toStdString()) ? "" : download->downloadFileName().toStdString();
+  const QString offered = QString::fromStdString(SafeSaveName(named, "download", kLongestName));
   const std::optional<QPointer<QWidget>> granted = TakeGrant(*download);
   if (!granted) {
     TellBegin(BrowsersWindow(), id, QStringLiteral("已阻止网页自行开始的下载：%1").arg(offered), false);
@@ -340,14 +434,13 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
     return;
   }
   const QPointer<QWidget> window = *granted;
-  const std::optional<std::string> chosen =
-      CurrentDialogs().AskSavePath(window, kCaption, QDir(StartFolder()).filePath(offered).toStdString());
+  const std::optional<QFileInfo> chosen = AskWhere(window, request, QDir(StartFolder()).filePath(FreeName(offered)));
   if (!request) return;
   if (!chosen) {
     request->cancel();
     return;
   }
-  const QFileInfo target(QString::fromStdString(*chosen));
+  const QFileInfo& target = *chosen;
   // The engine would make a folder that is missing, and start a download it
   // cannot write and never end it.
   if (!FolderTakesNewFiles(target.absolutePath().toStdString())) {
@@ -361,13 +454,14 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
                              .path = target.absoluteFilePath(),
                              .window = window,
                              .request = request,
-                             .replaces = target.exists(),
                              .folder = IdentityOf(target.absolutePath()),
+                             .written = {},
                              .lastProgressMs = CurrentClock().MonotonicMs()};
   request->setDownloadDirectory(target.absolutePath());
   request->setDownloadFileName(target.fileName());
   Follow(request);
-  TellBegin(window, id, QStringLiteral("正在下载：%1").arg(target.fileName()), true, [request] {
+  TellBegin(window, id, QStringLiteral("正在下载：%1").arg(target.fileName()), true, [request, id] {
+    if (const auto download = g_downloads.find(id); download != g_downloads.end()) NoteWrittenFile(download->second);
     if (request) request->cancel();
   });
   request->accept();

@@ -46,8 +46,9 @@ class Dialogs {
   // or the window went. Without a window to ask in nothing is chosen.
   enum class OpenKind { File, Files, Folder };
   virtual std::vector<std::string> AskOpenPaths(QWidget* parent, const std::string& caption, OpenKind kind);
-  // Ends unanswered the file questions standing over window (its close
-  // waits for them).
+  // Ends unanswered a page's file questions standing over window (its
+  // close waits for them); a download's save question stays, as the
+  // download goes on without the page.
   virtual void EndFileQuestions(QWidget* window);
   // A file has been saved in folder: the save dialog opens there next. A
   // folder merely chosen is not remembered, as the save may still fail.

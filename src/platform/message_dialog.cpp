@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -167,6 +168,13 @@ class SaveDialog final : public QFileDialog {
   using QFileDialog::QFileDialog;
 
   void accept() override {
+    // A name that begins with "~" is the name of a file here: the dialog
+    // would take "~" and "~user" for a home folder, go there, and save
+    // nothing.
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name && name->text().startsWith(QLatin1Char('~'))) {
+      name->setText(QStringLiteral("./") + name->text());
+    }
     const QStringList files = selectedFiles();
     if (!files.isEmpty() && !files.front().isEmpty()) {
       const QFileInfo chosen(files.front());
@@ -290,7 +298,7 @@ class QtDialogs final : public Dialogs {
     // (KeepSaveFolder), not when it is chosen: the save may still fail.
     const QStringList chosen = RunFileDialog(files, parent);
     if (chosen.isEmpty()) return std::nullopt;
-    return chosen.front().toStdString();
+    return QDir::cleanPath(chosen.front()).toStdString();
   }
   std::vector<std::string> AskOpenPaths(QWidget* parent, const std::string& caption, OpenKind kind) override {
     KeepDialogSettingsWithTheProgram();
@@ -318,7 +326,11 @@ class QtDialogs final : public Dialogs {
   }
   void EndFileQuestions(QWidget* window) override {
     if (!window) return;
-    for (QFileDialog* question : window->findChildren<QFileDialog*>(Qt::FindDirectChildrenOnly)) question->reject();
+    // A save question is a download's, which outlives the page: it stays
+    // for the player to answer.
+    for (QFileDialog* question : window->findChildren<QFileDialog*>(Qt::FindDirectChildrenOnly)) {
+      if (question->acceptMode() == QFileDialog::AcceptOpen) question->reject();
+    }
   }
   void KeepSaveFolder(const std::string& folder) override {
     KeepDialogSettingsWithTheProgram();

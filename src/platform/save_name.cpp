@@ -39,6 +39,21 @@ std::string_view WholeCharacters(std::string_view text, std::size_t n) {
   return text.substr(0, n);
 }
 
+// Where name's extension begins (its size when it has none): a tail after
+// the last dot, not the whole name, and short enough to be a kind of file.
+std::size_t ExtensionAt(std::string_view name, std::size_t maxBytes) {
+  const std::size_t dot = name.rfind('.');
+  const bool hasExtension =
+      dot != std::string::npos && dot > 0 && name.size() - dot <= kLongestExtension && name.size() - dot < maxBytes;
+  return hasExtension ? dot : name.size();
+}
+
+// stem, cut on a whole character, with tail after it, in maxBytes.
+std::string CutBefore(std::string_view stem, std::string_view tail, std::size_t maxBytes) {
+  const std::size_t room = maxBytes > tail.size() ? maxBytes - tail.size() : 0;
+  return std::string(WholeCharacters(stem, room)) + std::string(tail);
+}
+
 }  // namespace
 
 std::string SafeSaveName(std::string_view nameFromOutside, std::string_view fallback, std::size_t maxBytes) {
@@ -54,13 +69,22 @@ std::string SafeSaveName(std::string_view nameFromOutside, std::string_view fall
   while (end > first && IsBlank(safe[end - 1])) --end;
   std::string name = first < end ? Utf8(safe.substr(first, end - first)) : std::string(fallback);
   if (name.size() <= maxBytes) return name;
-  const std::size_t dot = name.rfind('.');
-  const bool hasExtension =
-      dot != std::string::npos && dot > 0 && name.size() - dot <= kLongestExtension && name.size() - dot < maxBytes;
-  if (!hasExtension) return std::string(WholeCharacters(name, maxBytes));
-  const std::string_view extension = std::string_view(name).substr(dot);
-  std::string shortened(WholeCharacters(std::string_view(name).substr(0, dot), maxBytes - extension.size()));
-  return shortened + std::string(extension);
+  const std::size_t extension = ExtensionAt(name, maxBytes);
+  return CutBefore(std::string_view(name).substr(0, extension), std::string_view(name).substr(extension), maxBytes);
+}
+
+bool NamesNoFile(std::string_view nameFromOutside) {
+  if (nameFromOutside.empty()) return false;
+  const std::size_t separator = nameFromOutside.find_last_of("/\\");
+  const std::string_view last =
+      separator == std::string_view::npos ? nameFromOutside : nameFromOutside.substr(separator + 1);
+  return SafeSaveName(last, "", last.size() + 1).empty();
+}
+
+std::string NumberedSaveName(std::string_view name, int n, std::size_t maxBytes) {
+  const std::size_t extension = ExtensionAt(name, maxBytes);
+  return CutBefore(name.substr(0, extension), " (" + std::to_string(n) + ")" + std::string(name.substr(extension)),
+                   maxBytes);
 }
 
 bool FolderTakesNewFiles(const std::string& folder) {

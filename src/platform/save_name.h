@@ -17,6 +17,16 @@ namespace yz {
 // nothing but dots and blanks.
 std::string SafeSaveName(std::string_view nameFromOutside, std::string_view fallback, std::size_t maxBytes);
 
+// Whether a name a server gave names no file but a folder: "." or "..",
+// also as the last part of a path ("a/.."), which the engine resolves
+// against its download folder, offering that folder's own name. Not an
+// empty name: the engine names the file after its address then.
+bool NamesNoFile(std::string_view nameFromOutside);
+
+// name with " (n)" before its extension ("held (1).bin"), cut like
+// SafeSaveName to fit maxBytes with the number whole.
+std::string NumberedSaveName(std::string_view name, int n, std::size_t maxBytes);
+
 // Whether a new file can be made in folder: it is there, is a folder, and
 // takes a file (tried, as permissions, a read-only mount and an immutable
 // folder all say no only when asked, and root passes every permission).

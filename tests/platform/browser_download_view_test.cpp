@@ -233,6 +233,8 @@ class BrowserSaveTest : public ::testing::Test {
     http.SetResponse("/dir/", 200, kUntitledPage);
     http.SetResponse("/page.php?id=3", 200, kUntitledPage);
     http.SetResponse("/dotted", Attachment(".bashrc", "dotted bytes"));
+    http.SetResponse("/dot", Attachment(".", "dot bytes"));
+    http.SetResponse("/dotdot", Attachment("..", "dotdot bytes"));
     http.SetResponse("/long", Attachment(std::string(300, 'n') + ".exe", "long bytes"));
     // "report<RLO>fdp.exe", which shows as "reportexe.pdf".
     http.SetResponse("/rtl", {200,
@@ -286,8 +288,15 @@ struct SaveCase {
 };
 
 std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
+  // A page that has only just loaded may let its first right click pass,
+  // on a busy machine: the user clicks again.
   const auto entry = [](QPoint at, QWebEnginePage::WebAction action) {
-    return [at, action](BrowserControl& view) { return PickFromMenu(view, at, action); };
+    return [at, action](BrowserControl& view) {
+      for (int click = 0; click < 3; ++click) {
+        if (PickFromMenu(view, at, action)) return true;
+      }
+      return false;
+    };
   };
   const auto typed = [&http](const char* path) {
     return [&http, path](BrowserControl& view) {
@@ -296,15 +305,9 @@ std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
       return true;
     };
   };
-  const auto savedPage = [](std::string address) {
-    return [address](BrowserControl& view) {
-      if (!Load(view, address)) return false;
-      // A page that has only just loaded may let its first right click
-      // pass, on a busy machine: the user clicks again.
-      for (int click = 0; click < 3; ++click) {
-        if (PickFromMenu(view, kPlainPage, QWebEnginePage::SavePage)) return true;
-      }
-      return false;
+  const auto savedPage = [entry](std::string address) {
+    return [address, entry](BrowserControl& view) {
+      return Load(view, address) && entry(kPlainPage, QWebEnginePage::SavePage)(view);
     };
   };
   return {
@@ -316,6 +319,9 @@ std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
       // folder, short enough for the file system, of the same kind.
       {"a name with a colon", typed("/colon"), "pre_release.exe", "colon bytes"},
       {"a name of a hidden file", typed("/dotted"), "bashrc", "dotted bytes"},
+      // Not the name of the engine's folder or of the one above it.
+      {"a name of \".\"", typed("/dot"), "download", "dot bytes"},
+      {"a name of \"..\"", typed("/dotdot"), "download", "dotdot bytes"},
       {"a name of 300 characters", typed("/long"), nullptr, "long bytes"},
       // No mark turns the name's end around.
       {"a name from right to left", typed("/rtl"), "reportfdp.exe", "rtl bytes"},
@@ -620,39 +626,57 @@ TEST_F(BrowserSaveTest, ARunningDownloadEndsOnCancelOrWhenItStalls) {
   CurrentTiming().secondMs = savedSecondMs;
 }
 
-// A failed download removes what it made, and keeps a file the player
-// agreed to replace; the dialog's folder is remembered only once a file
-// has been saved there. The connection drops for good partway; the engine
-// makes a folder removed meanwhile again.
+// A failed download removes what it made, known by identity, and nothing
+// else: a file the player agreed to replace stays, and so does a file that
+// another program put under its name meanwhile. The dialog's folder is
+// remembered only once a file has been saved there. The connection drops
+// for good partway, or the player cancels; the engine makes a folder
+// removed meanwhile again.
 TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
   FakeHttpServer::Response held = Attachment("held.bin", std::string(100, 'h'));
   held.holdAfterBytes = 10;
   const std::string folder = Target("sub");
   const std::string target = folder + "/held.bin";
+  const std::string unfinished = target + ".download";
   const auto removeFolder = [&] { ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively()); };
+  // The engine gives its file the unfinished name a moment after the first
+  // bytes.
+  const auto move = [](const std::string& from, const std::string& to) {
+    ASSERT_TRUE(WaitPumpingUntil([&] { return FileExists(from); }, kPageLoadMs, 10));
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(from), QString::fromStdString(to)));
+  };
   const struct Case {
     const char* what;
     FakeHttpServer::Response response;
     bool replaces;
     std::function<void()> meanwhile;
-    bool dropsForGood;
+    bool dropsForGood;  // else the player's 取消
     std::vector<std::string> left;
+    std::string leftBytes;  // what stays under its name
   } cases[] = {
-      {"a file the player agreed to replace", held, true, [] {}, true, {"sub", "sub/held.bin"}},
+      {"a file the player agreed to replace", held, true, [] {}, true, {"sub", "sub/held.bin"}, "kept"},
       {"its folder removed meanwhile", held, false, removeFolder, true, {}},
-      // What the engine leaves when it cannot go on: an empty file under the
-      // chosen name, in the folder chosen or in one it made again.
-      {"an empty file under its name", held, false, [&] { WriteFile(target, ""); }, true, {"sub"}},
-      {"its folder made again with an empty file",
+      // What the engine may leave when it cannot go on: the file it wrote,
+      // under the chosen name, in the folder chosen or in one made again.
+      {"its own file under its name", held, false, [&] { move(unfinished, target); }, false, {"sub"}},
+      {"its folder made again with its own file",
        held,
        false,
        [&] {
+         move(unfinished, Target("moved"));
          removeFolder();
          ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-         WriteFile(target, "");
+         move(Target("moved"), target);
        },
-       true,
+       false,
        {}},
+      {"a file put under its name meanwhile",
+       held,
+       false,
+       [&] { WriteFile(target, "another program's"); },
+       false,
+       {"sub", "sub/held.bin"},
+       "another program's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -666,15 +690,55 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status().starts_with("正在下载：held.bin（"); }, kPageLoadMs, 20))
         << Status();
     c.meanwhile();
-    if (c.dropsForGood) server.reset();
+    if (c.dropsForGood) {
+      server.reset();
+    } else {
+      ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload")));
+    }
     EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin"; }, 4 * kPageLoadMs, 20)) << Status();
     EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()) == c.left; }, kPageLoadMs, 20));
     EXPECT_EQ(Entries(saves.path()), c.left);
-    if (c.replaces) {
-      EXPECT_EQ(ReadFile(target), "kept");
+    if (!c.leftBytes.empty()) {
+      EXPECT_EQ(ReadFile(target), c.leftBytes);
     }
+    QDir(QString::fromStdString(folder)).removeRecursively();
   }
   EXPECT_EQ(dialogs.keptFolders, std::vector<std::string>{});
+}
+
+// A second download of the file a running download is saving: the file is
+// not there yet, so the dialog would not ask to replace it. It is taken:
+// the question offers a free name, and a player who picks the running
+// one's file anyway is told and asked again. The first one's end (the
+// player's 取消) leaves the second one's file whole.
+TEST_F(BrowserSaveTest, TheFileOfARunningDownloadIsTakenAndStaysWholeWhenItEnds) {
+  FakeHttpServer::Response held = Attachment("held.bin", std::string(100, 'h'));
+  held.holdAfterBytes = 10;
+  http.SetResponse("/held", held);
+  http.SetResponse("/again", Attachment("held.bin", "the whole file"));
+  dialogs.savePaths = {Target("held.bin")};
+  PlayerOpens("/held");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
+
+  const std::string second = Target("held (1).bin");
+  dialogs.savePaths = {Target("held.bin"), second};
+  const std::size_t asked = dialogs.saveQuestions.size();
+  PlayerOpens("/again");
+  ASSERT_TRUE(
+      WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）；已保存：" + second; }, kPageLoadMs, 20))
+      << Status();
+  ASSERT_EQ(dialogs.saveQuestions.size(), asked + 2);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(dialogs.saveQuestions[asked])).fileName(), QStringLiteral("held (1).bin"));
+  EXPECT_EQ(dialogs.saveQuestions[asked + 1], second);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, "另一个下载正在保存到“" + Target("held.bin") + "”，请另选一个文件名。");
+
+  ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin；已保存：" + second; }, kPageLoadMs, 20))
+      << Status();
+  WaitPumping(200);
+  EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{"held (1).bin"});
+  EXPECT_EQ(ReadFile(second), "the whole file");
 }
 
 // The line says what is known, as each report of the bytes or of the size

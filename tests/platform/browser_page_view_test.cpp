@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -358,22 +360,27 @@ TEST_F(BrowserPageTest, BrowserPageChineseBoxStandsOverItsWindowOnly) {
   EXPECT_EQ(fieldStartedWith, QStringLiteral("d"));
 }
 
-// A page's file input over the whole page; the page's title lists the names
-// of the files it was given.
+// A page's file input over the whole page; the page's title says that a
+// click reached it, then lists the names of the files it was given. It
+// asks on its first click only: a click sent again while the first was on
+// its way asks nothing more.
 std::string FileInputPage(const char* attributes) {
   return std::string("<input type='file' ") + attributes +
          " style='position:absolute;left:0;top:0;width:100%;height:100%'"
+         " onclick=\"if (window.seen) return false; window.seen = true; document.title = 'clicked';\""
          " onchange=\"document.title = [...this.files].map(f => f.name).join(',')\">";
 }
 
-// Clicks the page's file input until its question is asked; false when it
-// never is.
+// Clicks the page's file input until the page has seen a click (a page
+// just loaded may lose the first), then waits for its question; false when
+// it never comes.
 bool ClickUntilAsked(BrowserControl& control, const std::function<bool()>& asked) {
-  for (int i = 0; i < 50; ++i) {
+  const QString before = control.title();
+  for (int i = 0; i < 50 && control.title() == before && !asked(); ++i) {
     ClickOn(control.focusProxy() ? control.focusProxy() : &control);
-    if (WaitPumpingUntil(asked, 100, 10)) return true;
+    WaitPumpingUntil([&] { return control.title() != before || asked(); }, 100, 10);
   }
-  return false;
+  return WaitPumpingUntil(asked, kPageLoadMs, 10);
 }
 
 // The player's click on a file input asks the program's question over the
@@ -400,7 +407,7 @@ TEST_F(BrowserPageTest, BrowserPageFileQuestionGivesThePageWhatThePlayerChose) {
        "选择文件夹",
        {dir.filePath(QStringLiteral("folder")).toStdString()},
        "b.txt"},
-      {"", Dialogs::OpenKind::File, "打开", {}, "ready"},
+      {"", Dialogs::OpenKind::File, "打开", {}, "clicked"},
   };
   ScriptedDialogs dialogs;
   // A dialog that is not the program's question (the engine's own, modal to
@@ -483,6 +490,56 @@ TEST_F(BrowserPageTest, BrowserPageFileQuestionLeavesTheMainWindowUsableAndGoesW
   EXPECT_TRUE(questionTakesInput);
   EXPECT_EQ(settingsClicks, 1);
   EXPECT_FALSE(outlivedTheClose);
+  SetDialogs(nullptr);
+}
+
+// A download's 另存为 over the page's window is not the page's question:
+// when the page's boxes end under it (the page is left, its process ends)
+// it stays, and gives what the player chose.
+TEST_F(BrowserPageTest, BrowserPageBoxesEndingLeaveADownloadsSaveQuestion) {
+  TempRunDir run;
+  SetDialogs(&MessageBoxDialogs());
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("client.exe")).toStdString();
+  const struct Case {
+    const char* what;
+    std::function<void()> endTheBoxes;
+  } cases[] = {
+      {"the page is left", [this] { control->Empty(); }},
+      {"its process ends", [this] { kill(static_cast<pid_t>(control->page()->renderProcessPid()), SIGKILL); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load("x");
+    bool boxReturned = false;
+    boxes.answer = [&](const PageBox&) {
+      QTimer::singleShot(0, control, c.endTheBoxes);
+      WaitPumpingUntil([&] { return boxes.dismissed; }, 5000, 10);
+      boxReturned = true;
+      return PageBoxAnswer{true, {}, false};
+    };
+    // The page asks while the question is up; the player answers the
+    // question once the page's box has gone, or gives up after a while.
+    QTimer::singleShot(0, control, [this] { control->page()->runJavaScript(QStringLiteral("alert('x');")); });
+    QElapsedTimer asked;
+    asked.start();
+    QTimer player;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+      auto* question = window ? window->findChild<QFileDialog*>() : nullptr;
+      if (!question || !question->isVisible()) return;
+      if (asked.elapsed() > kPageLoadMs) {
+        question->reject();
+      } else if (boxReturned) {
+        QMetaObject::invokeMethod(
+            question, [question] { static_cast<QDialog*>(question)->accept(); }, Qt::QueuedConnection);
+        player.stop();
+      }
+    });
+    player.start(20);
+    const std::optional<std::string> chosen = CurrentDialogs().AskSavePath(window, "另存为", path);
+    EXPECT_TRUE(boxes.dismissed);
+    EXPECT_EQ(chosen, path);
+  }
   SetDialogs(nullptr);
 }
 

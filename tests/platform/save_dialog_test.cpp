@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
@@ -32,6 +33,9 @@
 namespace yz::test {
 namespace {
 
+// Far more than any answer takes, on a loaded machine too.
+constexpr qint64 kAnsweringMs = 20'000;
+
 // A fresh home and run directory: the dialog's settings go with the
 // program's, never into the home.
 class SaveDialogTest : public ::testing::Test {
@@ -48,17 +52,31 @@ class SaveDialogTest : public ::testing::Test {
   using Step = std::function<void(QWidget* front, QFileDialog* dialog)>;
 
   // Asks question with the real dialog; step runs every few ms with the
-  // window in front (a box, or the dialog) until the question returns.
+  // window in front (a box, or the dialog) until the question returns. A
+  // question still up after kAnsweringMs fails the test and is closed,
+  // box by box, so that a step that never answers cannot hold the run.
   template <typename Question>
   static auto Answering(QWidget* parent, const Step& step, const Question& question) {
     const QPointer<QWidget> owner = parent;
+    QElapsedTimer asked;
+    asked.start();
+    bool overdue = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
       if (parent && !owner) return;
       QWidget* front = QApplication::activeModalWidget();
       auto* dialog = owner ? owner->findChild<QFileDialog*>() : qobject_cast<QFileDialog*>(front);
       if (!front) front = dialog;
-      if (front && front->isVisible()) step(front, dialog);
+      if (!front || !front->isVisible()) return;
+      if (!overdue && asked.elapsed() > kAnsweringMs) {
+        overdue = true;
+        ADD_FAILURE() << "the question was still up after " << kAnsweringMs << " ms";
+      }
+      if (!overdue) {
+        step(front, dialog);
+      } else if (auto* box = qobject_cast<QDialog*>(front)) {
+        box->reject();
+      }
     });
     answer.start(20);
     return question();
@@ -85,9 +103,11 @@ void Save(QFileDialog* dialog) {
       dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
 }
 
-// What the open dialog's 打开 does once the user has picked path.
+// What the open dialog's 打开 does once the user has typed path into the
+// name field (which has the focus: the dialog would not take a selectFile
+// then).
 void Open(QFileDialog* dialog, const std::string& path) {
-  dialog->selectFile(QString::fromStdString(path));
+  dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(path));
   static_cast<QDialog*>(dialog)->accept();
 }
 
@@ -109,6 +129,19 @@ TEST_F(SaveDialogTest, TheDialogGivesThePathChosenOrNothing) {
   }
   EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   EXPECT_TRUE(FileExists(run.File("Setting/QtProject.conf")));
+}
+
+// A name typed is the name of the file, also one that begins with "~"
+// (which Qt's dialog would take for the home folder and go there).
+TEST_F(SaveDialogTest, ANameTypedIsSavedAsTyped) {
+  for (const char* typed : {"~", "~root", "~report.txt"}) {
+    SCOPED_TRACE(typed);
+    const std::optional<std::string> chosen = Ask(nullptr, In("client.exe"), [&](QWidget*, QFileDialog* dialog) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromUtf8(typed));
+      Save(dialog);
+    });
+    EXPECT_EQ(chosen, In(typed));
+  }
 }
 
 // The list of the save and the open dialog speaks Chinese: a folder's

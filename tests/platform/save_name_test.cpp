@@ -80,6 +80,40 @@ TEST(SaveNameTest, ALongNameIsCutToTheLimitKeepingItsExtension) {
   }
 }
 
+// A server's name that names a folder ("." or "..", also at the end of a
+// path) names no file; an empty name or a name with dots in it names one.
+TEST(SaveNameTest, DotsAloneNameNoFile) {
+  for (const char* folder : {".", "..", "a/..", "a\\.", " . ", "..\u200B"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(NamesNoFile(folder));
+  }
+  for (const char* file : {"", "client.exe", "../client.exe", "..a", "a/b"}) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(NamesNoFile(file));
+  }
+}
+
+// A second file of a name takes a number before its extension, whole, and
+// still fits the limit.
+TEST(SaveNameTest, ANumberedNameKeepsItsExtensionAndFits) {
+  const struct Case {
+    std::string name;
+    int n;
+    std::size_t limit;
+    std::string numbered;
+  } cases[] = {
+      {"held.bin", 1, 246, "held (1).bin"},
+      {"download", 12, 246, "download (12)"},
+      {"archive.tar.gz", 2, 246, "archive.tar (2).gz"},
+      {std::string(246 - 4, 'n') + ".exe", 3, 246, std::string(246 - 8, 'n') + " (3).exe"},
+      {"汉汉汉.txt", 1, 13, "汉 (1).txt"},  // never inside a character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numbered);
+    EXPECT_EQ(NumberedSaveName(c.name, c.n, c.limit), c.numbered);
+  }
+}
+
 TEST(SaveNameTest, AFolderTakesNewFilesOnlyWhenAFileCanBeMadeThere) {
   QTemporaryDir dir;
   const std::string folder = dir.path().toStdString();
