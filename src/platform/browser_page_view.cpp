@@ -23,6 +23,12 @@ namespace yz {
 namespace {
 
 constexpr int kProcessWatchMs = 250;
+// A page's own console lines go to the program's error output as the
+// engine writes them, but a page can write megabytes a second: at most this
+// many lines in a spell of this long, each cut to this many characters.
+constexpr int kConsoleLinesPerSpell = 20;
+constexpr int64_t kConsoleSpellMs = 10'000;
+constexpr int kConsoleLineChars = 500;
 // The engine tells no one when a page's main document has begun or has
 // been parsed. Scripts of our own, in a world the page's scripts do not
 // see, run then and say so on the console. A page can give its own lines
@@ -82,14 +88,17 @@ void PageBoxTime::Closed() {
 BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner), secret_(PageSecret()) {
   // The secret is a string of digits and letters: it needs no quoting. The
   // report that a document began also gives its address then, before any
-  // script of the page could change it.
+  // script of the page could change it. The engine runs the ready script
+  // on documents the other never saw (the empty one a page starts with):
+  // it says nothing there, and throws nothing.
   const QString say = QStringLiteral("console.log('%1 %2 ' + yzDocument%3);").arg(secret_);
   scripts().insert(
       DocumentScript("yz-document-begun", QWebEngineScript::DocumentCreation,
                      QStringLiteral("var yzDocument = crypto.getRandomValues(new Uint32Array(2)).join('.');") +
                          say.arg(QStringLiteral("begun"), QStringLiteral(" + ' ' + location.href"))));
-  scripts().insert(DocumentScript("yz-document-ready", QWebEngineScript::DocumentReady,
-                                  say.arg(QStringLiteral("ready"), QString())));
+  scripts().insert(DocumentScript(
+      "yz-document-ready", QWebEngineScript::DocumentReady,
+      QStringLiteral("if (typeof yzDocument === 'string') ") + say.arg(QStringLiteral("ready"), QString())));
   connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
   // The location, notifications, the camera and the rest: a page of this
   // browser needs none of them, and one that waits for an answer would wait
@@ -103,7 +112,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
                                            const QString& source) {
   const QString ours = secret_ + QLatin1Char(' ');
   if (!message.startsWith(ours)) {
-    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    PassOnConsoleLine(level, message, line, source);
     return;
   }
   const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
@@ -118,6 +127,31 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     boxesStopped_ = false;
   }
   DocumentReported(begun ? DocumentReport::Begun : DocumentReport::Ready, words[1], begun ? QUrl(words[2]) : QUrl());
+}
+
+void BrowserPage::PassOnConsoleLine(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                    const QString& source) {
+  const int64_t now = CurrentClock().MonotonicMs();
+  if (consoleLines_ == 0 || now >= consoleSpellEndMs_) {
+    consoleLines_ = 0;
+    consoleSpellEndMs_ = now + kConsoleSpellMs;
+  }
+  ++consoleLines_;
+  if (consoleLines_ > kConsoleLinesPerSpell + 1) return;
+  if (consoleLines_ == kConsoleLinesPerSpell + 1) {
+    QWebEnginePage::javaScriptConsoleMessage(
+        WarningMessageLevel,
+        QStringLiteral("(the page writes more to its console: left out for %1 s)").arg(kConsoleSpellMs / 1000), line,
+        source);
+    return;
+  }
+  if (message.size() <= kConsoleLineChars) {
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    return;
+  }
+  // Cut on a whole character.
+  const int cut = message.at(kConsoleLineChars - 1).isHighSurrogate() ? kConsoleLineChars - 1 : kConsoleLineChars;
+  QWebEnginePage::javaScriptConsoleMessage(level, message.left(cut) + QStringLiteral("…"), line, source);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) {

@@ -83,6 +83,10 @@ class BrowserPage : public QWebEnginePage {
   // answers as cancelled.
   PageBoxAnswer AskPlayer(PageBox box);
   void AskCredentials(const QUrl& requestUrl, QAuthenticator* authenticator);
+  // Passes a line the page wrote to its console on to the program's error
+  // output, within a bound: at most so many lines in a spell, each cut to a
+  // readable length.
+  void PassOnConsoleLine(JavaScriptConsoleMessageLevel level, const QString& message, int line, const QString& source);
   // Closes, unanswered, the boxes and the file question of this page that
   // are up.
   void DismissBoxes();
@@ -103,6 +107,8 @@ class BrowserPage : public QWebEnginePage {
   int boxDepth_ = 0;           // boxes of this page on the stack now
   bool retired_ = false;
   QPointer<QWidget> closeAfterBox_;  // a window whose close waits for the box
+  int consoleLines_ = 0;             // the page's console lines in this spell
+  int64_t consoleSpellEndMs_ = 0;    // on the program's clock
 };
 
 }  // namespace yz
