@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTimer>
+#include <QWebEngineNavigationRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWidget>
@@ -99,6 +100,11 @@ BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(
   scripts().insert(DocumentScript(
       "yz-document-ready", QWebEngineScript::DocumentReady,
       QStringLiteral("if (typeof yzDocument === 'string') ") + say.arg(QStringLiteral("ready"), QString())));
+  // The main frame's navigations, to tell a password question of one that
+  // leaves a stopped document from one of the document's own requests.
+  connect(this, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
+    if (request.isMainFrame()) leavingFor_ = request.url();
+  });
   connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
   // The location, notifications, the camera and the rest: a page of this
   // browser needs none of them, and one that waits for an answer would wait
@@ -125,6 +131,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     // has replaced it.
     boxesShown_ = 0;
     boxesStopped_ = false;
+    leavingFor_.clear();
   }
   DocumentReported(begun ? DocumentReport::Begun : DocumentReport::Ready, words[1], begun ? QUrl(words[2]) : QUrl());
 }
@@ -297,11 +304,19 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
   return answer.accepted;
 }
 
+bool BrowserPage::AsksCredentials(const QUrl& requestUrl) const {
+  if (leaving_ || !owner_) return false;
+  // The player's stop holds for the document it was given for. The next
+  // site's question comes before the next document has replaced it.
+  const auto address = [](const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); };
+  return !boxesStopped_ || (!leavingFor_.isEmpty() && address(requestUrl) == address(leavingFor_));
+}
+
 void BrowserPage::AskCredentials(const QUrl& requestUrl, QAuthenticator* authenticator) {
   // A null authenticator gives up: the engine then shows the server's
   // answer and tries nothing on its own.
   std::optional<PageCredentials> given;
-  if (!BoxesEnded()) {
+  if (AsksCredentials(requestUrl)) {
     const std::string host = PageBoxHost(requestUrl.toString().toStdString());
     const std::string realm = authenticator->realm().toStdString();
     if (!OverWindow([&](QWidget* window) { given = CurrentPageBoxes().AskCredentials(window, host, realm); })) return;

@@ -411,6 +411,76 @@ INSTANTIATE_TEST_SUITE_P(Answers, BrowserPageAuth,
                                            AuthCase{"Cancelled", std::nullopt, 1, ""}),
                          [](const ::testing::TestParamInfo<AuthCase>& info) { return std::string(info.param.name); });
 
+// A stopped document asks nothing more, also not for a password; the next
+// page the player goes to, before it has replaced the stopped document,
+// asks for its own, also through a redirect.
+enum class AfterTheStop { GoesElsewhere, IsRedirected, TheStoppedPageAsks };
+
+struct StoppedCase {
+  const char* name;
+  AfterTheStop step;
+  bool asked;
+};
+
+void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
+
+class BrowserPageStopped : public BrowserPageTest, public ::testing::WithParamInterface<StoppedCase> {};
+
+TEST_P(BrowserPageStopped, ThePasswordQuestionBelongsToTheNextPage) {
+  const StoppedCase& c = GetParam();
+  http.SetHandler("/locked", LockedPage);
+  // Another site than the stopped page's.
+  const std::string locked = "http://localhost:" + std::to_string(http.port()) + "/locked";
+  FakeHttpServer::Response redirect;
+  redirect.status = 302;
+  redirect.headers = {"Location: " + locked};
+  http.SetResponse("/go", redirect);
+  // The stopped page's own requests of its own address ask for a password.
+  http.SetHandler("/own", [](const FakeHttpServer::Request& request) {
+    if (request.Header("Sec-Fetch-Mode") != "navigate") return LockedPage(request);
+    FakeHttpServer::Response page;
+    page.body = "<html><body>own</body></html>";
+    return page;
+  });
+  control->Navigate(http.url("/own"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loads > 0; }, kPageLoadMs, 10));
+  boxes.answer = [](const PageBox& box) { return PageBoxAnswer{true, {}, box.offerStop}; };
+  control->page()->runJavaScript(QStringLiteral("(function again() { alert('old'); setTimeout(again, 0); })();"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return boxes.asked.size() >= 2; }, kPageLoadMs, 10));
+  boxes.credentials = PageCredentials{"u", "p"};
+  const int before = loads;
+  switch (c.step) {
+    case AfterTheStop::GoesElsewhere:
+      control->Navigate(locked);
+      break;
+    case AfterTheStop::IsRedirected:
+      control->Navigate(http.url("/go"));
+      break;
+    case AfterTheStop::TheStoppedPageAsks:
+      control->page()->runJavaScript(
+          QStringLiteral("fetch(location.href).then(r => { document.title = 'fetched ' + r.status; });"));
+      break;
+  }
+  if (c.step == AfterTheStop::TheStoppedPageAsks) {
+    ASSERT_TRUE(WaitPumpingUntil([&] { return control->title() == QStringLiteral("fetched 401"); }, kPageLoadMs, 10));
+  } else {
+    ASSERT_TRUE(WaitPumpingUntil([&] { return loads > before && control->CurrentUrl() == locked; }, kPageLoadMs, 10));
+  }
+  WaitPumping(200);
+  EXPECT_EQ(boxes.credentialHosts.size(), c.asked ? 1u : 0u);
+  ASSERT_FALSE(http.requests().empty());
+  EXPECT_EQ(http.requests().back().Header("Authorization"), c.asked ? "Basic dTpw" : "");
+  EXPECT_EQ(boxes.asked.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BrowserPageStopped,
+                         ::testing::Values(StoppedCase{"GoesElsewhere", AfterTheStop::GoesElsewhere, true},
+                                           StoppedCase{"IsRedirected", AfterTheStop::IsRedirected, true},
+                                           StoppedCase{"TheStoppedPageAsks", AfterTheStop::TheStoppedPageAsks, false}),
+                         [](const ::testing::TestParamInfo<StoppedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(BrowserPageTest, BrowserPagePermissionRequestsAreRefused) {
   Load("x");
   EXPECT_TRUE(
