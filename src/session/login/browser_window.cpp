@@ -262,9 +262,10 @@ void BrowserWindow::OnBrowserWindowSizeChanged() {
 
 namespace {
 
-void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std::string& marker,
-                         const std::string* prefix) {
-  if (const auto page = GameServerPageToLoad(url.toStdString(), browser.CurrentUrl(), marker, prefix)) {
+void ApplyGameServerRule(BrowserControl& browser, const QString& url, const BrowserSettings& settings,
+                         bool framePrefixed) {
+  if (const auto page = GameServerPageToLoad(url.toStdString(), browser.CurrentUrl(), settings.gameHostMarker,
+                                             settings.gameUrlPrefix, framePrefixed)) {
     // The program's step, not the player's: the portal is left without its
     // question whether it may be left.
     browser.Replace(*page);
@@ -274,11 +275,11 @@ void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std:
 }  // namespace
 
 void BrowserWindow::OnBrowser1NavigateComplete(const QString& url) {
-  ApplyGameServerRule(*browser1_, url, settings_.gameHostMarker, &settings_.gameUrlPrefix);
+  ApplyGameServerRule(*browser1_, url, settings_, true);
 }
 
 void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) {
-  ApplyGameServerRule(*browser2_, url, settings_.gameHostMarker, nullptr);
+  ApplyGameServerRule(*browser2_, url, settings_, false);
 }
 
 // The page is read once its main document is there, so that a game page
