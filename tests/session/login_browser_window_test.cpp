@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -51,6 +55,7 @@
 #include "support/protocol_fixtures.h"
 #include "support/signal_frames.h"
 #include "support/test_state.h"
+#include "support/user_input.h"
 #include "support/watch.h"
 
 namespace yz::test {
@@ -260,6 +265,43 @@ TEST_F(BrowserWindowTest, ToolbarButtonsAndTheAddressListDriveTheBrowserInFront)
     Q_EMIT box->activated(2);
   }));
   EXPECT_EQ(http.RequestCount("/portal3"), 1);
+}
+
+// An address pasted into the box with line breaks and tabs in it, as a
+// player copies one from a chat or a mail, is the address without them:
+// the box shows it so, and Return fetches it so. Pasted into the text
+// there, the cursor stays after what was pasted.
+TEST_F(BrowserWindowTest, APastedAddressLosesItsLineBreaksAndTabs) {
+  const std::string host = "127.0.0.1:" + std::to_string(http.port());
+  const struct Case {
+    std::string there;  // in the box, the cursor before its last character
+    std::string pasted;
+    const char* path;
+  } cases[] = {
+      {"", "http://" + host + "/pas\nted1", "/pasted1"},
+      {"", "\thttp://" + host + "/pasted2\r\n", "/pasted2"},
+      {"", "http://127.0.\r\n0.1:" + std::to_string(http.port()) + "/past\ted3", "/pasted3"},
+      {"http://" + host + "/X", "pas\r\n\tted4", "/pasted4"},
+  };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QLineEdit* edit = window->urlBox()->lineEdit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    http.SetResponse(c.path, 200, "<html><body>pasted</body></html>");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+    ClickOn(edit);
+    edit->setText(QString::fromStdString(c.there));
+    PressKey(edit, Qt::Key_End);
+    if (!c.there.empty()) PressKey(edit, Qt::Key_Left);
+    PressKey(edit, Qt::Key_V, Qt::ControlModifier);
+    PressKey(edit, Qt::Key_Delete);  // the "X" after the cursor
+    EXPECT_EQ(edit->text().toStdString(), http.url(c.path));
+    PressKey(edit, Qt::Key_Return);
+    EXPECT_TRUE(Requested(c.path));
+  }
+  for (const auto& request : http.requests()) {
+    EXPECT_EQ(request.path.find('%'), std::string::npos) << request.path;
+  }
 }
 
 // Whatever the desktop's language, the browser asks for Chinese pages and
