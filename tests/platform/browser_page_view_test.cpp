@@ -251,13 +251,15 @@ TEST_F(BrowserPageTest, BrowserPageScriptsOfOursWriteNothing) {
 }
 
 // A page that floods its console: a few of its lines go on to the error
-// output, each cut short, and more of them only once a while has passed.
+// output, each cut short on a whole character, and more of them only once a
+// while has passed.
 TEST_F(BrowserPageTest, BrowserPageConsoleFloodGoesOnInABoundedAmount) {
   ShiftedClock clock;
   ConsoleOutput output;
   Load("x");
   ASSERT_TRUE(
       RunUntilTitle("console.error('x'.repeat(1000000));"
+                    "console.error('x'.repeat(499) + '\\u{1F600}'.repeat(1000));"
                     "for (let i = 0; i < 5000; ++i) console.error('line ' + i);"
                     "document.title = 'flooded';",
                     "flooded"));
@@ -266,6 +268,9 @@ TEST_F(BrowserPageTest, BrowserPageConsoleFloodGoesOnInABoundedAmount) {
   EXPECT_LE(output.lines.size(), 21u);
   EXPECT_EQ(output.lines[0].rfind("xxx", 0), 0u);
   for (const std::string& line : output.lines) EXPECT_LT(line.size(), 1000u);
+  // Not inside the character that would take the line past its length.
+  ASSERT_GE(output.lines.size(), 2u);
+  EXPECT_EQ(output.lines[1], std::string(499, 'x') + "…");
   clock.shiftMs += 10'000;
   const std::size_t passed = output.lines.size();
   control->page()->runJavaScript(QStringLiteral("console.error('later');"));
