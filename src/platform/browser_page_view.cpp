@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTimer>
+#include <QWebEngineNavigationRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWidget>
@@ -23,6 +24,12 @@ namespace yz {
 namespace {
 
 constexpr int kProcessWatchMs = 250;
+// A page's own console lines go to the program's error output as the
+// engine writes them, but a page can write megabytes a second: at most this
+// many lines in a spell of this long, each cut to this many characters.
+constexpr int kConsoleLinesPerSpell = 20;
+constexpr int64_t kConsoleSpellMs = 10'000;
+constexpr int kConsoleLineChars = 500;
 // The engine tells no one when a page's main document has begun or has
 // been parsed. Scripts of our own, in a world the page's scripts do not
 // see, run then and say so on the console. A page can give its own lines
@@ -82,14 +89,22 @@ void PageBoxTime::Closed() {
 BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner), secret_(PageSecret()) {
   // The secret is a string of digits and letters: it needs no quoting. The
   // report that a document began also gives its address then, before any
-  // script of the page could change it.
+  // script of the page could change it. The engine runs the ready script
+  // on documents the other never saw (the empty one a page starts with):
+  // it says nothing there, and throws nothing.
   const QString say = QStringLiteral("console.log('%1 %2 ' + yzDocument%3);").arg(secret_);
   scripts().insert(
       DocumentScript("yz-document-begun", QWebEngineScript::DocumentCreation,
                      QStringLiteral("var yzDocument = crypto.getRandomValues(new Uint32Array(2)).join('.');") +
                          say.arg(QStringLiteral("begun"), QStringLiteral(" + ' ' + location.href"))));
-  scripts().insert(DocumentScript("yz-document-ready", QWebEngineScript::DocumentReady,
-                                  say.arg(QStringLiteral("ready"), QString())));
+  scripts().insert(DocumentScript(
+      "yz-document-ready", QWebEngineScript::DocumentReady,
+      QStringLiteral("if (typeof yzDocument === 'string') ") + say.arg(QStringLiteral("ready"), QString())));
+  // The main frame's navigations, to tell a password question of one that
+  // leaves a stopped document from one of the document's own requests.
+  connect(this, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
+    if (request.isMainFrame()) leavingFor_ = request.url();
+  });
   connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
   // The location, notifications, the camera and the rest: a page of this
   // browser needs none of them, and one that waits for an answer would wait
@@ -103,7 +118,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
                                            const QString& source) {
   const QString ours = secret_ + QLatin1Char(' ');
   if (!message.startsWith(ours)) {
-    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    PassOnConsoleLine(level, message, line, source);
     return;
   }
   const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
@@ -116,8 +131,34 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     // has replaced it.
     boxesShown_ = 0;
     boxesStopped_ = false;
+    leavingFor_.clear();
   }
   DocumentReported(begun ? DocumentReport::Begun : DocumentReport::Ready, words[1], begun ? QUrl(words[2]) : QUrl());
+}
+
+void BrowserPage::PassOnConsoleLine(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                    const QString& source) {
+  const int64_t now = CurrentClock().MonotonicMs();
+  if (consoleLines_ == 0 || now >= consoleSpellEndMs_) {
+    consoleLines_ = 0;
+    consoleSpellEndMs_ = now + kConsoleSpellMs;
+  }
+  ++consoleLines_;
+  if (consoleLines_ > kConsoleLinesPerSpell + 1) return;
+  if (consoleLines_ == kConsoleLinesPerSpell + 1) {
+    QWebEnginePage::javaScriptConsoleMessage(
+        WarningMessageLevel,
+        QStringLiteral("(the page writes more to its console: left out for %1 s)").arg(kConsoleSpellMs / 1000), line,
+        source);
+    return;
+  }
+  if (message.size() <= kConsoleLineChars) {
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    return;
+  }
+  // Cut on a whole character.
+  const int cut = message.at(kConsoleLineChars - 1).isHighSurrogate() ? kConsoleLineChars - 1 : kConsoleLineChars;
+  QWebEnginePage::javaScriptConsoleMessage(level, message.left(cut) + QStringLiteral("…"), line, source);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) {
@@ -263,11 +304,19 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
   return answer.accepted;
 }
 
+bool BrowserPage::AsksCredentials(const QUrl& requestUrl) const {
+  if (leaving_ || !owner_) return false;
+  // The player's stop holds for the document it was given for. The next
+  // site's question comes before the next document has replaced it.
+  const auto address = [](const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); };
+  return !boxesStopped_ || (!leavingFor_.isEmpty() && address(requestUrl) == address(leavingFor_));
+}
+
 void BrowserPage::AskCredentials(const QUrl& requestUrl, QAuthenticator* authenticator) {
   // A null authenticator gives up: the engine then shows the server's
   // answer and tries nothing on its own.
   std::optional<PageCredentials> given;
-  if (!BoxesEnded()) {
+  if (AsksCredentials(requestUrl)) {
     const std::string host = PageBoxHost(requestUrl.toString().toStdString());
     const std::string realm = authenticator->realm().toStdString();
     if (!OverWindow([&](QWidget* window) { given = CurrentPageBoxes().AskCredentials(window, host, realm); })) return;

@@ -83,6 +83,14 @@ class BrowserPage : public QWebEnginePage {
   // answers as cancelled.
   PageBoxAnswer AskPlayer(PageBox box);
   void AskCredentials(const QUrl& requestUrl, QAuthenticator* authenticator);
+  // Whether a site's password question is put to the player: not after
+  // the player stopped this document's boxes, unless the question is for a
+  // navigation that leaves the document.
+  bool AsksCredentials(const QUrl& requestUrl) const;
+  // Passes a line the page wrote to its console on to the program's error
+  // output, within a bound: at most so many lines in a spell, each cut to a
+  // readable length.
+  void PassOnConsoleLine(JavaScriptConsoleMessageLevel level, const QString& message, int line, const QString& source);
   // Closes, unanswered, the boxes and the file question of this page that
   // are up.
   void DismissBoxes();
@@ -99,10 +107,13 @@ class BrowserPage : public QWebEnginePage {
   const QString secret_;       // opens our scripts' reports
   int boxesShown_ = 0;         // this document's boxes that reached the player
   bool boxesStopped_ = false;  // the player stopped this document's boxes
+  QUrl leavingFor_;            // the main frame's last navigation since this document began
   bool leaving_ = false;       // the window closes or the page was left: no more boxes
   int boxDepth_ = 0;           // boxes of this page on the stack now
   bool retired_ = false;
   QPointer<QWidget> closeAfterBox_;  // a window whose close waits for the box
+  int consoleLines_ = 0;             // the page's console lines in this spell
+  int64_t consoleSpellEndMs_ = 0;    // on the program's clock
 };
 
 }  // namespace yz

@@ -27,9 +27,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/browser_view.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_dialog.h"
 #include "platform/page_box_dialog.h"
@@ -88,6 +90,52 @@ class BrowserPageTest : public ::testing::Test {
   QPointer<QWidget> window;
   QPointer<BrowserControl> control;
   int loads = 0;  // loads the control completed
+};
+
+// What reaches the program's error output from pages' consoles (the engine
+// writes a page's lines under the category "js"), caught for a test's
+// duration; everything else goes where it went.
+class ConsoleOutput {
+ public:
+  ConsoleOutput() {
+    caught_ = &lines;
+    previous_ = qInstallMessageHandler(&Catch);
+  }
+  ~ConsoleOutput() {
+    qInstallMessageHandler(previous_);
+    caught_ = nullptr;
+  }
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+  std::vector<std::string> lines;
+
+ private:
+  static void Catch(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (caught_ && context.category && std::string_view(context.category) == "js") {
+      caught_->push_back(text.toStdString());
+    } else if (previous_) {
+      previous_(type, context, text);
+    }
+  }
+  static inline std::vector<std::string>* caught_ = nullptr;
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
+// The program's clock, moved on by hand while real time runs.
+class ShiftedClock final : public Clock {
+ public:
+  ShiftedClock() : real_(CurrentClock()) { SetClock(this); }
+  ~ShiftedClock() override { SetClock(nullptr); }
+  ShiftedClock(const ShiftedClock&) = delete;
+  ShiftedClock& operator=(const ShiftedClock&) = delete;
+  int64_t MonotonicMs() const override { return real_.MonotonicMs() + shiftMs; }
+  int64_t UtcMilliseconds() const override { return real_.UtcMilliseconds() + shiftMs; }
+  LocalTime Local() const override { return real_.Local(); }
+  int64_t shiftMs = 0;
+
+ private:
+  Clock& real_;
 };
 
 // What a page's box gives back to the page, and that the box stands over the
@@ -163,18 +211,73 @@ TEST_F(BrowserPageTest, BrowserPageStopHoldsUntilTheNextDocumentReplacesThePage)
   EXPECT_FALSE(boxes.asked[2].box.offerStop);
 }
 
-// The report of a new document cannot come from the page: a stopped page
-// that writes it to the console in our script's name stays stopped.
-TEST_F(BrowserPageTest, BrowserPageCannotForgeANewDocument) {
+// Our scripts' reports cannot come from the page: a stopped page that writes
+// well-formed ones to its console under our scripts' source names, opened
+// by a secret of every length, stays stopped, and no document of it is
+// taken as ready.
+TEST_F(BrowserPageTest, BrowserPageCannotForgeOurReports) {
   Load("x");
+  int ready = 0;
+  QObject::connect(control, &BrowserControl::DocumentReady, control, [&ready] { ++ready; });
   boxes.answer = [](const PageBox& box) { return PageBoxAnswer{true, {}, box.offerStop}; };
   ASSERT_TRUE(
       RunUntilTitle("alert(1); alert(2);"
-                    "for (const what of ['', 'x', location.href])"
-                    "  eval(\"console.log('\" + what + \"');//# sourceURL=userscript:yz-document-created\");"
+                    "const say = (script, line) => eval('console.log(' + JSON.stringify(line) + ');'"
+                    "  + '//# sourceURL=userscript:' + script);"
+                    "for (let n = 1; n <= 80; ++n) {"
+                    "  const secret = 'a0'.repeat(n).slice(0, n);"
+                    "  say('yz-document-begun', secret + ' begun 7.7 ' + location.href);"
+                    "  say('yz-document-ready', secret + ' ready 7.7');"
+                    "}"
                     "alert(3); document.title = 'done';",
                     "done"));
+  WaitPumping(200);  // room for a report that must not count
   EXPECT_EQ(boxes.asked.size(), 2u);
+  EXPECT_EQ(ready, 0);
+}
+
+// Our scripts write nothing of their own to the console: not on a page,
+// and not on the empty page that every login loads, which the engine runs
+// only one of them on.
+TEST_F(BrowserPageTest, BrowserPageScriptsOfOursWriteNothing) {
+  ConsoleOutput output;
+  Load("x");
+  int before = loads;
+  control->Empty();
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loads > before; }, kPageLoadMs, 10));
+  before = loads;
+  control->Navigate("about:blank");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loads > before; }, kPageLoadMs, 10));
+  WaitPumping(300);
+  EXPECT_EQ(output.lines, std::vector<std::string>{});
+}
+
+// A page that floods its console: a few of its lines go on to the error
+// output, each cut short on a whole character, and more of them only once a
+// while has passed.
+TEST_F(BrowserPageTest, BrowserPageConsoleFloodGoesOnInABoundedAmount) {
+  ShiftedClock clock;
+  ConsoleOutput output;
+  Load("x");
+  ASSERT_TRUE(
+      RunUntilTitle("console.error('x'.repeat(1000000));"
+                    "console.error('x'.repeat(499) + '\\u{1F600}'.repeat(1000));"
+                    "for (let i = 0; i < 5000; ++i) console.error('line ' + i);"
+                    "document.title = 'flooded';",
+                    "flooded"));
+  WaitPumping(300);
+  ASSERT_FALSE(output.lines.empty());
+  EXPECT_LE(output.lines.size(), 21u);
+  EXPECT_EQ(output.lines[0].rfind("xxx", 0), 0u);
+  for (const std::string& line : output.lines) EXPECT_LT(line.size(), 1000u);
+  // Not inside the character that would take the line past its length.
+  ASSERT_GE(output.lines.size(), 2u);
+  EXPECT_EQ(output.lines[1], std::string(499, 'x') + "…");
+  clock.shiftMs += 10'000;
+  const std::size_t passed = output.lines.size();
+  control->page()->runJavaScript(QStringLiteral("console.error('later');"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return output.lines.size() > passed && output.lines.back() == "later"; },
+                               kPageLoadMs, 10));
 }
 
 TEST_F(BrowserPageTest, BrowserPageBoxesEndWhenTheWindowIsClosed) {
@@ -270,6 +373,19 @@ INSTANTIATE_TEST_SUITE_P(Steps, BrowserPageLeave,
                                            LeaveCase{"ThePlayerGoesElsewhere", false, 1}),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
+// A page behind a password.
+FakeHttpServer::Response LockedPage(const FakeHttpServer::Request& request) {
+  FakeHttpServer::Response response;
+  if (request.Header("Authorization").empty()) {
+    response.status = 401;
+    response.headers = {"WWW-Authenticate: Basic realm=\"vip\""};
+    response.body = "<html><body>locked</body></html>";
+  } else {
+    response.body = "<html><body>open</body></html>";
+  }
+  return response;
+}
+
 // A page behind a password: the player's name and password go to the
 // server; a cancel sends nothing more.
 struct AuthCase {
@@ -285,17 +401,7 @@ class BrowserPageAuth : public BrowserPageTest, public ::testing::WithParamInter
 
 TEST_P(BrowserPageAuth, AsksThePlayerOnce) {
   const AuthCase& c = GetParam();
-  http.SetHandler("/locked", [](const FakeHttpServer::Request& request) {
-    FakeHttpServer::Response response;
-    if (request.Header("Authorization").empty()) {
-      response.status = 401;
-      response.headers = {"WWW-Authenticate: Basic realm=\"vip\""};
-      response.body = "<html><body>locked</body></html>";
-    } else {
-      response.body = "<html><body>open</body></html>";
-    }
-    return response;
-  });
+  http.SetHandler("/locked", LockedPage);
   boxes.credentials = c.given;
   const int before = loads;
   control->Navigate(http.url("/locked"));
@@ -311,6 +417,76 @@ INSTANTIATE_TEST_SUITE_P(Answers, BrowserPageAuth,
                          ::testing::Values(AuthCase{"Given", PageCredentials{"u", "p"}, 2, "Basic dTpw"},
                                            AuthCase{"Cancelled", std::nullopt, 1, ""}),
                          [](const ::testing::TestParamInfo<AuthCase>& info) { return std::string(info.param.name); });
+
+// A stopped document asks nothing more, also not for a password; the next
+// page the player goes to, before it has replaced the stopped document,
+// asks for its own, also through a redirect.
+enum class AfterTheStop { GoesElsewhere, IsRedirected, TheStoppedPageAsks };
+
+struct StoppedCase {
+  const char* name;
+  AfterTheStop step;
+  bool asked;
+};
+
+void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
+
+class BrowserPageStopped : public BrowserPageTest, public ::testing::WithParamInterface<StoppedCase> {};
+
+TEST_P(BrowserPageStopped, ThePasswordQuestionBelongsToTheNextPage) {
+  const StoppedCase& c = GetParam();
+  http.SetHandler("/locked", LockedPage);
+  // Another site than the stopped page's.
+  const std::string locked = "http://localhost:" + std::to_string(http.port()) + "/locked";
+  FakeHttpServer::Response redirect;
+  redirect.status = 302;
+  redirect.headers = {"Location: " + locked};
+  http.SetResponse("/go", redirect);
+  // The stopped page's own requests of its own address ask for a password.
+  http.SetHandler("/own", [](const FakeHttpServer::Request& request) {
+    if (request.Header("Sec-Fetch-Mode") != "navigate") return LockedPage(request);
+    FakeHttpServer::Response page;
+    page.body = "<html><body>own</body></html>";
+    return page;
+  });
+  control->Navigate(http.url("/own"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loads > 0; }, kPageLoadMs, 10));
+  boxes.answer = [](const PageBox& box) { return PageBoxAnswer{true, {}, box.offerStop}; };
+  control->page()->runJavaScript(QStringLiteral("(function again() { alert('old'); setTimeout(again, 0); })();"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return boxes.asked.size() >= 2; }, kPageLoadMs, 10));
+  boxes.credentials = PageCredentials{"u", "p"};
+  const int before = loads;
+  switch (c.step) {
+    case AfterTheStop::GoesElsewhere:
+      control->Navigate(locked);
+      break;
+    case AfterTheStop::IsRedirected:
+      control->Navigate(http.url("/go"));
+      break;
+    case AfterTheStop::TheStoppedPageAsks:
+      control->page()->runJavaScript(
+          QStringLiteral("fetch(location.href).then(r => { document.title = 'fetched ' + r.status; });"));
+      break;
+  }
+  if (c.step == AfterTheStop::TheStoppedPageAsks) {
+    ASSERT_TRUE(WaitPumpingUntil([&] { return control->title() == QStringLiteral("fetched 401"); }, kPageLoadMs, 10));
+  } else {
+    ASSERT_TRUE(WaitPumpingUntil([&] { return loads > before && control->CurrentUrl() == locked; }, kPageLoadMs, 10));
+  }
+  WaitPumping(200);
+  EXPECT_EQ(boxes.credentialHosts.size(), c.asked ? 1u : 0u);
+  ASSERT_FALSE(http.requests().empty());
+  EXPECT_EQ(http.requests().back().Header("Authorization"), c.asked ? "Basic dTpw" : "");
+  EXPECT_EQ(boxes.asked.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BrowserPageStopped,
+                         ::testing::Values(StoppedCase{"GoesElsewhere", AfterTheStop::GoesElsewhere, true},
+                                           StoppedCase{"IsRedirected", AfterTheStop::IsRedirected, true},
+                                           StoppedCase{"TheStoppedPageAsks", AfterTheStop::TheStoppedPageAsks, false}),
+                         [](const ::testing::TestParamInfo<StoppedCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(BrowserPageTest, BrowserPagePermissionRequestsAreRefused) {
   Load("x");

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -51,6 +55,7 @@
 #include "support/protocol_fixtures.h"
 #include "support/signal_frames.h"
 #include "support/test_state.h"
+#include "support/user_input.h"
 #include "support/watch.h"
 
 namespace yz::test {
@@ -126,6 +131,39 @@ TEST(GameHostAddress, OnlyTheHostOfAWebAddressCounts) {
   }
   EXPECT_FALSE(IsGameHostAddress("http://s1.game.example.com/", ""));  // no marker, no game host
   EXPECT_TRUE(IsGameHostAddress("http://[::1]:8001/", "::1"));         // the port of a bracketed address goes
+}
+
+// The game-server rule: a frame of the game's servers becomes the
+// browser's document, unless the document is itself a game page, whose own
+// frames (a notice from its server) must not take its place.
+TEST(GameServerRule, AFrameOfTheGameTakesThePlaceOfAnyPageButAGamePage) {
+  const std::string prefix = "http://s";
+  const struct Case {
+    const char* frame;
+    const char* shown;
+    bool framePrefixed;  // Browser1's rule
+    const char* loaded;  // nullptr: nothing
+  } cases[] = {
+      {"http://s1.game.example.com/game.php", "http://portal.example/", true, "http://s1.game.example.com/game.php"},
+      {"http://s1.GAME.example.com/game.php", "http://portal.example/", true, "http://s1.GAME.example.com/game.php"},
+      {"http://www.game.example.com/frame", "http://portal.example/", true, nullptr},
+      {"http://www.game.example.com/frame", "http://portal.example/", false, "http://www.game.example.com/frame"},
+      {"http://s1.game.example.com/game.php", "http://s1.game.example.com/game.php", true, nullptr},
+      {"http://s1.game.example.com/notice.html", "http://s1.game.example.com/game.php", true, nullptr},
+      {"http://s1.game.example.com/notice.html", "http://s1.game.example.com/game.php", false, nullptr},
+      {"http://s2.game.example.com/other.php", "http://s1.game.example.com/game.php?x=1", true, nullptr},
+      // The platform on the game's host, outside the prefix, is no game page.
+      {"http://s1.game.example.com/game.php", "http://www.game.example.com/play", true,
+       "http://s1.game.example.com/game.php"},
+      // A portal whose address begins like the game's is no game page.
+      {"http://s1.game.example.com/game.php", "http://sports.example/", true, "http://s1.game.example.com/game.php"},
+      {"http://portal.example/frame", "http://portal.example/", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> loaded = GameServerPageToLoad(c.frame, c.shown, ".game.", prefix, c.framePrefixed);
+    EXPECT_EQ(loaded.value_or("<nothing>"), c.loaded ? c.loaded : "<nothing>")
+        << c.frame << " over " << c.shown << (c.framePrefixed ? " in Browser1" : " in Browser2");
+  }
 }
 
 // The front browser's place in window coordinates.
@@ -229,6 +267,43 @@ TEST_F(BrowserWindowTest, ToolbarButtonsAndTheAddressListDriveTheBrowserInFront)
   EXPECT_EQ(http.RequestCount("/portal3"), 1);
 }
 
+// An address pasted into the box with line breaks and tabs in it, as a
+// player copies one from a chat or a mail, is the address without them:
+// the box shows it so, and Return fetches it so. Pasted into the text
+// there, the cursor stays after what was pasted.
+TEST_F(BrowserWindowTest, APastedAddressLosesItsLineBreaksAndTabs) {
+  const std::string host = "127.0.0.1:" + std::to_string(http.port());
+  const struct Case {
+    std::string there;  // in the box, the cursor before its last character
+    std::string pasted;
+    const char* path;
+  } cases[] = {
+      {"", "http://" + host + "/pas\nted1", "/pasted1"},
+      {"", "\thttp://" + host + "/pasted2\r\n", "/pasted2"},
+      {"", "http://127.0.\r\n0.1:" + std::to_string(http.port()) + "/past\ted3", "/pasted3"},
+      {"http://" + host + "/X", "pas\r\n\tted4", "/pasted4"},
+  };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QLineEdit* edit = window->urlBox()->lineEdit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    http.SetResponse(c.path, 200, "<html><body>pasted</body></html>");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+    ClickOn(edit);
+    edit->setText(QString::fromStdString(c.there));
+    PressKey(edit, Qt::Key_End);
+    if (!c.there.empty()) PressKey(edit, Qt::Key_Left);
+    PressKey(edit, Qt::Key_V, Qt::ControlModifier);
+    PressKey(edit, Qt::Key_Delete);  // the "X" after the cursor
+    EXPECT_EQ(edit->text().toStdString(), http.url(c.path));
+    PressKey(edit, Qt::Key_Return);
+    EXPECT_TRUE(Requested(c.path));
+  }
+  for (const auto& request : http.requests()) {
+    EXPECT_EQ(request.path.find('%'), std::string::npos) << request.path;
+  }
+}
+
 // Whatever the desktop's language, the browser asks for Chinese pages and
 // its own pages are Chinese.
 TEST_F(BrowserWindowTest, TheBrowserSpeaksChinese) {
@@ -275,6 +350,26 @@ TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocumentAndNewWind
   EXPECT_TRUE(window->browser1()->isHidden());
   EXPECT_FALSE(window->browser2()->isHidden());
   EXPECT_EQ(window->CurrentBrowser(), window->browser2());
+}
+
+// A game page that shows a notice from its own server in a frame stays the
+// browser's document and logs in once.
+TEST_F(BrowserWindowTest, AGamePageWithANoticeFrameStaysAndLogsIn) {
+  int logins = 0;
+  SetLoginRunner([&logins](SessionContext&) { ++logins; });
+  const std::string notice = http.url("/game-notice.html");
+  http.SetResponse("/game", 200,
+                   R"(<html><body><i v="&ip=127.0.0.1"></i><i v="&player_name=hero"></i><iframe src=")" + notice +
+                       R"("></iframe></body></html>)");
+  http.SetResponse("/game-notice.html", 200, "<html><body>公告</body></html>");
+  bool loaded = false;
+  QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loaded] { loaded = true; });
+  window->browser1()->Navigate(http.url("/game"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loaded && logins > 0; }, kPageLoadMs, 20));
+  WaitPumping(500);  // room for a page that must not replace the game page
+  EXPECT_EQ(window->browser1()->CurrentUrl(), http.url("/game"));
+  EXPECT_EQ(http.RequestCount("/game-notice.html"), 1);
+  EXPECT_EQ(logins, 1);
 }
 
 TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
 #include <deque>
@@ -59,6 +60,23 @@ class AddressBox final : public QComboBox {
     QComboBox::keyPressEvent(event);
   }
   void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
+// The address box's text as browsers take an address typed or pasted: line
+// breaks and tabs go, wherever they stand (an address broken over two lines
+// was fetched with "%0A" in it).
+class AddressText final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    for (qsizetype i = input.size(); i-- > 0;) {
+      const QChar c = input.at(i);
+      if (c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t')) continue;
+      input.remove(i, 1);
+      if (i < pos) --pos;
+    }
+    return Acceptable;
+  }
 };
 
 constexpr int kStatusPanes = 4;
@@ -178,6 +196,7 @@ void BrowserWindow::BuildAddressBar(QWidget* central) {
   // list, and nothing completes a typed address to a longer one.
   urlBox_->setInsertPolicy(QComboBox::NoInsert);
   urlBox_->setCompleter(nullptr);
+  urlBox_->setValidator(new AddressText(urlBox_));
   for (const std::string& address : settings_.platformAddresses) urlBox_->addItem(QString::fromStdString(address));
   // The box starts empty, with a hint that typing replaces.
   urlBox_->setCurrentIndex(-1);
@@ -262,9 +281,10 @@ void BrowserWindow::OnBrowserWindowSizeChanged() {
 
 namespace {
 
-void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std::string& marker,
-                         const std::string* prefix) {
-  if (const auto page = GameServerPageToLoad(url.toStdString(), browser.CurrentUrl(), marker, prefix)) {
+void ApplyGameServerRule(BrowserControl& browser, const QString& url, const BrowserSettings& settings,
+                         bool framePrefixed) {
+  if (const auto page = GameServerPageToLoad(url.toStdString(), browser.CurrentUrl(), settings.gameHostMarker,
+                                             settings.gameUrlPrefix, framePrefixed)) {
     // The program's step, not the player's: the portal is left without its
     // question whether it may be left.
     browser.Replace(*page);
@@ -274,11 +294,11 @@ void ApplyGameServerRule(BrowserControl& browser, const QString& url, const std:
 }  // namespace
 
 void BrowserWindow::OnBrowser1NavigateComplete(const QString& url) {
-  ApplyGameServerRule(*browser1_, url, settings_.gameHostMarker, &settings_.gameUrlPrefix);
+  ApplyGameServerRule(*browser1_, url, settings_, true);
 }
 
 void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) {
-  ApplyGameServerRule(*browser2_, url, settings_.gameHostMarker, nullptr);
+  ApplyGameServerRule(*browser2_, url, settings_, false);
 }
 
 // The page is read once its main document is there, so that a game page

@@ -71,12 +71,17 @@ bool IsGameHostAddress(std::string_view address, std::string_view marker) {
   return FindText(WebAddressHost(address), marker, 1, true) != 0;
 }
 
+bool IsGamePageAddress(std::string_view address, std::string_view marker, std::string_view prefix) {
+  return IsGameHostAddress(address, marker) && address.starts_with(prefix);
+}
+
 std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
-                                                std::string_view marker, const std::string* prefix) {
+                                                std::string_view marker, std::string_view prefix, bool framePrefixed) {
   if (!IsGameHostAddress(frameAddress, marker)) return std::nullopt;
   // The game page is already the document: its own event changes nothing.
   if (frameAddress == currentAddress) return std::nullopt;
-  if (prefix && frameAddress.substr(0, prefix->size()) != *prefix) return std::nullopt;
+  if (framePrefixed && !frameAddress.starts_with(prefix)) return std::nullopt;
+  if (IsGamePageAddress(currentAddress, marker, prefix)) return std::nullopt;
   return std::string(frameAddress);
 }
 

@@ -31,11 +31,17 @@ bool IsGameHostAddress(std::string_view address, std::string_view marker);
 // Whether an address is an http or https one.
 bool IsWebAddress(std::string_view address);
 
+// Whether an address is one of the game's own pages: on the game's servers
+// and beginning with the game address prefix.
+bool IsGamePageAddress(std::string_view address, std::string_view marker, std::string_view prefix);
 // A frame of a game server that a browser should load at top level: the
 // frame's address when it belongs to the game's servers, is not already the
-// document and starts with prefix (when one is given); else nothing.
+// document and starts with prefix (when framePrefixed); else nothing. Never
+// while the document is itself a game page: the game page is what the rule
+// is for, and its own frames (a notice from its server) must not take its
+// place.
 std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
-                                                std::string_view marker, const std::string* prefix);
+                                                std::string_view marker, std::string_view prefix, bool framePrefixed);
 
 // The part of reading a page that works on its text: a page holding "&ip="
 // is parsed and, when it names a server, handed to the login runner. Pages
