@@ -206,8 +206,7 @@ void PlaceLines() {
   });
 }
 
-// A line follows its window's showing and hiding, and leaves it before it
-// goes.
+// A line follows its window's showing and hiding.
 class HomeWatch final : public QObject {
  public:
   using QObject::QObject;
@@ -225,9 +224,8 @@ void WatchHome(QWidget* window) {
   if (!window || window->property(kHomeWatched).toBool()) return;
   if (!watch) watch = new HomeWatch(qApp);
   window->setProperty(kHomeWatched, true);
+  // A window hides before it goes, so its lines move before its widgets go.
   window->installEventFilter(watch);
-  // The window's widgets, our rows among them, are gone by now.
-  QObject::connect(window, &QObject::destroyed, watch, &PlaceLines);
 }
 
 void TellBegin(QWidget* window, quint32 id, const QString& text, bool asked, const std::function<void()>& cancel = {}) {

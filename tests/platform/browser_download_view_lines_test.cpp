@@ -127,16 +127,20 @@ TEST_F(BrowserDownloadLinesTest, ManyLinesAtOnceEachShowWholeOrCutWithTheirTextO
     WaitPumping(100);
     EXPECT_EQ(DownloadLinesOf(*window), running);
     bool cut = false;
+    int wholeWidths = 0;
     for (const QLabel* line : window->statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine"))) {
       const QString whole = line->toolTip().isEmpty() ? line->text() : line->toolTip();
       SCOPED_TRACE(whole.toStdString());
+      wholeWidths += line->fontMetrics().horizontalAdvance(whole);
       EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
       if (line->toolTip().isEmpty()) continue;
       cut = true;
       EXPECT_TRUE(line->text().contains(QChar(0x2026)));
     }
-    // Narrow, the lines are cut; wide, they are whole.
+    // Narrow, the lines are cut; wide, they are whole. The lines give way:
+    // the status bar may be narrower than their whole texts.
     EXPECT_EQ(cut, width < 3000);
+    EXPECT_LT(window->statusBar()->minimumSizeHint().width(), wholeWidths);
   }
 }
 

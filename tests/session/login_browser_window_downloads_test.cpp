@@ -87,7 +87,7 @@ TEST_F(BrowserWindowDownloadsTest, ClosingWithADownloadRunningDoesWhatThePlayerC
     ASSERT_EQ(dialogs.choices.size(), 1u);
     EXPECT_EQ(dialogs.choices[0], (std::vector<std::string>{"继续下载", "取消下载", "不关闭"}));
     EXPECT_TRUE(dialogs.shown[0].text.starts_with("还有 1 个下载正在进行。")) << dialogs.shown[0].text;
-    EXPECT_TRUE(WaitPumpingUntil([&] { return window.isNull() == c.closes; }, kPageLoadMs, 20));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return window.isNull() == c.closes; }, kPageLoadMs, 20));
     if (!c.closes) {
       EXPECT_TRUE(window->isVisible());
       EXPECT_EQ(DownloadLinesOf(*window), c.inTheWindow);
