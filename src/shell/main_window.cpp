@@ -267,7 +267,7 @@ bool MainWindow::OnMainWindowCanClose() {
   // ends them as their 取消 does, so no unfinished file stays.
   std::string question = "您要退出关闭软件么？";
   if (const int running = RunningDownloads(); running > 0)
-    question += "\n\n还有 " + std::to_string(running) + " 个下载正在进行，退出将取消它们，未下完的文件不会留下。";
+    question += "\n\n还有 " + std::to_string(running) + " 个下载正在进行，退出将停止下载，不留下未下完的文件。";
   return CurrentDialogs().ConfirmAtOnce(this, "退出", question, DialogIcon::Question, [] {
     CancelRunningDownloads();
     BeginQuit();

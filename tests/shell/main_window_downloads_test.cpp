@@ -64,7 +64,7 @@ TEST_F(BrowserDownloadsBesideTheMainWindowTest, ARunningDownloadStaysWithinReach
   EXPECT_FALSE(window->close());
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].text,
-            "您要退出关闭软件么？\n\n还有 1 个下载正在进行，退出将取消它们，未下完的文件不会留下。");
+            "您要退出关闭软件么？\n\n还有 1 个下载正在进行，退出将停止下载，不留下未下完的文件。");
   EXPECT_FALSE(IsQuitting());
   EXPECT_EQ(RunningDownloads(), 1);
 

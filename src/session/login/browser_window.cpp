@@ -386,7 +386,7 @@ void BrowserWindow::AskBeforeClosing(BrowserWindow& window) {
                                      "还有 " + std::to_string(running) +
                                          " 个下载正在进行。\n"
                                          "继续下载：关闭窗口，下载在主窗口的状态栏里继续，也可以在那里取消。\n"
-                                         "取消下载：取消这些下载，未下完的文件不会留下，然后关闭窗口。",
+                                         "取消下载：停止下载，不留下未下完的文件，然后关闭窗口。",
                                      DialogIcon::Question, {"继续下载", "取消下载", "不关闭"});
   }
   if (!asking) return;
