@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -46,6 +47,7 @@ constexpr char kStatusLabel[] = "DownloadStatus";
 constexpr char kLineLabel[] = "DownloadLine";
 constexpr char kCancelButton[] = "CancelDownload";
 constexpr char kCaption[] = "另存为";
+constexpr char kHomeWatched[] = "yzDownloadLinesWatched";
 
 // The longest file name the file systems we save to take, less the suffix
 // of the file the engine writes while the download runs.
@@ -54,16 +56,71 @@ constexpr std::size_t kLongestName = 255 - (sizeof(".download") - 1);
 std::function<void(const QString&)> g_endHook;
 
 // ---------------------------------------------------------------------------
-// The window's word on its downloads.
+// The word on the downloads.
 //
-// The window's own status bar gets a row of ours on the right, so the
-// window's panes (the player and the server during a login) stay visible.
-// It holds one line per download, in the order they began: two at once
-// each show their progress, and each one's end stays readable beside the
-// other's progress. A running download's line has a 取消 that ends it.
-// Lines of ended downloads go when the next download the player asked for
-// begins; a dropped download's word replaces only an earlier such word.
+// A window's status bar gets a row of ours on the right, so the window's
+// panes (the player and the server during a login) stay visible. It holds
+// one line per download, in the order they began: two at once each show
+// their progress, and each one's end stays readable beside the other's
+// progress. A running download's line has a 取消 that ends it. Lines of
+// ended downloads go when the next download the player asked for begins; a
+// dropped download's word replaces only an earlier such word.
+//
+// A line belongs to the download's window and stands there while that
+// window is shown. While it is not (closed, or hidden by a login), the line
+// and its 取消 stand in the window set by ShowDownloadsAwayFromTheirWindowIn
+// (the main window), so a running download never goes on out of reach; the
+// line goes back once its window shows again. The lines are kept here and
+// their widgets made wherever they stand, as a closed window takes its own
+// widgets with it.
 
+// A line's text: whole when it fits the room the status bar gives it, else
+// cut in the middle (where a path's folders are, with a download's share
+// at the end) and whole on hover. The window's panes keep their own text:
+// only the lines give way, down to a few letters each, however many run.
+class LineLabel final : public QLabel {
+ public:
+  LineLabel() {
+    setObjectName(QLatin1String(kLineLabel));
+    setTextFormat(Qt::PlainText);
+  }
+
+  void SetWholeText(const QString& text) {
+    whole_ = text;
+    updateGeometry();
+    Fit();
+  }
+
+  QSize sizeHint() const override { return {WholeWidth(), QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override {
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("正在…%）"));
+    return {std::min(WholeWidth(), least), QLabel::minimumSizeHint().height()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Fit();
+  }
+
+ private:
+  int WholeWidth() const {
+    const QMargins margins = contentsMargins();
+    return fontMetrics().horizontalAdvance(whole_) + margins.left() + margins.right() + 2 * margin();
+  }
+  void Fit() {
+    const int room = contentsRect().width() - 2 * margin();
+    const QFontMetrics font = fontMetrics();
+    const QString shown =
+        font.horizontalAdvance(whole_) <= room ? whole_ : font.elidedText(whole_, Qt::ElideMiddle, room);
+    setText(shown);
+    setToolTip(shown == whole_ ? QString() : whole_);
+  }
+
+  QString whole_;
+};
+
+// A status bar's row of download lines.
 class DownloadLines final : public QWidget {
  public:
   explicit DownloadLines(QWidget* parent) : QWidget(parent) {
@@ -71,64 +128,25 @@ class DownloadLines final : public QWidget {
     auto* rows = new QHBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
   }
-
-  void Begin(quint32 id, const QString& text, bool asked, const std::function<void()>& cancel) {
-    std::erase_if(lines_, [asked](const Line& line) {
-      const bool goes = line.ended && (asked || !line.asked);
-      if (goes) delete line.row;
-      return goes;
-    });
-    Line line{id, asked, !cancel, new QWidget(this), new QLabel, nullptr};
-    auto* row = new QHBoxLayout(line.row);
-    row->setContentsMargins(0, 0, 0, 0);
-    line.label->setObjectName(QLatin1String(kLineLabel));
-    line.label->setTextFormat(Qt::PlainText);
-    row->addWidget(line.label);
-    if (cancel) {
-      line.cancel = new QToolButton;
-      line.cancel->setObjectName(QLatin1String(kCancelButton));
-      line.cancel->setText(QStringLiteral("取消"));
-      QObject::connect(line.cancel, &QToolButton::clicked, line.cancel, cancel);
-      row->addWidget(line.cancel);
-    }
-    layout()->addWidget(line.row);
-    Show(line.label, text);
-    lines_.push_back(line);
-  }
-
-  void Update(quint32 id, const QString& text, bool ended) {
-    for (Line& line : lines_) {
-      if (line.id != id) continue;
-      Show(line.label, text);
-      line.ended = ended;
-      if (ended && line.cancel) {
-        line.cancel->deleteLater();
-        line.cancel = nullptr;
-      }
-    }
-  }
-
- private:
-  struct Line {
-    quint32 id;
-    bool asked;  // a download the player asked for (else a dropped one)
-    bool ended;
-    QWidget* row;
-    QLabel* label;
-    QToolButton* cancel;
-  };
-
-  // A line too long for its share of the window (a deep path) is cut in
-  // the middle, where a path's folders are, and shows whole on hover.
-  void Show(QLabel* label, const QString& text) const {
-    const int room = std::max(160, window()->width() * 2 / 5);
-    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
-    label->setText(shown);
-    label->setToolTip(shown == text ? QString() : text);
-  }
-
-  std::vector<Line> lines_;
+  QHBoxLayout* Rows() const { return static_cast<QHBoxLayout*>(layout()); }
 };
+
+struct Line {
+  quint32 id;
+  bool asked;  // a download the player asked for (else a dropped one)
+  bool ended;
+  QString text;
+  std::function<void()> cancel;  // while it runs
+  QPointer<QWidget> home;        // the download's window
+  // Where it stands now.
+  QPointer<QWidget> row;
+  QPointer<LineLabel> label;
+  QPointer<QToolButton> cancelButton;
+};
+
+std::vector<Line> g_lines;
+// Held as a widget: it may be asked for while it is being destroyed.
+QPointer<QWidget> g_away;
 
 DownloadLines* LinesOf(QWidget* window) {
   auto* main = qobject_cast<QMainWindow*>(window);
@@ -142,12 +160,100 @@ DownloadLines* LinesOf(QWidget* window) {
   return lines;
 }
 
-void TellBegin(QWidget* window, quint32 id, const QString& text, bool asked, const std::function<void()>& cancel = {}) {
-  if (DownloadLines* lines = LinesOf(window)) lines->Begin(id, text, asked, cancel);
+void Unplace(Line& line) {
+  if (!line.row) return;
+  if (QLayout* rows = line.row->parentWidget() ? line.row->parentWidget()->layout() : nullptr)
+    rows->removeWidget(line.row);
+  // Out of its status bar at once, deleted later: this may run inside its
+  // own 取消's click.
+  line.row->hide();
+  line.row->setParent(nullptr);
+  line.row->deleteLater();
+  line.row = nullptr;
 }
 
-void TellUpdate(QWidget* window, quint32 id, const QString& text, bool ended = false) {
-  if (DownloadLines* lines = LinesOf(window)) lines->Update(id, text, ended);
+void MakeRow(Line& line, DownloadLines& lines) {
+  line.row = new QWidget(&lines);
+  auto* row = new QHBoxLayout(line.row);
+  row->setContentsMargins(0, 0, 0, 0);
+  line.label = new LineLabel;
+  row->addWidget(line.label);
+  line.cancelButton = nullptr;
+  if (line.cancel) {
+    line.cancelButton = new QToolButton;
+    line.cancelButton->setObjectName(QLatin1String(kCancelButton));
+    line.cancelButton->setText(QStringLiteral("取消"));
+    QObject::connect(line.cancelButton, &QToolButton::clicked, line.cancelButton, line.cancel);
+    row->addWidget(line.cancelButton);
+  }
+  line.label->SetWholeText(line.text);
+  line.row->show();
+}
+
+// Puts every line where it stands now, in the order the downloads began.
+// A line with no window left to stand in goes.
+void PlaceLines() {
+  std::map<DownloadLines*, int> placed;
+  std::erase_if(g_lines, [&placed](Line& line) {
+    QWidget* window = line.home && (line.home->isVisible() || !g_away) ? line.home.data() : g_away.data();
+    DownloadLines* lines = window ? LinesOf(window) : nullptr;
+    if (line.row && line.row->parentWidget() != lines) Unplace(line);
+    if (!lines) return true;
+    if (!line.row) MakeRow(line, *lines);
+    lines->Rows()->removeWidget(line.row);
+    lines->Rows()->insertWidget(placed[lines]++, line.row);
+    return false;
+  });
+}
+
+// A line follows its window's showing and hiding.
+class HomeWatch final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+      QMetaObject::invokeMethod(this, &PlaceLines, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void WatchHome(QWidget* window) {
+  static QPointer<HomeWatch> watch;
+  if (!window || window->property(kHomeWatched).toBool()) return;
+  if (!watch) watch = new HomeWatch(qApp);
+  window->setProperty(kHomeWatched, true);
+  // A window hides before it goes, so its lines move before its widgets go.
+  window->installEventFilter(watch);
+}
+
+void TellBegin(QWidget* window, quint32 id, const QString& text, bool asked, const std::function<void()>& cancel = {}) {
+  std::erase_if(g_lines, [window, asked](Line& line) {
+    const bool goes = line.ended && (asked || !line.asked) && (line.home == window || !line.home);
+    if (goes) Unplace(line);
+    return goes;
+  });
+  if (!qobject_cast<QMainWindow*>(window)) return;
+  WatchHome(window);
+  g_lines.push_back(Line{id, asked, !cancel, text, cancel, window, nullptr, nullptr, nullptr});
+  PlaceLines();
+}
+
+void TellUpdate(QWidget*, quint32 id, const QString& text, bool ended = false) {
+  for (Line& line : g_lines) {
+    if (line.id != id) continue;
+    line.text = text;
+    if (line.label) line.label->SetWholeText(text);
+    if (!ended) continue;
+    line.ended = true;
+    line.cancel = nullptr;
+    if (line.cancelButton) {
+      line.cancelButton->hide();
+      line.cancelButton->deleteLater();
+      line.cancelButton = nullptr;
+    }
+  }
 }
 
 // The share that has come, or, while the size is not known (the engine
@@ -577,5 +683,25 @@ void AskWhereToSave(QWebEngineView& view) {
 }
 
 void SetDownloadEndHook(std::function<void(const QString& line)> hook) { g_endHook = std::move(hook); }
+
+void ShowDownloadsAwayFromTheirWindowIn(QMainWindow* window) {
+  g_away = window;
+  PlaceLines();
+}
+
+int RunningDownloads(const QWidget* window) {
+  return static_cast<int>(std::count_if(g_lines.begin(), g_lines.end(), [window](const Line& line) {
+    return line.cancel && (!window || line.home == window);
+  }));
+}
+
+void CancelRunningDownloads(const QWidget* window) {
+  // A 取消 may end its line at once.
+  std::vector<std::function<void()>> cancels;
+  for (const Line& line : g_lines) {
+    if (line.cancel && (!window || line.home == window)) cancels.push_back(line.cancel);
+  }
+  for (const std::function<void()>& cancel : cancels) cancel();
+}
 
 }  // namespace yz

@@ -7,7 +7,8 @@
 // link or a form's button, their Return or their => began, or a save they
 // picked from the page menu; a page cannot bring the question up by itself.
 // The browser's window says in its status bar how each download goes, with
-// a 取消 while it runs; a download that receives nothing for a while ends.
+// a 取消 while it runs (in another window while the browser's is not shown);
+// a download that receives nothing for a while ends.
 // Nothing lands in the user's home unasked: the engine's own way of saving
 // a page makes a download folder there before it asks, so the page menu's
 // 保存页面 downloads the page's address instead.
@@ -15,7 +16,9 @@
 #include <QString>
 #include <functional>
 
+class QMainWindow;
 class QWebEngineView;
+class QWidget;
 
 namespace yz {
 
@@ -27,5 +30,16 @@ void AskWhereToSave(QWebEngineView& view);
 // Hears the end of every download the player saved, wherever its window
 // went: "已保存：<path>" or "下载失败：<name>".
 void SetDownloadEndHook(std::function<void(const QString& line)> hook);
+
+// While a download's own window is not shown (closed, or hidden by a
+// login), its line, with the 取消 of a download that runs, stands in
+// window's status bar instead; back in its own once that shows again.
+// nullptr: it waits hidden in its own window, or goes with it.
+void ShowDownloadsAwayFromTheirWindowIn(QMainWindow* window);
+
+// The downloads the player saved that run now: all, or those of window.
+int RunningDownloads(const QWidget* window = nullptr);
+// Ends them as their 取消 does: each says "下载失败" and leaves no file.
+void CancelRunningDownloads(const QWidget* window = nullptr);
 
 }  // namespace yz

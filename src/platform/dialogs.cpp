@@ -33,6 +33,12 @@ bool Dialogs::ConfirmAtOnce(QWidget* parent, const std::string& caption, const s
   return ok;
 }
 
+std::optional<std::size_t> Dialogs::Choose(QWidget* parent, const std::string& caption, const std::string& text,
+                                           DialogIcon icon, const std::vector<std::string>&) {
+  Message(parent, caption, text, icon);
+  return std::nullopt;
+}
+
 std::optional<std::string> Dialogs::AskSavePath(QWidget*, const std::string& caption,
                                                 const std::string& suggestedPath) {
   qWarning().noquote() << QString::fromStdString(caption) << QString::fromStdString(suggestedPath);

@@ -4,6 +4,7 @@
 // a box in: it writes the message to the program's log output and answers
 // Cancel or No. The program installs the real message boxes when it starts.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ class Dialogs {
                              const std::function<void()>& onOk);
   // Yes and No; true for Yes.
   virtual bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) = 0;
+  // A choice among buttons (their texts, in order): the index of the one
+  // picked. The last is also what Esc and the title bar's close pick.
+  // Nothing when the box went unanswered.
+  virtual std::optional<std::size_t> Choose(QWidget* parent, const std::string& caption, const std::string& text,
+                                            DialogIcon icon, const std::vector<std::string>& buttons);
   // Where to save a file: a save dialog that suggests suggestedPath's file
   // name, opens in the folder last saved to (else in suggestedPath's
   // folder, else in the home folder), asks before replacing a file and

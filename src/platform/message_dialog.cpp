@@ -1,5 +1,6 @@
 #include "platform/message_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -283,6 +285,22 @@ class QtDialogs final : public Dialogs {
   bool Ask(QWidget* parent, const std::string& caption, const std::string& text, DialogIcon icon) override {
     return Show(parent, caption, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
+  std::optional<std::size_t> Choose(QWidget* parent, const std::string& caption, const std::string& text,
+                                    DialogIcon icon, const std::vector<std::string>& buttons) override {
+    QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption),
+                                                QString::fromStdString(text), QMessageBox::NoButton, parent);
+    std::vector<QAbstractButton*> offered;
+    for (const std::string& button : buttons)
+      offered.push_back(box->addButton(QString::fromStdString(button), QMessageBox::AcceptRole));
+    if (!offered.empty()) box->setEscapeButton(offered.back());
+    RunBox(box, parent);
+    std::optional<std::size_t> picked;
+    if (!box) return picked;
+    const auto at = std::find(offered.begin(), offered.end(), box->clickedButton());
+    if (at != offered.end()) picked = static_cast<std::size_t>(at - offered.begin());
+    box->deleteLater();
+    return picked;
+  }
   std::optional<std::string> AskSavePath(QWidget* parent, const std::string& caption,
                                          const std::string& suggestedPath) override {
     KeepDialogSettingsWithTheProgram();
@@ -344,15 +362,19 @@ class QtDialogs final : public Dialogs {
     // The box may outlive its parent while it runs its own loop.
     QPointer<QMessageBox> box =
         new QMessageBox(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), buttons, parent);
+    if (onAnswer) QObject::connect(box, &QMessageBox::finished, box, onAnswer);
+    const int result = RunBox(box, parent);
+    if (box) box->deleteLater();
+    return result;
+  }
+  // Runs a box made with its buttons until it is answered or gone.
+  static int RunBox(const QPointer<QMessageBox>& box, QWidget* parent) {
     box->setTextFormat(Qt::PlainText);
     KeepCaptionWhole(box);
-    if (onAnswer) QObject::connect(box, &QMessageBox::finished, box, onAnswer);
     // The box's loop runs the window's events: what they are owed is paid
     // first, as before every round of a wait.
     RunEventPassHook();
-    const int result = Run(box.data(), parent, QMessageBox::Cancel);
-    if (box) box->deleteLater();
-    return result;
+    return Run(box.data(), parent, QMessageBox::Cancel);
   }
 };
 

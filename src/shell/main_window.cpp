@@ -22,6 +22,7 @@
 #include "engine/settings_window/settings_window.h"
 #include "engine/settings_window/tool_window.h"
 #include "features/inventory/bag/bag_warehouse_panel.h"
+#include "platform/browser_download_view.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -89,6 +90,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   surface.window = this;
   surface.statusBar = statusBar();
   surface.hotkeyLabel = hotkeyLabel_;
+  // The browser window may close, or hide for a login, while downloads of
+  // it run: their lines and 取消 stand here meanwhile.
+  ShowDownloadsAwayFromTheirWindowIn(this);
 }
 
 MainWindow::~MainWindow() { SetLogBox(nullptr); }
@@ -259,8 +263,15 @@ bool MainWindow::OnMainWindowCanClose() {
   // OK ends the program at once: work that waits inside the question's loop
   // (a reply's handler, a timer's) would otherwise hold the answer back and
   // go on sending meanwhile.
-  return CurrentDialogs().ConfirmAtOnce(this, "退出", "您要退出关闭软件么？", DialogIcon::Question,
-                                        [] { BeginQuit(); });
+  // Downloads that run end with the program: the question says so, and OK
+  // ends them as their 取消 does, so no unfinished file stays.
+  std::string question = "您要退出关闭软件么？";
+  if (const int running = RunningDownloads(); running > 0)
+    question += "\n\n还有 " + std::to_string(running) + " 个下载正在进行，退出将停止下载，不留下未下完的文件。";
+  return CurrentDialogs().ConfirmAtOnce(this, "退出", question, DialogIcon::Question, [] {
+    CancelRunningDownloads();
+    BeginQuit();
+  });
 }
 
 void MainWindow::OnMainWindowSizeChanged() {

@@ -89,6 +89,16 @@ bool ScriptedDialogs::Ask(QWidget*, const std::string& caption, const std::strin
   return NextAnswer();
 }
 
+std::optional<std::size_t> ScriptedDialogs::Choose(QWidget*, const std::string& caption, const std::string& text,
+                                                   DialogIcon icon, const std::vector<std::string>& buttons) {
+  shown.push_back({caption, text, icon, false});
+  choices.push_back(buttons);
+  if (picks.empty()) return buttons.empty() ? std::nullopt : std::optional<std::size_t>(buttons.size() - 1);
+  const std::optional<std::size_t> pick = picks.front();
+  picks.pop_front();
+  return pick;
+}
+
 std::optional<std::string> ScriptedDialogs::AskSavePath(QWidget*, const std::string&,
                                                         const std::string& suggestedPath) {
   saveQuestions.push_back(suggestedPath);

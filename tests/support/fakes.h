@@ -78,6 +78,10 @@ class ScriptedDialogs final : public Dialogs {
   bool Ask(QWidget*, const std::string& caption, const std::string& text, DialogIcon icon) override;
   std::vector<Shown> shown;
   std::deque<bool> answers;  // for Confirm and Ask, in the order asked; true when empty
+  std::optional<std::size_t> Choose(QWidget*, const std::string& caption, const std::string& text, DialogIcon icon,
+                                    const std::vector<std::string>& buttons) override;
+  std::vector<std::vector<std::string>> choices;  // the buttons offered, in the order asked
+  std::deque<std::optional<std::size_t>> picks;   // the answers; the last button when empty
   std::optional<std::string> AskSavePath(QWidget*, const std::string& caption,
                                          const std::string& suggestedPath) override;
   std::vector<std::string> saveQuestions;            // the suggested paths, in the order asked

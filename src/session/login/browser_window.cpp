@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -23,8 +24,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/browser_download_view.h"
 #include "platform/browser_view.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/post_unless_gone.h"
 #include "platform/pump.h"
 #include "session/connection/game_connection.h"
@@ -380,6 +383,39 @@ void BrowserWindow::BlankPages() {
 }
 
 void BrowserWindow::HideForLogin() { hide(); }
+
+void BrowserWindow::closeEvent(QCloseEvent* event) {
+  if (closeAsked_ || (!closeAnswered_ && RunningDownloads(this) > 0)) {
+    event->ignore();
+    // The question waits for the player: not inside the window's own
+    // event, which a login's close of the window could then pull away.
+    if (!closeAsked_) PostUnlessGone(this, &BrowserWindow::AskBeforeClosing);
+    closeAsked_ = true;
+    return;
+  }
+  closeAnswered_ = false;
+  QMainWindow::closeEvent(event);
+}
+
+void BrowserWindow::AskBeforeClosing(BrowserWindow& window) {
+  const QPointer<BrowserWindow> asking = &window;
+  const int running = RunningDownloads(&window);
+  std::optional<std::size_t> picked = 0;
+  if (running > 0) {
+    picked = CurrentDialogs().Choose(&window, "关闭窗口",
+                                     "还有 " + std::to_string(running) +
+                                         " 个下载正在进行。\n"
+                                         "继续下载：关闭窗口，下载在主窗口的状态栏里继续，也可以在那里取消。\n"
+                                         "取消下载：停止下载，不留下未下完的文件，然后关闭窗口。",
+                                     DialogIcon::Question, {"继续下载", "取消下载", "不关闭"});
+  }
+  if (!asking) return;
+  asking->closeAsked_ = false;
+  if (!picked || *picked > 1) return;
+  if (*picked == 1) CancelRunningDownloads(asking);
+  asking->closeAnswered_ = true;
+  asking->close();
+}
 
 void BrowserWindow::CloseAfterLogin() { deleteLater(); }
 

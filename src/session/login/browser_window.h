@@ -15,6 +15,7 @@
 #include "session/login/login_page.h"
 
 class QAction;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -60,6 +61,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void CloseAfterLogin() override;
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -119,6 +121,9 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void OnRefreshAction();
   void OnStopAction();
   void OnLoginToggleAction();
+  // Downloads of the window run: the player chooses whether they go on
+  // without it, end with it, or the window stays.
+  static void AskBeforeClosing(BrowserWindow& window);
 
   using Handler = void (BrowserWindow::*)();
   BrowserSettings settings_;
@@ -134,6 +139,8 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   std::vector<std::pair<QAction*, Handler>> toolbarHandlers_;
   NavigationHold navigationHolds_[2];  // Browser1's, Browser2's
   ParameterWatch parameterWatches_[2];
+  bool closeAsked_ = false;     // the question before closing is up
+  bool closeAnswered_ = false;  // the player chose to close
 };
 
 // The one browser window, or nullptr.

@@ -1,0 +1,148 @@
+// Where a download's line and its 取消 stand: in the download's window
+// while that shows, else in the window set for them (the main window), so a
+// running download stays within reach when its window is hidden by a login
+// or closed. With many downloads at once every line shows whole, or cut with
+// its whole text on hover. The real browser control, offscreen, downloads
+// from a server on 127.0.0.1 that holds each file after its first bytes.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "platform/browser_download_view.h"
+#include "platform/browser_view.h"
+#include "platform/pump.h"
+#include "support/download_lines.h"
+#include "support/fake_http_server.h"
+#include "support/fakes.h"
+#include "support/user_input.h"
+
+namespace yz::test {
+namespace {
+
+constexpr int kPageLoadMs = 8000;
+
+class BrowserDownloadLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window->resize(600, 400);
+    window->setCentralWidget(view);
+    window->show();
+    window->activateWindow();
+  }
+  void TearDown() override { delete window; }
+
+  std::string Target(const std::string& name) const {
+    return saves.filePath(QString::fromStdString(name)).toStdString();
+  }
+
+  // The player opens an address that the server sends as a held file, and
+  // saves it under its own name.
+  bool PlayerDownloads(const std::string& name) {
+    http.SetResponse("/" + name, HeldFile(name));
+    dialogs.savePaths.push_back(Target(name));
+    PressKey(view, Qt::Key_Return);
+    view->Navigate(http.url("/" + name));
+    const std::string running = "正在下载：" + name + "（10%）";
+    return WaitPumpingUntil(
+        [&] {
+          for (const QMainWindow* shown :
+               {const_cast<const QMainWindow*>(window.data()), const_cast<const QMainWindow*>(&away)}) {
+            if (!shown) continue;
+            for (const std::string& line : DownloadLinesOf(*shown)) {
+              if (line == running) return true;
+            }
+          }
+          return false;
+        },
+        kPageLoadMs, 20);
+  }
+
+  ScriptedDialogs dialogs;
+  FakeHttpServer http;
+  QTemporaryDir saves;
+  RunningDownloadsSetting setting;
+  QMainWindow& away = setting.away;
+  QPointer<QMainWindow> window = new QMainWindow;
+  BrowserControl* view = new BrowserControl(window);
+};
+
+// Hidden (as a login hides it), the window's running download stands with
+// its 取消 in the other window, and goes back once the window shows again;
+// closed, it stays there, and its 取消 there ends it and leaves no file.
+TEST_F(BrowserDownloadLinesTest, ARunningDownloadStaysWithinReachWhileItsWindowIsNotShown) {
+  const std::vector<std::string> running{"正在下载：held.bin（10%）"};
+  ASSERT_TRUE(PlayerDownloads("held.bin"));
+  EXPECT_EQ(DownloadLinesOf(*window), running);
+  EXPECT_EQ(DownloadLinesOf(away), std::vector<std::string>{});
+  EXPECT_EQ(RunningDownloads(window), 1);
+
+  window->hide();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return DownloadLinesOf(away) == running; }, kPageLoadMs, 20));
+  EXPECT_NE(DownloadCancelIn(away), nullptr);
+  EXPECT_EQ(DownloadCancelIn(*window), nullptr);
+
+  window->show();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return DownloadLinesOf(*window) == running; }, kPageLoadMs, 20));
+  EXPECT_EQ(DownloadLinesOf(away), std::vector<std::string>{});
+  EXPECT_EQ(DownloadCancelIn(away), nullptr);
+
+  window->close();
+  delete window;
+  EXPECT_TRUE(WaitPumpingUntil([&] { return DownloadLinesOf(away) == running; }, kPageLoadMs, 20));
+  EXPECT_EQ(RunningDownloads(), 1);
+  QToolButton* cancel = DownloadCancelIn(away);
+  ASSERT_NE(cancel, nullptr);
+  // Once the status bar has laid its new line out.
+  ASSERT_TRUE(WaitPumpingUntil(
+      [&] { return cancel->isVisible() && away.rect().contains(cancel->mapTo(&away, cancel->rect().bottomRight())); },
+      kPageLoadMs, 20));
+  ClickOn(cancel);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return DownloadLinesOf(away) == std::vector<std::string>{"下载失败：held.bin"}; },
+                               kPageLoadMs, 20));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return QDir(saves.path()).isEmpty(); }, kPageLoadMs, 20));
+  EXPECT_EQ(RunningDownloads(), 0);
+}
+
+// Five downloads at once: at every width of the window each line shows its
+// text whole, or cut with the whole text on hover, never clipped.
+TEST_F(BrowserDownloadLinesTest, ManyLinesAtOnceEachShowWholeOrCutWithTheirTextOnHover) {
+  std::vector<std::string> names;
+  for (int download = 1; download <= 5; ++download)
+    names.push_back("the-portal-client-installer-part-" + std::to_string(download) + ".bin");
+  for (const std::string& name : names) ASSERT_TRUE(PlayerDownloads(name)) << name;
+  std::vector<std::string> running;
+  for (const std::string& name : names) running.push_back("正在下载：" + name + "（10%）");
+  for (const int width : {500, 900, 3000}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 400);
+    WaitPumping(100);
+    EXPECT_EQ(DownloadLinesOf(*window), running);
+    bool cut = false;
+    int wholeWidths = 0;
+    for (const QLabel* line : window->statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine"))) {
+      const QString whole = line->toolTip().isEmpty() ? line->text() : line->toolTip();
+      SCOPED_TRACE(whole.toStdString());
+      wholeWidths += line->fontMetrics().horizontalAdvance(whole);
+      EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+      if (line->toolTip().isEmpty()) continue;
+      cut = true;
+      EXPECT_TRUE(line->text().contains(QChar(0x2026)));
+    }
+    // Narrow, the lines are cut; wide, they are whole. The lines give way:
+    // the status bar may be narrower than their whole texts.
+    EXPECT_EQ(cut, width < 3000);
+    EXPECT_LT(window->statusBar()->minimumSizeHint().width(), wholeWidths);
+  }
+}
+
+}  // namespace
+}  // namespace yz::test
