@@ -16,6 +16,7 @@
 #include "platform/browser_view.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/download_grant_view.h"
 #include "platform/page_box_dialog.h"
 
 namespace yz {
@@ -90,6 +91,7 @@ BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(
                          say.arg(QStringLiteral("begun"), QStringLiteral(" + ' ' + location.href"))));
   scripts().insert(DocumentScript("yz-document-ready", QWebEngineScript::DocumentReady,
                                   say.arg(QStringLiteral("ready"), QString())));
+  scripts().insert(PlayersInputScript(secret_));
   connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
   // The location, notifications, the camera and the rest: a page of this
   // browser needs none of them, and one that waits for an answer would wait
@@ -106,6 +108,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     return;
   }
+  if (PlayersInputReported(*this, message.mid(ours.size()))) return;
   const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
   const bool begun = words.size() == 3 && words[0] == QStringLiteral("begun");
   if (!begun && (words.size() != 2 || words[0] != QStringLiteral("ready"))) return;
