@@ -278,19 +278,15 @@ void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener) { opened.setPr
 void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request) {
   // The page menu's save is fetched like a link, by the browser itself: no
   // page began it, so it has no initiator, while the page's own requests
-  // always have one. Such a request for an address that none of the page's
-  // saves has is the redirect of the save waiting, which the grant follows.
+  // always have one. Such a request is the save's own, or its server's
+  // redirect, which the grant of the save waiting follows.
   if (!request.initiator().isEmpty() || request.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeLink)
     return;
-  const QUrl address = Address(request.requestUrl());
   const auto save = [&page](const Grant& grant) { return grant.page == &page && !grant.navigation; };
-  if (std::any_of(g_grants.begin(), g_grants.end(),
-                  [&](const Grant& grant) { return save(grant) && grant.address == address; }))
-    return;
   const auto waiting = std::find_if(g_grants.rbegin(), g_grants.rend(), save);
   if (waiting == g_grants.rend()) return;
   Grant next = *waiting;
-  next.address = address;
+  next.address = Address(request.requestUrl());
   g_grants.erase(std::next(waiting).base());
   AddGrant(std::move(next));
 }

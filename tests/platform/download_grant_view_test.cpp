@@ -279,6 +279,19 @@ TEST_F(DownloadGrantTest, NoDownloadThePageBeganIsAskedAbout) {
       {"a made-up press on a link, then the page goes there",
        PageThat("", "link.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); location.href = link.href;"),
        click(kBlank)},
+      {"the program's own navigation long after the player's Return", PageThat("", ""),
+       [&] {
+         PressKey(view, Qt::Key_Return);
+         CurrentTiming().downloadClickMs = 0;
+         view->Navigate(http.url("/auto"));
+       }},
+      {"a form the page sends long after the player sent it",
+       PageThat("form.onsubmit = function (event) { event.preventDefault(); };", "form.submit();"),
+       [&] {
+         Press(*view, kSendButton);
+         WaitPumping(300);
+         CurrentTiming().downloadClickMs = 0;
+       }},
       {"a key other than Return, then the program's own navigation", PageThat("", ""),
        [&] {
          Press(*view, kField);
@@ -301,6 +314,7 @@ TEST_F(DownloadGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     WaitForAuto(started + 1);
     EXPECT_EQ(Asked(), asked);
     EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+    CurrentTiming().downloadClickMs = 1'000'000'000;
   }
 }
 
@@ -411,14 +425,28 @@ TEST_F(DownloadGrantTest, APressOnAnotherPageGrantsNothing) {
   http.SetResponse("/going", 200,
                    "<html><body><script>document.title = 'waiting';"
                    "window.go = function () { location.href = '/auto'; };</script></body></html>");
-  ASSERT_TRUE(Load(*view, http.url("/held")));
-  ASSERT_TRUE(Load(*other, http.url("/going")));
-  Press(*view, kFileLink);
-  WaitPumping(300);
-  other->page()->runJavaScript(QStringLiteral("go();"));
-  WaitForAuto(1);
-  EXPECT_EQ(Asked(), 0u);
-  EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+  const struct Case {
+    const char* what;
+    std::function<void()> player;
+  } cases[] = {
+      {"a press on the link there", [] { WaitPumping(300); }},
+      // What the first page says the player pressed comes after they
+      // clicked on the second.
+      {"a press on the link there, at once a click here", [&] { Press(*other, kBlank); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(*view, http.url("/held")));
+    ASSERT_TRUE(Load(*other, http.url("/going")));
+    const int started = http.RequestCount("/auto");
+    Press(*view, kFileLink);
+    c.player();
+    WaitPumping(300);
+    other->page()->runJavaScript(QStringLiteral("go();"));
+    WaitForAuto(started + 1);
+    EXPECT_EQ(Asked(), 0u);
+    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+  }
 }
 
 // A server that sends a quarter of its file at once, and the rest when it
