@@ -106,6 +106,8 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
     HandOver(browser2_, browser1_);
     return browser1_;
   });
+  connect(browser1_, &QWebEngineView::loadFinished, this, [this] { OnHandedOverLoaded(browser1_); });
+  connect(browser2_, &QWebEngineView::loadFinished, this, [this] { OnHandedOverLoaded(browser2_); });
   connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
   connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
   connect(browser1_, &BrowserControl::DocumentReady, this, &BrowserWindow::OnBrowser1DocumentReady);
@@ -219,9 +221,24 @@ BrowserControl* BrowserWindow::CurrentBrowser() const {
 }
 
 void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
+  handedOver_ = {from, to, from->url()};
   pages_->setCurrentWidget(to);
   from->hide();
   from->Empty();
+}
+
+void BrowserWindow::OnHandedOverLoaded(BrowserControl* to) {
+  if (handedOver_.to != to) return;
+  const HandedOver handed = std::exchange(handedOver_, {});
+  // A file link that opens a new window leaves that window without a page:
+  // the player stays on the page they clicked it in. The new window's page
+  // stays as it is, for the download that comes of it.
+  if (!to->url().isEmpty() || pages_->currentWidget() != to) return;
+  pages_->setCurrentWidget(handed.from);
+  handed.from->show();
+  to->hide();
+  const QString left = handed.left.toString();
+  if (!handed.left.isEmpty() && left != QStringLiteral("about:blank")) handed.from->Replace(left.toStdString());
 }
 
 void BrowserWindow::OnGoButtonClicked() {
