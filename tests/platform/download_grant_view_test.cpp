@@ -49,16 +49,16 @@ const QPoint kSendButton(250, 235);
 const QPoint kBlank(450, 350);
 
 // Links to the client, offered in each way a portal offers it, a link that
-// the server sends on to the client, a link whose page keeps the click a
-// while, an image sent on elsewhere, and a form that the server answers
-// with the client.
+// the server sends on to the client, the same link on which the page keeps
+// the click a while, an image sent on elsewhere, and a form that the server
+// answers with the client.
 const char kPortal[] =
     "<html><head><title>portal</title></head><body style='margin:0'>"
     "<a href='/client' download style='position:absolute;left:0;top:0;width:200px;height:40px'>download</a>"
     "<a href='/client' target='_blank' style='position:absolute;left:0;top:40px;width:200px;height:40px'>blank</a>"
     "<a href='/client' style='position:absolute;left:0;top:80px;width:200px;height:40px'>file</a>"
     "<a href='/redirect' style='position:absolute;left:0;top:120px;width:200px;height:40px'>redirect</a>"
-    "<a href='/client' onclick='var end = Date.now() + 300; while (Date.now() < end) {}'"
+    "<a href='/redirect' onclick='var end = Date.now() + 300; while (Date.now() < end) {}'"
     " style='position:absolute;left:0;top:160px;width:200px;height:40px'>busy</a>"
     "<img src='/image-redirect' style='position:absolute;left:300px;top:0;width:50px;height:50px'>"
     "<form id='form' method='post' action='/client'>"
@@ -174,7 +174,8 @@ TEST_F(DownloadGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
          clock.monotonicMs = CurrentClock().MonotonicMs();
          Press(*view, kBusyLink);
          clock.Advance(3000);
-         const bool came = WaitPumpingUntil([&] { return http.RequestCount("/client") > 0; }, kPageLoadMs, 10);
+         // The waits on the fake clock use real time.
+         const bool came = QTest::qWaitFor([&] { return http.RequestCount("/client") > 0; }, kPageLoadMs);
          CurrentTiming().downloadClickMs = 1'000'000'000;
          return came;
        },
