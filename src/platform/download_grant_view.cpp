@@ -20,6 +20,7 @@ namespace {
 constexpr char kFollowed[] = "yzFollowsNavigations";
 constexpr char kPageNumber[] = "yzPageNumber";
 constexpr char kOpenedBy[] = "yzOpenedBy";
+constexpr char kNavigatingTo[] = "yzNavigatingTo";
 
 // Grants kept at most: the oldest goes first.
 constexpr std::size_t kMostGrants = 16;
@@ -175,6 +176,8 @@ void OnNavigation(QWebEnginePage& page, QWidget* window, const QWebEngineNavigat
   using Request = QWebEngineNavigationRequest;
   const QUrl address = Address(request.url());
   const bool main = request.isMainFrame();
+  // Its request follows: a navigation's, not a save's.
+  page.setProperty(kNavigatingTo, address);
   if (request.navigationType() == Request::RedirectNavigation) {
     // The server sends the player's navigation on: the grant goes along.
     // A frame's navigation is not followed: a page's script that sends a
@@ -278,15 +281,22 @@ void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener) { opened.setPr
 void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request) {
   // The page menu's save is fetched like a link, by the browser itself: no
   // page began it, so it has no initiator, while the page's own requests
-  // always have one. Such a request is the save's own, or its server's
-  // redirect, which the grant of the save waiting follows.
-  if (!request.initiator().isEmpty() || request.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeLink)
+  // have one, unless they come from a sandboxed frame, which has no origin.
+  // Every navigation, of the page or a frame, and each of its redirects, the
+  // page announces before its request goes out; a save it never does. Such
+  // a request is the save's own, or its server's redirect, which the grant
+  // of the save waiting follows.
+  const QUrl address = Address(request.requestUrl());
+  if (address == page.property(kNavigatingTo).toUrl()) {
+    page.setProperty(kNavigatingTo, QVariant());
     return;
+  }
+  if (!request.initiator().isEmpty()) return;
   const auto save = [&page](const Grant& grant) { return grant.page == &page && !grant.navigation; };
   const auto waiting = std::find_if(g_grants.rbegin(), g_grants.rend(), save);
   if (waiting == g_grants.rend()) return;
   Grant next = *waiting;
-  next.address = Address(request.requestUrl());
+  next.address = address;
   g_grants.erase(std::next(waiting).base());
   AddGrant(std::move(next));
 }

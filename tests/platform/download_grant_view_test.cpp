@@ -48,17 +48,22 @@ const QPoint kField(75, 235);
 const QPoint kSendButton(250, 235);
 const QPoint kBlank(450, 350);
 
+// Each page here names every press that reaches it in its title.
+const std::string kPresses =
+    "<script>document.addEventListener('mousedown', function () {"
+    " document.title = 'pressed ' + Math.random(); }, true);</script>";
+
 // Links to the client, offered in each way a portal offers it, a link that
 // the server sends on to the client, the same link on which the page keeps
 // the click a while, an image sent on elsewhere, and a form that the server
 // answers with the client.
-const char kPortal[] =
-    "<html><head><title>portal</title></head><body style='margin:0'>"
+const std::string kPortal =
+    "<html><head><title>portal</title></head><body style='margin:0'>" + kPresses +
     "<a href='/client' download style='position:absolute;left:0;top:0;width:200px;height:40px'>download</a>"
     "<a href='/client' target='_blank' style='position:absolute;left:0;top:40px;width:200px;height:40px'>blank</a>"
     "<a href='/client' style='position:absolute;left:0;top:80px;width:200px;height:40px'>file</a>"
     "<a href='/redirect' style='position:absolute;left:0;top:120px;width:200px;height:40px'>redirect</a>"
-    "<a href='/redirect' onclick='var end = Date.now() + 300; while (Date.now() < end) {}'"
+    "<a href='/redirect' onclick='var end = Date.now() + 1000; while (Date.now() < end) {}'"
     " style='position:absolute;left:0;top:160px;width:200px;height:40px'>busy</a>"
     "<img src='/image-redirect' style='position:absolute;left:300px;top:0;width:50px;height:50px'>"
     "<form id='form' method='post' action='/client'>"
@@ -69,7 +74,7 @@ const char kPortal[] =
 // A page that sends a form or goes to a file by itself as the player clicks
 // on it (onclick), or later (go()).
 std::string PageThat(const std::string& onclick, const std::string& later) {
-  return "<html><body style='margin:0;height:100%'>"
+  return "<html><body style='margin:0;height:100%'>" + kPresses +
          "<a id='link' href='/auto' style='position:absolute;left:0;top:80px;width:200px;height:40px'>auto</a>"
          "<form id='form' method='post' action='/auto'>"
          "<input id='field' name='q' style='position:absolute;left:0;top:220px;width:150px;height:30px'>"
@@ -81,11 +86,17 @@ std::string PageThat(const std::string& onclick, const std::string& later) {
 }
 
 // The player's click at a place on the page, the pointer coming there
-// first unless it is there already.
+// first unless it is there already. A page that has only just loaded may
+// let a click pass on a busy machine: the player clicks again. (The waits
+// are in real time: the clock may be a fake one.)
 void Press(QWebEngineView& view, QPoint at, bool move = true) {
   const QPoint inWindow = view.mapTo(view.window(), at);
-  if (move) QTest::mouseMove(WindowOf(&view), inWindow);
-  QTest::mouseClick(WindowOf(&view), Qt::LeftButton, Qt::NoModifier, inWindow);
+  for (int press = 0; press < 3; ++press) {
+    const QString before = view.title();
+    if (move) QTest::mouseMove(WindowOf(&view), inWindow);
+    QTest::mouseClick(WindowOf(&view), Qt::LeftButton, Qt::NoModifier, inWindow);
+    if (QTest::qWaitFor([&] { return view.title() != before; }, 2000)) return;
+  }
 }
 
 class DownloadGrantTest : public ::testing::Test {
@@ -354,8 +365,8 @@ TEST_F(DownloadGrantTest, AnInputGrantsOneDownload) {
 
 // While the player's download is on its way (its server is slow), the page
 // starts its own: a hidden frame sent to an address that the server sends
-// on to a file, a download link that the page's script clicks, the
-// program's own navigation. The grant stays with the player's.
+// on to a file, a download link that the page's script clicks, a sandboxed
+// frame that goes to a file, the program's own navigation. The grant stays with the player's.
 TEST_F(DownloadGrantTest, ADownloadOnItsWayKeepsItsGrant) {
   FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
   slow.delayMs = 1500;
@@ -366,11 +377,18 @@ TEST_F(DownloadGrantTest, ADownloadOnItsWayKeepsItsGrant) {
   http.SetResponse("/auto-redirect", {302, "", {"Location: /auto"}});
   http.SetResponse(
       "/page", 200,
-      "<html><body style='margin:0'>"
-      "<a href='/slow' style='position:absolute;left:0;top:80px;width:200px;height:40px'>slow</a>"
-      "<a href='/slow-redirect' style='position:absolute;left:0;top:120px;width:200px;height:40px'>redirect</a>"
-      "<a id='own' href='/auto' download style='position:absolute;left:300px;top:300px'>own</a>"
-      "<iframe id='hidden' style='display:none'></iframe></body></html>");
+      "<html><body style='margin:0'>" + kPresses +
+          "<a href='/slow' style='position:absolute;left:0;top:80px;width:200px;height:40px'>slow</a>"
+          "<a href='/slow-redirect' style='position:absolute;left:0;top:120px;width:200px;height:40px'>redirect</a>"
+          "<a id='own' href='/auto' download style='position:absolute;left:300px;top:300px'>own</a>"
+          "<iframe id='hidden' style='display:none'></iframe>"
+          "<iframe id='sandboxed' sandbox='allow-scripts allow-downloads' src='/sandboxed' "
+          "style='display:none'></iframe>"
+          "</body></html>");
+  // A frame of no origin: what it asks for names none.
+  http.SetResponse("/sandboxed", 200,
+                   "<html><body><script>addEventListener('message', function () {"
+                   " location.href = '/auto'; });</script></body></html>");
   const struct Case {
     const char* what;
     std::function<bool()> player;
@@ -387,6 +405,12 @@ TEST_F(DownloadGrantTest, ADownloadOnItsWayKeepsItsGrant) {
       {"保存链接; the page's script clicks its download link",
        [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
        [&] { view->page()->runJavaScript(QStringLiteral("document.getElementById('own').click();")); }},
+      {"保存链接; a frame of no origin goes to a file",
+       [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
+       [&] {
+         view->page()->runJavaScript(
+             QStringLiteral("document.getElementById('sandboxed').contentWindow.postMessage('go', '*');"));
+       }},
       {"保存链接; the program goes to a file",
        [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
        [&] { view->Navigate(http.url("/auto")); }},
@@ -421,26 +445,34 @@ TEST_F(DownloadGrantTest, APressOnAnotherPageGrantsNothing) {
   other->move(600, 0);
   other->show();
   http.SetResponse("/held", 200,
-                   "<html><body style='margin:0'><a href='/auto' onclick='return false'"
-                   " style='position:absolute;left:0;top:80px;width:200px;height:40px'>auto</a></body></html>");
+                   "<html><body style='margin:0'>" + kPresses +
+                       "<a href='/auto' onclick='return false'"
+                       " style='position:absolute;left:0;top:80px;width:200px;height:40px'>auto</a></body></html>");
   http.SetResponse("/going", 200,
-                   "<html><body><script>document.title = 'waiting';"
-                   "window.go = function () { location.href = '/auto'; };</script></body></html>");
+                   "<html><body style='margin:0;height:100%'>" + kPresses +
+                       "<script>document.title = 'waiting';"
+                       "window.go = function () { location.href = '/auto'; };</script></body></html>");
   const struct Case {
     const char* what;
     std::function<void()> player;
   } cases[] = {
-      {"a press on the link there", [] { WaitPumping(300); }},
+      {"a press on the link there", [&] { Press(*view, kFileLink); }},
       // What the first page says the player pressed comes after they
       // clicked on the second.
-      {"a press on the link there, at once a click here", [&] { Press(*other, kBlank); }},
+      {"a press on the link there, at once a click here",
+       [&] {
+         for (QWebEngineView* pressed : {static_cast<QWebEngineView*>(view), static_cast<QWebEngineView*>(other)}) {
+           const QPoint at = pressed->mapTo(&window, pressed == view ? kFileLink : kBlank);
+           QTest::mouseMove(WindowOf(pressed), at);
+           QTest::mouseClick(WindowOf(pressed), Qt::LeftButton, Qt::NoModifier, at);
+         }
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(*view, http.url("/held")));
     ASSERT_TRUE(Load(*other, http.url("/going")));
     const int started = http.RequestCount("/auto");
-    Press(*view, kFileLink);
     c.player();
     WaitPumping(300);
     other->page()->runJavaScript(QStringLiteral("go();"));
