@@ -99,7 +99,7 @@ void Press(QWebEngineView& view, QPoint at, bool move = true) {
   }
 }
 
-class DownloadGrantTest : public ::testing::Test {
+class BrowserGrantTest : public ::testing::Test {
  protected:
   // A fresh home for the run, before the engine's first profile reads it.
   static void SetUpTestSuite() {
@@ -159,10 +159,10 @@ class DownloadGrantTest : public ::testing::Test {
   BrowserControl* view = new BrowserControl(&window);
 };
 
-QTemporaryDir* DownloadGrantTest::home_ = nullptr;
-QByteArray DownloadGrantTest::savedHome_;
+QTemporaryDir* BrowserGrantTest::home_ = nullptr;
+QByteArray BrowserGrantTest::savedHome_;
 
-TEST_F(DownloadGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
+TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
   const struct Case {
     const char* what;
     std::function<bool()> start;
@@ -183,10 +183,11 @@ TEST_F(DownloadGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
          CurrentTiming().downloadClickMs = 2000;
          FakeClock clock;
          clock.monotonicMs = CurrentClock().MonotonicMs();
+         const int served = http.RequestCount("/client");
          Press(*view, kBusyLink);
          clock.Advance(3000);
          // The waits on the fake clock use real time.
-         const bool came = QTest::qWaitFor([&] { return http.RequestCount("/client") > 0; }, kPageLoadMs);
+         const bool came = QTest::qWaitFor([&] { return http.RequestCount("/client") > served; }, kPageLoadMs);
          CurrentTiming().downloadClickMs = 1'000'000'000;
          return came;
        },
@@ -242,7 +243,7 @@ TEST_F(DownloadGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
 
 // A link that opens a new window: the engine opens it in the browser that
 // takes the page's new windows, where the download comes.
-TEST_F(DownloadGrantTest, AFileLinkThatOpensANewWindowIsAskedAbout) {
+TEST_F(BrowserGrantTest, AFileLinkThatOpensANewWindowIsAskedAbout) {
   auto* other = new BrowserControl(&window);
   other->hide();
   view->SetNewWindowTarget([&] {
@@ -265,7 +266,7 @@ TEST_F(DownloadGrantTest, AFileLinkThatOpensANewWindowIsAskedAbout) {
 // clicked or pressed a key on it: a script's form.submit() or
 // requestSubmit(), events made up by the page, and the program's own
 // navigation after a key other than Return.
-TEST_F(DownloadGrantTest, NoDownloadThePageBeganIsAskedAbout) {
+TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
   auto* tool = new QToolButton;
   tool->setText(QStringLiteral("工具"));
   window.addToolBar(QStringLiteral("tools"))->addWidget(tool);
@@ -332,7 +333,7 @@ TEST_F(DownloadGrantTest, NoDownloadThePageBeganIsAskedAbout) {
 
 // One input of the player begins one download: the page that goes to the
 // player's link again, or downloads it again, does so by itself.
-TEST_F(DownloadGrantTest, AnInputGrantsOneDownload) {
+TEST_F(BrowserGrantTest, AnInputGrantsOneDownload) {
   const struct Case {
     const char* what;
     QPoint link;
@@ -367,7 +368,7 @@ TEST_F(DownloadGrantTest, AnInputGrantsOneDownload) {
 // starts its own: a hidden frame sent to an address that the server sends
 // on to a file, a download link that the page's script clicks, a sandboxed
 // frame that goes to a file, the program's own navigation. The grant stays with the player's.
-TEST_F(DownloadGrantTest, ADownloadOnItsWayKeepsItsGrant) {
+TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
   FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
   slow.delayMs = 1500;
   http.SetResponse("/slow", slow);
@@ -437,7 +438,7 @@ TEST_F(DownloadGrantTest, ADownloadOnItsWayKeepsItsGrant) {
 
 // The player presses a link in one page that does not follow it; another
 // page of the window then goes to that very address by itself.
-TEST_F(DownloadGrantTest, APressOnAnotherPageGrantsNothing) {
+TEST_F(BrowserGrantTest, APressOnAnotherPageGrantsNothing) {
   auto* other = new BrowserControl(&window);
   other->setGeometry(0, 0, 600, 400);
   window.resize(1200, 400);
@@ -513,7 +514,7 @@ class DripServer {
 
 // A download whose bytes keep coming, however slowly, runs on for as long
 // as it takes: only a minute without a byte ends it (on the fake clock).
-TEST_F(DownloadGrantTest, ArrivingBytesKeepADownloadGoing) {
+TEST_F(BrowserGrantTest, ArrivingBytesKeepADownloadGoing) {
   const int savedSecondMs = CurrentTiming().secondMs;
   CurrentTiming().secondMs = 20;
   DripServer drip;
