@@ -233,12 +233,11 @@ void BrowserWindow::OnHandedOverLoaded(BrowserControl* to) {
   // A file link that opens a new window leaves that window without a page:
   // the player stays on the page they clicked it in. The new window's page
   // stays as it is, for the download that comes of it.
-  if (!to->url().isEmpty() || pages_->currentWidget() != to) return;
+  if (!to->url().isEmpty()) return;
   pages_->setCurrentWidget(handed.from);
   handed.from->show();
   to->hide();
-  const QString left = handed.left.toString();
-  if (!handed.left.isEmpty() && left != QStringLiteral("about:blank")) handed.from->Replace(left.toStdString());
+  handed.from->Replace(handed.left.toString().toStdString());
 }
 
 void BrowserWindow::OnGoButtonClicked() {
