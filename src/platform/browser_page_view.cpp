@@ -17,6 +17,7 @@
 #include "platform/browser_view.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/download_grant_view.h"
 #include "platform/page_box_dialog.h"
 
 namespace yz {
@@ -100,6 +101,7 @@ BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(
   scripts().insert(DocumentScript(
       "yz-document-ready", QWebEngineScript::DocumentReady,
       QStringLiteral("if (typeof yzDocument === 'string') ") + say.arg(QStringLiteral("ready"), QString())));
+  scripts().insert(PlayersInputScript(secret_));
   // The main frame's navigations, to tell a password question of one that
   // leaves a stopped document from one of the document's own requests.
   connect(this, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
@@ -121,6 +123,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     PassOnConsoleLine(level, message, line, source);
     return;
   }
+  if (PlayersInputReported(*this, message.mid(ours.size()))) return;
   const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
   const bool begun = words.size() == 3 && words[0] == QStringLiteral("begun");
   if (!begun && (words.size() != 2 || words[0] != QStringLiteral("ready"))) return;

@@ -27,6 +27,7 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
  public:
   explicit FrameWatcher(BrowserControl* owner) : QWebEngineUrlRequestInterceptor(owner), owner_(owner) {}
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (owner_ && owner_->page()) NoteRequest(*owner_->page(), info);
     if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeSubFrame) return;
     const QString url = info.requestUrl().toString();
     QPointer<BrowserControl> owner = owner_;
@@ -245,7 +246,13 @@ void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) 
 void BrowserControl::Stop() { stop(); }
 std::string BrowserControl::CurrentUrl() const { return url().toString().toStdString(); }
 
-BrowserControl* BrowserControl::NewWindowTarget() { return newWindowTarget_ ? newWindowTarget_() : nullptr; }
+BrowserControl* BrowserControl::NewWindowTarget() {
+  // The hand-over may leave this control's page behind.
+  QWebEnginePage* opener = page();
+  BrowserControl* target = newWindowTarget_ ? newWindowTarget_() : nullptr;
+  if (target && target->page() && opener) NoteOpenedBy(*target->page(), *opener);
+  return target;
+}
 
 void UseChineseBrowserLanguage() {
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));

@@ -1,20 +1,25 @@
 #pragma once
 // Which downloads the player asked for. A download is the player's when it
-// comes from a navigation that their click on a link or a form's button,
-// their Return or their => began, or from a save they picked in the page
-// menu: each gives a grant, tied to the address and the page, that the
-// download takes when it comes, however long its server takes. The engine
-// calls a page script's navigation a link click too, so a link click is the
-// player's only when it goes to the link the pointer was on when they
-// clicked, right after the click; a typed address no page can make.
+// comes from a navigation that their press on a link, their sending of a
+// form, their Return or their => began, from a link they pressed that the
+// page downloads (a link with `download`), or from a save they picked in
+// the page menu: each gives a grant, tied to the address and the page,
+// that the download takes when it comes, however long its server takes.
+// The engine calls a page script's navigation a link click too, and a
+// form the page's script sends a form's submission: what the player
+// pressed and sent, a script of ours in the page tells, from the events
+// the browser marks as the user's (`isTrusted`), which no page can make.
 
 #include <QPointer>
+#include <QString>
 #include <QUrl>
+#include <QWebEngineScript>
 #include <QWidget>
 #include <optional>
 
 class QWebEngineDownloadRequest;
 class QWebEnginePage;
+class QWebEngineUrlRequestInfo;
 class QWebEngineView;
 
 namespace yz {
@@ -30,6 +35,23 @@ void NoteBrowserView(QWebEngineView& view);
 // Follows the navigations of a page that view shows, to learn which the
 // player began; a view that takes a fresh page calls this for it.
 void FollowPlayersNavigations(QWebEngineView& view, QWebEnginePage& page);
+
+// The script that tells what the player pressed in a page and which form
+// they sent, in a world the page's scripts do not see; its reports open
+// with secret, which only the page that made them knows.
+QWebEngineScript PlayersInputScript(const QString& secret);
+
+// A report of that script in page, after the secret; false when it is not
+// one.
+bool PlayersInputReported(QWebEnginePage& page, const QString& report);
+
+// A new window of opener opened in opened: its first navigation may be the
+// one the player's input in opener began.
+void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener);
+
+// A request of page, as its interceptor sees it: the page menu's saves
+// follow their server's redirects.
+void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request);
 
 // The player picked a save of address in page's menu, in window.
 void GrantSave(QWebEnginePage* page, QWidget* window, const QUrl& address);

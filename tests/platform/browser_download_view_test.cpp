@@ -37,6 +37,7 @@
 #include "platform/data_size.h"
 #include "platform/files.h"
 #include "platform/pump.h"
+#include "support/browser_pages.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/user_input.h"
@@ -129,67 +130,6 @@ bool ClickLink(QWebEngineView& view, QPoint at) {
   QObject::disconnect(watch);
   if (found) QTest::mouseClick(WindowOf(&view), Qt::LeftButton, Qt::NoModifier, inWindow);
   return found;
-}
-
-// A user's right click on the page, then the menu that it brought up.
-QMenu* RightClick(QWebEngineView& view, QPoint at) {
-  QWidget* target = view.focusProxy();
-  const QPointF local(at);
-  const QPointF global(target->mapToGlobal(at));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &release);
-  QMenu* menu = nullptr;
-  WaitPumpingUntil(
-      [&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu != nullptr;
-      },
-      3000, 20);
-  return menu;
-}
-
-// Right-clicks and picks the entry, when the menu offers it.
-bool PickFromMenu(QWebEngineView& view, QPoint at, QWebEnginePage::WebAction entry) {
-  QMenu* menu = RightClick(view, at);
-  if (!menu) return false;
-  // The entry as the user reads it: the menu may hold an action of its own
-  // under the engine's caption.
-  const QString caption = view.pageAction(entry)->text();
-  QAction* offered = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->text() == caption && action->isEnabled()) offered = action;
-  }
-  menu->close();
-  if (offered) offered->trigger();
-  return offered != nullptr;
-}
-
-// A response that the browser takes as a file to keep, under name.
-FakeHttpServer::Response Attachment(const std::string& name, std::string bytes) {
-  return {200,
-          std::move(bytes),
-          {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=\"" + name + "\""}};
-}
-
-// A window's download lines, each as a hover shows it whole, with "；"
-// between them.
-std::string StatusOf(const QMainWindow& window) {
-  QStringList lines;
-  for (const QLabel* line : window.statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine")))
-    lines << (line->toolTip().isEmpty() ? line->text() : line->toolTip());
-  return lines.join(QStringLiteral("；")).toStdString();
-}
-
-bool Load(BrowserControl& view, const std::string& url) {
-  bool loaded = false;
-  const QMetaObject::Connection watch =
-      QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
-  view.Navigate(url);
-  const bool done = WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 20);
-  QObject::disconnect(watch);
-  return done;
 }
 
 // Another window of the program, beside the browser's.

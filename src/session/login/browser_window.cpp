@@ -127,6 +127,8 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
     HandOver(browser2_, browser1_);
     return browser1_;
   });
+  connect(browser1_, &QWebEngineView::loadFinished, this, [this] { OnHandedOverLoaded(browser1_); });
+  connect(browser2_, &QWebEngineView::loadFinished, this, [this] { OnHandedOverLoaded(browser2_); });
   connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
   connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
   connect(browser1_, &BrowserControl::DocumentReady, this, &BrowserWindow::OnBrowser1DocumentReady);
@@ -241,9 +243,23 @@ BrowserControl* BrowserWindow::CurrentBrowser() const {
 }
 
 void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
+  handedOver_ = {from, to, from->url()};
   pages_->setCurrentWidget(to);
   from->hide();
   from->Empty();
+}
+
+void BrowserWindow::OnHandedOverLoaded(BrowserControl* to) {
+  if (handedOver_.to != to) return;
+  const HandedOver handed = std::exchange(handedOver_, {});
+  // A file link that opens a new window leaves that window without a page:
+  // the player stays on the page they clicked it in. The new window's page
+  // stays as it is, for the download that comes of it.
+  if (!to->url().isEmpty()) return;
+  pages_->setCurrentWidget(handed.from);
+  handed.from->show();
+  to->hide();
+  handed.from->Replace(handed.left.toString().toStdString());
 }
 
 void BrowserWindow::OnGoButtonClicked() {

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,10 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void BuildStatusBar();
   void OnBrowserWindowSizeChanged();
   void HandOver(BrowserControl* from, BrowserControl* to);
+  // The new window's first load ended: one that shows nothing (its
+  // navigation turned out to be a download, or was stopped) hands the
+  // place back to the browser that opened it, with the page it showed.
+  void OnHandedOverLoaded(BrowserControl* to);
   void PostLoginPageRead(BrowserControl* browser);
   // Reads a browser's page as asked at that navigation, then ends the
   // browser's hold and watches a game page that gave no parameters for
@@ -141,6 +146,12 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   ParameterWatch parameterWatches_[2];
   bool closeAsked_ = false;     // the question before closing is up
   bool closeAnswered_ = false;  // the player chose to close
+  // The last hand-over, until the new window's first load ends.
+  struct HandedOver {
+    BrowserControl* from = nullptr;
+    BrowserControl* to = nullptr;
+    QUrl left;  // the address the opening browser showed
+  } handedOver_;
 };
 
 // The one browser window, or nullptr.

@@ -1,0 +1,541 @@
+// Which downloads are asked about, with the real browser control, offscreen,
+// from pages served on 127.0.0.1: every download the player began (a link
+// they pressed, however the page offers it and however long the page takes
+// to follow it, a form they sent, a save they picked from the page menu,
+// also when its server sends it on elsewhere), and none that the page began
+// by itself, whatever the player did just before. Presses and keys come
+// from the window system, as the player's do.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <functional>
+#include <string>
+
+#include "platform/browser_download_view.h"
+#include "platform/browser_view.h"
+#include "platform/clock.h"
+#include "platform/pump.h"
+#include "support/browser_pages.h"
+#include "support/fake_http_server.h"
+#include "support/fakes.h"
+#include "support/user_input.h"
+
+namespace yz::test {
+namespace {
+
+constexpr int kPageLoadMs = 8000;
+
+// Places on the served page.
+const QPoint kDownloadLink(50, 20);
+const QPoint kNewWindowLink(50, 60);
+const QPoint kFileLink(50, 100);
+const QPoint kRedirectLink(50, 140);
+const QPoint kBusyLink(50, 180);
+const QPoint kImage(325, 25);
+const QPoint kField(75, 235);
+const QPoint kSendButton(250, 235);
+const QPoint kBlank(450, 350);
+
+// Each page here names every press that reaches it in its title.
+const std::string kPresses =
+    "<script>document.addEventListener('mousedown', function () {"
+    " document.title = 'pressed ' + Math.random(); }, true);</script>";
+
+// Links to the client, offered in each way a portal offers it, a link that
+// the server sends on to the client, the same link on which the page keeps
+// the click a while, an image sent on elsewhere, and a form that the server
+// answers with the client.
+const std::string kPortal =
+    "<html><head><title>portal</title></head><body style='margin:0'>" + kPresses +
+    "<a href='/client' download style='position:absolute;left:0;top:0;width:200px;height:40px'>download</a>"
+    "<a href='/client' target='_blank' style='position:absolute;left:0;top:40px;width:200px;height:40px'>blank</a>"
+    "<a href='/client' style='position:absolute;left:0;top:80px;width:200px;height:40px'>file</a>"
+    "<a href='/redirect' style='position:absolute;left:0;top:120px;width:200px;height:40px'>redirect</a>"
+    "<a href='/redirect' onclick='var end = Date.now() + 1000; while (Date.now() < end) {}'"
+    " style='position:absolute;left:0;top:160px;width:200px;height:40px'>busy</a>"
+    "<img src='/image-redirect' style='position:absolute;left:300px;top:0;width:50px;height:50px'>"
+    "<form id='form' method='post' action='/client'>"
+    "<input id='field' name='q' style='position:absolute;left:0;top:220px;width:150px;height:30px'>"
+    "<button id='send' style='position:absolute;left:200px;top:220px;width:100px;height:30px'>send</button>"
+    "</form></body></html>";
+
+// A page that sends a form or goes to a file by itself as the player clicks
+// on it (onclick), or later (go()).
+std::string PageThat(const std::string& onclick, const std::string& later) {
+  return "<html><body style='margin:0;height:100%'>" + kPresses +
+         "<a id='link' href='/auto' style='position:absolute;left:0;top:80px;width:200px;height:40px'>auto</a>"
+         "<form id='form' method='post' action='/auto'>"
+         "<input id='field' name='q' style='position:absolute;left:0;top:220px;width:150px;height:30px'>"
+         "<button id='send' style='position:absolute;left:200px;top:220px;width:100px;height:30px'>send</button>"
+         "</form><script>var form = document.getElementById('form');"
+         "var field = document.getElementById('field'), link = document.getElementById('link');"
+         "document.addEventListener('click', function (event) {" +
+         onclick + "}); window.go = function () {" + later + "};</script></body></html>";
+}
+
+// The player's click at a place on the page, the pointer coming there
+// first unless it is there already. A page that has only just loaded may
+// let a click pass on a busy machine: the player clicks again. (The waits
+// are in real time: the clock may be a fake one.)
+void Press(QWebEngineView& view, QPoint at, bool move = true) {
+  const QPoint inWindow = view.mapTo(view.window(), at);
+  for (int press = 0; press < 3; ++press) {
+    const QString before = view.title();
+    if (move) QTest::mouseMove(WindowOf(&view), inWindow);
+    QTest::mouseClick(WindowOf(&view), Qt::LeftButton, Qt::NoModifier, inWindow);
+    if (QTest::qWaitFor([&] { return view.title() != before; }, 2000)) return;
+  }
+}
+
+class BrowserGrantTest : public ::testing::Test {
+ protected:
+  // A fresh home for the run, before the engine's first profile reads it.
+  static void SetUpTestSuite() {
+    home_ = new QTemporaryDir();
+    savedHome_ = qgetenv("HOME");
+    qputenv("HOME", home_->path().toUtf8());
+  }
+  static void TearDownTestSuite() {
+    qputenv("HOME", savedHome_);
+    delete home_;
+    home_ = nullptr;
+  }
+
+  void SetUp() override {
+    savedClickMs_ = CurrentTiming().downloadClickMs;
+    // However slow the machine, the player's navigation follows their
+    // input; a test that needs the input gone stale says so.
+    CurrentTiming().downloadClickMs = 1'000'000'000;
+    http.SetResponse("/", 200, kPortal);
+    http.SetResponse("/client", Attachment("client.exe", "client bytes"));
+    http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+    http.SetResponse("/redirect", {302, "", {"Location: /client"}});
+    http.SetResponse("/image-redirect", {302, "", {"Location: /i.png"}});
+    http.SetResponse("/i.png", {200, "image bytes", {"Content-Type: image/png"}});
+    window.resize(600, 500);
+    window.setCentralWidget(view);
+    window.show();
+    window.activateWindow();
+  }
+  void TearDown() override { CurrentTiming().downloadClickMs = savedClickMs_; }
+
+  std::string Target(const char* name) const { return saves.filePath(QString::fromUtf8(name)).toStdString(); }
+  std::string Status() const { return StatusOf(window); }
+  std::size_t Asked() const { return dialogs.saveQuestions.size(); }
+  // The file the question suggested last.
+  std::string Suggested() const {
+    return dialogs.saveQuestions.empty()
+               ? ""
+               : QFileInfo(QString::fromStdString(dialogs.saveQuestions.back())).fileName().toStdString();
+  }
+  // Waits until the page's own download has come count times, and a moment
+  // more for a question it would bring.
+  void WaitForAuto(int count) {
+    EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") >= count; }, kPageLoadMs, 10));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find("auto.bin") != std::string::npos; }, kPageLoadMs, 10))
+        << Status();
+    WaitPumping(100);
+  }
+
+  static QTemporaryDir* home_;
+  static QByteArray savedHome_;
+  int savedClickMs_ = 0;
+  ScriptedDialogs dialogs;
+  FakeHttpServer http;
+  QTemporaryDir saves;
+  QMainWindow window;
+  BrowserControl* view = new BrowserControl(&window);
+};
+
+QTemporaryDir* BrowserGrantTest::home_ = nullptr;
+QByteArray BrowserGrantTest::savedHome_;
+
+TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
+  const struct Case {
+    const char* what;
+    std::function<bool()> start;
+    const char* name;
+    const char* bytes;
+    std::size_t questions = 1;
+  } cases[] = {
+      {"a link with download",
+       [&] {
+         Press(*view, kDownloadLink);
+         return true;
+       },
+       "client.exe", "client bytes"},
+      // However long it took: the press is a while ago on the clock when
+      // the link opens.
+      {"a link whose page holds the click over 2 s",
+       [&] {
+         CurrentTiming().downloadClickMs = 2000;
+         FakeClock clock;
+         clock.monotonicMs = CurrentClock().MonotonicMs();
+         const int served = http.RequestCount("/client");
+         Press(*view, kBusyLink);
+         clock.Advance(3000);
+         // The waits on the fake clock use real time.
+         const bool came = QTest::qWaitFor([&] { return http.RequestCount("/client") > served; }, kPageLoadMs);
+         CurrentTiming().downloadClickMs = 1'000'000'000;
+         return came;
+       },
+       "client.exe", "client bytes"},
+      // The question took the pointer off the page: the engine no longer
+      // knows a link under it, and nothing tells it again until it moves.
+      {"the same link pressed again",
+       [&] {
+         dialogs.savePaths = {std::nullopt};
+         Press(*view, kFileLink);
+         if (!WaitPumpingUntil([&] { return Asked() > 0; }, kPageLoadMs, 10)) return false;
+         QEvent leave(QEvent::Leave);
+         QCoreApplication::sendEvent(view->focusProxy(), &leave);
+         WaitPumping(100);
+         dialogs.savePaths = {Target("client.exe")};
+         Press(*view, kFileLink, false);
+         return true;
+       },
+       "client.exe", "client bytes", 2},
+      {"保存链接 on an address sent on elsewhere",
+       [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); }, "client.exe",
+       "client bytes"},
+      {"保存图片 on an address sent on elsewhere",
+       [&] { return PickFromMenu(*view, kImage, QWebEnginePage::DownloadImageToDisk); }, "i.png", "image bytes"},
+      {"a form's button the player clicks",
+       [&] {
+         Press(*view, kSendButton);
+         return true;
+       },
+       "client.exe", "client bytes"},
+      {"the player's Return in a form's field",
+       [&] {
+         Press(*view, kField);
+         PressKey(view, Qt::Key_Return);
+         return true;
+       },
+       "client.exe", "client bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(*view, http.url("/")));
+    dialogs.saveQuestions.clear();
+    dialogs.savePaths = {Target(c.name)};
+    ASSERT_TRUE(c.start());
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Asked() == c.questions && ReadFile(Target(c.name)) == c.bytes; },
+                                 kPageLoadMs, 20));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target(c.name); }, kPageLoadMs, 20)) << Status();
+    EXPECT_EQ(Suggested(), c.name);
+    EXPECT_EQ(Asked(), c.questions);
+    QFile::remove(QString::fromStdString(Target(c.name)));
+  }
+}
+
+// A link that opens a new window: the engine opens it in the browser that
+// takes the page's new windows, where the download comes.
+TEST_F(BrowserGrantTest, AFileLinkThatOpensANewWindowIsAskedAbout) {
+  auto* other = new BrowserControl(&window);
+  other->hide();
+  view->SetNewWindowTarget([&] {
+    other->setGeometry(view->geometry());
+    other->show();
+    view->hide();
+    view->Empty();
+    return other;
+  });
+  ASSERT_TRUE(Load(*view, http.url("/")));
+  dialogs.savePaths = {Target("client.exe")};
+  Press(*view, kNewWindowLink);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target("client.exe"); }, kPageLoadMs, 20))
+      << Status();
+  EXPECT_EQ(Asked(), 1u);
+  view->SetNewWindowTarget(nullptr);
+}
+
+// The page sends a form or goes to a file by itself, once the player has
+// clicked or pressed a key on it: a script's form.submit() or
+// requestSubmit(), events made up by the page, and the program's own
+// navigation after a key other than Return.
+TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
+  auto* tool = new QToolButton;
+  tool->setText(QStringLiteral("工具"));
+  window.addToolBar(QStringLiteral("tools"))->addWidget(tool);
+  const auto click = [&](QPoint at) { return [&, at] { Press(*view, at); }; };
+  const struct Case {
+    const char* what;
+    std::string page;
+    std::function<void()> player;
+  } cases[] = {
+      {"a timer's form.submit() after a click on the blank part", PageThat("", "form.submit();"), click(kBlank)},
+      {"a timer's form.submit() after a click on the toolbar", PageThat("", "form.submit();"), [&] { ClickOn(tool); }},
+      {"requestSubmit() with the form's button on a click on the blank part",
+       PageThat("form.requestSubmit(document.getElementById('send'));", ""), click(kBlank)},
+      {"requestSubmit() on a click on the blank part", PageThat("form.requestSubmit();", ""), click(kBlank)},
+      {"a made-up submit and form.submit() on a click into the form's field",
+       PageThat("form.dispatchEvent(new SubmitEvent('submit', {bubbles: true})); form.submit();", ""), click(kField)},
+      {"a made-up Return in the form's field, then requestSubmit()",
+       PageThat("",
+                "field.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
+                "field.dispatchEvent(new KeyboardEvent('keypress', {key: 'Enter', bubbles: true}));"
+                "form.requestSubmit();"),
+       click(kBlank)},
+      {"a made-up press on a link, then the page goes there",
+       PageThat("", "link.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); location.href = link.href;"),
+       click(kBlank)},
+      {"the program's own navigation long after the player's Return", PageThat("", ""),
+       [&] {
+         PressKey(view, Qt::Key_Return);
+         CurrentTiming().downloadClickMs = 0;
+         view->Navigate(http.url("/auto"));
+       }},
+      {"a form the page sends long after the player sent it",
+       PageThat("form.onsubmit = function (event) { event.preventDefault(); };", "form.submit();"),
+       [&] {
+         Press(*view, kSendButton);
+         WaitPumping(300);
+         CurrentTiming().downloadClickMs = 0;
+       }},
+      {"a key other than Return, then the program's own navigation", PageThat("", ""),
+       [&] {
+         Press(*view, kField);
+         PressKey(view, Qt::Key_Down);
+         view->Navigate(http.url("/auto"));
+       }},
+  };
+  int page = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "/page" + std::to_string(++page);
+    http.SetResponse(path, 200, c.page);
+    ASSERT_TRUE(Load(*view, http.url(path)));
+    const std::size_t asked = Asked();
+    const int started = http.RequestCount("/auto");
+    c.player();
+    // Once what the player did has reached the page.
+    WaitPumping(300);
+    view->page()->runJavaScript(QStringLiteral("go();"));
+    WaitForAuto(started + 1);
+    EXPECT_EQ(Asked(), asked);
+    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+    CurrentTiming().downloadClickMs = 1'000'000'000;
+  }
+}
+
+// One input of the player begins one download: the page that goes to the
+// player's link again, or downloads it again, does so by itself.
+TEST_F(BrowserGrantTest, AnInputGrantsOneDownload) {
+  const struct Case {
+    const char* what;
+    QPoint link;
+    const char* again;
+  } cases[] = {
+      {"a link", kFileLink, "location.href = '/auto';"},
+      {"a link with download", kDownloadLink, "document.querySelector('a[download]').click();"},
+  };
+  http.SetResponse("/auto", Attachment("client.exe", "client bytes"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The player's link goes to the page's own address for its download.
+    std::string portal = kPortal;
+    for (std::size_t at = portal.find("'/client'"); at != std::string::npos; at = portal.find("'/client'"))
+      portal.replace(at, 9, "'/auto'");
+    http.SetResponse("/page", 200, portal);
+    ASSERT_TRUE(Load(*view, http.url("/page")));
+    dialogs.saveQuestions.clear();
+    dialogs.savePaths = {Target("client.exe")};
+    Press(*view, c.link);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target("client.exe"); }, kPageLoadMs, 20))
+        << Status();
+    view->page()->runJavaScript(QString::fromUtf8(c.again));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find("已阻止") != std::string::npos; }, kPageLoadMs, 20))
+        << Status();
+    EXPECT_EQ(Asked(), 1u);
+    QFile::remove(QString::fromStdString(Target("client.exe")));
+  }
+}
+
+// While the player's download is on its way (its server is slow), the page
+// starts its own: a hidden frame sent to an address that the server sends
+// on to a file, a download link that the page's script clicks, a sandboxed
+// frame that goes to a file, the program's own navigation. The grant stays with the player's.
+TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
+  FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
+  slow.delayMs = 1500;
+  http.SetResponse("/slow", slow);
+  FakeHttpServer::Response slowRedirect{302, "", {"Location: /slow"}};
+  slowRedirect.delayMs = 1500;
+  http.SetResponse("/slow-redirect", slowRedirect);
+  http.SetResponse("/auto-redirect", {302, "", {"Location: /auto"}});
+  http.SetResponse(
+      "/page", 200,
+      "<html><body style='margin:0'>" + kPresses +
+          "<a href='/slow' style='position:absolute;left:0;top:80px;width:200px;height:40px'>slow</a>"
+          "<a href='/slow-redirect' style='position:absolute;left:0;top:120px;width:200px;height:40px'>redirect</a>"
+          "<a id='own' href='/auto' download style='position:absolute;left:300px;top:300px'>own</a>"
+          "<iframe id='hidden' style='display:none'></iframe>"
+          "<iframe id='sandboxed' sandbox='allow-scripts allow-downloads' src='/sandboxed' "
+          "style='display:none'></iframe>"
+          "</body></html>");
+  // A frame of no origin: what it asks for names none.
+  http.SetResponse("/sandboxed", 200,
+                   "<html><body><script>addEventListener('message', function () {"
+                   " location.href = '/auto'; });</script></body></html>");
+  const struct Case {
+    const char* what;
+    std::function<bool()> player;
+    std::function<void()> page;
+  } cases[] = {
+      {"a link; a hidden frame sent on to a file",
+       [&] {
+         Press(*view, kFileLink);
+         return true;
+       },
+       [&] {
+         view->page()->runJavaScript(QStringLiteral("document.getElementById('hidden').src = '/auto-redirect';"));
+       }},
+      {"保存链接; the page's script clicks its download link",
+       [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
+       [&] { view->page()->runJavaScript(QStringLiteral("document.getElementById('own').click();")); }},
+      {"保存链接; a frame of no origin goes to a file",
+       [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
+       [&] {
+         view->page()->runJavaScript(
+             QStringLiteral("document.getElementById('sandboxed').contentWindow.postMessage('go', '*');"));
+       }},
+      {"保存链接; the program goes to a file",
+       [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
+       [&] { view->Navigate(http.url("/auto")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(*view, http.url("/page")));
+    dialogs.saveQuestions.clear();
+    dialogs.savePaths = {Target("slow.exe")};
+    const int served = http.RequestCount("/slow") + http.RequestCount("/slow-redirect");
+    const int started = http.RequestCount("/auto");
+    ASSERT_TRUE(c.player());
+    ASSERT_TRUE(WaitPumpingUntil(
+        [&] { return http.RequestCount("/slow") + http.RequestCount("/slow-redirect") > served; }, kPageLoadMs, 10));
+    c.page();
+    WaitForAuto(started + 1);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20))
+        << Status();
+    EXPECT_EQ(Asked(), 1u);
+    EXPECT_EQ(Suggested(), "slow.exe");
+    QFile::remove(QString::fromStdString(Target("slow.exe")));
+  }
+}
+
+// The player presses a link in one page that does not follow it; another
+// page of the window then goes to that very address by itself.
+TEST_F(BrowserGrantTest, APressOnAnotherPageGrantsNothing) {
+  auto* other = new BrowserControl(&window);
+  other->setGeometry(0, 0, 600, 400);
+  window.resize(1200, 400);
+  view->setMinimumWidth(600);
+  other->move(600, 0);
+  other->show();
+  http.SetResponse("/held", 200,
+                   "<html><body style='margin:0'>" + kPresses +
+                       "<a href='/auto' onclick='return false'"
+                       " style='position:absolute;left:0;top:80px;width:200px;height:40px'>auto</a></body></html>");
+  http.SetResponse("/going", 200,
+                   "<html><body style='margin:0;height:100%'>" + kPresses +
+                       "<script>document.title = 'waiting';"
+                       "window.go = function () { location.href = '/auto'; };</script></body></html>");
+  const struct Case {
+    const char* what;
+    std::function<void()> player;
+  } cases[] = {
+      {"a press on the link there", [&] { Press(*view, kFileLink); }},
+      // What the first page says the player pressed comes after they
+      // clicked on the second.
+      {"a press on the link there, at once a click here",
+       [&] {
+         for (QWebEngineView* pressed : {static_cast<QWebEngineView*>(view), static_cast<QWebEngineView*>(other)}) {
+           const QPoint at = pressed->mapTo(&window, pressed == view ? kFileLink : kBlank);
+           QTest::mouseMove(WindowOf(pressed), at);
+           QTest::mouseClick(WindowOf(pressed), Qt::LeftButton, Qt::NoModifier, at);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(*view, http.url("/held")));
+    ASSERT_TRUE(Load(*other, http.url("/going")));
+    const int started = http.RequestCount("/auto");
+    c.player();
+    WaitPumping(300);
+    other->page()->runJavaScript(QStringLiteral("go();"));
+    WaitForAuto(started + 1);
+    EXPECT_EQ(Asked(), 0u);
+    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+  }
+}
+
+// A server that sends a quarter of its file at once, and the rest when it
+// is told to.
+class DripServer {
+ public:
+  DripServer() {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      client_ = server_.nextPendingConnection();
+      QObject::connect(client_, &QTcpSocket::readyRead, client_, [this] {
+        client_->readAll();
+        client_->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+            "Content-Disposition: attachment; filename=\"drip.bin\"\r\nContent-Length: 100\r\n\r\n");
+        client_->write(std::string(25, 'd').c_str(), 25);
+        client_->flush();
+      });
+    });
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/drip"; }
+  void Send(int bytes) {
+    client_->write(std::string(static_cast<std::size_t>(bytes), 'd').c_str(), bytes);
+    client_->flush();
+  }
+
+ private:
+  QTcpServer server_;
+  QPointer<QTcpSocket> client_;
+};
+
+// A download whose bytes keep coming, however slowly, runs on for as long
+// as it takes: only a minute without a byte ends it (on the fake clock).
+TEST_F(BrowserGrantTest, ArrivingBytesKeepADownloadGoing) {
+  const int savedSecondMs = CurrentTiming().secondMs;
+  CurrentTiming().secondMs = 20;
+  DripServer drip;
+  dialogs.savePaths = {Target("drip.bin")};
+  ASSERT_TRUE(Load(*view, http.url("/")));
+  // The fake clock goes on from now; the waits on it use real time.
+  FakeClock clock;
+  PressKey(view, Qt::Key_Return);
+  view->Navigate(drip.url());
+  for (int part = 1; part <= 3; ++part) {
+    if (part > 1) drip.Send(25);
+    const std::string line = "正在下载：drip.bin（" + std::to_string(part * 25) + "%）";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == line; }, kPageLoadMs)) << Status();
+    clock.Advance(CurrentTiming().downloadStallMs - 10'000);
+    QTest::qWait(200);
+    EXPECT_EQ(Status(), line);
+  }
+  drip.Send(25);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "已保存：" + Target("drip.bin"); }, kPageLoadMs)) << Status();
+  CurrentTiming().secondMs = savedSecondMs;
+}
+
+}  // namespace
+}  // namespace yz::test

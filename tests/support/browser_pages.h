@@ -1,0 +1,90 @@
+#pragma once
+// What the browser tests do with a page as the player would: load it, pick
+// an entry of its menu, read the download lines of its window; and a
+// server's answer that the browser takes as a file to keep. Widget tests
+// only; the window must be shown.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStringList>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <string>
+#include <utility>
+
+#include "platform/browser_view.h"
+#include "platform/pump.h"
+#include "support/fake_http_server.h"
+
+namespace yz::test {
+
+// A user's right click on the page, then the menu that it brought up.
+inline QMenu* RightClick(QWebEngineView& view, QPoint at) {
+  QWidget* target = view.focusProxy();
+  const QPointF local(at);
+  const QPointF global(target->mapToGlobal(at));
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+  QMenu* menu = nullptr;
+  WaitPumpingUntil(
+      [&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+      },
+      3000, 20);
+  return menu;
+}
+
+// Right-clicks and picks the entry, when the menu offers it. A page that
+// has only just loaded may let a right click pass on a busy machine: the
+// user clicks again.
+inline bool PickFromMenu(QWebEngineView& view, QPoint at, QWebEnginePage::WebAction entry) {
+  QMenu* menu = nullptr;
+  for (int click = 0; click < 3 && !menu; ++click) menu = RightClick(view, at);
+  if (!menu) return false;
+  // The entry as the user reads it: the menu may hold an action of its own
+  // under the engine's caption.
+  const QString caption = view.pageAction(entry)->text();
+  QAction* offered = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == caption && action->isEnabled()) offered = action;
+  }
+  menu->close();
+  if (offered) offered->trigger();
+  return offered != nullptr;
+}
+
+// A response that the browser takes as a file to keep, under name.
+inline FakeHttpServer::Response Attachment(const std::string& name, std::string bytes) {
+  return {200,
+          std::move(bytes),
+          {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=\"" + name + "\""}};
+}
+
+// A window's download lines, each as a hover shows it whole, with "；"
+// between them.
+inline std::string StatusOf(const QMainWindow& window) {
+  QStringList lines;
+  for (const QLabel* line : window.statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine")))
+    lines << (line->toolTip().isEmpty() ? line->text() : line->toolTip());
+  return lines.join(QStringLiteral("；")).toStdString();
+}
+
+// Loads url in view; false when it has not loaded within withinMs.
+inline bool Load(BrowserControl& view, const std::string& url, int withinMs = 8000) {
+  bool loaded = false;
+  const QMetaObject::Connection watch =
+      QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+  view.Navigate(url);
+  const bool done = WaitPumpingUntil([&] { return loaded; }, withinMs, 20);
+  QObject::disconnect(watch);
+  return done;
+}
+
+}  // namespace yz::test
