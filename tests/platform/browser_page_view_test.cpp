@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -549,12 +550,15 @@ std::string FileInputPage(const char* attributes) {
 
 // Clicks the page's file input until the page has seen a click (a page
 // just loaded may lose the first), then waits for its question; false when
-// it never comes.
+// it never comes. The question may close the page's window, and the
+// control with it.
 bool ClickUntilAsked(BrowserControl& control, const std::function<bool()>& asked) {
+  const QPointer<BrowserControl> alive = &control;
   const QString before = control.title();
-  for (int i = 0; i < 50 && control.title() == before && !asked(); ++i) {
-    ClickOn(control.focusProxy() ? control.focusProxy() : &control);
-    WaitPumpingUntil([&] { return control.title() != before || asked(); }, 100, 10);
+  const auto answered = [&] { return !alive || alive->title() != before || asked(); };
+  for (int i = 0; i < 50 && !answered(); ++i) {
+    ClickOn(alive->focusProxy() ? alive->focusProxy() : alive.data());
+    WaitPumpingUntil(answered, 100, 10);
   }
   return WaitPumpingUntil(asked, kPageLoadMs, 10);
 }
