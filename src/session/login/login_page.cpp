@@ -71,6 +71,10 @@ bool IsGameHostAddress(std::string_view address, std::string_view marker) {
   return FindText(WebAddressHost(address), marker, 1, true) != 0;
 }
 
+bool IsGamePageAddress(std::string_view address, const BrowserSettings& settings) {
+  return IsGameHostAddress(address, settings.gameHostMarker) && address.starts_with(settings.gameUrlPrefix);
+}
+
 std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
                                                 std::string_view marker, const std::string* prefix) {
   if (!IsGameHostAddress(frameAddress, marker)) return std::nullopt;

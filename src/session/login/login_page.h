@@ -28,6 +28,9 @@ BrowserSettings LoadBrowserSettings();
 // address whose host holds the marker, in any letter case. The user part,
 // port, path, query and fragment never count.
 bool IsGameHostAddress(std::string_view address, std::string_view marker);
+// Whether an address is a game page: of the game's servers, and beginning
+// with the game address prefix.
+bool IsGamePageAddress(std::string_view address, const BrowserSettings& settings);
 // Whether an address is an http or https one.
 bool IsWebAddress(std::string_view address);
 
