@@ -331,6 +331,9 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
     GoOn(download, known->second);
     return;
   }
+  // A retry (above) may come after its page has gone: only a new request
+  // names its page.
+  BrowserControl::NoteDownloadRequested(*download);
   const QString offered =
       QString::fromStdString(SafeSaveName(download->downloadFileName().toStdString(), "download", kLongestName));
   const std::optional<QPointer<QWidget>> granted = TakeGrant(*download);

@@ -14,6 +14,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
+#include <vector>
 
 #include "platform/browser_download_view.h"
 #include "platform/browser_page_view.h"
@@ -47,6 +48,9 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
 };
 
 constexpr char kViewSourceScheme[] = "view-source";
+
+// The controls that live now.
+std::vector<BrowserControl*> g_controls;
 
 // The body as parsed so far. While the document is still being received,
 // the parser is at its last node, which may still grow (a text, a script
@@ -98,14 +102,21 @@ BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
   // The view's menu and the profile's downloads, once: a fresh page that
   // takes a busy one's place is shown by the same view, of the same profile.
   AskWhereToSave(*this);
-  // A navigation of the page that turned out to be a download (a link to a
+  g_controls.push_back(this);
+}
+
+void BrowserControl::NoteDownloadRequested(const QWebEngineDownloadRequest& download) {
+  // A navigation of a page that turned out to be a download (a link to a
   // file) brings no document: the page keeps the one it shows.
-  connect(page_->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
-    if (documentPending_ && download->page() == page_ && download->url() == pendingAddress_) documentPending_ = false;
-  });
+  for (BrowserControl* control : g_controls) {
+    if (control->documentPending_ && download.page() == control->page_ && download.url() == control->pendingAddress_) {
+      control->documentPending_ = false;
+    }
+  }
 }
 
 BrowserControl::~BrowserControl() {
+  std::erase(g_controls, this);
   if (page_) page_->setUrlRequestInterceptor(nullptr);
 }
 

@@ -23,6 +23,7 @@
 
 class QLabel;
 class QResizeEvent;
+class QWebEngineDownloadRequest;
 class QWebEngineUrlRequestInterceptor;
 
 namespace yz {
@@ -75,6 +76,10 @@ class BrowserControl : public QWebEngineView {
   // Leaves the page the same way and loads url in its place: for the
   // program's own steps that replace the page the player has up.
   void Replace(const std::string& url);
+
+  // The engine asks for a new download: told by the download's handler
+  // before anything may end the request.
+  static void NoteDownloadRequested(const QWebEngineDownloadRequest& download);
 
   // Where a page's request for a new window goes; nullptr refuses it.
   void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }

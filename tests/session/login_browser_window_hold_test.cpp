@@ -369,17 +369,20 @@ TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
                       dropped = true;
                       ::kill(static_cast<pid_t>(browser->page()->renderProcessPid()), SIGKILL);
                     });
+  QElapsedTimer sinceNavigation;
+  sinceNavigation.start();
   browser->Navigate(http.url("/asks"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return dropped; }, kPageLoadMs, 10));
   EXPECT_TRUE(boxes.dismissed);
   EXPECT_EQ(stopsAsTheBoxWent, 1);
   EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << LogText();
-  EXPECT_EQ(stops, 1);
   auto* notice = browser->findChild<QLabel*>(QStringLiteral("PageStoppedNotice"));
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
   WaitPumping(500);
   EXPECT_EQ(LogText().find(UnansweredGamePageLine(http.url("/asks"))), std::string::npos) << LogText();
+  EXPECT_EQ(stops, 1);
+  EXPECT_LT(sinceNavigation.elapsed(), kPageLoadMs) << "something waited for the page that ended";
 }
 
 // clang-format off

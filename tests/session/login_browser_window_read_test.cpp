@@ -364,6 +364,34 @@ INSTANTIATE_TEST_SUITE_P(Steps, BrowserWindowGamePageKept,
                                            KeptPage{"LinkToAFile", NoDocument::LinkToAFile}),
                          [](const ::testing::TestParamInfo<KeptPage>& info) { return std::string(info.param.name); });
 
+// A game page that stops answering once its document is ready, before it
+// has given its parameters: the read that waits for it names it as not
+// answering, once, and the watch, whose bound passes meanwhile, neither
+// ends that read nor names the page as giving no parameters. The page's
+// document comes a second after it began, and the test keeps the page busy
+// from its document's own ready event, so the read of it waits.
+TEST_F(BrowserWindowRead, AGamePageThatStopsAnsweringIsNamedOnceAsNotAnswering) {
+  constexpr int kBoundMs = 2000;
+  CurrentTiming().pageReadMs = kBoundMs;
+  Open();
+  FakeHttpServer::Response slowScript;
+  slowScript.delayMs = 1000;
+  slowScript.body = "var late = 1;";
+  http.SetResponse("/slow.js", slowScript);
+  http.SetResponse("/game", 200, "<html><body>loading<script src=\"/slow.js\"></script></body></html>");
+  QObject::connect(
+      window->CurrentBrowser(), &BrowserControl::DocumentReady, window,
+      [this] { window->CurrentBrowser()->page()->runJavaScript(QStringLiteral("for (;;) {}")); },
+      Qt::SingleShotConnection);
+  const std::string address = http.url("/game");
+  window->CurrentBrowser()->Navigate(address);
+  EXPECT_TRUE(
+      WaitPumpingUntil([&] { return Lines(UnansweredGamePageLine(address)) > 0; }, kPageLoadMs + 2 * kBoundMs, 10))
+      << LogText();
+  WaitPumping(1000);
+  EXPECT_EQ(LogLineTexts(), std::vector<std::string>{UnansweredGamePageLine(address)});
+}
+
 // A game page whose load ends only after the bound, and which writes its
 // parameters then: it was named once at the bound, and its load's end
 // gives its scripts their time again, so it logs in.
