@@ -6,7 +6,6 @@
 #include <QResizeEvent>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -139,15 +138,6 @@ void BrowserControl::AttachPage(BrowserPage* page) {
     pendingAddress_ = request.url();
     NewDocumentStarting();
   });
-  connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
-    if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus) errorPage_ = false;
-    if (loading.status() != QWebEngineLoadingInfo::LoadFailedStatus || !loading.isErrorPage()) return;
-    // The engine's page for an address it could not load has taken the
-    // document's place, and reports nothing of itself.
-    errorPage_ = true;
-    shownDocument_.clear();
-    ++documents_;
-  });
   connect(page, &QWebEnginePage::renderProcessTerminated, this, &BrowserControl::OnPageStopped);
   connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
   connect(page, &QWebEnginePage::loadStarted, this, [this] {
@@ -252,7 +242,6 @@ void BrowserControl::OnDocumentBegun(const QString& document, const QUrl& beganA
   if (documentPending_ && beganAt.adjusted(QUrl::RemoveFragment) != url().adjusted(QUrl::RemoveFragment)) return;
   shownDocument_ = document;
   documentPending_ = false;
-  errorPage_ = false;
   ++documents_;
   Q_EMIT DocumentBegun();
 }

@@ -59,15 +59,14 @@ class BrowserControl : public QWebEngineView {
   // two readings to learn whether the control went elsewhere.
   uint64_t Navigations() const { return navigations_; }
   // Documents the control has shown so far: a new one began, the page's
-  // process ended, or the page was replaced. A reader of one document
+  // process ended, or the page was replaced. The engine's own page for an
+  // address it could not load reports no beginning: the navigation still
+  // waits for its document. A reader of one document
   // compares two readings.
   uint64_t Documents() const { return documents_; }
   // A navigation began and no new document has come of it yet: the page
   // shows the document being left.
   bool DocumentPending() const { return documentPending_; }
-  // The page shown is the engine's own page for an address it could not
-  // load.
-  bool ShowsErrorPage() const { return errorPage_; }
 
   // Empties the control to "about:blank" for the program's own steps (a
   // login, a hand-over): the page goes without being asked whether it may
@@ -166,7 +165,6 @@ class BrowserControl : public QWebEngineView {
   bool documentPending_ = false;
   QUrl pendingAddress_;  // where the engine's last new document was to come from
   uint64_t documents_ = 0;
-  bool errorPage_ = false;
   // The page whose source ShowSource() showed last.
   QUrl sourceShownFor_;
   // The page's process ended; until its next load starts. The label says

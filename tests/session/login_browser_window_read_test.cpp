@@ -214,7 +214,6 @@ TEST_P(BrowserWindowReadOfNoGamePage, IsNeitherWatchedNorNamed) {
   QObject::connect(window->CurrentBrowser(), &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
   window->CurrentBrowser()->Navigate(address);
   ASSERT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10));
-  EXPECT_EQ(window->CurrentBrowser()->ShowsErrorPage(), GetParam().page == NoGamePage::ErrorPage);
   WaitPumping(3 * kBoundMs);
   EXPECT_EQ(LogLineTexts(), std::vector<std::string>{}) << LogText();
 

@@ -544,8 +544,6 @@ StepEnded PageReadEnded(BrowserWindow& window, BrowserControl& browser) {
 
 PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   if (G().pageLoginDone == 1) return PageReadEnd::Read;
-  // The engine's own page for an address it could not load names no game.
-  if (browser.ShowsErrorPage()) return PageReadEnd::Read;
   // Only the game's own servers may hand us a server address to connect to.
   // Copies: reading the page waits, and the window may be gone after.
   const std::string address = browser.CurrentUrl();

@@ -172,8 +172,7 @@ void ShowBrowserWindow(QWidget* owner);
 // is read or the user quits. It tells how the read ended: early as above,
 // with the page read (a login may have begun), or at a game page (one of
 // the game address prefix) that answered without the game's parameters,
-// which its scripts may write yet. The engine's own page for an address it
-// could not load is not read.
+// which its scripts may write yet.
 enum class PageReadEnd { Ended, Read, WithoutParameters };
 PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
 }  // namespace yz
