@@ -343,7 +343,8 @@ TEST_P(BrowserWindowGamePage, LogsInOnceItsDocumentHasCome) {
 // A page whose process ends while its box is up: the box goes, the window
 // says so, and the page holds the dropped session back no longer, although
 // the bound is long: from the moment the process is found gone, before the
-// engine tells.
+// engine tells. The page is a game page, watched while its box is up: no
+// read of it is left to wait for the page that ended.
 TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
   CurrentTiming().pageReadMs = 20000;
   ScriptedBoxes boxes;
@@ -358,7 +359,7 @@ TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
     stopsAsTheBoxWent = stops;
     return PageBoxAnswer{true, {}, false};
   };
-  http.SetResponse("/asks", 200, "<html><body>asks<script>alert('x');</script></body></html>");
+  http.SetResponse("/game-asks", 200, "<html><body>asks<script>alert('x');</script></body></html>");
   LogIn();
   BrowserControl* browser = window->CurrentBrowser();
   QObject::connect(browser, &BrowserControl::PageStopped, window, [&stops] { ++stops; });
@@ -367,11 +368,13 @@ TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
                     [&] {
                       Drop();
                       dropped = true;
+                      // The player reads the box while the watch comes due.
+                      WaitPumping(700);
                       ::kill(static_cast<pid_t>(browser->page()->renderProcessPid()), SIGKILL);
                     });
   QElapsedTimer sinceNavigation;
   sinceNavigation.start();
-  browser->Navigate(http.url("/asks"));
+  browser->Navigate(http.url("/game-asks"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return dropped; }, kPageLoadMs, 10));
   EXPECT_TRUE(boxes.dismissed);
   EXPECT_EQ(stopsAsTheBoxWent, 1);
@@ -380,7 +383,7 @@ TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
   WaitPumping(500);
-  EXPECT_EQ(LogText().find(UnansweredGamePageLine(http.url("/asks"))), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find(UnansweredGamePageLine(http.url("/game-asks"))), std::string::npos) << LogText();
   EXPECT_EQ(stops, 1);
   EXPECT_LT(sinceNavigation.elapsed(), kPageLoadMs) << "something waited for the page that ended";
 }
