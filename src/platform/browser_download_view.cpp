@@ -528,6 +528,9 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
     GoOn(download, known->second);
     return;
   }
+  // A retry (above) may come after its page has gone: only a new request
+  // names its page.
+  BrowserControl::NoteDownloadRequested(*download);
   // A server's "." or ".." would be offered as the name of the engine's
   // download folder or of the folder above it.
   const std::string named =

@@ -1,5 +1,8 @@
 #include "platform/browser_page_view.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,7 +14,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWidget>
-#include <fstream>
+#include <cerrno>
 #include <string>
 
 #include "platform/browser_view.h"
@@ -61,30 +64,26 @@ bool IsLeaveQuestion(const QString& msg) {
              "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
-// Whether a process still runs. One that ended stays a zombie until its
-// parent collects it. An unknown process counts as running.
-bool ProcessRuns(qint64 pid) {
-  if (pid <= 0) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  // The state follows the command name, which is in parentheses.
-  const std::size_t nameEnd = line.rfind(')');
-  if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) return true;
-  const char state = line[nameEnd + 2];
-  return state != 'Z' && state != 'X';
-}
+// The page's process, by its /proc entry; none known counts as running.
+bool ProcessEnded(qint64 pid) { return pid > 0 && ProcessStatSaysEnded("/proc/" + std::to_string(pid) + "/stat"); }
 
 }  // namespace
 
-int64_t PageBoxTime::Ms() const { return closedMs_ + (open_ > 0 ? CurrentClock().MonotonicMs() - openedAtMs_ : 0); }
-
-void PageBoxTime::Opened() {
-  if (open_++ == 0) openedAtMs_ = CurrentClock().MonotonicMs();
-}
-
-void PageBoxTime::Closed() {
-  if (--open_ == 0) closedMs_ += CurrentClock().MonotonicMs() - openedAtMs_;
+bool ProcessStatSaysEnded(const std::string& statPath) {
+  const int fd = ::open(statPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // A process that has gone and been collected has no entry any more.
+  if (fd < 0) return errno == ENOENT || errno == ESRCH;
+  char buffer[512];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+  ::close(fd);
+  if (got <= 0) return false;
+  const std::string line(buffer, static_cast<std::size_t>(got));
+  // The state follows the command name, which is in parentheses. One that
+  // ended stays a zombie until its parent collects it.
+  const std::size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) return false;
+  const char state = line[nameEnd + 2];
+  return state == 'Z' || state == 'X';
 }
 
 BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner), secret_(PageSecret()) {
@@ -200,22 +199,25 @@ bool BrowserPage::OverWindow(const std::function<void(QWidget*)>& ask) {
   if (blocks) window->setEnabled(false);
   if (window) window->installEventFilter(this);
   ++boxDepth_;
-  const std::shared_ptr<PageBoxTime> time = boxTime;
-  time->Opened();
   const QPointer<BrowserPage> self = this;
   // The engine tells that the page's process ended only once the box has
   // returned, and nothing would answer it: the box goes when the process
-  // does.
+  // does, and what waits for the page (a read, a hold) ends at once.
   QTimer processWatch;
   processWatch.setInterval(kProcessWatchMs);
   connect(&processWatch, &QTimer::timeout, this, [this, &processWatch, pid = renderProcessPid()] {
-    if (ProcessRuns(pid)) return;
+    if (!ProcessEnded(pid)) return;
     processWatch.stop();
     DismissBoxes();
+    if (owner_ && owner_->page_ == this) owner_->OnPageStopped();
   });
   processWatch.start();
-  ask(window);
-  time->Closed();
+  {
+    // The player's time over the box is not the page's; no read of the
+    // window's pages starts until it has returned.
+    const QuestionOver question(window);
+    ask(window);
+  }
   if (window && blocks) window->setEnabled(true);
   if (!self) return false;
   if (--boxDepth_ > 0) return true;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAuthenticator;
 
@@ -28,21 +29,10 @@ class BrowserControl;
 struct PageBox;
 struct PageBoxAnswer;
 
-// How long a page's boxes have stood between it and its answers, shared with
-// a reader that waits for the page (which may outlive the page).
-class PageBoxTime {
- public:
-  // Box time so far, with that of a box up now.
-  int64_t Ms() const;
-  bool BoxUp() const { return open_ > 0; }
-  void Opened();
-  void Closed();
-
- private:
-  int64_t closedMs_ = 0;
-  int64_t openedAtMs_ = 0;
-  int open_ = 0;
-};
+// Whether the process whose /proc/<pid>/stat is at statPath is known to have
+// ended: its entry is gone, or it is a zombie. An entry that cannot be read
+// says nothing, and the process counts as running.
+bool ProcessStatSaysEnded(const std::string& statPath);
 
 class BrowserPage : public QWebEnginePage {
   Q_OBJECT
@@ -52,7 +42,6 @@ class BrowserPage : public QWebEnginePage {
   // Scripts asked of this page that it has not answered yet; shared with
   // their callbacks, which may outlive the page.
   const std::shared_ptr<int> unanswered = std::make_shared<int>(0);
-  const std::shared_ptr<PageBoxTime> boxTime = std::make_shared<PageBoxTime>();
 
   // The page was left behind by its control: it opens no window for it.
   void Detach() { owner_ = nullptr; }

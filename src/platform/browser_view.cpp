@@ -4,16 +4,20 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QResizeEvent>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
+#include <vector>
 
 #include "platform/browser_download_view.h"
 #include "platform/browser_page_view.h"
+#include "platform/dialogs.h"
 #include "platform/download_grant_view.h"
 #include "platform/pump.h"
 
@@ -44,6 +48,25 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
 };
 
 constexpr char kViewSourceScheme[] = "view-source";
+
+// The controls that live now.
+std::vector<BrowserControl*> g_controls;
+
+// The body as parsed so far. While the document is still being received,
+// the parser is at its last node, which may still grow (a text, a script
+// whose text is still coming): that node is left out, so no value is read
+// before its end has come. An element's attributes come whole with it.
+constexpr char kParsedBodyScript[] =
+    "(function () {"
+    " var body = document.body;"
+    " if (!body) return '';"
+    " if (document.readyState !== 'loading') return body.outerHTML;"
+    " var parsed = body.cloneNode(true);"
+    " var last = parsed;"
+    " while (last.lastChild) last = last.lastChild;"
+    " if (last !== parsed) last.parentNode.removeChild(last);"
+    " return parsed.outerHTML;"
+    "})()";
 
 }  // namespace
 
@@ -79,14 +102,27 @@ BrowserControl::BrowserControl(QWidget* parent) : QWebEngineView(parent) {
   // The view's menu and the profile's downloads, once: a fresh page that
   // takes a busy one's place is shown by the same view, of the same profile.
   AskWhereToSave(*this);
+  g_controls.push_back(this);
+}
+
+void BrowserControl::NoteDownloadRequested(const QWebEngineDownloadRequest& download) {
+  // A navigation of a page that turned out to be a download (a link to a
+  // file) brings no document: the page keeps the one it shows.
+  for (BrowserControl* control : g_controls) {
+    if (control->documentPending_ && download.page() == control->page_ && download.url() == control->pendingAddress_) {
+      control->documentPending_ = false;
+    }
+  }
 }
 
 BrowserControl::~BrowserControl() {
+  std::erase(g_controls, this);
   if (page_) page_->setUrlRequestInterceptor(nullptr);
 }
 
 void BrowserControl::AttachPage(BrowserPage* page) {
   page_ = page;
+  ++documents_;
   // The new page's documents are its own.
   shownDocument_.clear();
   readyDocument_.clear();
@@ -99,7 +135,9 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   // when it raises no second loadStarted. Navigations within the document
   // it does not ask about, nor about:blank, which no login comes from.
   connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
-    if (request.isMainFrame()) NewDocumentStarting();
+    if (!request.isMainFrame()) return;
+    pendingAddress_ = request.url();
+    NewDocumentStarting();
   });
   connect(page, &QWebEnginePage::renderProcessTerminated, this, &BrowserControl::OnPageStopped);
   connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
@@ -122,9 +160,12 @@ void BrowserControl::NewDocumentStarting() {
 }
 
 void BrowserControl::OnPageStopped() {
+  // Told by the page's own watch while a box was up, and then by the engine.
+  if (stopped_) return;
   // What waits for the document (a read of it, a hold for it) ends now: it
   // answers nothing any more. The view would show an empty page.
   ++navigations_;
+  ++documents_;
   stopped_ = true;
   stoppedNotice_->setGeometry(rect());
   stoppedNotice_->raise();
@@ -183,8 +224,14 @@ void BrowserControl::Replace(const std::string& url) {
 }
 
 void BrowserControl::Navigate(const std::string& url) {
-  BeginNavigation();
-  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+  const QUrl address = QUrl::fromUserInput(QString::fromStdString(url));
+  // A "#" of the document shown: the engine goes there within the
+  // document, which keeps its reports (a game page still loading is still
+  // read when it is ready).
+  const bool withinTheDocument = !documentPending_ && !shownDocument_.isEmpty() && address.hasFragment() &&
+                                 address.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment);
+  if (!withinTheDocument) BeginNavigation();
+  setUrl(address);
 }
 
 void BrowserControl::OnDocumentBegun(const QString& document, const QUrl& beganAt) {
@@ -196,6 +243,8 @@ void BrowserControl::OnDocumentBegun(const QString& document, const QUrl& beganA
   if (documentPending_ && beganAt.adjusted(QUrl::RemoveFragment) != url().adjusted(QUrl::RemoveFragment)) return;
   shownDocument_ = document;
   documentPending_ = false;
+  ++documents_;
+  Q_EMIT DocumentBegun();
 }
 
 void BrowserControl::OnDocumentReady(const QString& document) {
@@ -284,7 +333,9 @@ std::optional<std::string> BrowserControl::ReadBodyHtml(int timeoutMs, const Ste
   auto answer = std::make_shared<Answer>();
   const std::shared_ptr<int> unanswered = page_->unanswered;
   ++*unanswered;
-  page_->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
+  // In a world of our own, so the page's scripts cannot change what the
+  // read's script does.
+  page_->runJavaScript(QLatin1String(kParsedBodyScript), QWebEngineScript::ApplicationWorld,
                        [answer, unanswered](const QVariant& result) {
                          --*unanswered;
                          answer->given = result.isValid();
@@ -294,12 +345,13 @@ std::optional<std::string> BrowserControl::ReadBodyHtml(int timeoutMs, const Ste
   // A page that goes away (with its control, or left behind busy) answers
   // every script it owed at once, with no value.
   const auto answeredOrEnded = [&] { return answer->done || (ended && ended()); };
-  // The player's time over a box of the page is not the page's: the page
-  // answers once the box is answered, so the wait grows by the time its
-  // boxes were up. A box already up when the read began stays up until
-  // this wait returns, so it gives nothing.
-  const std::shared_ptr<PageBoxTime> boxTime = page_->boxTime;
-  const bool boxBelow = boxTime->BoxUp();
+  // The player's time over a box or question of ours is not the page's:
+  // the page answers once the box is answered, so the wait grows by the
+  // time they were up over the window. One already up when the read began
+  // stays up until this wait returns, so it gives nothing (the browser
+  // window starts no read under one).
+  const std::shared_ptr<QuestionsOver> boxTime = QuestionsOverWindow(window());
+  const bool boxBelow = boxTime->Up();
   const int64_t boxAtStart = boxTime->Ms();
   int64_t credited = 0;
   for (int64_t wait = timeoutMs;;) {

@@ -23,6 +23,7 @@
 
 class QLabel;
 class QResizeEvent;
+class QWebEngineDownloadRequest;
 class QWebEngineUrlRequestInterceptor;
 
 namespace yz {
@@ -57,6 +58,15 @@ class BrowserControl : public QWebEngineView {
   // page elsewhere), even while the page is still loading. A reader compares
   // two readings to learn whether the control went elsewhere.
   uint64_t Navigations() const { return navigations_; }
+  // Documents the control has shown so far: a new one began, the page's
+  // process ended, or the page was replaced. The engine's own page for an
+  // address it could not load reports no beginning: the navigation still
+  // waits for its document. A reader of one document
+  // compares two readings.
+  uint64_t Documents() const { return documents_; }
+  // A navigation began and no new document has come of it yet: the page
+  // shows the document being left.
+  bool DocumentPending() const { return documentPending_; }
 
   // Empties the control to "about:blank" for the program's own steps (a
   // login, a hand-over): the page goes without being asked whether it may
@@ -66,17 +76,25 @@ class BrowserControl : public QWebEngineView {
   // program's own steps that replace the page the player has up.
   void Replace(const std::string& url);
 
+  // The engine asks for a new download: told by the download's handler
+  // before anything may end the request.
+  static void NoteDownloadRequested(const QWebEngineDownloadRequest& download);
+
   // Where a page's request for a new window goes; nullptr refuses it.
   void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }
 
   // The body's outer HTML as the page now has it, with the "&amp;" that the
   // engine writes into attribute values turned back into "&" so parameters
-  // read as the page wrote them; "" when the page has no body. The page
+  // read as the page wrote them; "" when the page has no body. Of a
+  // document still being received, only what has been wholly parsed: the
+  // node the parser is at (the last one, a text or a script that may still
+  // grow) is left out. The page
   // answers once its scripts let it, so a busy page answers late: nothing
   // when it has not answered within timeoutMs, or the read ended first
   // (ended() came true, the program began to quit, or the control or its
-  // page was destroyed). The time a box of the page (an alert, a question)
-  // is up is the player's, not the page's: it is added to the wait.
+  // page was destroyed). The time a box or question of ours is up over the
+  // control's window is the player's, not the page's: it is added to the
+  // wait.
   // Nothing here touches the control after the wait.
   std::optional<std::string> ReadBodyHtml(int timeoutMs, const StepEnded& ended);
 
@@ -85,6 +103,9 @@ class BrowserControl : public QWebEngineView {
   void NavigateComplete(QString url);
   void DownloadBegin();
   void DownloadComplete();
+  // A new document began in the page's main frame, at CurrentUrl(): its
+  // HTML comes from here on.
+  void DocumentBegun();
   // The page's main document has been parsed (DOMContentLoaded): its HTML
   // is all there, while pictures, frames and what scripts do later may still
   // be on their way, and the load may never end.
@@ -137,10 +158,13 @@ class BrowserControl : public QWebEngineView {
   QString readyDocument_;
   // A navigation began and no new document has come of it yet: until one
   // does, the page still shows the document being left, which is not read.
-  // A navigation that brings none (a "#" of the document, a stop, a
-  // download) leaves it set until the next document: the document being
-  // left has been reported ready or is read at its load's end.
+  // A "#" of the document shown begins none; a navigation that turns out
+  // to be a download ends it. One that brings none otherwise (a stop, a
+  // "#" route of 后退) leaves it set until the next document: the document
+  // being left has been reported ready or is read at its load's end.
   bool documentPending_ = false;
+  QUrl pendingAddress_;  // where the engine's last new document was to come from
+  uint64_t documents_ = 0;
   // The page whose source ShowSource() showed last.
   QUrl sourceShownFor_;
   // The page's process ended; until its next load starts. The label says

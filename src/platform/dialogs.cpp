@@ -1,6 +1,10 @@
 #include "platform/dialogs.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <utility>
+
+#include "platform/clock.h"
 
 namespace yz {
 namespace {
@@ -21,6 +25,10 @@ class UnshownDialogs final : public Dialogs {
 };
 
 UnshownDialogs g_unshownDialogs;
+
+// Windows that questions have stood over, with their records. A window
+// that went loses its entry at the next look-up; readers keep the record.
+std::vector<std::pair<QPointer<const QObject>, std::shared_ptr<QuestionsOver>>> g_questionWindows;
 Dialogs* g_defaultDialogs = &g_unshownDialogs;
 Dialogs* g_dialogs = nullptr;  // nullptr: the default
 
@@ -53,6 +61,27 @@ std::vector<std::string> Dialogs::AskOpenPaths(QWidget*, const std::string& capt
 void Dialogs::EndFileQuestions(QWidget*) {}
 
 void Dialogs::KeepSaveFolder(const std::string&) {}
+
+int64_t QuestionsOver::Ms() const { return closedMs_ + (open_ > 0 ? CurrentClock().MonotonicMs() - openedAtMs_ : 0); }
+
+std::shared_ptr<QuestionsOver> QuestionsOverWindow(const QObject* window) {
+  if (!window) return nullptr;
+  std::erase_if(g_questionWindows, [](const auto& entry) { return entry.first.isNull(); });
+  for (const auto& [known, record] : g_questionWindows) {
+    if (known == window) return record;
+  }
+  return g_questionWindows.emplace_back(window, std::make_shared<QuestionsOver>()).second;
+}
+
+QuestionOver::QuestionOver(const QObject* window) : record_(QuestionsOverWindow(window)) {
+  if (record_ && record_->open_++ == 0) record_->openedAtMs_ = CurrentClock().MonotonicMs();
+}
+
+QuestionOver::~QuestionOver() {
+  if (!record_ || --record_->open_ > 0) return;
+  record_->closedMs_ += CurrentClock().MonotonicMs() - record_->openedAtMs_;
+  Q_EMIT record_->Returned();
+}
 
 Dialogs& CurrentDialogs() { return g_dialogs ? *g_dialogs : *g_defaultDialogs; }
 void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }

@@ -4,8 +4,11 @@
 // a box in: it writes the message to the program's log output and answers
 // Cancel or No. The program installs the real message boxes when it starts.
 
+#include <QObject>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +62,46 @@ class Dialogs {
   // A file has been saved in folder: the save dialog opens there next. A
   // folder merely chosen is not remembered, as the save may still fail.
   virtual void KeepSaveFolder(const std::string& folder);
+};
+
+// The program's own boxes, questions and dialogs standing over a window (a
+// page's boxes, the save and open questions, message boxes). Work that
+// waits for the window's page (a read of it) does not start while one is
+// up: it would run inside the question's loop, and the question could not
+// return before that wait had. The player's time over them is not the
+// page's.
+class QuestionsOver final : public QObject {
+  Q_OBJECT
+ public:
+  bool Up() const { return open_ > 0; }
+  // How long questions have been up over the window so far, with one up now.
+  int64_t Ms() const;
+
+ Q_SIGNALS:
+  // The last question up over the window has returned; emitted from its
+  // frame, so work that waits is posted from here.
+  void Returned();
+
+ private:
+  friend class QuestionOver;
+  int64_t closedMs_ = 0;
+  int64_t openedAtMs_ = 0;
+  int open_ = 0;
+};
+// The record of a top-level window, made when first asked for; shared with
+// readers that may outlive the window. nullptr for no window.
+std::shared_ptr<QuestionsOver> QuestionsOverWindow(const QObject* window);
+
+// One question up over a top-level window (or none) for its scope.
+class QuestionOver {
+ public:
+  explicit QuestionOver(const QObject* window);
+  ~QuestionOver();
+  QuestionOver(const QuestionOver&) = delete;
+  QuestionOver& operator=(const QuestionOver&) = delete;
+
+ private:
+  std::shared_ptr<QuestionsOver> record_;
 };
 
 Dialogs& CurrentDialogs();

@@ -127,6 +127,7 @@ int RunForOwner(const QPointer<QDialog>& dialog, QWidget* owner, int whenGone) {
 // A dialog asked by a window beside the main window blocks that window
 // alone; any other blocks the program, as exec() does.
 int Run(const QPointer<QDialog>& dialog, QWidget* parent, int whenGone) {
+  const QuestionOver question(parent ? parent->window() : nullptr);
   return BelongsToASecondaryWindow(parent) ? RunForOwner(dialog, parent->window(), whenGone) : dialog->exec();
 }
 

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -721,6 +722,34 @@ TEST_F(BrowserPageTest, BrowserPageBoxesEndingLeaveADownloadsSaveQuestion) {
     EXPECT_EQ(chosen, path);
   }
   SetDialogs(nullptr);
+}
+
+// Whether a page's process has ended, by its /proc entry: only an entry
+// that is gone or a zombie says so; one that cannot be read says nothing,
+// and the page's boxes stay.
+TEST(PageProcessStat, OnlyAGoneOrZombieProcessHasEnded) {
+  QTemporaryDir dir;
+  const auto stat = [&dir](const char* name, const std::string& line) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(line.data(), static_cast<qint64>(line.size()));
+    return path.toStdString();
+  };
+  const struct Case {
+    const char* name;
+    std::string path;
+    bool ended;
+  } cases[] = {
+      {"running", stat("running", "4242 (QtWebEngineProc) S 1 2 3"), false},
+      {"a name with ') Z'", stat("named", "4242 (a) Z (b) R 1 2 3"), false},
+      {"zombie", stat("zombie", "4242 (QtWebEngineProc) Z 1 2 3"), true},
+      {"dead", stat("dead", "4242 (QtWebEngineProc) X 1 2 3"), true},
+      {"gone", dir.filePath(QStringLiteral("gone")).toStdString(), true},
+      {"unreadable", dir.path().toStdString(), false},
+      {"empty", stat("empty", ""), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProcessStatSaysEnded(c.path), c.ended) << c.name;
 }
 
 }  // namespace

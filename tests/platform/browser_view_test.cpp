@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <functional>
 #include <memory>
@@ -318,35 +320,65 @@ TEST_F(BrowserControlEvents, AFreshPageInPlaceOfABusyOneKeepsTheViewAsItWas) {
 }
 
 // The page being left stays until the next document begins, and may be
-// parsed meanwhile (its script came late): that document is not the next
-// one, and its readiness is not reported.
-TEST_F(BrowserControlEvents, TheDocumentBeingLeftIsNotReportedReady) {
-  FakeHttpServer::Response late;
-  late.delayMs = 1000;
-  late.body = "document.title = 'left parsed';";
-  http.SetResponse("/late.js", late);
-  http.SetResponse("/left", 200, "<html><body>left<script src=\"/late.js\"></script></body></html>");
-  FakeHttpServer::Response slow;
-  slow.delayMs = 4000;
-  slow.body = "<html><body>slow</body></html>";
-  http.SetResponse("/slow", slow);
+// parsed meanwhile: that document is not the next one, and its readiness
+// is not reported, whoever began the navigation (the player, a link, the
+// page's script). The page left is held back (a script that never comes)
+// and the next document never comes, and the ready report is given by
+// hand, by our own ready script run in the page being left: the report
+// surely comes between the two, whatever the engine's timing.
+enum class LeftBy { ThePlayer, ALink, AScript };
+
+struct Leaving {
+  const char* name;
+  LeftBy by;
+};
+
+void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
+
+class BrowserControlLeaving : public BrowserControlEvents, public ::testing::WithParamInterface<Leaving> {};
+
+TEST_P(BrowserControlLeaving, TheDocumentBeingLeftIsNotReportedReady) {
+  http.SetResponse(
+      "/left", 200,
+      "<html><body><a id=\"next\" href=\"/never\">next</a><script src=\"/never.js\"></script></body></html>");
+  FakeHttpServer::Response stall;
+  stall.stall = true;
+  http.SetResponse("/never.js", stall);
+  int begun = 0;
+  QObject::connect(control, &BrowserControl::DocumentBegun, control, [&begun] { ++begun; });
+  control->Navigate(http.url("/left"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return begun > 0 && http.RequestCount("/never.js") > 0; }, kPageLoadMs, 10));
+  const int startedBefore = started;
+  switch (GetParam().by) {
+    case LeftBy::ThePlayer:
+      control->Navigate(http.url("/never"));
+      break;
+    case LeftBy::ALink:
+      control->page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+      break;
+    case LeftBy::AScript:
+      control->page()->runJavaScript(QStringLiteral("location.href = '/never';"));
+      break;
+  }
+  ASSERT_TRUE(WaitPumpingUntil([&] { return started > startedBefore; }, kPageLoadMs, 10));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  const QList<QWebEngineScript> ours = control->page()->scripts().find(QStringLiteral("yz-document-ready"));
+  ASSERT_EQ(ours.size(), 1);
+  // The title comes after the report, the same way from the page.
   QStringList titles;
   QObject::connect(control, &QWebEngineView::titleChanged, control, [&](const QString& title) { titles << title; });
-  control->Navigate(http.url("/left"));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/late.js") > 0; }, kPageLoadMs, 10));
-  QElapsedTimer sinceNext;
-  sinceNext.start();
-  control->Navigate(http.url("/slow"));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return titles.contains(QStringLiteral("left parsed")); }, kPageLoadMs, 10));
-  // The report of the document left would have come by now.
-  WaitPumping(500);
-  ASSERT_LT(sinceNext.elapsed(), 3000) << "the next document may have come first";
-  EXPECT_EQ(ready, 0);
-  EXPECT_TRUE(WaitPumpingUntil([&] { return ready > 0; }, kPageLoadMs, 10));
-  EXPECT_EQ(control->CurrentUrl(), http.url("/slow"));
+  control->page()->runJavaScript(ours.front().sourceCode() + QStringLiteral(" document.title = 'reported';"),
+                                 QWebEngineScript::ApplicationWorld);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return titles.contains(QStringLiteral("reported")); }, kPageLoadMs, 10));
   Settle();
-  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(begun, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Navigations, BrowserControlLeaving,
+                         ::testing::Values(Leaving{"ByThePlayer", LeftBy::ThePlayer}, Leaving{"ByALink", LeftBy::ALink},
+                                           Leaving{"ByAScript", LeftBy::AScript}),
+                         [](const ::testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
 // A document is reported ready once, whatever its scripts do: a page that
 // tidies its address, and a page that writes lines of its own under the

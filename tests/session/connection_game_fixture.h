@@ -32,6 +32,22 @@ inline std::string GamePage(int port, const std::string& extra = "") {
   return page + extra + "</script></body>";
 }
 
+// HTML as the text of a script's single-quoted string, for a page that
+// writes it later: with no "&" or "</" of it in the page before.
+inline std::string ScriptStringOf(const std::string& html) {
+  std::string text;
+  for (const char c : html) {
+    if (c == '&') {
+      text += "\\x26";
+    } else if (c == '/') {
+      text += "\\/";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 // The fake server's answer that lets the player in (status 0) or refuses.
 inline std::string LoginReply(int status = 0, int32_t playerId = kPlayerId) {
   return "[" + std::to_string(status) + "," + std::to_string(playerId) + ",0,0,0,0,0]";

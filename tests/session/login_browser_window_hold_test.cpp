@@ -350,40 +350,50 @@ TEST_P(BrowserWindowGamePage, LogsInOnceItsDocumentHasCome) {
 
 // A page whose process ends while its box is up: the box goes, the window
 // says so, and the page holds the dropped session back no longer, although
-// the bound is long.
+// the bound is long: from the moment the process is found gone, before the
+// engine tells. The page is a game page, watched while its box is up: no
+// read of it is left to wait for the page that ended.
 TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
   CurrentTiming().pageReadMs = 20000;
   ScriptedBoxes boxes;
   const PageBoxesInstalled installed{boxes};
   bool boxUp = false;
+  int stops = 0;
+  int stopsAsTheBoxWent = -1;
   boxes.answer = [&](const PageBox&) {
     boxUp = true;
     // The player reads the box; it goes only when it is dismissed.
     EXPECT_TRUE(WaitPumpingUntil([&] { return boxes.dismissed; }, 10000, 10));
+    stopsAsTheBoxWent = stops;
     return PageBoxAnswer{true, {}, false};
   };
-  http.SetResponse("/asks", 200, "<html><body>asks<script>alert('x');</script></body></html>");
+  http.SetResponse("/game-asks", 200, "<html><body>asks<script>alert('x');</script></body></html>");
   LogIn();
   BrowserControl* browser = window->CurrentBrowser();
-  int stops = 0;
   QObject::connect(browser, &BrowserControl::PageStopped, window, [&stops] { ++stops; });
   bool dropped = false;
   const Watch crash([&] { return boxUp; },
                     [&] {
                       Drop();
                       dropped = true;
+                      // The player reads the box while the watch comes due.
+                      WaitPumping(700);
                       ::kill(static_cast<pid_t>(browser->page()->renderProcessPid()), SIGKILL);
                     });
-  browser->Navigate(http.url("/asks"));
+  QElapsedTimer sinceNavigation;
+  sinceNavigation.start();
+  browser->Navigate(http.url("/game-asks"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return dropped; }, kPageLoadMs, 10));
   EXPECT_TRUE(boxes.dismissed);
+  EXPECT_EQ(stopsAsTheBoxWent, 1);
   EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << LogText();
-  EXPECT_EQ(stops, 1);
   auto* notice = browser->findChild<QLabel*>(QStringLiteral("PageStoppedNotice"));
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
   WaitPumping(500);
-  EXPECT_EQ(LogText().find(UnansweredGamePageLine(http.url("/asks"))), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find(UnansweredGamePageLine(http.url("/game-asks"))), std::string::npos) << LogText();
+  EXPECT_EQ(stops, 1);
+  EXPECT_LT(sinceNavigation.elapsed(), kPageLoadMs) << "something waited for the page that ended";
 }
 
 // clang-format off
@@ -446,17 +456,8 @@ class BrowserWindowLateParameters : public BrowserWindowHold, public ::testing::
 // A script that writes the game page's text a second after it runs; the
 // page has no "&" of it before.
 std::string WriteGamePageLater(int port) {
-  std::string text;
-  for (const char c : GamePage(port)) {
-    if (c == '&') {
-      text += "\\x26";
-    } else if (c == '/') {
-      text += "\\/";
-    } else {
-      text += c;
-    }
-  }
-  return "setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '" + text + "'); }, 1000);";
+  return "setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '" + ScriptStringOf(GamePage(port)) +
+         "'); }, 1000);";
 }
 
 TEST_P(BrowserWindowLateParameters, LogInWhenTheyComeOrAreNamedOnce) {
@@ -506,7 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the bound of the navigation that began the hold: its further navigations
 // do not lengthen it, and those after the bound begin no hold of their own
 // (the page has not been read since), so a second drop reconnects after
-// its rest alone.
+// its rest alone, until a page of the browser has been read: the page
+// after that holds again.
 TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound) {
   CurrentTiming().pageReadMs = kBoundMs;
   constexpr int kTries = 16;  // 400 ms apart: the last well after the first's bound
@@ -530,6 +532,17 @@ TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound)
   ASSERT_GT(sinceHold.elapsed(), kBoundMs);
   Drop();
   EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs)) << LogText();
+
+  // Once a page of the browser has been read, the next page holds again.
+  ASSERT_TRUE(Loaded(http.url("/page")));
+  window->CurrentBrowser()->Navigate(http.url("/never"));
+  QElapsedTimer sinceNext;
+  sinceNext.start();
+  WaitPumping(300);
+  Drop();
+  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 800 - static_cast<int>(sinceNext.elapsed())))
+      << "the page read let the next page hold the session back";
+  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
 }
 
 // The user opens the browser window again while a login from a page waits

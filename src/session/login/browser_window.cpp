@@ -146,6 +146,14 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   connect(navigationHolds_[0].bound, &QTimer::timeout, this, [this] { OnNavigationHoldBound(*browser1_); });
   connect(navigationHolds_[1].bound, &QTimer::timeout, this, [this] { OnNavigationHoldBound(*browser2_); });
   for (ParameterWatch& watch : parameterWatches_) watch.timer = new QTimer(this);
+  connect(browser1_, &BrowserControl::DocumentBegun, this, [this] { OnBrowserDocumentBegun(*browser1_); });
+  connect(browser2_, &BrowserControl::DocumentBegun, this, [this] { OnBrowserDocumentBegun(*browser2_); });
+  // A read left while a box or question of ours was up over the window runs
+  // once they have returned, from the event loop: not inside the frame of
+  // the box that has just returned, nor in its loop.
+  questions_ = QuestionsOverWindow(this);
+  connect(questions_.get(), &QuestionsOver::Returned, this,
+          [this] { PostUnlessGone(this, [](BrowserWindow& window) { RunReadsLeftForQuestions(window); }); });
   connect(parameterWatches_[0].timer, &QTimer::timeout, this, [this] { OnParameterWatchTick(*browser1_); });
   connect(parameterWatches_[1].timer, &QTimer::timeout, this, [this] { OnParameterWatchTick(*browser2_); });
 
@@ -324,20 +332,30 @@ void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) {
 // whose pictures or frames never come logs in all the same, and again when
 // its load ends, for what its scripts wrote by then. The first read that
 // finds the game's parameters starts the one login (pageLoginDone).
-void BrowserWindow::OnBrowser1DocumentReady() { PostLoginPageRead(browser1_); }
-void BrowserWindow::OnBrowser2DocumentReady() { PostLoginPageRead(browser2_); }
-void BrowserWindow::OnBrowser1DownloadComplete() { PostLoginPageRead(browser1_); }
-void BrowserWindow::OnBrowser2DownloadComplete() { PostLoginPageRead(browser2_); }
+void BrowserWindow::OnBrowser1DocumentReady() { PostLoginPageRead(browser1_, false); }
+void BrowserWindow::OnBrowser2DocumentReady() { PostLoginPageRead(browser2_, false); }
+void BrowserWindow::OnBrowser1DownloadComplete() { PostLoginPageRead(browser1_, true); }
+void BrowserWindow::OnBrowser2DownloadComplete() { PostLoginPageRead(browser2_, true); }
 
-void BrowserWindow::PostLoginPageRead(BrowserControl* browser) {
+void BrowserWindow::OnBrowserDocumentBegun(const BrowserControl& browser) {
+  // A game page is read from its document's beginning: its parameters may
+  // come long before its document is ready (a script at its end whose
+  // server never answers holds the rest back).
+  if (G().pageLoginDone == 0 && IsGamePageAddress(browser.CurrentUrl(), settings_.gameHostMarker, settings_.gameUrlPrefix)) {
+    WatchForParameters(browser, true);
+  }
+}
+
+void BrowserWindow::PostLoginPageRead(BrowserControl* browser, bool atLoadEnd) {
   // Reading the page waits, and so does the login it may start; the login
   // that ends up owning the session closes this window, maybe while an
   // older one still waits. So neither runs inside the page's own load
   // signal, which would return into a page that is gone: both run from the
   // event loop. The browser lives as long as the window.
   const uint64_t navigation = browser->Navigations();
-  PostUnlessGone(this,
-                 [browser, navigation](BrowserWindow& window) { RunPageReads(&window, browser, navigation, false); });
+  PostUnlessGone(this, [browser, navigation, atLoadEnd](BrowserWindow& window) {
+    RunPageReads(&window, browser, navigation, atLoadEnd);
+  });
 }
 
 BrowserWindow::NavigationHold& BrowserWindow::HoldOf(const BrowserControl& browser) {
@@ -363,6 +381,8 @@ void BrowserWindow::OnPageStopped(const BrowserControl& browser) {
   // ends with the navigation the control counted for it.
   EndNavigationHold(browser);
   StopWatchingForParameters(browser);
+  // A read left for a box of the page would wait for a page that is gone.
+  readsAfterQuestions_[&browser == browser2_ ? 1 : 0] = {};
 }
 
 void BrowserWindow::EndNavigationHold(const BrowserControl& browser, uint64_t navigation) {
@@ -453,7 +473,7 @@ struct PageReadRequest {
   QPointer<BrowserWindow> window;
   BrowserControl* browser;  // lives as long as its window
   uint64_t navigation;      // the browser's navigations when the read was asked
-  bool again;               // a game page read again for its parameters
+  bool atLoadEnd;           // the read at the load's end
 };
 std::deque<PageReadRequest> g_nextReads;
 
@@ -471,8 +491,17 @@ auto WaitAsPageRead(Wait wait) {
 
 }  // namespace
 
-void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool again) {
-  const PageReadRequest asked{window, browser, navigation, again};
+void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool atLoadEnd) {
+  const PageReadRequest asked{window, browser, navigation, atLoadEnd};
+  // A read inside the loop of a box of ours would hold the box until the
+  // read's wait ends: it runs once the box has returned.
+  const auto leaveForQuestions = [](const PageReadRequest& read) {
+    if (!read.window || !read.window->questions_->Up()) return false;
+    read.window->readsAfterQuestions_[read.browser == read.window->browser2_ ? 1 : 0] = {true, read.navigation,
+                                                                                         read.atLoadEnd};
+    return true;
+  };
+  if (leaveForQuestions(asked)) return;
   const auto leftFor = [](const BrowserWindow* owner, const BrowserControl* control) {
     return std::find_if(g_nextReads.begin(), g_nextReads.end(),
                         [&](const PageReadRequest& left) { return left.window == owner && left.browser == control; });
@@ -490,14 +519,17 @@ void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser,
   for (std::optional<PageReadRequest> next = asked; next;) {
     const PageReadRequest read = *next;
     next.reset();
-    if (read.window) {
+    if (read.window && !leaveForQuestions(read)) {
+      const int which = read.browser == read.window->browser2_ ? 1 : 0;
+      ++read.window->readsWaiting_[which];
       const PageReadEnd end = ReadLoginPage(*read.window, *read.browser);
+      if (read.window) --read.window->readsWaiting_[which];
       // A read that a newer one of its browser replaced leaves the hold to
       // that one, which may start the login the hold is for.
       if (read.window && (end != PageReadEnd::Ended || leftFor(read.window, read.browser) == g_nextReads.end())) {
         read.window->EndNavigationHold(*read.browser, read.navigation);
         if (end == PageReadEnd::WithoutParameters) {
-          read.window->WatchForParameters(*read.browser, read.navigation, !read.again);
+          read.window->WatchForParameters(*read.browser, read.atLoadEnd);
         } else if (end == PageReadEnd::Read) {
           read.window->StopWatchingForParameters(*read.browser);
         }
@@ -514,14 +546,26 @@ BrowserWindow::ParameterWatch& BrowserWindow::WatchOf(const BrowserControl& brow
   return parameterWatches_[&browser == browser2_ ? 1 : 0];
 }
 
-void BrowserWindow::WatchForParameters(const BrowserControl& browser, uint64_t navigation, bool fromNow) {
+void BrowserWindow::RunReadsLeftForQuestions(BrowserWindow& window) {
+  // Another came up before this ran: its return runs them.
+  if (window.questions_->Up()) return;
+  const QPointer<BrowserWindow> open = &window;
+  for (const int i : {0, 1}) {
+    if (!open) return;
+    const LeftRead left = std::exchange(open->readsAfterQuestions_[i], LeftRead{});
+    if (left.due) RunPageReads(open, i == 0 ? open->browser1_ : open->browser2_, left.navigation, left.atLoadEnd);
+  }
+}
+
+void BrowserWindow::WatchForParameters(const BrowserControl& browser, bool fromNow) {
   ParameterWatch& watch = WatchOf(browser);
   const int64_t now = CurrentClock().MonotonicMs();
-  if (watch.navigation != navigation) {
-    watch = {watch.timer, navigation, now + CurrentTiming().pageReadMs, false};
+  if (watch.document != browser.Documents()) {
+    watch = {watch.timer, browser.Documents(), now + CurrentTiming().pageReadMs, questions_->Ms(), false};
   } else if (fromNow) {
     // The page's load ended: its scripts get their time from there.
     watch.until = now + CurrentTiming().pageReadMs;
+    watch.questionsAt = questions_->Ms();
   }
   if (!watch.timer->isActive()) watch.timer->start(kRereadMs);
 }
@@ -530,16 +574,25 @@ void BrowserWindow::StopWatchingForParameters(const BrowserControl& browser) { W
 
 void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
   ParameterWatch& watch = WatchOf(browser);
-  if (browser.Navigations() != watch.navigation || G().pageLoginDone == 1) {
+  if (browser.Documents() != watch.document || G().pageLoginDone == 1) {
     watch.timer->stop();
     return;
   }
-  if (CurrentClock().MonotonicMs() >= watch.until) {
+  // A read of the page waits for it: a busy page is named by that read, and
+  // a newer read would end it.
+  if (readsWaiting_[&browser == browser2_ ? 1 : 0] > 0) return;
+  // The player's time over our boxes and questions is not the page's.
+  if (CurrentClock().MonotonicMs() >= watch.until + (questions_->Ms() - watch.questionsAt)) {
     watch.timer->stop();
-    if (!std::exchange(watch.noted, true)) NoteGamePageWithoutParameters(browser.CurrentUrl());
+    // A page being left is not named: the player has gone on.
+    if (!browser.DocumentPending() && !std::exchange(watch.noted, true)) {
+      NoteGamePageWithoutParameters(browser.CurrentUrl());
+    }
     return;
   }
-  RunPageReads(this, &browser, watch.navigation, true);
+  // The page shown is being left: it is read again only if it stays.
+  if (browser.DocumentPending()) return;
+  RunPageReads(this, &browser, browser.Navigations(), false);
 }
 
 namespace {
@@ -566,10 +619,15 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   // Copies: reading the page waits, and the window may be gone after.
   const std::string address = browser.CurrentUrl();
   const std::string marker = window.settings().gameHostMarker;
-  const bool gamePage = IsGameHostAddress(address, marker);
+  const bool gameHost = IsGameHostAddress(address, marker);
+  // A page of the game address prefix is the game's page: it alone is
+  // watched for late parameters and named when it gives none or does not
+  // answer. Another page of the game's host (the platform's, with the
+  // game's label in its host) still logs in when it carries them.
+  const bool gamePage = IsGamePageAddress(address, window.settings().gameHostMarker, window.settings().gameUrlPrefix);
   // Any other page is read only to tell the user once that it looks like a
   // game page the marker setting leaves out.
-  if (!gamePage && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return PageReadEnd::Read;
+  if (!gameHost && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return PageReadEnd::Read;
   // A page whose scripts keep it busy answers only when they let it, so the
   // read waits as long as a user waits for a page to come up; the window
   // holds the session's reconnects back meanwhile, so the login the page
@@ -578,15 +636,15 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   const std::optional<std::string> body =
       WaitAsPageRead([&] { return browser.ReadBodyHtml(CurrentTiming().pageReadMs, ended); });
   if (ended()) return PageReadEnd::Ended;
-  if (!gamePage) {
+  if (!gameHost) {
     if (body) NoteRefusedGamePage(address, marker, *body);
     return PageReadEnd::Read;
   }
   if (!body) {
-    NoteUnansweredGamePage(address);
+    if (gamePage) NoteUnansweredGamePage(address);
     return PageReadEnd::Read;
   }
-  if (body->find("&ip=") == std::string::npos) return PageReadEnd::WithoutParameters;
+  if (body->find("&ip=") == std::string::npos) return gamePage ? PageReadEnd::WithoutParameters : PageReadEnd::Read;
   ReadLoginPageText(*body);
   return PageReadEnd::Read;
 }

@@ -29,6 +29,7 @@ class QToolBar;
 namespace yz {
 
 class BrowserControl;
+class QuestionsOver;
 class ReconnectHold;
 
 class BrowserWindow : public QMainWindow, public LoginPageView {
@@ -52,6 +53,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void OnBrowser2NavigateComplete(const QString& url);
   void OnBrowser1DocumentReady();
   void OnBrowser2DocumentReady();
+  void OnBrowserDocumentBegun(const BrowserControl& browser);
   void OnBrowser1DownloadComplete();
   void OnBrowser2DownloadComplete();
   void SetStatusPane(int pane, const std::string& text) override;
@@ -75,27 +77,42 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // navigation turned out to be a download, or was stopped) hands the
   // place back to the browser that opened it, with the page it showed.
   void OnHandedOverLoaded(BrowserControl* to);
-  void PostLoginPageRead(BrowserControl* browser);
+  // atLoadEnd: the read at the page's load's end, otherwise at its
+  // document's readiness.
+  void PostLoginPageRead(BrowserControl* browser, bool atLoadEnd);
   // Reads a browser's page as asked at that navigation, then ends the
   // browser's hold and watches a game page that gave no parameters for
-  // them (again: a read of the watch). One read runs at a time: a read
-  // asked while another waits for its page takes that one's place and runs
-  // in its frame.
-  static void RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool again);
-  // A game page whose scripts write the game's parameters after its
-  // document, or after its load, is read again every half second while it
-  // stays shown, until Timing::pageReadMs after its load's end (after its
-  // document while the load has not ended): the log names a page that
-  // gave none by then, once.
+  // them. One read runs at a time: a read asked while another waits for its
+  // page takes that one's place and runs in its frame. None runs while a
+  // box, question or dialog of ours is up over the window: it is left, a
+  // newer one of the browser in its place, and runs from the event loop
+  // once they have returned.
+  static void RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool atLoadEnd);
+  struct LeftRead {
+    bool due = false;
+    uint64_t navigation = 0;
+    bool atLoadEnd = false;
+  };
+  static void RunReadsLeftForQuestions(BrowserWindow& window);
+  // A game page (one of the game address prefix) is read every half second
+  // from the moment its document begins, so its parameters are taken as
+  // soon as they have been parsed, also while a script at its end never
+  // comes, and its scripts may write them later: until Timing::pageReadMs
+  // after its load's end (after its document's beginning while the load
+  // has not ended), not counting the player's time over our boxes and
+  // questions. The log names a page that gave none by then, once. The
+  // watch follows the document shown: a navigation that brings none (a
+  // download) does not end it, and the page being left is not read.
   struct ParameterWatch {
     QTimer* timer = nullptr;  // the next read
-    uint64_t navigation = 0;  // the page watched
+    uint64_t document = 0;    // the document watched
     int64_t until = 0;        // on the program's clock
+    int64_t questionsAt = 0;  // the window's question time when until was set
     bool noted = false;       // the page has been named in the log
   };
   ParameterWatch& WatchOf(const BrowserControl& browser);
   // fromNow: the read at the load's end, from which the watch counts.
-  void WatchForParameters(const BrowserControl& browser, uint64_t navigation, bool fromNow);
+  void WatchForParameters(const BrowserControl& browser, bool fromNow);
   void StopWatchingForParameters(const BrowserControl& browser);
   void OnParameterWatchTick(BrowserControl& browser);
   // From the moment a browser begins to load a new document until a read of
@@ -152,6 +169,9 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
     BrowserControl* to = nullptr;
     QUrl left;  // the address the opening browser showed
   } handedOver_;
+  LeftRead readsAfterQuestions_[2];
+  int readsWaiting_[2] = {0, 0};              // reads of each browser's page that wait for it now
+  std::shared_ptr<QuestionsOver> questions_;  // over this window
 };
 
 // The one browser window, or nullptr.
@@ -163,13 +183,14 @@ void ShowBrowserWindow(QWidget* owner);
 // Reads the page of a browser whose document has come or whose load ended
 // and, when it is the game page of one of the game's servers, runs the
 // login. The window calls it from the event loop, never inside a page's
-// signal: it waits, and the window may be destroyed meanwhile. A page that
-// its scripts keep busy is waited for up to Timing::pageReadMs, and named in
-// the log when it does not answer by then; the read ends without a word
+// signal: it waits, and the window may be destroyed meanwhile. A game page
+// that its scripts keep busy is waited for up to Timing::pageReadMs, and
+// named in the log when it does not answer by then; the read ends without a word
 // when the window closes, the browser goes to another address, a newer page
 // is read or the user quits. It tells how the read ended: early as above,
-// with the page read (a login may have begun), or at a game page that
-// answered without the game's parameters, which its scripts may write yet.
+// with the page read (a login may have begun), or at a game page (one of
+// the game address prefix) that answered without the game's parameters,
+// which its scripts may write yet.
 enum class PageReadEnd { Ended, Read, WithoutParameters };
 PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
 }  // namespace yz

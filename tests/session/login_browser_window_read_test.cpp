@@ -1,0 +1,417 @@
+// When the browser window reads its pages, with the real web engine,
+// offscreen: never inside a box or question of ours, only game pages (of the
+// game address prefix) watched and named, and a game page read from its
+// document's beginning, so a page that is never wholly parsed logs in once
+// its parameters are. These waits are real time (page loads), with the
+// bound shortened.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "connection_game_fixture.h"
+#include "platform/browser_view.h"
+#include "platform/clock.h"
+#include "platform/message_dialog.h"
+#include "platform/pump.h"
+#include "session/connection/registration.h"
+#include "session/globals.h"
+#include "session/log.h"
+#include "session/login/browser_window.h"
+#include "session/login/login_page.h"
+#include "session/login/login_sequence.h"
+#include "session/player/player_module.h"
+#include "session/protocol/protocol.h"
+#include "support/fake_game_server.h"
+#include "support/fake_http_server.h"
+#include "support/fakes.h"
+#include "support/log_lines.h"
+#include "support/protocol_fixtures.h"
+#include "support/scripted_page_boxes.h"
+#include "support/test_state.h"
+
+namespace yz::test {
+namespace {
+
+constexpr int kPageLoadMs = 8000;
+
+class BrowserWindowRead : public ::testing::Test {
+ protected:
+  TestState state_;  // first, so it outlives the fixture's fakes
+  void SetUp() override {
+    UseChineseBrowserLanguage();
+    InitWireTypeNames();
+    InstallProtocolSource();
+    saved_ = CurrentTiming();
+    QTimer::singleShot(90000, &guard_, [] { BeginQuit(); });
+    AnswerWholeLogin(game);
+    RegisterConnection();
+    RegisterPlayerModule();
+    RegisterLogin();
+    FakeHttpServer::Response stall;
+    stall.stall = true;
+    http.SetResponse("/never", stall);
+    http.SetResponse("/never.js", stall);
+  }
+  void TearDown() override {
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    CurrentTiming() = saved_;
+    TestState::Reset();  // the session lets go of its client while the server is there
+  }
+  // The window, with the game's pages those of the game address prefix.
+  void Open(const std::string& prefix) {
+    WriteFile(dir.File("Setting/WebSet.ini"), "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=" + prefix + "\r\n");
+    window = new BrowserWindow();
+    window->show();
+  }
+  void Open() { Open(http.url("/game")); }
+  int Lines(const std::string& line) const {
+    const std::vector<std::string> lines = LogLineTexts();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
+  static bool LoggedInWithin(int ms) {
+    return WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, ms, 10);
+  }
+
+  TempRunDir dir;
+  FakeHttpServer http;
+  FakeGameServer game;
+  QPointer<BrowserWindow> window;
+  QObject guard_;
+
+ private:
+  Timing saved_;
+};
+
+// A game page that greets the player with a notice and writes its
+// parameters once the notice is answered. The player reads it for longer
+// than the bound: no read waits inside the box (which would hold the box
+// and then name a page waiting for the player as not answering), and the
+// player's time is not the page's.
+TEST_F(BrowserWindowRead, AGamePageGreetingThePlayerLogsInOnceTheNoticeIsAnswered) {
+  constexpr int kBoundMs = 1500;
+  CurrentTiming().pageReadMs = kBoundMs;
+  Open();
+  ScriptedBoxes boxes;
+  const PageBoxesInstalled installed{boxes};
+  QElapsedTimer sinceAnswer;
+  boxes.answer = [&](const PageBox&) {
+    WaitPumping(kBoundMs * 2 + 500);
+    sinceAnswer.start();
+    return PageBoxAnswer{true, {}, false};
+  };
+  http.SetResponse("/game", 200,
+                   "<html><body>welcome<script>alert('公告'); document.body.insertAdjacentHTML('beforeend', '" +
+                       ScriptStringOf(GamePage(game.port())) + "');</script></body></html>");
+  const std::string address = http.url("/game");
+  window->CurrentBrowser()->Navigate(address);
+  EXPECT_TRUE(LoggedInWithin(kPageLoadMs + 3 * kBoundMs)) << LogText();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_LT(sinceAnswer.elapsed(), kBoundMs);
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+  EXPECT_EQ(Lines(UnansweredGamePageLine(address)), 0) << LogText();
+  EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0) << LogText();
+}
+
+// A question of ours over the window (here the save question, answered by
+// Escape) returns the moment the player answers it, also while a game page
+// that its script keeps busy is due to be read: the read waits for the
+// page only once the question has returned.
+TEST_F(BrowserWindowRead, AQuestionOverTheWindowReturnsWhenAnsweredWhileAGamePageIsDue) {
+  CurrentTiming().pageReadMs = 6000;
+  Open();
+  // The page is busy from 0.8 s to 3.8 s, then writes its parameters.
+  http.SetResponse("/game", 200,
+                   "<html><body>loading<script>setTimeout(function () {"
+                   " var t = Date.now(); while (Date.now() - t < 3000) {}"
+                   " document.body.insertAdjacentHTML('beforeend', '" +
+                       ScriptStringOf(GamePage(game.port())) + "'); }, 800);</script></body></html>");
+  BrowserWindow* shown = window;
+  bool asked = false;
+  QElapsedTimer sinceEscape;
+  qint64 returnedAfterMs = -1;
+  QObject::connect(
+      window->CurrentBrowser(), &BrowserControl::DocumentBegun, window,
+      [&] {
+        // From the event loop, as the engine's question would come.
+        QTimer::singleShot(400, shown, [&] {
+          asked = true;
+          QTimer escape;
+          QObject::connect(&escape, &QTimer::timeout, shown, [&] {
+            auto* question = shown->findChild<QFileDialog*>();
+            if (!question || !question->isVisible() || sinceEscape.isValid()) return;
+            sinceEscape.start();
+            QTest::keyClick(question, Qt::Key_Escape);
+          });
+          // Answered a second into the page's busy time.
+          QTimer::singleShot(1400, shown, [&escape] { escape.start(20); });
+          MessageBoxDialogs().AskSavePath(shown, "另存为", dir.File("page.html"));
+          returnedAfterMs = sinceEscape.isValid() ? sinceEscape.elapsed() : -1;
+        });
+      },
+      Qt::SingleShotConnection);
+  window->CurrentBrowser()->Navigate(http.url("/game"));
+  EXPECT_TRUE(LoggedInWithin(kPageLoadMs + 6000)) << LogText();
+  EXPECT_TRUE(asked);
+  EXPECT_GE(returnedAfterMs, 0);
+  EXPECT_LT(returnedAfterMs, 500);
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+}
+
+// Pages that are no game page are neither watched for parameters nor named
+// when they give none: a platform page on the game's host outside the game
+// address prefix, and the engine's own page for an address on the prefix
+// that could not be reached. The game page then logs in once.
+enum class NoGamePage { PlatformPage, ErrorPage };
+
+struct NotAGamePage {
+  const char* name;
+  NoGamePage page;
+};
+
+void PrintTo(const NotAGamePage& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowReadOfNoGamePage : public BrowserWindowRead, public ::testing::WithParamInterface<NotAGamePage> {};
+
+TEST_P(BrowserWindowReadOfNoGamePage, IsNeitherWatchedNorNamed) {
+  constexpr int kBoundMs = 1000;
+  CurrentTiming().pageReadMs = kBoundMs;
+  std::string address;
+  if (GetParam().page == NoGamePage::PlatformPage) {
+    Open();
+    http.SetResponse("/portal", 200, "<html><body>portal, no game yet</body></html>");
+    address = http.url("/portal");
+  } else {
+    // No one listens on the port of the address, which begins as the
+    // game's pages do.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const std::string port = std::to_string(closed.serverPort());
+    closed.close();
+    Open("http://127.0.0.1:");
+    address = "http://127.0.0.1:" + port + "/game";
+  }
+  bool loaded = false;
+  QObject::connect(window->CurrentBrowser(), &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
+  window->CurrentBrowser()->Navigate(address);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10));
+  WaitPumping(3 * kBoundMs);
+  EXPECT_EQ(LogLineTexts(), std::vector<std::string>{}) << LogText();
+
+  http.SetResponse("/game", 200, GamePage(game.port()));
+  window->CurrentBrowser()->Navigate(http.url("/game"));
+  EXPECT_TRUE(LoggedInWithin(kPageLoadMs)) << LogText();
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowReadOfNoGamePage,
+                         ::testing::Values(NotAGamePage{"PlatformPage", NoGamePage::PlatformPage},
+                                           NotAGamePage{"ErrorPage", NoGamePage::ErrorPage}),
+                         [](const ::testing::TestParamInfo<NotAGamePage>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A game page that is never wholly parsed: its parameters are taken once
+// the elements that carry them have been parsed, before a statistics
+// script at its end that never comes or whose answer never ends, and from
+// a page whose own answer never ends; never half received: a page cut
+// inside a value logs in with nothing and is named once, at the bound.
+enum class Unparsed { ScriptThatNeverComes, ScriptThatNeverEnds, PageThatNeverEnds, CutInAValue };
+
+struct UnparsedPage {
+  const char* name;
+  Unparsed how;
+};
+
+void PrintTo(const UnparsedPage& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowUnparsedGamePage : public BrowserWindowRead, public ::testing::WithParamInterface<UnparsedPage> {};
+
+TEST_P(BrowserWindowUnparsedGamePage, LogsInOnceItsParametersAreParsed) {
+  constexpr int kBoundMs = 3000;
+  CurrentTiming().pageReadMs = kBoundMs;
+  Open();
+  const Unparsed how = GetParam().how;
+  std::string page = "<html>" + GamePage(game.port());
+  page.insert(page.rfind("</body>"), "<p>statistics</p><script src=\"/stats.js\"></script><p>after</p>");
+  page += "</html>";
+  FakeHttpServer::Response statistics;
+  statistics.body = "var statistics = 1; // and more, never";
+  statistics.stall = how == Unparsed::ScriptThatNeverComes;
+  if (how == Unparsed::ScriptThatNeverEnds) statistics.holdAfterBytes = 10;
+  http.SetResponse("/stats.js", statistics);
+  FakeHttpServer::Response answer;
+  answer.body = page;
+  if (how == Unparsed::PageThatNeverEnds) {
+    answer.holdAfterBytes = static_cast<int>(page.find("<script src="));
+  } else if (how == Unparsed::CutInAValue) {
+    answer.holdAfterBytes = static_cast<int>(page.find("player_name=he") + 14);
+  }
+  http.SetResponse("/game", answer);
+  const std::string address = http.url("/game");
+  bool loaded = false;
+  QObject::connect(window->CurrentBrowser(), &BrowserControl::DownloadComplete, window,
+                   [&] { loaded = loaded || window->CurrentBrowser()->CurrentUrl() == address; });
+  QElapsedTimer sinceNavigation;
+  sinceNavigation.start();
+  window->CurrentBrowser()->Navigate(address);
+  if (how == Unparsed::CutInAValue) {
+    EXPECT_TRUE(
+        WaitPumpingUntil([&] { return Lines(GamePageWithoutParametersLine(address)) > 0; }, kPageLoadMs + kBoundMs, 10))
+        << LogText();
+    WaitPumping(1000);
+    EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 1);
+    EXPECT_TRUE(game.RequestsOf("login").empty());
+    EXPECT_EQ(game.connections(), 0);
+    return;
+  }
+  EXPECT_TRUE(LoggedInWithin(kPageLoadMs)) << LogText();
+  EXPECT_LT(sinceNavigation.elapsed(), kBoundMs);
+  EXPECT_FALSE(loaded);
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+  EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowUnparsedGamePage,
+                         ::testing::Values(UnparsedPage{"AScriptThatNeverComes", Unparsed::ScriptThatNeverComes},
+                                           UnparsedPage{"AScriptThatNeverEnds", Unparsed::ScriptThatNeverEnds},
+                                           UnparsedPage{"APageThatNeverEnds", Unparsed::PageThatNeverEnds},
+                                           UnparsedPage{"CutInAValue", Unparsed::CutInAValue}),
+                         [](const ::testing::TestParamInfo<UnparsedPage>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// What the player does on a game page that has not given its parameters
+// yet brings no new document and keeps the page watched: a "#" typed while
+// the page is still being parsed, and a link to a file.
+enum class NoDocument { TypedAnchor, LinkToAFile };
+
+struct KeptPage {
+  const char* name;
+  NoDocument by;
+};
+
+void PrintTo(const KeptPage& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowGamePageKept : public BrowserWindowRead, public ::testing::WithParamInterface<KeptPage> {};
+
+TEST_P(BrowserWindowGamePageKept, StillLogsIn) {
+  CurrentTiming().pageReadMs = 5000;
+  Open();
+  FakeHttpServer::Response slowScript;
+  slowScript.delayMs = 1500;
+  slowScript.body = "var late = 1;";
+  http.SetResponse("/slow.js", slowScript);
+  FakeHttpServer::Response file;
+  file.body = "data";
+  file.headers = {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=a.bin"};
+  http.SetResponse("/file.bin", file);
+  const bool anchor = GetParam().by == NoDocument::TypedAnchor;
+  // The anchor is typed while a script holds the parser back; the link is
+  // followed once the page is there, before it writes its parameters.
+  http.SetResponse("/game", 200,
+                   anchor ? "<html><body><a id=\"top\">top</a><script src=\"/slow.js\"></script>" +
+                                GamePage(game.port()) + "<img src=\"/never\"></html>"
+                          : "<html><body><a id=\"file\" href=\"/file.bin\">file</a><script>"
+                            "setTimeout(function () { document.getElementById('file').click(); }, 300);"
+                            "setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '" +
+                                ScriptStringOf(GamePage(game.port())) + "'); }, 1500);</script></body></html>");
+  BrowserControl* browser = window->CurrentBrowser();
+  const std::string address = http.url("/game");
+  if (anchor) {
+    QObject::connect(
+        browser, &BrowserControl::DocumentBegun, window,
+        [&] {
+          QLineEdit* edit = window->urlBox()->lineEdit();
+          edit->setFocus();
+          edit->selectAll();
+          QTest::keyClicks(edit, QString::fromStdString(address + "#top"));
+          QTest::keyClick(edit, Qt::Key_Return);
+        },
+        Qt::SingleShotConnection);
+  }
+  browser->Navigate(address);
+  EXPECT_TRUE(LoggedInWithin(kPageLoadMs)) << LogText();
+  EXPECT_EQ(http.RequestCount("/file.bin"), anchor ? 0 : 1);
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BrowserWindowGamePageKept,
+                         ::testing::Values(KeptPage{"TypedAnchorWhileItIsParsed", NoDocument::TypedAnchor},
+                                           KeptPage{"LinkToAFile", NoDocument::LinkToAFile}),
+                         [](const ::testing::TestParamInfo<KeptPage>& info) { return std::string(info.param.name); });
+
+// A game page that stops answering once its document is ready, before it
+// has given its parameters: the read that waits for it names it as not
+// answering, once, and the watch, whose bound passes meanwhile, neither
+// ends that read nor names the page as giving no parameters. The page's
+// document comes a second after it began, and the test keeps the page busy
+// from its document's own ready event, so the read of it waits.
+TEST_F(BrowserWindowRead, AGamePageThatStopsAnsweringIsNamedOnceAsNotAnswering) {
+  constexpr int kBoundMs = 2000;
+  CurrentTiming().pageReadMs = kBoundMs;
+  Open();
+  FakeHttpServer::Response slowScript;
+  slowScript.delayMs = 1000;
+  slowScript.body = "var late = 1;";
+  http.SetResponse("/slow.js", slowScript);
+  http.SetResponse("/game", 200, "<html><body>loading<script src=\"/slow.js\"></script></body></html>");
+  QObject::connect(
+      window->CurrentBrowser(), &BrowserControl::DocumentReady, window,
+      [this] { window->CurrentBrowser()->page()->runJavaScript(QStringLiteral("for (;;) {}")); },
+      Qt::SingleShotConnection);
+  const std::string address = http.url("/game");
+  window->CurrentBrowser()->Navigate(address);
+  EXPECT_TRUE(
+      WaitPumpingUntil([&] { return Lines(UnansweredGamePageLine(address)) > 0; }, kPageLoadMs + 2 * kBoundMs, 10))
+      << LogText();
+  WaitPumping(1000);
+  EXPECT_EQ(LogLineTexts(), std::vector<std::string>{UnansweredGamePageLine(address)});
+}
+
+// A game page whose load ends only after the bound, and which writes its
+// parameters then: it was named once at the bound, and its load's end
+// gives its scripts their time again, so it logs in.
+TEST_F(BrowserWindowRead, AGamePageWhoseLoadEndsAfterTheBoundStillLogsIn) {
+  constexpr int kBoundMs = 1500;
+  CurrentTiming().pageReadMs = kBoundMs;
+  Open();
+  FakeHttpServer::Response slowPicture;
+  slowPicture.delayMs = kBoundMs + 1500;
+  http.SetResponse("/slow.png", slowPicture);
+  http.SetResponse("/game", 200,
+                   "<html><body>loading<img src=\"/slow.png\"><script>window.onload = function () {"
+                   " setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '" +
+                       ScriptStringOf(GamePage(game.port())) + "'); }, 500); };</script></body></html>");
+  const std::string address = http.url("/game");
+  window->CurrentBrowser()->Navigate(address);
+  EXPECT_TRUE(LoggedInWithin(kPageLoadMs + 2 * kBoundMs)) << LogText();
+  WaitPumping(500);
+  ExpectLoggedInThrough(game);
+  EXPECT_LE(Lines(GamePageWithoutParametersLine(address)), 1);
+}
+
+}  // namespace
+}  // namespace yz::test
