@@ -341,7 +341,8 @@ void BrowserWindow::OnBrowserDocumentBegun(const BrowserControl& browser) {
   // A game page is read from its document's beginning: its parameters may
   // come long before its document is ready (a script at its end whose
   // server never answers holds the rest back).
-  if (G().pageLoginDone == 0 && IsGamePageAddress(browser.CurrentUrl(), settings_.gameHostMarker, settings_.gameUrlPrefix)) {
+  if (G().pageLoginDone == 0 &&
+      IsGamePageAddress(browser.CurrentUrl(), settings_.gameHostMarker, settings_.gameUrlPrefix)) {
     WatchForParameters(browser, true);
   }
 }
