@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "platform/browser_download_view.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_download_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/desktop_services.h"
 #include "platform/hotkey_x11_view.h"
 #include "platform/http_worker.h"

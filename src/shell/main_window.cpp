@@ -22,7 +22,7 @@
 #include "engine/settings_window/settings_window.h"
 #include "engine/settings_window/tool_window.h"
 #include "features/inventory/bag/bag_warehouse_panel.h"
-#include "platform/browser_download_view.h"
+#include "platform/browser/browser_download_view.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"

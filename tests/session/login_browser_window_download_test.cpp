@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/pump.h"
 #include "session/login/browser_window.h"
 #include "support/browser_pages.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser_download_view.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_download_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/message_dialog.h"
 #include "platform/pump.h"
 #include "session/login/browser_window.h"

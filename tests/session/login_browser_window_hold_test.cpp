@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "connection_game_fixture.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "session/connection/game_connection.h"

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/pump.h"
 #include "session/login/browser_window.h"
 #include "support/fake_http_server.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "connection_game_fixture.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/clock.h"
 #include "platform/message_dialog.h"
 #include "platform/pump.h"

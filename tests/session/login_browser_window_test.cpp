@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "connection_game_fixture.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/pump.h"
 #include "session/connection/game_connection.h"
 #include "session/connection/registration.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser_download_view.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_download_view.h"
+#include "platform/browser/browser_view.h"
 #include "session/login/browser_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser_download_view.h"
+#include "platform/browser/browser_download_view.h"
 #include "platform/clock.h"
 #include "support/fake_http_server.h"
 

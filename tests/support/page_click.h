@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/pump.h"
 #include "support/user_input.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/page_box_dialog.h"
+#include "platform/browser/page_box_dialog.h"
 
 namespace yz::test {
 

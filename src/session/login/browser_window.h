@@ -179,18 +179,4 @@ BrowserWindow* TheBrowserWindow();
 // Opens the browser window (a new one when none is loaded, else the hidden
 // one is shown again).
 void ShowBrowserWindow(QWidget* owner);
-
-// Reads the page of a browser whose document has come or whose load ended
-// and, when it is the game page of one of the game's servers, runs the
-// login. The window calls it from the event loop, never inside a page's
-// signal: it waits, and the window may be destroyed meanwhile. A game page
-// that its scripts keep busy is waited for up to Timing::pageReadMs, and
-// named in the log when it does not answer by then; the read ends without a word
-// when the window closes, the browser goes to another address, a newer page
-// is read or the user quits. It tells how the read ended: early as above,
-// with the page read (a login may have begun), or at a game page (one of
-// the game address prefix) that answered without the game's parameters,
-// which its scripts may write yet.
-enum class PageReadEnd { Ended, Read, WithoutParameters };
-PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
 }  // namespace yz

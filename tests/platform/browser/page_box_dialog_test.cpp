@@ -2,7 +2,7 @@
 // whatever the page writes, their titles whole, owned by the page's window,
 // with a dialog's title bar, and the leave question in the program's words.
 
-#include "platform/page_box_dialog.h"
+#include "platform/browser/page_box_dialog.h"
 
 #include <gtest/gtest.h>
 

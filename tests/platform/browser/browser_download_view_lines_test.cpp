@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser_download_view.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_download_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/pump.h"
 #include "support/download_lines.h"
 #include "support/fake_http_server.h"

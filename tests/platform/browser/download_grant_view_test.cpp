@@ -23,8 +23,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/browser_download_view.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_download_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "support/browser_pages.h"

@@ -1,4 +1,4 @@
-#include "platform/page_box_dialog.h"
+#include "platform/browser/page_box_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>

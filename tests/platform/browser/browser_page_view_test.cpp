@@ -3,7 +3,7 @@
 // answered by a scripted stand-in for the player, except where the program's
 // own Chinese boxes are looked at.
 
-#include "platform/browser_page_view.h"
+#include "platform/browser/browser_page_view.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +32,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
+#include "platform/browser/page_box_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_dialog.h"
-#include "platform/page_box_dialog.h"
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"

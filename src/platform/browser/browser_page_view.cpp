@@ -1,4 +1,4 @@
-#include "platform/browser_page_view.h"
+#include "platform/browser/browser_page_view.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,11 +17,11 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
+#include "platform/browser/download_grant_view.h"
+#include "platform/browser/page_box_dialog.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/download_grant_view.h"
-#include "platform/page_box_dialog.h"
 
 namespace yz {
 

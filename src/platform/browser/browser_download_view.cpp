@@ -1,4 +1,4 @@
-#include "platform/browser_download_view.h"
+#include "platform/browser/browser_download_view.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,11 +32,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
+#include "platform/browser/download_grant_view.h"
 #include "platform/clock.h"
 #include "platform/data_size.h"
 #include "platform/dialogs.h"
-#include "platform/download_grant_view.h"
 #include "platform/save_name.h"
 
 namespace yz {

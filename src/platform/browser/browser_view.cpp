@@ -1,4 +1,4 @@
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/browser_download_view.h"
-#include "platform/browser_page_view.h"
+#include "platform/browser/browser_download_view.h"
+#include "platform/browser/browser_page_view.h"
+#include "platform/browser/download_grant_view.h"
 #include "platform/dialogs.h"
-#include "platform/download_grant_view.h"
 #include "platform/pump.h"
 
 namespace yz {

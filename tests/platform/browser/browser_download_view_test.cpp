@@ -7,7 +7,7 @@
 // mouse presses on the page; the player's Return is a key from the window
 // system.
 
-#include "platform/browser_download_view.h"
+#include "platform/browser/browser_download_view.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 #include "platform/clock.h"
 #include "platform/data_size.h"
 #include "platform/files.h"

@@ -3,7 +3,7 @@
 // body, and when it never answers because its script keeps it busy, also
 // when the control goes away or elsewhere during the read.
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/download_grant_view.h"
+#include "platform/browser/download_grant_view.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,0 +1,246 @@
+#include "session/login/page_read_window.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/browser/browser_view.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/post_unless_gone.h"
+#include "platform/pump.h"
+#include "session/globals.h"
+#include "session/login/login_page.h"
+
+namespace yz {
+
+// The page is read once its main document is there, so that a game page
+// whose pictures or frames never come logs in all the same, and again when
+// its load ends, for what its scripts wrote by then. The first read that
+// finds the game's parameters starts the one login (pageLoginDone).
+void BrowserWindow::OnBrowser1DocumentReady() { PostLoginPageRead(browser1_, false); }
+void BrowserWindow::OnBrowser2DocumentReady() { PostLoginPageRead(browser2_, false); }
+void BrowserWindow::OnBrowser1DownloadComplete() { PostLoginPageRead(browser1_, true); }
+void BrowserWindow::OnBrowser2DownloadComplete() { PostLoginPageRead(browser2_, true); }
+
+void BrowserWindow::OnBrowserDocumentBegun(const BrowserControl& browser) {
+  // A game page is read from its document's beginning: its parameters may
+  // come long before its document is ready (a script at its end whose
+  // server never answers holds the rest back).
+  if (G().pageLoginDone == 0 &&
+      IsGamePageAddress(browser.CurrentUrl(), settings_.gameHostMarker, settings_.gameUrlPrefix)) {
+    WatchForParameters(browser, true);
+  }
+}
+
+void BrowserWindow::PostLoginPageRead(BrowserControl* browser, bool atLoadEnd) {
+  // Reading the page waits, and so does the login it may start; the login
+  // that ends up owning the session closes this window, maybe while an
+  // older one still waits. So neither runs inside the page's own load
+  // signal, which would return into a page that is gone: both run from the
+  // event loop. The browser lives as long as the window.
+  const uint64_t navigation = browser->Navigations();
+  PostUnlessGone(this, [browser, navigation, atLoadEnd](BrowserWindow& window) {
+    RunPageReads(&window, browser, navigation, atLoadEnd);
+  });
+}
+
+namespace {
+
+// Page reads begun so far. A read that a newer one overtook ends: the user
+// has moved on to another page.
+uint64_t g_pageReads = 0;
+
+// The read that waits for its page now, by the depth of the rounds of
+// events its wait runs (0: none waits). A read asked from right inside that
+// wait ends it and is left for the waiting read's frame, which runs it once
+// its own wait has returned, so reads never pile up one inside another
+// whatever a page makes us read: a browser's newer read takes the place of
+// one of it still left. One asked from deeper (a login's wait inside the
+// read's) runs at once.
+int g_readWaitDepth = 0;
+struct PageReadRequest {
+  QPointer<BrowserWindow> window;
+  BrowserControl* browser;  // lives as long as its window
+  uint64_t navigation;      // the browser's navigations when the read was asked
+  bool atLoadEnd;           // the read at the load's end
+};
+std::deque<PageReadRequest> g_nextReads;
+
+// How often a game page without its parameters is read again.
+constexpr int kRereadMs = 500;
+
+// Runs a wait of a page read.
+template <typename Wait>
+auto WaitAsPageRead(Wait wait) {
+  const int below = std::exchange(g_readWaitDepth, PumpDepth() + 1);
+  auto result = wait();
+  g_readWaitDepth = below;
+  return result;
+}
+
+}  // namespace
+
+void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool atLoadEnd) {
+  const PageReadRequest asked{window, browser, navigation, atLoadEnd};
+  // A read inside the loop of a box of ours would hold the box until the
+  // read's wait ends: it runs once the box has returned.
+  const auto leaveForQuestions = [](const PageReadRequest& read) {
+    if (!read.window || !read.window->questions_->Up()) return false;
+    read.window->readsAfterQuestions_[read.browser == read.window->browser2_ ? 1 : 0] = {true, read.navigation,
+                                                                                         read.atLoadEnd};
+    return true;
+  };
+  if (leaveForQuestions(asked)) return;
+  const auto leftFor = [](const BrowserWindow* owner, const BrowserControl* control) {
+    return std::find_if(g_nextReads.begin(), g_nextReads.end(),
+                        [&](const PageReadRequest& left) { return left.window == owner && left.browser == control; });
+  };
+  if (g_readWaitDepth != 0 && PumpDepth() == g_readWaitDepth) {
+    const auto same = leftFor(window, browser);
+    if (same != g_nextReads.end()) {
+      *same = asked;
+    } else {
+      g_nextReads.push_back(asked);
+    }
+    ++g_pageReads;
+    return;
+  }
+  for (std::optional<PageReadRequest> next = asked; next;) {
+    const PageReadRequest read = *next;
+    next.reset();
+    if (read.window && !leaveForQuestions(read)) {
+      const int which = read.browser == read.window->browser2_ ? 1 : 0;
+      ++read.window->readsWaiting_[which];
+      const PageReadEnd end = ReadLoginPage(*read.window, *read.browser);
+      if (read.window) --read.window->readsWaiting_[which];
+      // A read that a newer one of its browser replaced leaves the hold to
+      // that one, which may start the login the hold is for.
+      if (read.window && (end != PageReadEnd::Ended || leftFor(read.window, read.browser) == g_nextReads.end())) {
+        read.window->EndNavigationHold(*read.browser, read.navigation);
+        if (end == PageReadEnd::WithoutParameters) {
+          read.window->WatchForParameters(*read.browser, read.atLoadEnd);
+        } else if (end == PageReadEnd::Read) {
+          read.window->StopWatchingForParameters(*read.browser);
+        }
+      }
+    }
+    if (!g_nextReads.empty()) {
+      next = g_nextReads.front();
+      g_nextReads.pop_front();
+    }
+  }
+}
+
+BrowserWindow::ParameterWatch& BrowserWindow::WatchOf(const BrowserControl& browser) {
+  return parameterWatches_[&browser == browser2_ ? 1 : 0];
+}
+
+void BrowserWindow::RunReadsLeftForQuestions(BrowserWindow& window) {
+  // Another came up before this ran: its return runs them.
+  if (window.questions_->Up()) return;
+  const QPointer<BrowserWindow> open = &window;
+  for (const int i : {0, 1}) {
+    if (!open) return;
+    const LeftRead left = std::exchange(open->readsAfterQuestions_[i], LeftRead{});
+    if (left.due) RunPageReads(open, i == 0 ? open->browser1_ : open->browser2_, left.navigation, left.atLoadEnd);
+  }
+}
+
+void BrowserWindow::WatchForParameters(const BrowserControl& browser, bool fromNow) {
+  ParameterWatch& watch = WatchOf(browser);
+  const int64_t now = CurrentClock().MonotonicMs();
+  if (watch.document != browser.Documents()) {
+    watch = {watch.timer, browser.Documents(), now + CurrentTiming().pageReadMs, questions_->Ms(), false};
+  } else if (fromNow) {
+    // The page's load ended: its scripts get their time from there.
+    watch.until = now + CurrentTiming().pageReadMs;
+    watch.questionsAt = questions_->Ms();
+  }
+  if (!watch.timer->isActive()) watch.timer->start(kRereadMs);
+}
+
+void BrowserWindow::StopWatchingForParameters(const BrowserControl& browser) { WatchOf(browser).timer->stop(); }
+
+void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
+  ParameterWatch& watch = WatchOf(browser);
+  if (browser.Documents() != watch.document || G().pageLoginDone == 1) {
+    watch.timer->stop();
+    return;
+  }
+  // A read of the page waits for it: a busy page is named by that read, and
+  // a newer read would end it.
+  if (readsWaiting_[&browser == browser2_ ? 1 : 0] > 0) return;
+  // The player's time over our boxes and questions is not the page's.
+  if (CurrentClock().MonotonicMs() >= watch.until + (questions_->Ms() - watch.questionsAt)) {
+    watch.timer->stop();
+    // A page being left is not named: the player has gone on.
+    if (!browser.DocumentPending() && !std::exchange(watch.noted, true)) {
+      NoteGamePageWithoutParameters(browser.CurrentUrl());
+    }
+    return;
+  }
+  // The page shown is being left: it is read again only if it stays.
+  if (browser.DocumentPending()) return;
+  RunPageReads(this, &browser, browser.Navigations(), false);
+}
+
+namespace {
+
+// A read's end: the window closed, the browser went to another address, a
+// newer page read was asked or the user quits: its page is no longer what
+// the user wants to play. Asking it is the read's one question about the
+// quit.
+StepEnded PageReadEnded(BrowserWindow& window, BrowserControl& browser) {
+  const uint64_t read = ++g_pageReads;
+  const uint64_t navigation = browser.Navigations();
+  const QPointer<BrowserWindow> open = &window;
+  // The browser lives as long as its window.
+  return [open, read, &browser, navigation] {
+    return !open || browser.Navigations() != navigation || read != g_pageReads || IsQuitting();
+  };
+}
+
+}  // namespace
+
+PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
+  if (G().pageLoginDone == 1) return PageReadEnd::Read;
+  // Only the game's own servers may hand us a server address to connect to.
+  // Copies: reading the page waits, and the window may be gone after.
+  const std::string address = browser.CurrentUrl();
+  const std::string marker = window.settings().gameHostMarker;
+  const bool gameHost = IsGameHostAddress(address, marker);
+  // A page of the game address prefix is the game's page: it alone is
+  // watched for late parameters and named when it gives none or does not
+  // answer. Another page of the game's host (the platform's, with the
+  // game's label in its host) still logs in when it carries them.
+  const bool gamePage = IsGamePageAddress(address, window.settings().gameHostMarker, window.settings().gameUrlPrefix);
+  // Any other page is read only to tell the user once that it looks like a
+  // game page the marker setting leaves out.
+  if (!gameHost && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return PageReadEnd::Read;
+  // A page whose scripts keep it busy answers only when they let it, so the
+  // read waits as long as a user waits for a page to come up; the window
+  // holds the session's reconnects back meanwhile, so the login the page
+  // may start comes first.
+  const StepEnded ended = PageReadEnded(window, browser);
+  const std::optional<std::string> body =
+      WaitAsPageRead([&] { return browser.ReadBodyHtml(CurrentTiming().pageReadMs, ended); });
+  if (ended()) return PageReadEnd::Ended;
+  if (!gameHost) {
+    if (body) NoteRefusedGamePage(address, marker, *body);
+    return PageReadEnd::Read;
+  }
+  if (!body) {
+    if (gamePage) NoteUnansweredGamePage(address);
+    return PageReadEnd::Read;
+  }
+  if (body->find("&ip=") == std::string::npos) return gamePage ? PageReadEnd::WithoutParameters : PageReadEnd::Read;
+  ReadLoginPageText(*body);
+  return PageReadEnd::Read;
+}
+
+}  // namespace yz
