@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QWebEngineHistory>
 #include <algorithm>
 #include <optional>
 #include <ostream>
@@ -304,8 +307,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowUnparsedGamePage,
 
 // What the player does on a game page that has not given its parameters
 // yet brings no new document and keeps the page watched: a "#" typed while
-// the page is still being parsed, and a link to a file.
-enum class NoDocument { TypedAnchor, LinkToAFile };
+// the page is still being parsed, 后退 from it to where the page began, and
+// a link to a file.
+enum class NoDocument { TypedAnchor, BackOverTheAnchor, LinkToAFile };
 
 struct KeptPage {
   const char* name;
@@ -327,7 +331,7 @@ TEST_P(BrowserWindowGamePageKept, StillLogsIn) {
   file.body = "data";
   file.headers = {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=a.bin"};
   http.SetResponse("/file.bin", file);
-  const bool anchor = GetParam().by == NoDocument::TypedAnchor;
+  const bool anchor = GetParam().by != NoDocument::LinkToAFile;
   // The anchor is typed while a script holds the parser back; the link is
   // followed once the page is there, before it writes its parameters.
   http.SetResponse("/game", 200,
@@ -351,8 +355,24 @@ TEST_P(BrowserWindowGamePageKept, StillLogsIn) {
         },
         Qt::SingleShotConnection);
   }
+  // 后退 is pressed on the toolbar once the "#" is the page's history entry.
+  bool backPressed = false;
+  QTimer back;
+  QObject::connect(&back, &QTimer::timeout, window, [&] {
+    if (GetParam().by != NoDocument::BackOverTheAnchor || backPressed ||
+        !browser->history()->currentItem().url().hasFragment()) {
+      return;
+    }
+    backPressed = true;
+    for (QAction* action : window->toolbar()->actions()) {
+      if (action->toolTip() == QStringLiteral("后退"))
+        QTest::mouseClick(window->toolbar()->widgetForAction(action), Qt::LeftButton);
+    }
+  });
+  back.start(10);
   browser->Navigate(address);
   EXPECT_TRUE(LoggedInWithin(kPageLoadMs)) << LogText();
+  EXPECT_EQ(backPressed, GetParam().by == NoDocument::BackOverTheAnchor);
   EXPECT_EQ(http.RequestCount("/file.bin"), anchor ? 0 : 1);
   WaitPumping(500);
   ExpectLoggedInThrough(game);
@@ -360,6 +380,7 @@ TEST_P(BrowserWindowGamePageKept, StillLogsIn) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, BrowserWindowGamePageKept,
                          ::testing::Values(KeptPage{"TypedAnchorWhileItIsParsed", NoDocument::TypedAnchor},
+                                           KeptPage{"BackOverTheAnchor", NoDocument::BackOverTheAnchor},
                                            KeptPage{"LinkToAFile", NoDocument::LinkToAFile}),
                          [](const ::testing::TestParamInfo<KeptPage>& info) { return std::string(info.param.name); });
 

@@ -223,14 +223,24 @@ void BrowserControl::Replace(const std::string& url) {
   setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
+bool BrowserControl::WithinTheDocument(const QUrl& address, bool fromHistory) const {
+  // Had the engine begun a new document all the same, it says so
+  // (NewDocumentStarting).
+  if (documentPending_ || shownDocument_.isEmpty()) return false;
+  const QUrl shown = url();
+  if (address.adjusted(QUrl::RemoveFragment) != shown.adjusted(QUrl::RemoveFragment)) return false;
+  // A history entry of the document may stand at the very address shown:
+  // the engine may file a "#" typed while the page still loads in place of
+  // the entry the page began at.
+  return address.hasFragment() || (fromHistory && shown.hasFragment());
+}
+
 void BrowserControl::Navigate(const std::string& url) {
   const QUrl address = QUrl::fromUserInput(QString::fromStdString(url));
   // A "#" of the document shown: the engine goes there within the
   // document, which keeps its reports (a game page still loading is still
   // read when it is ready).
-  const bool withinTheDocument = !documentPending_ && !shownDocument_.isEmpty() && address.hasFragment() &&
-                                 address.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment);
-  if (!withinTheDocument) BeginNavigation();
+  if (!WithinTheDocument(address, false)) BeginNavigation();
   setUrl(address);
 }
 
@@ -283,6 +293,11 @@ void BrowserControl::Forward() {
 void BrowserControl::Refresh() { Go(url(), &QWebEngineView::reload); }
 
 void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) {
+  // 后退 or 前进 over a "#" of the document stays in it, as the "#" did.
+  if (sameWay != &QWebEngineView::reload && WithinTheDocument(address, true)) {
+    (this->*sameWay)();
+    return;
+  }
   // A fresh page has no history: it loads the address itself.
   const bool fresh = BeginNavigation();
   if (fresh) {

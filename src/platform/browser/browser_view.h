@@ -138,6 +138,11 @@ class BrowserControl : public QWebEngineView {
   // Puts a fresh page in place of the current one, which is retired.
   void ReplacePage();
   bool PageBusy() const;
+  // Whether going to address only moves within the document shown (to a
+  // "#" of it), which brings no new document: as typed, or as a history
+  // entry of the document (fromHistory: also the entry without a "#" that
+  // the document was loaded at, while a "#" of it is shown).
+  bool WithinTheDocument(const QUrl& address, bool fromHistory) const;
   // Back, forward and refresh: the page's own way, or the address in a
   // fresh page.
   void Go(const QUrl& address, void (QWebEngineView::*sameWay)());
