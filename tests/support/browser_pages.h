@@ -4,6 +4,8 @@
 // server's answer that the browser takes as a file to keep. Widget tests
 // only; the window must be shown.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -11,16 +13,49 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <string>
 #include <utility>
 
 #include "platform/browser/browser_view.h"
+#include "platform/clock.h"
 #include "platform/pump.h"
 #include "support/fake_http_server.h"
 
 namespace yz::test {
+
+// A suite of download tests: a fresh home folder for the whole run, set
+// before the engine's first profile reads it, and, however slow the
+// machine, the player's input never gone stale (a test that needs it stale
+// says so).
+class BrowserDownloadsSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new QTemporaryDir();
+    savedHome_ = qgetenv("HOME");
+    qputenv("HOME", home_->path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+  static void TearDownTestSuite() {
+    qputenv("HOME", savedHome_);
+    delete home_;
+    home_ = nullptr;
+  }
+  void SetUp() override {
+    savedClickMs_ = CurrentTiming().downloadClickMs;
+    CurrentTiming().downloadClickMs = 1'000'000'000;
+  }
+  void TearDown() override { CurrentTiming().downloadClickMs = savedClickMs_; }
+
+  static QString HomePath() { return home_->path(); }
+
+ private:
+  inline static QTemporaryDir* home_ = nullptr;
+  inline static QByteArray savedHome_;
+  int savedClickMs_ = 0;
+};
 
 // A user's right click on the page, then the menu that it brought up.
 inline QMenu* RightClick(QWebEngineView& view, QPoint at) {

@@ -142,27 +142,10 @@ class OtherWindow final : public QMainWindow {
   }
 };
 
-class BrowserSaveTest : public ::testing::Test {
+class BrowserSaveTest : public BrowserDownloadsSuite {
  protected:
-  // The home folder is a fresh one for the whole run, set before the
-  // engine's first profile reads it.
-  static void SetUpTestSuite() {
-    home_ = new QTemporaryDir();
-    savedHome_ = qgetenv("HOME");
-    qputenv("HOME", home_->path().toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
-  }
-  static void TearDownTestSuite() {
-    qputenv("HOME", savedHome_);
-    delete home_;
-    home_ = nullptr;
-  }
-
   void SetUp() override {
-    savedClickMs_ = CurrentTiming().downloadClickMs;
-    // However slow the machine, a download the player asked for follows
-    // the asking; the tests that need a click gone stale say so.
-    CurrentTiming().downloadClickMs = 1'000'000'000;
+    BrowserDownloadsSuite::SetUp();
     http.SetResponse("/", 200, kPage);
     http.SetResponse("/next", 200, "<html><body>next</body></html>");
     http.SetResponse("/untitled.html", 200, kUntitledPage);
@@ -189,8 +172,6 @@ class BrowserSaveTest : public ::testing::Test {
     ASSERT_TRUE(Load(*view, http.url("/")));
   }
 
-  void TearDown() override { CurrentTiming().downloadClickMs = savedClickMs_; }
-
   // The player presses Return (after typing an address, say).
   void PlayerPressesReturn() { PressKey(view, Qt::Key_Return); }
   // The player types an address that the server sends as a file.
@@ -202,20 +183,14 @@ class BrowserSaveTest : public ::testing::Test {
   std::string Target(const char* name) const { return saves.filePath(QString::fromUtf8(name)).toStdString(); }
   // The window's download lines, each as a hover shows it whole.
   std::string Status() const { return StatusOf(window); }
-  std::vector<std::string> Home() const { return Entries(home_->path()); }
+  std::vector<std::string> Home() const { return Entries(HomePath()); }
 
-  static QTemporaryDir* home_;
-  static QByteArray savedHome_;
-  int savedClickMs_ = 0;
   ScriptedDialogs dialogs;
   FakeHttpServer http;
   QTemporaryDir saves;
   QMainWindow window;
   BrowserControl* view = new BrowserControl(&window);
 };
-
-QTemporaryDir* BrowserSaveTest::home_ = nullptr;
-QByteArray BrowserSaveTest::savedHome_;
 
 // How each way to save starts: an entry of the page menu at a place on the
 // page, an address the player opens that the server sends as a file, or a
@@ -296,7 +271,7 @@ TEST_F(BrowserSaveTest, EverySaveAsksWhereOnceAndWritesThereAlone) {
     // there is none (as in this home).
     const QFileInfo question(QString::fromStdString(dialogs.saveQuestions.back()));
     EXPECT_EQ(question.fileName().toStdString(), suggested);
-    EXPECT_EQ(question.absolutePath(), home_->path());
+    EXPECT_EQ(question.absolutePath(), HomePath());
     EXPECT_EQ(ReadFile(target), c.bytes);
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{suggested});
     EXPECT_EQ(Home(), std::vector<std::string>{});

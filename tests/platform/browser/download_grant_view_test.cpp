@@ -99,25 +99,10 @@ void Press(QWebEngineView& view, QPoint at, bool move = true) {
   }
 }
 
-class BrowserGrantTest : public ::testing::Test {
+class BrowserGrantTest : public BrowserDownloadsSuite {
  protected:
-  // A fresh home for the run, before the engine's first profile reads it.
-  static void SetUpTestSuite() {
-    home_ = new QTemporaryDir();
-    savedHome_ = qgetenv("HOME");
-    qputenv("HOME", home_->path().toUtf8());
-  }
-  static void TearDownTestSuite() {
-    qputenv("HOME", savedHome_);
-    delete home_;
-    home_ = nullptr;
-  }
-
   void SetUp() override {
-    savedClickMs_ = CurrentTiming().downloadClickMs;
-    // However slow the machine, the player's navigation follows their
-    // input; a test that needs the input gone stale says so.
-    CurrentTiming().downloadClickMs = 1'000'000'000;
+    BrowserDownloadsSuite::SetUp();
     http.SetResponse("/", 200, kPortal);
     http.SetResponse("/client", Attachment("client.exe", "client bytes"));
     http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
@@ -129,7 +114,6 @@ class BrowserGrantTest : public ::testing::Test {
     window.show();
     window.activateWindow();
   }
-  void TearDown() override { CurrentTiming().downloadClickMs = savedClickMs_; }
 
   std::string Target(const char* name) const { return saves.filePath(QString::fromUtf8(name)).toStdString(); }
   std::string Status() const { return StatusOf(window); }
@@ -149,18 +133,12 @@ class BrowserGrantTest : public ::testing::Test {
     WaitPumping(100);
   }
 
-  static QTemporaryDir* home_;
-  static QByteArray savedHome_;
-  int savedClickMs_ = 0;
   ScriptedDialogs dialogs;
   FakeHttpServer http;
   QTemporaryDir saves;
   QMainWindow window;
   BrowserControl* view = new BrowserControl(&window);
 };
-
-QTemporaryDir* BrowserGrantTest::home_ = nullptr;
-QByteArray BrowserGrantTest::savedHome_;
 
 TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
   const struct Case {
