@@ -6,6 +6,8 @@
 // its first bytes.
 
 #include <QDir>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -73,6 +75,45 @@ TEST_F(BrowserDownloadsBesideTheMainWindowTest, ARunningDownloadStaysWithinReach
   EXPECT_TRUE(IsQuitting());
   EXPECT_TRUE(QTest::qWaitFor([] { return RunningDownloads() == 0; }, kPageLoadMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(saves.path()).isEmpty(); }, kPageLoadMs));
+}
+
+// The main window's panes keep their texts, and three running lines beside
+// them, the first of a long name, each keep their share, their 取消 and
+// part of their name.
+TEST_F(BrowserDownloadsBesideTheMainWindowTest, ThreeRunningLinesEachStayReadable) {
+  ShowBrowserWindow(window.get());
+  BrowserWindow* browser = TheBrowserWindow();
+  ASSERT_NE(browser, nullptr);
+  std::vector<std::string> names;
+  std::vector<std::string> running;
+  for (int part = 1; part <= 3; ++part) {
+    const std::string name = (part == 1 ? "the-portal-client-installer-for-the-new-season-with-every-map-and-costume-"
+                                          "and-the-complete-soundtrack-part-"
+                                        : "the-portal-client-installer-part-") +
+                             std::to_string(part) + ".bin";
+    names.push_back(name);
+    running.push_back("正在下载：" + name + "（10%）");
+    http.SetResponse("/" + name, HeldFile(name));
+    dialogs_.savePaths.push_back(saves.filePath(QString::fromStdString(name)).toStdString());
+    PressKey(browser->browser1(), Qt::Key_Return);
+    browser->browser1()->Navigate(http.url("/" + name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DownloadLinesOf(*browser) == running; }, kPageLoadMs)) << name;
+  }
+  browser->HideForLogin();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return DownloadLinesOf(*window) == running; }, kPageLoadMs));
+  QTest::qWait(100);
+  const std::vector<SeenRunningLine> seen = SeenRunningLines(*window, "（10%）");
+  ASSERT_EQ(seen.size(), names.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i].shown);
+    EXPECT_EQ(seen[i].whole, "正在下载：" + names[i] + "（10%）");
+    EXPECT_GE(seen[i].nameLetters, 3);
+    EXPECT_TRUE(seen[i].inPlace);
+  }
+  const auto* version = window->statusBar()->findChild<QLabel*>(QStringLiteral("MainStatusPane6"));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->text(), QStringLiteral("浏览器版本"));
+  EXPECT_GE(version->width(), version->fontMetrics().horizontalAdvance(version->text()));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QRect>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,62 @@ inline std::vector<std::string> DownloadLinesOf(const QMainWindow& window) {
       lines.push_back((line->toolTip().isEmpty() ? line->text() : line->toolTip()).toStdString());
   }
   return lines;
+}
+
+// A running line as the player sees it: the text drawn, and whether it
+// reads as such a line should, with its 取消 beside it.
+struct SeenRunningLine {
+  std::string shown;
+  std::string whole;  // on hover
+  // The name's letters drawn ("…" aside), each where it stands in the name.
+  int nameLetters = 0;
+  // The text is drawn unclipped inside the line, the line and its 取消
+  // inside the window, clear of each other and of every other line.
+  bool inPlace = false;
+};
+
+// Each running line of the window's status bar ("正在下载：<name><share>"),
+// in the order they stand.
+inline std::vector<SeenRunningLine> SeenRunningLines(const QMainWindow& window, const std::string& share) {
+  const QString head = QStringLiteral("正在下载：");
+  const QString tail = QString::fromStdString(share);
+  const QChar cut(0x2026);
+  std::vector<const QLabel*> labels;
+  for (const QLabel* label : window.statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine"))) {
+    if (label->isVisibleTo(&window)) labels.push_back(label);
+  }
+  const auto inWindow = [&window](const QWidget* widget) {
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+  };
+  std::vector<SeenRunningLine> seen;
+  for (const QLabel* label : labels) {
+    SeenRunningLine line;
+    const QString shown = label->text();
+    const QString whole = label->toolTip().isEmpty() ? shown : label->toolTip();
+    line.shown = shown.toStdString();
+    line.whole = whole.toStdString();
+    if (shown.startsWith(head) && shown.endsWith(tail) && whole.startsWith(head) && whole.endsWith(tail)) {
+      const QString name = whole.mid(head.size(), whole.size() - head.size() - tail.size());
+      const QString drawn = shown.mid(head.size(), shown.size() - head.size() - tail.size());
+      const qsizetype at = drawn.indexOf(cut);
+      const QString front = at < 0 ? drawn : drawn.left(at);
+      const QString back = at < 0 ? QString() : drawn.mid(at + 1);
+      if (name.startsWith(front) && name.endsWith(back) && front.size() + back.size() <= name.size())
+        line.nameLetters = static_cast<int>(front.size() + back.size());
+    }
+    const QToolButton* cancel =
+        label->parentWidget()->findChild<QToolButton*>(QStringLiteral("CancelDownload"), Qt::FindDirectChildrenOnly);
+    const QRect place = inWindow(label);
+    line.inPlace =
+        label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width() &&
+        window.rect().contains(place) && cancel && cancel->isVisibleTo(&window) &&
+        window.rect().contains(inWindow(cancel)) && !inWindow(cancel).intersects(place) &&
+        std::none_of(labels.begin(), labels.end(), [&](const QLabel* other) {
+          return other != label && (inWindow(other).intersects(place) || inWindow(other).intersects(inWindow(cancel)));
+        });
+    seen.push_back(line);
+  }
+  return seen;
 }
 
 // A running download's 取消 in the window's status bar, or nullptr.

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -58,13 +59,15 @@ std::function<void(const QString&)> g_endHook;
 // ---------------------------------------------------------------------------
 // The word on the downloads.
 //
-// A window's status bar gets a row of ours on the right, so the window's
+// A window's status bar gets a place of ours on the right, so the window's
 // panes (the player and the server during a login) stay visible. It holds
-// one line per download, in the order they began: two at once each show
-// their progress, and each one's end stays readable beside the other's
-// progress. A running download's line has a 取消 that ends it. Lines of
-// ended downloads go when the next download the player asked for begins; a
-// dropped download's word replaces only an earlier such word.
+// one line per download, in the order they began, sharing the room so that
+// however many run each keeps its word, its share and part of its name,
+// and each one's end stays readable beside the others' progress; the
+// window's panes keep their own text. A running download's line has a 取消
+// that ends it. Lines of ended downloads go when the next download the
+// player asked for begins; a dropped download's word replaces only an
+// earlier such word.
 //
 // A line belongs to the download's window and stands there while that
 // window is shown. While it is not (closed, or hidden by a login), the line
@@ -74,10 +77,22 @@ std::function<void(const QString&)> g_endHook;
 // their widgets made wherever they stand, as a closed window takes its own
 // widgets with it.
 
+// A line's words: what happens (its head), the file it names, and how far
+// it has come (its tail, while it runs).
+struct LineWords {
+  LineWords() = default;
+  LineWords(QString head, QString name, QString tail = {})
+      : head(std::move(head)), name(std::move(name)), tail(std::move(tail)) {}
+  QString head;
+  QString name;
+  QString tail;
+  QString Whole() const { return head + name + tail; }
+};
+
 // A line's text: whole when it fits the room the status bar gives it, else
-// cut in the middle (where a path's folders are, with a download's share
-// at the end) and whole on hover. The window's panes keep their own text:
-// only the lines give way, down to a few letters each, however many run.
+// with its name cut in the middle (where a path's folders are) and whole
+// on hover; what happens and how far it has come stay. Its least width
+// keeps a few letters of the name beside them.
 class LineLabel final : public QLabel {
  public:
   LineLabel() {
@@ -85,16 +100,17 @@ class LineLabel final : public QLabel {
     setTextFormat(Qt::PlainText);
   }
 
-  void SetWholeText(const QString& text) {
-    whole_ = text;
+  void SetWords(const LineWords& words) {
+    words_ = words;
     updateGeometry();
     Fit();
   }
 
-  QSize sizeHint() const override { return {WholeWidth(), QLabel::sizeHint().height()}; }
+  QSize sizeHint() const override { return {Padded(Advance(words_.Whole())), QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override {
-    const int least = fontMetrics().horizontalAdvance(QStringLiteral("正在…%）"));
-    return {std::min(WholeWidth(), least), QLabel::minimumSizeHint().height()};
+    const int fewLetters = Advance(QStringLiteral("…")) + 4 * fontMetrics().averageCharWidth();
+    const int least = Advance(words_.head + words_.tail) + std::min(Advance(words_.name), fewLetters);
+    return {Padded(least), QLabel::minimumSizeHint().height()};
   }
 
  protected:
@@ -104,38 +120,169 @@ class LineLabel final : public QLabel {
   }
 
  private:
-  int WholeWidth() const {
+  int Advance(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+  int Padded(int width) const {
     const QMargins margins = contentsMargins();
-    return fontMetrics().horizontalAdvance(whole_) + margins.left() + margins.right() + 2 * margin();
+    return width + margins.left() + margins.right() + 2 * margin();
   }
   void Fit() {
     const int room = contentsRect().width() - 2 * margin();
-    const QFontMetrics font = fontMetrics();
-    const QString shown =
-        font.horizontalAdvance(whole_) <= room ? whole_ : font.elidedText(whole_, Qt::ElideMiddle, room);
+    const QString whole = words_.Whole();
+    QString shown = whole;
+    // The name gives way first; in a room narrower than the rest (a window
+    // narrower than one line) the whole text is cut.
+    for (int nameRoom = room - Advance(words_.head + words_.tail); Advance(shown) > room; nameRoom -= 2) {
+      if (nameRoom <= 0) {
+        shown = fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
+        break;
+      }
+      shown = words_.head + fontMetrics().elidedText(words_.name, Qt::ElideMiddle, nameRoom) + words_.tail;
+    }
     setText(shown);
-    setToolTip(shown == whole_ ? QString() : whole_);
+    setToolTip(shown == whole ? QString() : whole);
   }
 
-  QString whole_;
+  LineWords words_;
 };
 
-// A status bar's row of download lines.
+// The lines of a status bar, in the order the downloads began: side by
+// side while each gets at least its least width, else in as few rows as
+// that takes (the status bar grows by a row for each), the lines spread
+// evenly over them. In a row each line gets its least width, and what is
+// left goes in equal shares to the lines that are not whole yet.
+class LinesLayout final : public QLayout {
+ public:
+  explicit LinesLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(6);
+  }
+  ~LinesLayout() override {
+    for (QLayoutItem* item : items_) delete item;
+  }
+  LinesLayout(const LinesLayout&) = delete;
+  LinesLayout& operator=(const LinesLayout&) = delete;
+
+  void Insert(int index, QWidget* line) {
+    addChildWidget(line);
+    items_.insert(items_.begin() + std::clamp<qsizetype>(index, 0, std::ssize(items_)), new QWidgetItem(line));
+    invalidate();
+  }
+
+  void addItem(QLayoutItem* item) override { items_.push_back(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override {
+    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
+  }
+  QLayoutItem* takeAt(int index) override {
+    if (index < 0 || index >= count()) return nullptr;
+    QLayoutItem* item = items_[static_cast<std::size_t>(index)];
+    items_.erase(items_.begin() + index);
+    return item;
+  }
+  Qt::Orientations expandingDirections() const override { return {}; }
+
+  // All in one row, each whole.
+  QSize sizeHint() const override {
+    int width = 0;
+    for (QLayoutItem* item : items_) width += item->sizeHint().width();
+    return {width + Gaps(count()), RowHeight()};
+  }
+  // The widest least line, in as many rows as the width last given takes.
+  QSize minimumSize() const override {
+    int width = 0;
+    for (QLayoutItem* item : items_) width = std::max(width, item->minimumSize().width());
+    return {width, rows_ * RowHeight()};
+  }
+
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    const int perRow = LinesPerRow(rect.width());
+    const int rows = items_.empty() ? 1 : static_cast<int>((items_.size() + perRow - 1) / perRow);
+    const int height = RowHeight();
+    for (int first = 0, row = 0; first < count(); first += perRow, ++row) {
+      const int last = std::min(count(), first + perRow);
+      const std::vector<int> widths = ShareRow(first, last, rect.width());
+      int x = rect.x();
+      for (int i = first; i < last; ++i) {
+        items_[static_cast<std::size_t>(i)]->setGeometry(
+            QRect(x, rect.y() + row * height, widths[static_cast<std::size_t>(i - first)], height));
+        x += widths[static_cast<std::size_t>(i - first)] + spacing();
+      }
+    }
+    if (rows != rows_) {
+      rows_ = rows;
+      // The status bar takes its height from ours: asked once this
+      // layout has returned.
+      if (QWidget* lines = parentWidget()) lines->updateGeometry();
+    }
+  }
+
+ private:
+  int Gaps(int lines) const { return std::max(lines - 1, 0) * spacing(); }
+  int RowHeight() const {
+    int height = 0;
+    for (QLayoutItem* item : items_) height = std::max(height, item->sizeHint().height());
+    return height;
+  }
+  bool RowFits(int first, int last, int width) const {
+    int least = Gaps(last - first);
+    for (int i = first; i < last; ++i) least += items_[static_cast<std::size_t>(i)]->minimumSize().width();
+    return least <= width;
+  }
+  // The fewest rows whose lines each get their least width, spread evenly.
+  int LinesPerRow(int width) const {
+    const int n = count();
+    for (int rows = 1; rows < n; ++rows) {
+      const int perRow = (n + rows - 1) / rows;
+      bool fits = true;
+      for (int first = 0; first < n && fits; first += perRow) fits = RowFits(first, std::min(n, first + perRow), width);
+      if (fits) return perRow;
+    }
+    return 1;
+  }
+  std::vector<int> ShareRow(int first, int last, int width) const {
+    std::vector<int> widths;
+    std::vector<int> wanted;
+    int left = width - Gaps(last - first);
+    for (int i = first; i < last; ++i) {
+      const QLayoutItem* item = items_[static_cast<std::size_t>(i)];
+      widths.push_back(item->minimumSize().width());
+      wanted.push_back(std::max(item->sizeHint().width(), widths.back()));
+      left -= widths.back();
+    }
+    for (;;) {
+      int short_ = 0;
+      for (std::size_t i = 0; i < widths.size(); ++i) short_ += widths[i] < wanted[i] ? 1 : 0;
+      if (left <= 0 || short_ == 0) break;
+      const int share = std::max(left / short_, 1);
+      for (std::size_t i = 0; i < widths.size() && left > 0; ++i) {
+        const int more = std::min({share, wanted[i] - widths[i], left});
+        widths[i] += more;
+        left -= more;
+      }
+    }
+    return widths;
+  }
+
+  std::vector<QLayoutItem*> items_;
+  int rows_ = 1;
+};
+
+// A status bar's lines.
 class DownloadLines final : public QWidget {
  public:
   explicit DownloadLines(QWidget* parent) : QWidget(parent) {
     setObjectName(QLatin1String(kStatusLabel));
-    auto* rows = new QHBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
+    new LinesLayout(this);
   }
-  QHBoxLayout* Rows() const { return static_cast<QHBoxLayout*>(layout()); }
+  LinesLayout* Rows() const { return static_cast<LinesLayout*>(layout()); }
 };
 
 struct Line {
   quint32 id;
   bool asked;  // a download the player asked for (else a dropped one)
   bool ended;
-  QString text;
+  LineWords words;
   std::function<void()> cancel;  // while it runs
   QPointer<QWidget> home;        // the download's window
   // Where it stands now.
@@ -186,7 +333,7 @@ void MakeRow(Line& line, DownloadLines& lines) {
     QObject::connect(line.cancelButton, &QToolButton::clicked, line.cancelButton, line.cancel);
     row->addWidget(line.cancelButton);
   }
-  line.label->SetWholeText(line.text);
+  line.label->SetWords(line.words);
   line.row->show();
 }
 
@@ -201,7 +348,7 @@ void PlaceLines() {
     if (!lines) return true;
     if (!line.row) MakeRow(line, *lines);
     lines->Rows()->removeWidget(line.row);
-    lines->Rows()->insertWidget(placed[lines]++, line.row);
+    lines->Rows()->Insert(placed[lines]++, line.row);
     return false;
   });
 }
@@ -228,7 +375,8 @@ void WatchHome(QWidget* window) {
   window->installEventFilter(watch);
 }
 
-void TellBegin(QWidget* window, quint32 id, const QString& text, bool asked, const std::function<void()>& cancel = {}) {
+void TellBegin(QWidget* window, quint32 id, const LineWords& words, bool asked,
+               const std::function<void()>& cancel = {}) {
   std::erase_if(g_lines, [window, asked](Line& line) {
     const bool goes = line.ended && (asked || !line.asked) && (line.home == window || !line.home);
     if (goes) Unplace(line);
@@ -236,15 +384,15 @@ void TellBegin(QWidget* window, quint32 id, const QString& text, bool asked, con
   });
   if (!qobject_cast<QMainWindow*>(window)) return;
   WatchHome(window);
-  g_lines.push_back(Line{id, asked, !cancel, text, cancel, window, nullptr, nullptr, nullptr});
+  g_lines.push_back(Line{id, asked, !cancel, words, cancel, window, nullptr, nullptr, nullptr});
   PlaceLines();
 }
 
-void TellUpdate(QWidget*, quint32 id, const QString& text, bool ended = false) {
+void TellUpdate(QWidget*, quint32 id, const LineWords& words, bool ended = false) {
   for (Line& line : g_lines) {
     if (line.id != id) continue;
-    line.text = text;
-    if (line.label) line.label->SetWholeText(text);
+    line.words = words;
+    if (line.label) line.label->SetWords(words);
     if (!ended) continue;
     line.ended = true;
     line.cancel = nullptr;
@@ -259,10 +407,10 @@ void TellUpdate(QWidget*, quint32 id, const QString& text, bool ended = false) {
 // The share that has come, or, while the size is not known (the engine
 // gives −1 until it has the server's answer, 0 for a server that sends no
 // length), the bytes that have come.
-QString Progress(const QString& name, qint64 received, qint64 total) {
-  if (total <= 0)
-    return QStringLiteral("正在下载：%1（已收到 %2）").arg(name, DataSizeText(std::max<qint64>(received, 0)));
-  return QStringLiteral("正在下载：%1（%2%）").arg(name).arg(received * 100 / total);
+LineWords Progress(const QString& name, qint64 received, qint64 total) {
+  const QString head = QStringLiteral("正在下载：");
+  if (total <= 0) return {head, name, QStringLiteral("（已收到 %1）").arg(DataSizeText(std::max<qint64>(received, 0)))};
+  return {head, name, QStringLiteral("（%1%）").arg(received * 100 / total)};
 }
 
 // ---------------------------------------------------------------------------
@@ -358,10 +506,10 @@ void RemoveLeftovers(const Download& download) {
 
 void Fail(Download& download, quint32 id) {
   download.failed = true;
-  const QString word = QStringLiteral("下载失败：%1").arg(download.name);
+  const LineWords word{QStringLiteral("下载失败："), download.name};
   TellUpdate(download.window, id, word, true);
   RemoveLeftovers(download);
-  TellTheEnd(word);
+  TellTheEnd(word.Whole());
 }
 
 // Ends every running download that has received nothing for a while: a
@@ -416,11 +564,11 @@ void Follow(QWebEngineDownloadRequest* request) {
                      Download& download = found->second;
                      switch (state) {
                        case QWebEngineDownloadRequest::DownloadCompleted: {
-                         const QString word = QStringLiteral("已保存：%1").arg(download.path);
+                         const LineWords word{QStringLiteral("已保存："), download.path};
                          TellUpdate(download.window, id, word, true);
                          CurrentDialogs().KeepSaveFolder(QFileInfo(download.path).absolutePath().toStdString());
                          g_downloads.erase(found);
-                         TellTheEnd(word);
+                         TellTheEnd(word.Whole());
                          break;
                        }
                        // Cancelled: by the player's 取消, by a stall, or by
@@ -538,7 +686,7 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   const QString offered = QString::fromStdString(SafeSaveName(named, "download", kLongestName));
   const std::optional<QPointer<QWidget>> granted = TakeGrant(*download);
   if (!granted) {
-    TellBegin(BrowsersWindow(), id, QStringLiteral("已阻止网页自行开始的下载：%1").arg(offered), false);
+    TellBegin(BrowsersWindow(), id, {QStringLiteral("已阻止网页自行开始的下载："), offered}, false);
     download->cancel();
     return;
   }
@@ -553,9 +701,9 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   // The engine would make a folder that is missing, and start a download it
   // cannot write and never end it.
   if (!FolderTakesNewFiles(target.absolutePath().toStdString())) {
-    const QString word = QStringLiteral("下载失败：%1").arg(target.fileName());
+    const LineWords word{QStringLiteral("下载失败："), target.fileName()};
     TellBegin(window, id, word, true);
-    TellTheEnd(word);
+    TellTheEnd(word.Whole());
     request->cancel();
     return;
   }
@@ -569,7 +717,7 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   request->setDownloadDirectory(target.absolutePath());
   request->setDownloadFileName(target.fileName());
   Follow(request);
-  TellBegin(window, id, QStringLiteral("正在下载：%1").arg(target.fileName()), true, [request, id] {
+  TellBegin(window, id, {QStringLiteral("正在下载："), target.fileName()}, true, [request, id] {
     if (const auto download = g_downloads.find(id); download != g_downloads.end()) NoteWrittenFile(download->second);
     if (request) request->cancel();
   });

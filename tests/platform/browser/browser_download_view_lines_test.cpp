@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,40 @@ TEST_F(BrowserDownloadLinesTest, ManyLinesAtOnceEachShowWholeOrCutWithTheirTextO
     // the status bar may be narrower than their whole texts.
     EXPECT_EQ(cut, width < 3000);
     EXPECT_LT(window->statusBar()->minimumSizeHint().width(), wholeWidths);
+  }
+}
+
+// Three downloads at once in a window of 900 pixels, the first of a long
+// name: each line keeps its word, its share, its 取消 and a good part of
+// its name, whole on hover. In a narrow window the lines take more rows of
+// the status bar rather than give any of that up; wide again, one row.
+TEST_F(BrowserDownloadLinesTest, EveryRunningLineKeepsItsShareItsCancelAndPartOfItsName) {
+  const std::vector<std::string> names{
+      "the-portal-client-installer-for-the-new-season-with-every-map-every-costume-and-the-complete-soundtrack-in-"
+      "high-quality-part-1.bin",
+      "the-portal-client-installer-part-2.bin", "the-portal-client-installer-part-3.bin"};
+  for (const std::string& name : names) ASSERT_TRUE(PlayerDownloads(name)) << name;
+  const struct {
+    int width;
+    int leastLetters;
+    bool oneRow;
+  } cases[] = {{900, 8, true}, {420, 3, false}, {900, 8, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    window->resize(c.width, 400);
+    WaitPumping(100);
+    const std::vector<SeenRunningLine> seen = SeenRunningLines(*window, "（10%）");
+    ASSERT_EQ(seen.size(), names.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE(seen[i].shown);
+      EXPECT_EQ(seen[i].whole, "正在下载：" + names[i] + "（10%）");
+      EXPECT_GE(seen[i].nameLetters, c.leastLetters);
+      EXPECT_TRUE(seen[i].inPlace);
+    }
+    std::set<int> rows;
+    for (const QLabel* line : window->statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine")))
+      rows.insert(line->mapTo(window, QPoint(0, 0)).y());
+    EXPECT_EQ(rows.size() == 1, c.oneRow);
   }
 }
 
