@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
+#include <string>
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -192,12 +194,16 @@ void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& outcome) {
   if (CloseIfEnded()) return;
   QPointer<UpdaterWindow> self(this);
   ShowFileEnded();
-  status_->setText(QStringLiteral("下载完毕!"));
-  CurrentDialogs().Message(this, "提示", "下载完毕!", DialogIcon::Information);
+  // A file that was not put in place is never called done: the window and
+  // the box say which and why, and start-up goes on as after a good update.
+  const std::optional<std::string> failure = UpdateFailureText(outcome);
+  const std::string word = failure.value_or("下载完毕!");
+  status_->setText(Text(word));
+  CurrentDialogs().Message(this, "提示", word, failure ? DialogIcon::Warning : DialogIcon::Information);
   if (!self || CloseIfEnded()) return;
   timer_->stop();
-  status_->setText(QStringLiteral("更新完毕"));
-  button_->setText(QStringLiteral("完成"));
+  if (!failure) status_->setText(QStringLiteral("更新完毕"));
+  button_->setText(failure ? QStringLiteral("确定") : QStringLiteral("完成"));
   G().update.newExecutableName = outcome.newExecutableName;
   if (!outcome.newExecutableName.empty()) {
     const std::string ownPath = QCoreApplication::applicationFilePath().toStdString();

@@ -364,7 +364,7 @@ TEST_F(UpdaterWindowTest, AFailedLastFileLeavesTheBarWhereItWas) {
   server_.reply.updateinfo = List({Line("a.dat", "1", 5, "/a.dat")});
   UpdaterWindow window(nullptr);
   RunUntilClosed(window);
-  ASSERT_EQ(Texts(), std::vector<std::string>{"下载完毕!"});
+  ASSERT_EQ(Texts(), std::vector<std::string>{"更新失败：1 个文件下载失败，未安装。"});
   EXPECT_EQ(Saved("a.dat"), "<missing>");
   EXPECT_EQ(window.progressBar()->value(), 0);
 }
@@ -596,9 +596,72 @@ TEST_F(UpdaterWindowTest, DataFilesLandOnlyWhenSigned) {
   EXPECT_NE(LogText().find("[更新]升级文件qt.conf签名校验失败，已删除"), std::string::npos) << LogText();
   EXPECT_NE(LogText().find("[更新]升级文件forged.dat签名校验失败，已删除"), std::string::npos);
   // Start-up goes on.
-  EXPECT_EQ(Texts(), std::vector<std::string>{"下载完毕!"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"更新失败：2 个文件未通过签名校验，未安装。其余 1 个文件已安装。"});
   EXPECT_TRUE(exitCodes().empty());
   EXPECT_TRUE(launcher_.calls.empty());
+}
+
+// An update is called done only when every listed file was put in place.
+// Otherwise the box, with a warning, and the window say how many were not
+// and why; the window then closes with 确定 and start-up goes on, with a
+// new program file that came whole handed over as usual.
+TEST_F(UpdaterWindowTest, AnUpdateIsDoneOnlyWhenEveryFileWasPutInPlace) {
+  const std::string program = "#!/bin/sh\necho new\n";
+  server_.reply.mustUpdate = "1";
+  server_.ServeFile("/good.dat", "good");
+  server_.ServeFile("/unsigned.dat", "unsigned", std::nullopt);
+  server_.ServeFile("/forged.dat", "forged", signer().Sign("other"));
+  server_.ServeFile("/long.dat", "longer than listed");
+  server_.ServeFile("/gone.dat", "gone");
+  server_.FileResponse("/gone.dat").status = 404;
+  server_.ServeFile("/yz.exe", program);
+  const std::string good = Line("good.dat", "1", 4, "/good.dat");
+  const std::string programLine = Line("yz.exe", "1.0.5", program.size(), "/yz.exe");
+  const struct {
+    const char* name;
+    std::vector<std::string> list;
+    std::string word;  // in the box and the window
+    bool warns;
+    bool handsOver;
+  } cases[] = {
+      {"all good", {good, programLine}, "下载完毕!", false, true},
+      {"every file unsigned",
+       {Line("unsigned.dat", "1", 8, "/unsigned.dat"), Line("forged.dat", "1", 6, "/forged.dat")},
+       "更新失败：2 个文件未通过签名校验，未安装。",
+       true,
+       false},
+      {"one of each cause beside a good file and a good program",
+       {Line("forged.dat", "1", 6, "/forged.dat"), Line("long.dat", "1", 6, "/long.dat"),
+        Line("gone.dat", "1", 4, "/gone.dat"), Line("../x.dat", "1", 4, "/good.dat"), good, programLine},
+       "更新失败：1 个文件未通过签名校验，1 个文件的大小与列出的不符，1 个文件下载失败，1 "
+       "个文件的名称或大小不可下载，未安装。其余 2 个文件已安装。",
+       true,
+       true},
+      {"a skipped listed size",
+       {"huge.dat$1$10737418240$" + server_.http().url("/good.dat") + "$0"},
+       "更新失败：1 个文件的名称或大小不可下载，未安装。",
+       true,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.shown.clear();
+    launcher_.calls.clear();
+    exitCodes().clear();
+    server_.reply.updateinfo = List(c.list);
+    UpdaterWindow window(nullptr);
+    std::string statusAtTheBox;
+    const ActingDialogs acting(c.word, [&] { statusAtTheBox = window.statusLabel()->text().toStdString(); });
+    RunUntilClosed(window);
+    ASSERT_EQ(Texts(), std::vector<std::string>{c.word});
+    EXPECT_EQ(dialogs_.shown[0].icon, c.warns ? DialogIcon::Warning : DialogIcon::Information);
+    EXPECT_EQ(statusAtTheBox, c.word);
+    EXPECT_EQ(window.statusLabel()->text().toStdString(), c.warns ? c.word : "更新完毕");
+    EXPECT_EQ(window.button()->text(), c.warns ? QStringLiteral("确定") : QStringLiteral("完成"));
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_EQ(launcher_.calls.size(), c.handsOver ? 1u : 0u);
+    EXPECT_EQ(exitCodes(), c.handsOver ? std::vector<int>{0} : std::vector<int>{});
+  }
 }
 
 TEST_F(UpdaterWindowTest, ListedSizesOutOfRangeAreNeverAskedFor) {

@@ -106,6 +106,25 @@ std::string FailureText(DownloadResult result, const std::string& fileName) {
   return {};
 }
 
+void Count(DownloadOutcome& outcome, DownloadResult result) {
+  switch (result) {
+    case DownloadResult::Complete:
+      ++outcome.installed;
+      break;
+    case DownloadResult::WrongSize:
+      ++outcome.wrongSize;
+      break;
+    case DownloadResult::Unsigned:
+      ++outcome.unverified;
+      break;
+    case DownloadResult::None:
+    case DownloadResult::Failed:
+    case DownloadResult::Stopped:
+      ++outcome.failed;
+      break;
+  }
+}
+
 // Closes a descriptor when it goes out of scope.
 struct DescriptorCloser {
   int fd;
@@ -177,6 +196,7 @@ DownloadOutcome DownloadUpdates(DownloadInputs inputs, const DownloadLoopUi& ui)
     // Without a key nothing downloaded could ever be used.
     if (!target || !DownloadableSize(entry, inputs.task.options().maxFileBytes) ||
         inputs.task.options().signatureKey.empty()) {
+      ++outcome.skipped;
       continue;
     }
     const bool program = IsProgramFile(entry.fileName);
@@ -199,11 +219,33 @@ DownloadOutcome DownloadUpdates(DownloadInputs inputs, const DownloadLoopUi& ui)
     }
     const DownloadResult result = inputs.task.Result();
     if (program && result != DownloadResult::Complete) outcome.newExecutableName.clear();
+    Count(outcome, result);
     const std::string failure = FailureText(result, entry.fileName);
     if (!failure.empty()) PostLogUpdate(failure);
   }
   outcome.cancelled = inputs.cancel->load();
   return outcome;
+}
+
+std::optional<std::string> UpdateFailureText(const DownloadOutcome& outcome) {
+  const struct {
+    int count;
+    const char* why;
+  } causes[] = {
+      {outcome.unverified, "个文件未通过签名校验"},
+      {outcome.wrongSize, "个文件的大小与列出的不符"},
+      {outcome.failed, "个文件下载失败"},
+      {outcome.skipped, "个文件的名称或大小不可下载"},
+  };
+  std::string text;
+  for (const auto& cause : causes) {
+    if (cause.count == 0) continue;
+    text += (text.empty() ? "" : "，") + std::to_string(cause.count) + " " + cause.why;
+  }
+  if (text.empty()) return std::nullopt;
+  text = "更新失败：" + text + "，未安装。";
+  if (outcome.installed > 0) text += "其余 " + std::to_string(outcome.installed) + " 个文件已安装。";
+  return text;
 }
 
 int32_t UpdaterProgressPosition(int64_t done, int32_t maximum, int32_t total) {

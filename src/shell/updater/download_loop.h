@@ -42,7 +42,18 @@ struct DownloadOutcome {
   // when none came.
   std::string newExecutableName;
   UpdateEntry programEntry;
+  // The entries put in place, and those that were not, by why.
+  int installed = 0;
+  int skipped = 0;     // a name or listed size never asked for
+  int failed = 0;      // the transfer failed
+  int wrongSize = 0;   // another size came than listed
+  int unverified = 0;  // its signature was missing or did not verify
 };
+
+// What the window says of an update whose files were not all put in place
+// ("更新失败：2 个文件未通过签名校验，未安装。"), or nothing when every
+// listed file was.
+std::optional<std::string> UpdateFailureText(const DownloadOutcome& outcome);
 
 // The transfer's progress callback: kind 3 sets the file's byte total, kind
 // 4 marks the file as finished; every other kind is ignored. Always 0.
