@@ -92,7 +92,9 @@ struct LineWords {
 // A line's text: whole when it fits the room the status bar gives it, else
 // with its name cut in the middle (where a path's folders are) and whole
 // on hover; what happens and how far it has come stay. Its least width
-// keeps a few letters of the name beside them.
+// keeps about ten letters of the name beside them: enough for the ends of
+// two names that begin alike ("…part-2.bin", "…part-3.bin") to tell them
+// apart.
 class LineLabel final : public QLabel {
  public:
   LineLabel() {
@@ -108,7 +110,7 @@ class LineLabel final : public QLabel {
 
   QSize sizeHint() const override { return {Padded(Advance(words_.Whole())), QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override {
-    const int fewLetters = Advance(QStringLiteral("…")) + 4 * fontMetrics().averageCharWidth();
+    const int fewLetters = Advance(QStringLiteral("…")) + 10 * fontMetrics().averageCharWidth();
     const int least = Advance(words_.head + words_.tail) + std::min(Advance(words_.name), fewLetters);
     return {Padded(least), QLabel::minimumSizeHint().height()};
   }
