@@ -210,8 +210,18 @@ void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& outcome) {
     // The signature's fetch waits: closing the window or quitting meanwhile
     // forbids the hand-over as closing it during the download does.
     const StepEnded ended = [self] { return !self || self->Ended(); };
-    if (HandOverToNewProgram(RunDirectory(), outcome.newExecutableName, outcome.programEntry, ownPath, ended)) {
+    const HandOver handOver =
+        HandOverToNewProgram(RunDirectory(), outcome.newExecutableName, outcome.programEntry, ownPath, ended);
+    if (handOver == HandOver::Started) {
       EndProgram(0);
+    } else if (handOver != HandOver::Ended && self && !Ended()) {
+      // The update is not done after all: the window says so, then
+      // start-up goes on with this program.
+      const std::string word =
+          handOver == HandOver::Refused ? "更新失败：新程序文件未通过校验，未安装。" : "更新失败：新程序无法启动。";
+      status_->setText(Text(word));
+      button_->setText(QStringLiteral("确定"));
+      CurrentDialogs().Message(this, "提示", word, DialogIcon::Warning);
     }
   }
   if (self) CloseWindow();

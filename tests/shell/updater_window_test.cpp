@@ -664,6 +664,51 @@ TEST_F(UpdaterWindowTest, AnUpdateIsDoneOnlyWhenEveryFileWasPutInPlace) {
   }
 }
 
+// A program file that came whole but is refused or cannot be started at
+// the hand-over is not called done either: after "下载完毕!" the window and
+// a box say why, and start-up goes on with this program.
+TEST_F(UpdaterWindowTest, AProgramThatIsNotHandedOverIsNotCalledDone) {
+  const std::string program = "#!/bin/sh\necho new\n";
+  const struct {
+    const char* name;
+    bool signedAtTheHandOver;
+    bool starts;
+    std::string word;
+  } cases[] = {
+      {"its signature fails at the hand-over", false, true, "更新失败：新程序文件未通过校验，未安装。"},
+      {"it cannot be started", true, false, "更新失败：新程序无法启动。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.shown.clear();
+    launcher_.calls.clear();
+    launcher_.answer = c.starts;
+    exitCodes().clear();
+    std::remove(dir_.File("yz_1.0.5.exe").c_str());
+    server_.reply.mustUpdate = "1";
+    server_.ServeFile("/yz.exe", program);
+    int fetches = 0;  // the download's own, then the hand-over's
+    server_.http().SetHandler("/yz.exe.sig", [&](const test::FakeHttpServer::Request&) {
+      test::FakeHttpServer::Response response;
+      response.body = signer().Sign(++fetches == 2 && !c.signedAtTheHandOver ? "other" : program);
+      return response;
+    });
+    server_.reply.updateinfo = List({Line("yz.exe", "1.0.5", program.size(), "/yz.exe")});
+    UpdaterWindow window(nullptr);
+    RunUntilClosed(window);
+    EXPECT_EQ(fetches, 2);
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"下载完毕!", c.word}));
+    EXPECT_EQ(dialogs_.shown[1].icon, DialogIcon::Warning);
+    EXPECT_EQ(window.statusLabel()->text().toStdString(), c.word);
+    EXPECT_EQ(window.button()->text(), QStringLiteral("确定"));
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_TRUE(exitCodes().empty());
+  }
+  // The handler holds the loop's locals.
+  server_.http().SetHandler("/yz.exe.sig",
+                            [](const test::FakeHttpServer::Request&) { return test::FakeHttpServer::Response{}; });
+}
+
 TEST_F(UpdaterWindowTest, ListedSizesOutOfRangeAreNeverAskedFor) {
   server_.reply.mustUpdate = "1";
   server_.ServeFile("/bad", "bad");

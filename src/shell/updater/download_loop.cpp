@@ -84,10 +84,10 @@ std::optional<std::string> FetchSignature(const std::string& url, const StepEnde
   return SignatureFileBody(*transfer);
 }
 
-bool Reject(const std::string& path, const std::string& why) {
+HandOver Reject(const std::string& path, const std::string& why) {
   std::remove(path.c_str());
   LogUpdate(why);
-  return false;
+  return HandOver::Refused;
 }
 
 // Why a downloaded file was thrown away, for the log; empty otherwise.
@@ -258,8 +258,8 @@ std::string UpdaterSpeedText(int32_t bytesPerSecond) {
   return QByteArray::number(kilobytes, 'g', 15).toStdString() + "kb/s";
 }
 
-bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
-                          const std::string& ownProgramPath, const StepEnded& ended) {
+HandOver HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
+                              const std::string& ownProgramPath, const StepEnded& ended) {
   const std::string path = runDirectory + "/" + fileName;
   // One descriptor from here to the start: its bytes are checked and then
   // run, whatever is put at the path in between.
@@ -279,16 +279,16 @@ bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fi
   const std::optional<std::string> key = ConfiguredPublicKey();
   if (!key) return Reject(path, "新程序文件未经签名校验，已删除");
   const std::optional<std::string> signature = FetchSignature(entry.url, ended);
-  if (ended()) return false;
+  if (ended()) return HandOver::Ended;
   if (!signature || !VerifyEd25519Signature(*data, *signature, *key)) {
     return Reject(path, "新程序文件签名校验失败，已删除");
   }
   if (fchmod(file.fd, 0755) != 0) return Reject(path, "无法设置新程序文件的权限，已删除");
   if (!CurrentProcessLauncher().Launch(file.fd, path, {"copy", ownProgramPath})) {
     LogUpdate("无法启动新程序 " + fileName);
-    return false;
+    return HandOver::NotStarted;
   }
-  return true;
+  return HandOver::Started;
 }
 
 }  // namespace yz

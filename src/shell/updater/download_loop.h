@@ -85,14 +85,21 @@ int32_t UpdaterProgressPosition(int64_t done, int32_t maximum, int32_t total);
 // Bytes per second as kilobytes with at most two decimals, + "kb/s".
 std::string UpdaterSpeedText(int32_t bytesPerSecond);
 
+enum class HandOver {
+  Started,
+  Refused,     // the file failed a check and was deleted
+  NotStarted,  // it passed, but could not be started
+  Ended,       // the user closed the window or quit meanwhile
+};
+
 // Opens the downloaded program file once, checks the bytes read through
 // that descriptor (its listed size, then its signature "<url>.sig" against
 // the configured public key) and starts what the descriptor holds with
-// "copy" and the running program's path. True when it started; a file that
-// fails a check is deleted. ended is asked during and after the signature's
-// fetch: once it says yes (the user closed the window or quit), the hand-over
-// ends there, without a line, and the file stays.
-bool HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
-                          const std::string& ownProgramPath, const StepEnded& ended);
+// "copy" and the running program's path. A file that fails a check is
+// deleted. ended is asked during and after the signature's fetch: once it
+// says yes (the user closed the window or quit), the hand-over ends there,
+// without a line, and the file stays.
+HandOver HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
+                              const std::string& ownProgramPath, const StepEnded& ended);
 
 }  // namespace yz
