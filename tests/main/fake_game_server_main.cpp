@@ -19,11 +19,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "main/hand_driven_server.h"
 #include "support/fake_game_server.h"
 
 namespace {
@@ -38,21 +38,13 @@ int NumberOption(const QCommandLineParser& parser, const QString& name) {
   return value;
 }
 
-void Print(const std::string& line) {
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-  std::printf("%s %s\n", qPrintable(stamp), line.c_str());
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("A fake game server on 127.0.0.1 for driving the program by hand."));
-  parser.addHelpOption();
-  parser.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on (0: any)."), QStringLiteral("N"),
-                    QStringLiteral("0")});
+  yz::test::AddServerOptions(parser,
+                             QStringLiteral("A fake game server on 127.0.0.1 for driving the program by hand."));
   parser.addOption({QStringLiteral("close-after"), QStringLiteral("Close each connection after N requests (0: never)."),
                     QStringLiteral("N"), QStringLiteral("0")});
   parser.addOption({QStringLiteral("close-times"), QStringLiteral("Close only the first N connections (0: all)."),
@@ -71,11 +63,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
-  server.SetEventLog(Print);
+  server.SetEventLog(yz::test::PrintStamped);
   server.CloseAfter(NumberOption(parser, QStringLiteral("close-after")),
                     NumberOption(parser, QStringLiteral("close-times")));
   const int playerId = NumberOption(parser, QStringLiteral("player-id"));
   server.On("login").Reply("Mod_Player_Base", "login", "[0," + std::to_string(playerId) + ",0,0,0,0,0]");
-  Print("listening on 127.0.0.1:" + std::to_string(server.port()));
+  yz::test::PrintStamped("listening on 127.0.0.1:" + std::to_string(server.port()));
   return QCoreApplication::exec();
 }

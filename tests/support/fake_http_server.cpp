@@ -64,11 +64,11 @@ std::string FakeHttpServer::Request::Header(const std::string& name) const {
   return {};
 }
 
-FakeHttpServer::FakeHttpServer() : server_(new QTcpServer(this)) {
+FakeHttpServer::FakeHttpServer(int port) : server_(new QTcpServer(this)) {
   defaultResponse_.status = 404;
   defaultResponse_.body = "<html><body>not found</body></html>";
   QObject::connect(server_, &QTcpServer::newConnection, this, [this] { OnNewConnection(); });
-  server_->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+  server_->listen(QHostAddress(QStringLiteral("127.0.0.1")), static_cast<quint16>(port));
 }
 
 FakeHttpServer::~FakeHttpServer() {

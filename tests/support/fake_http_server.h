@@ -52,7 +52,8 @@ class FakeHttpServer : public QObject {
     std::string Header(const std::string& name) const;
   };
 
-  FakeHttpServer();
+  // On port, or on one that the system picks.
+  explicit FakeHttpServer(int port = 0);
   ~FakeHttpServer() override;
 
   // 0 when listening failed.

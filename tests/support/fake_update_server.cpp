@@ -83,7 +83,7 @@ std::string Ed25519Signer::Sign(const std::string& data) const {
   return std::string(reinterpret_cast<const char*>(sig), size);
 }
 
-FakeUpdateServer::FakeUpdateServer() {
+FakeUpdateServer::FakeUpdateServer(int port) : http_(port) {
   for (int i = 0; i < 4; ++i) {
     http_.SetHandler("/s" + std::to_string(i + 1) + "/login/",
                      [this, i](const FakeHttpServer::Request& request) { return Answer(i, request); });

@@ -50,7 +50,8 @@ class FakeUpdateServer {
   static constexpr const char* kKey = "ABCDEFGH@1234567";
   static constexpr const char* kAlphabet = "ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210+/";
 
-  FakeUpdateServer();
+  // Its HTTP server on port, or on one that the system picks.
+  explicit FakeUpdateServer(int port = 0);
   // The four endpoint addresses, in order.
   std::string endpoint(int index) const;
   void SetMode(int index, Mode mode) { modes_[static_cast<std::size_t>(index)] = mode; }
