@@ -101,7 +101,8 @@ TEST_F(BrowserDownloadsBesideTheMainWindowTest, ThreeRunningLinesEachStayReadabl
   }
   browser->HideForLogin();
   ASSERT_TRUE(QTest::qWaitFor([&] { return DownloadLinesOf(*window) == running; }, kPageLoadMs));
-  QTest::qWait(100);
+  // Once the status bar has laid the lines out.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return AllInPlace(SeenRunningLines(*window, "（10%）"), 3); }, 2000));
   const std::vector<SeenRunningLine> seen = SeenRunningLines(*window, "（10%）");
   ASSERT_EQ(seen.size(), names.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {

@@ -84,6 +84,12 @@ inline std::vector<SeenRunningLine> SeenRunningLines(const QMainWindow& window, 
   return seen;
 }
 
+// Whether every line is in place with at least letters of its name.
+inline bool AllInPlace(const std::vector<SeenRunningLine>& lines, int letters) {
+  return std::all_of(lines.begin(), lines.end(),
+                     [letters](const SeenRunningLine& line) { return line.inPlace && line.nameLetters >= letters; });
+}
+
 // A running download's 取消 in the window's status bar, or nullptr.
 inline QToolButton* DownloadCancelIn(const QMainWindow& window) {
   return window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload"));

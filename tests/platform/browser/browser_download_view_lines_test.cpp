@@ -163,7 +163,8 @@ TEST_F(BrowserDownloadLinesTest, EveryRunningLineKeepsItsShareItsCancelAndPartOf
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     window->resize(c.width, 400);
-    WaitPumping(100);
+    // Once the status bar has laid the lines out for the new width.
+    WaitPumpingUntil([&] { return AllInPlace(SeenRunningLines(*window, "（10%）"), c.leastLetters); }, 2000, 20);
     const std::vector<SeenRunningLine> seen = SeenRunningLines(*window, "（10%）");
     ASSERT_EQ(seen.size(), names.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
