@@ -290,8 +290,8 @@ void OnNavigation(QWebEnginePage& page, QWidget* window, const QWebEngineNavigat
   }
   // A new navigation of the main frame ends every one the page had waiting.
   if (main) {
-    std::erase_if(g_grants, [number = PageNumber(page), &address](const Grant& grant) {
-      return grant.pageNumber == number && grant.navigation && grant.address != address;
+    std::erase_if(g_grants, [number = PageNumber(page)](const Grant& grant) {
+      return grant.pageNumber == number && grant.navigation;
     });
   }
   if (!BeganByThePlayer(page, window, address, main, request.navigationType())) return;
