@@ -47,6 +47,12 @@ constexpr std::size_t kMostGrants = 16;
 // marks as typed, which no page can. A download then matches a grant by
 // its address and its page, so a page cannot take a grant of another
 // page, nor one for another address.
+//
+// Besides, what a page begins in the very task in which it handles the
+// player's press (a button whose handler sends the page or a frame to a
+// file, opens a window, or clicks a download link) is the player's, as a
+// browser counts the user's activation; what it begins in a later task
+// (its timers, even one the handler set, a form it sends) is its own.
 
 QUrl Address(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); }
 
@@ -146,7 +152,7 @@ struct PlayersInput {
   quint64 pageNumber = 0;
   QUrl link;              // the link pressed there, as our script saw it
   bool formSent = false;  // our script saw the player send a form there
-  int64_t atMs = 0;       // when it was sent
+  int64_t atMs = 0;       // when it came (for a form, when it was sent)
 };
 
 PlayersInput g_lastInput;

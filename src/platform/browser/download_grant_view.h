@@ -67,8 +67,9 @@ bool MayComeFrom(const QWebEngineDownloadRequest& download, QWebEnginePage& page
 // The player picked a save of address in page's menu, in window.
 void GrantSave(QWebEnginePage* page, QWidget* window, const QUrl& address);
 
-// The window of the grant this download was given, taken; nothing for a
-// download that no one asked for.
+// The window of the grant this download was given, taken (once that has
+// closed, the browser window the player was last in, if any); nothing for
+// a download that no one asked for. Never reads a page that has gone.
 std::optional<QPointer<QWidget>> TakeGrant(const QWebEngineDownloadRequest& download);
 
 // Where a dropped download is told: the browser window the player was last
