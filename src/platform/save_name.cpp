@@ -87,6 +87,17 @@ std::string NumberedSaveName(std::string_view name, int n, std::size_t maxBytes)
                    maxBytes);
 }
 
+std::string FreeSaveName(const std::string& name, const std::function<bool(const std::string&)>& taken,
+                         const std::string& folder, std::size_t maxBytes) {
+  if (!taken(name)) return name;
+  for (int n = 1; n < 100; ++n) {
+    const std::string numbered = NumberedSaveName(name, n, maxBytes);
+    struct stat info {};
+    if (!taken(numbered) && (folder.empty() || lstat((folder + "/" + numbered).c_str(), &info) != 0)) return numbered;
+  }
+  return name;
+}
+
 bool FolderTakesNewFiles(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;

@@ -3,6 +3,7 @@
 // that a page or a server chose is made safe to offer in the user's folder.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ bool NamesNoFile(std::string_view nameFromOutside);
 // name with " (n)" before its extension ("held (1).bin"), cut like
 // SafeSaveName to fit maxBytes with the number whole.
 std::string NumberedSaveName(std::string_view name, int n, std::size_t maxBytes);
+
+// The name offered for a file: name while taken says it is free, else the
+// first numbered name that taken leaves free and no file or folder in
+// folder (when given) has; name when none up to 99 is free.
+std::string FreeSaveName(const std::string& name, const std::function<bool(const std::string&)>& taken,
+                         const std::string& folder, std::size_t maxBytes);
 
 // Whether a new file can be made in folder: it is there, is a folder, and
 // takes a file (tried, as permissions, a read-only mount and an immutable

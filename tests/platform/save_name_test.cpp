@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace yz {
 namespace {
@@ -111,6 +114,36 @@ TEST(SaveNameTest, ANumberedNameKeepsItsExtensionAndFits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.numbered);
     EXPECT_EQ(NumberedSaveName(c.name, c.n, c.limit), c.numbered);
+  }
+}
+
+// A name taken (by a download running) gives way to the first numbered
+// one that is neither taken nor a file or folder already in the folder.
+TEST(SaveNameTest, AFreeNameIsNeitherTakenNorInTheFolder) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  for (const char* standing : {"held (1).bin", "held (3).bin"}) {
+    QFile file(dir.filePath(QString::fromUtf8(standing)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("held (4).bin")));
+  const auto takenAre = [](std::vector<std::string> names) {
+    return [names](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+  };
+  const struct Case {
+    const char* what;
+    std::vector<std::string> taken;
+    std::string folder;
+    std::string offered;
+  } cases[] = {
+      {"free", {}, folder, "held.bin"},
+      {"taken, the first number in the folder", {"held.bin"}, folder, "held (2).bin"},
+      {"taken, the next number taken too", {"held.bin", "held (2).bin"}, folder, "held (5).bin"},
+      {"taken, no folder to look in", {"held.bin"}, "", "held (1).bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FreeSaveName("held.bin", takenAre(c.taken), c.folder, 246), c.offered);
   }
 }
 

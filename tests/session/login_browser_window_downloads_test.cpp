@@ -8,18 +8,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/browser/browser_download_view.h"
 #include "platform/browser/browser_view.h"
+#include "platform/clock.h"
 #include "platform/message_dialog.h"
 #include "platform/pump.h"
 #include "session/login/browser_window.h"
@@ -46,8 +51,13 @@ class BrowserWindowDownloadsTest : public ::testing::Test {
     window->show();
     window->activateWindow();
     dialogs.savePaths = {saves.filePath(QStringLiteral("held.bin")).toStdString()};
-    PressKey(window->browser1(), Qt::Key_Return);
-    window->browser1()->Navigate(http.url("/held"));
+    // The player types the address and presses Return, however long ago
+    // that is by the time the download comes.
+    auto* box = window->findChild<QComboBox*>(QStringLiteral("UrlBox"));
+    ClickOn(box->lineEdit());
+    QTest::keyClicks(box->lineEdit(), QString::fromStdString(http.url("/held")));
+    CurrentTiming().downloadClickMs = 0;
+    PressKey(box->lineEdit(), Qt::Key_Return);
     return WaitPumpingUntil([&] { return DownloadLinesOf(*window) == running; }, kPageLoadMs, 20);
   }
 
@@ -110,18 +120,20 @@ TEST_F(BrowserWindowDownloadsTest, ClosingWithADownloadRunningDoesWhatThePlayerC
   }
 }
 
+// The message boxes up now.
+std::vector<QMessageBox*> BoxesUp() {
+  std::vector<QMessageBox*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) shown.push_back(box);
+  }
+  return shown;
+}
+
 // The real question: one box however often the player closes the window
 // while it is up; its 继续下载 closes the window and the download goes on.
 TEST_F(BrowserWindowDownloadsTest, TheRealQuestionIsAskedOnceAndAnsweredByItsButton) {
   ASSERT_TRUE(OpenWindowWithARunningDownload());
   SetDialogs(&MessageBoxDialogs());
-  const auto boxes = [] {
-    std::vector<QMessageBox*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) shown.push_back(box);
-    }
-    return shown;
-  };
   // Once the box is up, the player closes the window again; a few rounds
   // of events later, when a second box would be up, they answer.
   std::size_t shownAtOnce = 0;
@@ -130,7 +142,7 @@ TEST_F(BrowserWindowDownloadsTest, TheRealQuestionIsAskedOnceAndAnsweredByItsBut
   QTimer player;
   player.setInterval(20);
   QObject::connect(&player, &QTimer::timeout, [&] {
-    const std::vector<QMessageBox*> shown = boxes();
+    const std::vector<QMessageBox*> shown = BoxesUp();
     if (shown.empty() || !window) return;
     if (!closedAgain) {
       closedAgain = true;
@@ -150,9 +162,52 @@ TEST_F(BrowserWindowDownloadsTest, TheRealQuestionIsAskedOnceAndAnsweredByItsBut
   EXPECT_TRUE(WaitPumpingUntil([&] { return window.isNull(); }, kPageLoadMs, 20));
   SetDialogs(&dialogs);
   EXPECT_EQ(shownAtOnce, 1u);
-  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(BoxesUp().empty());
   EXPECT_TRUE(WaitPumpingUntil([&] { return DownloadLinesOf(away) == running; }, kPageLoadMs, 20));
   EXPECT_EQ(RunningDownloads(), 1);
+}
+
+// Esc on the real question, or its box closed, keeps the window and the
+// download: 不关闭.
+TEST_F(BrowserWindowDownloadsTest, TheQuestionLeftByEscOrItsCloseKeepsTheWindow) {
+  const struct Case {
+    const char* what;
+    std::function<void(QMessageBox&)> leave;
+  } cases[] = {
+      {"Esc", [](QMessageBox& box) { QTest::keyClick(box.windowHandle(), Qt::Key_Escape); }},
+      {"the box's close", [](QMessageBox& box) { box.close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(OpenWindowWithARunningDownload());
+    SetDialogs(&MessageBoxDialogs());
+    bool left = false;
+    QTimer player;
+    player.setInterval(20);
+    QObject::connect(&player, &QTimer::timeout, [&] {
+      const std::vector<QMessageBox*> shown = BoxesUp();
+      if (shown.empty() || left) return;
+      left = true;
+      c.leave(*shown.front());
+    });
+    player.start();
+    window->close();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return left && BoxesUp().empty(); }, kPageLoadMs, 20));
+    player.stop();
+    SetDialogs(&dialogs);
+    // A box still up is answered, so the next case starts clean.
+    for (QMessageBox* box : BoxesUp()) {
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("不关闭")) button->click();
+      }
+    }
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(DownloadLinesOf(*window), running);
+    EXPECT_EQ(RunningDownloads(), 1);
+    ASSERT_TRUE(EndRunningDownloads());
+    delete window;
+  }
 }
 
 // With nothing running, the window closes unasked; a download hidden away

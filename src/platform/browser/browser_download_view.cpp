@@ -384,7 +384,9 @@ void TellBegin(QWidget* window, quint32 id, const LineWords& words, bool asked,
     if (goes) Unplace(line);
     return goes;
   });
-  if (!qobject_cast<QMainWindow*>(window)) return;
+  // A download whose window has closed stands where lines away from their
+  // window do.
+  if (window && !qobject_cast<QMainWindow*>(window)) return;
   WatchHome(window);
   g_lines.push_back(Line{id, asked, !cancel, words, cancel, window, nullptr, nullptr, nullptr});
   PlaceLines();
@@ -635,17 +637,13 @@ bool SavingTo(const QString& path) {
 // elsewhere than suggested), else the first numbered name ("held (1).bin")
 // that none saves and folder (when given) does not hold.
 QString FreeName(const QString& name, const QString& folder = {}) {
-  const auto taken = [](const QString& candidate) {
-    return std::any_of(g_downloads.begin(), g_downloads.end(), [&candidate](const auto& entry) {
-      return !entry.second.failed && OneFileToTheEngine(candidate, entry.second.name);
+  const auto taken = [](const std::string& candidate) {
+    const QString named = QString::fromStdString(candidate);
+    return std::any_of(g_downloads.begin(), g_downloads.end(), [&named](const auto& entry) {
+      return !entry.second.failed && OneFileToTheEngine(named, entry.second.name);
     });
   };
-  if (!taken(name)) return name;
-  for (int n = 1; n < 100; ++n) {
-    const QString numbered = QString::fromStdString(NumberedSaveName(name.toStdString(), n, kLongestName));
-    if (!taken(numbered) && (folder.isEmpty() || !QFileInfo::exists(QDir(folder).filePath(numbered)))) return numbered;
-  }
-  return name;
+  return QString::fromStdString(FreeSaveName(name.toStdString(), taken, folder.toStdString(), kLongestName));
 }
 
 // Where the player saves the file, suggested first: a file that a running

@@ -109,7 +109,8 @@ void BrowserControl::NoteDownloadRequested(const QWebEngineDownloadRequest& down
   // A navigation of a page that turned out to be a download (a link to a
   // file) brings no document: the page keeps the one it shows.
   for (BrowserControl* control : g_controls) {
-    if (control->documentPending_ && download.page() == control->page_ && download.url() == control->pendingAddress_) {
+    if (control->documentPending_ && download.url() == control->pendingAddress_ &&
+        MayComeFrom(download, *control->page_)) {
       control->documentPending_ = false;
     }
   }
@@ -240,7 +241,11 @@ void BrowserControl::Navigate(const std::string& url) {
   // A "#" of the document shown: the engine goes there within the
   // document, which keeps its reports (a game page still loading is still
   // read when it is ready).
-  if (!WithinTheDocument(address, false)) BeginNavigation();
+  if (!WithinTheDocument(address, false)) {
+    BeginNavigation();
+    // In the page it loads in: a busy one was left for a fresh one.
+    GrantTyped(*page_, address);
+  }
   setUrl(address);
 }
 
@@ -315,6 +320,18 @@ BrowserControl* BrowserControl::NewWindowTarget() {
   QWebEnginePage* opener = page();
   BrowserControl* target = newWindowTarget_ ? newWindowTarget_() : nullptr;
   if (target && target->page() && opener) NoteOpenedBy(*target->page(), *opener);
+  if (target) {
+    // The page takes the new window's contents once this has returned, and
+    // the engine's request interceptor stays with the contents it had: the
+    // page is given it again.
+    const QPointer<BrowserControl> taking = target;
+    QMetaObject::invokeMethod(
+        target,
+        [taking] {
+          if (taking && taking->page_) taking->page_->setUrlRequestInterceptor(taking->interceptor_);
+        },
+        Qt::QueuedConnection);
+  }
   return target;
 }
 

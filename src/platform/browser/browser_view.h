@@ -36,6 +36,9 @@ class BrowserControl : public QWebEngineView {
   explicit BrowserControl(QWidget* parent = nullptr);
   ~BrowserControl() override;
 
+  // The address box's navigation (the player's Return, =>, a pick from its
+  // list): a download that comes of it is the player's. The program's own
+  // steps go elsewhere with Replace() or Empty().
   void Navigate(const std::string& url);
   // Back; from the source view that ShowSource() put in the page's place,
   // back to the page.

@@ -9,6 +9,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 #include <algorithm>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ constexpr char kFollowed[] = "yzFollowsNavigations";
 constexpr char kPageNumber[] = "yzPageNumber";
 constexpr char kOpenedBy[] = "yzOpenedBy";
 constexpr char kNavigatingTo[] = "yzNavigatingTo";
+constexpr char kTypedTo[] = "yzTypedTo";
+constexpr char kOpenedInPress[] = "yzOpenedInPress";
 
 // Grants kept at most: the oldest goes first.
 constexpr std::size_t kMostGrants = 16;
@@ -44,6 +47,12 @@ constexpr std::size_t kMostGrants = 16;
 // marks as typed, which no page can. A download then matches a grant by
 // its address and its page, so a page cannot take a grant of another
 // page, nor one for another address.
+//
+// Besides, what a page begins in the very task in which it handles the
+// player's press (a button whose handler sends the page or a frame to a
+// file, opens a window, or clicks a download link) is the player's, as a
+// browser counts the user's activation; what it begins in a later task
+// (its timers, even one the handler set, a form it sends) is its own.
 
 QUrl Address(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); }
 
@@ -60,19 +69,78 @@ quint64 PageNumber(QWebEnginePage& page) {
 
 struct Grant {
   QUrl address;                   // where the download comes from
-  QPointer<QWebEnginePage> page;  // the page it was granted in
-  const QWebEnginePage* pageKey;  // the same, compared only, never followed
+  quint64 pageNumber = 0;         // the page it was granted in, which may go before its download comes
+  QPointer<QWebEnginePage> page;  // the same, while it lives
   QPointer<QWidget> window;       // the browser's window, where it is asked about
-  bool navigation = false;        // a navigation's (else a save of the page menu)
+  bool navigation = false;        // a navigation's (else a download the page asked for itself, or a save)
   bool mainFrame = false;         // of the page's main frame
 };
 
 std::vector<Grant> g_grants;
 
+Grant GrantIn(QWebEnginePage& page, QWidget* window, const QUrl& address, bool navigation, bool mainFrame) {
+  return {Address(address), PageNumber(page), &page, window, navigation, mainFrame};
+}
+
 void AddGrant(Grant grant) {
-  std::erase_if(g_grants, [](const Grant& known) { return known.page.isNull(); });
+  // A gone page's navigations went with it; what it asked the engine to
+  // download (a save, a link it downloads) still comes.
+  std::erase_if(g_grants, [](const Grant& known) { return known.page.isNull() && known.navigation; });
   if (g_grants.size() >= kMostGrants) g_grants.erase(g_grants.begin());
   g_grants.push_back(std::move(grant));
+}
+
+// The addresses each page asked for lately, as its navigations and its
+// requests showed them: a download names its page only through the
+// engine, which reads a gone page without looking (and falls over), so its
+// page is known from here first.
+struct Asked {
+  QUrl address;
+  quint64 pageNumber = 0;
+  QPointer<QWebEnginePage> page;
+};
+
+constexpr std::size_t kMostAsked = 512;
+std::deque<Asked> g_asked;
+
+void NoteAsked(QWebEnginePage& page, const QUrl& address) {
+  const quint64 number = PageNumber(page);
+  const QUrl asked = Address(address);
+  std::erase_if(g_asked, [&](const Asked& known) { return known.pageNumber == number && known.address == asked; });
+  if (g_asked.size() >= kMostAsked) g_asked.pop_front();
+  g_asked.push_back({asked, number, &page});
+}
+
+// Where a download comes from: its page while that lives, or else the
+// numbers of the pages that asked for its address (none known: any page).
+struct Origin {
+  QWebEnginePage* page = nullptr;
+  std::vector<quint64> pageNumbers;
+  bool askedByALivePage = false;
+};
+
+Origin OriginOf(const QWebEngineDownloadRequest& download) {
+  Origin origin;
+  const QUrl address = Address(download.url());
+  bool allLive = true;
+  for (const Asked& asked : g_asked) {
+    if (asked.address != address) continue;
+    if (std::find(origin.pageNumbers.begin(), origin.pageNumbers.end(), asked.pageNumber) == origin.pageNumbers.end())
+      origin.pageNumbers.push_back(asked.pageNumber);
+    allLive = allLive && !asked.page.isNull();
+    origin.askedByALivePage = origin.askedByALivePage || !asked.page.isNull();
+  }
+  // The engine's page of a download is asked for only while every page
+  // that asked for its address lives: one that went may be its page.
+  if (origin.pageNumbers.empty() || !allLive) return origin;
+  if (origin.pageNumbers.size() == 1) {
+    const auto asked = std::find_if(g_asked.begin(), g_asked.end(),
+                                    [&](const Asked& known) { return known.pageNumber == origin.pageNumbers.front(); });
+    origin.page = asked->page;
+  } else {
+    origin.page = download.page();
+  }
+  return origin;
 }
 
 // The player's last click or key, until what it began takes it.
@@ -89,6 +157,17 @@ struct PlayersInput {
 
 PlayersInput g_lastInput;
 std::vector<QPointer<QWebEngineView>> g_views;  // every view that asks where to save
+
+// The page that is handling the player's press now, from the start of the
+// press's task in the page to its end, as our script there tells: what
+// the page begins meanwhile (a navigation, a new window, a download) it
+// begins for the player, as a browser counts the user's activation.
+struct Press {
+  QPointer<QWebEnginePage> page;
+  QPointer<QWidget> window;
+};
+
+Press g_press;
 
 bool HoldsABrowser(const QWidget* window) {
   return window && std::any_of(g_views.begin(), g_views.end(), [window](const QPointer<QWebEngineView>& view) {
@@ -138,8 +217,14 @@ class PlayersInputWatch final : public QObject {
       input.page = view->page();
       input.pageNumber = PageNumber(*view->page());
     }
-    if (!HoldsABrowser(input.window)) input.kind = PlayersInput::kNone;
+    if (!HoldsABrowser(input.window)) {
+      input.kind = PlayersInput::kNone;
+      input.page = nullptr;
+      input.pageNumber = 0;
+    }
     g_lastInput = input;
+    // The press before has ended whatever its page said.
+    g_press = {};
     return false;
   }
 };
@@ -150,24 +235,35 @@ bool InputWentTo(const PlayersInput& input, QWebEnginePage& page) {
   return input.pageNumber == PageNumber(page) || input.pageNumber == page.property(kOpenedBy).toULongLong();
 }
 
-// Whether the player's last input began this navigation of page, shown in
-// window; it begins one at most.
-bool BeganByThePlayer(QWebEnginePage& page, const QWidget* window, const QUrl& address,
+// Whether the player began this navigation of page, shown in window; their
+// input begins one at most, their press in the page whatever the page
+// begins while it handles the press.
+bool BeganByThePlayer(QWebEnginePage& page, const QWidget* window, const QUrl& address, bool main,
                       QWebEngineNavigationRequest::NavigationType type) {
   using Request = QWebEngineNavigationRequest;
-  PlayersInput& input = g_lastInput;
-  if (input.kind == PlayersInput::kNone || !input.window || input.window != window) return false;
-  const bool recent = CurrentClock().MonotonicMs() - input.atMs < CurrentTiming().downloadClickMs;
-  bool began = false;
-  if (type == Request::TypedNavigation) {
-    // The address box's Return, =>, a pick from its list.
-    began = recent;
-  } else if (InputWentTo(input, page)) {
-    // The link pressed, however long the page took to follow it; a form
-    // right after the player sent it.
-    began = (type == Request::LinkClickedNavigation && !input.link.isEmpty() && input.link == address) ||
-            (type == Request::FormSubmittedNavigation && input.formSent && recent);
+  if (main && page.property(kOpenedInPress).toBool()) {
+    // A new window the page opened while it handled the player's press.
+    page.setProperty(kOpenedInPress, QVariant());
+    return true;
   }
+  if (type == Request::TypedNavigation) {
+    // The address box's Return, =>, a pick from its list: that address,
+    // however long ago (the program's other navigations are typed too).
+    const QUrl typed = page.property(kTypedTo).toUrl();
+    if (!main || typed.isEmpty()) return false;
+    page.setProperty(kTypedTo, QVariant());
+    return typed.matches(address, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+  }
+  if (type == Request::BackForwardNavigation || type == Request::ReloadNavigation) return false;
+  if (g_press.page == &page && g_press.window == window) return true;
+  PlayersInput& input = g_lastInput;
+  if (input.kind == PlayersInput::kNone || !input.window || input.window != window || !InputWentTo(input, page))
+    return false;
+  // The link pressed, however long the page took to follow it; a form
+  // right after the player sent it.
+  const bool recent = CurrentClock().MonotonicMs() - input.atMs < CurrentTiming().downloadClickMs;
+  const bool began = (type == Request::LinkClickedNavigation && !input.link.isEmpty() && input.link == address) ||
+                     (type == Request::FormSubmittedNavigation && input.formSent && recent);
   if (began) input.kind = PlayersInput::kNone;
   return began;
 }
@@ -178,13 +274,19 @@ void OnNavigation(QWebEnginePage& page, QWidget* window, const QWebEngineNavigat
   const bool main = request.isMainFrame();
   // Its request follows: a navigation's, not a save's.
   page.setProperty(kNavigatingTo, address);
+  NoteAsked(page, address);
   if (request.navigationType() == Request::RedirectNavigation) {
     // The server sends the player's navigation on: the grant goes along.
     // A frame's navigation is not followed: a page's script that sends a
-    // frame elsewhere is reported the same way.
-    if (!main) return;
+    // frame elsewhere is reported the same way. (While the page handles
+    // the player's press, that is the player's.)
+    if (!main) {
+      if (g_press.page == &page && g_press.window == window) AddGrant(GrantIn(page, window, address, true, false));
+      return;
+    }
+    const quint64 number = PageNumber(page);
     for (auto grant = g_grants.rbegin(); grant != g_grants.rend(); ++grant) {
-      if (grant->page != &page || !grant->navigation || !grant->mainFrame) continue;
+      if (grant->pageNumber != number || !grant->navigation || !grant->mainFrame) continue;
       Grant next = *grant;
       next.address = address;
       AddGrant(std::move(next));
@@ -193,23 +295,33 @@ void OnNavigation(QWebEnginePage& page, QWidget* window, const QWebEngineNavigat
     return;
   }
   // A new navigation of the main frame ends every one the page had waiting.
-  if (main) std::erase_if(g_grants, [&page](const Grant& grant) { return grant.page == &page && grant.navigation; });
-  if (!BeganByThePlayer(page, window, address, request.navigationType())) return;
-  AddGrant({address, &page, &page, window, true, main});
+  if (main) {
+    std::erase_if(g_grants, [number = PageNumber(page)](const Grant& grant) {
+      return grant.pageNumber == number && grant.navigation;
+    });
+  }
+  if (!BeganByThePlayer(page, window, address, main, request.navigationType())) return;
+  AddGrant(GrantIn(page, window, address, true, main));
 }
 
 // A navigation that ended in a page, not a download, has nothing more to
 // grant.
 void OnLoaded(QWebEnginePage* page) {
   const QUrl shown = Address(page->url());
-  std::erase_if(g_grants, [page, &shown](const Grant& grant) {
-    return grant.page == page && grant.navigation && grant.mainFrame && grant.address == shown;
+  std::erase_if(g_grants, [number = PageNumber(*page), &shown](const Grant& grant) {
+    return grant.pageNumber == number && grant.navigation && grant.mainFrame && grant.address == shown;
   });
 }
 
 }  // namespace
 
 QWebEngineScript PlayersInputScript(const QString& secret) {
+  // The player's press is handled in a task of its own in the page: from
+  // the first of its events to reach the page until the last listener of
+  // the last one has run (a listener of ours put behind every other, or,
+  // when the page stops the event on its way, the next task). The page is
+  // told to be handling it meanwhile, and which downloads it asks for then.
+  //
   // The element the player's click or Return is on stays known for the rest
   // of that task: a form the browser sends in it is sent by the player when
   // it is the form of the field they pressed Return in, or its button is
@@ -220,7 +332,30 @@ QWebEngineScript PlayersInputScript(const QString& secret) {
       QStringLiteral(
           "(function () {"
           "  var say = function (what) { console.log('%1 ' + what); };"
-          "  var player = null;"
+          "  var player = null, pressing = false;"
+          "  var release = function () {"
+          "    if (!pressing) return;"
+          "    pressing = false;"
+          "    say('released');"
+          "  };"
+          "  var press = function (event) {"
+          "    if (!event.isTrusted) return;"
+          "    if (!pressing) say('pressing');"
+          "    pressing = true;"
+          "    var last = function () { removeEventListener(event.type, last, false); release(); };"
+          "    addEventListener(event.type, last, false);"
+          "    setTimeout(release, 0);"
+          "  };"
+          "  ['mousedown', 'mouseup', 'click', 'auxclick', 'dblclick', 'keydown', 'keypress', 'keyup',"
+          "   'pointerdown', 'pointerup', 'touchend'].forEach(function (type) {"
+          "    addEventListener(type, press, true);"
+          "  });"
+          "  if (window.navigation && navigation.addEventListener) {"
+          "    navigation.addEventListener('navigate', function (event) {"
+          "      if (pressing && event.downloadRequest !== null && event.destination)"
+          "        say('downloads ' + event.destination.url);"
+          "    });"
+          "  }"
           "  var hold = function (event) {"
           "    if (!event.isTrusted) return;"
           "    player = event.target;"
@@ -242,7 +377,11 @@ QWebEngineScript PlayersInputScript(const QString& secret) {
           "  }, true);"
           "  addEventListener('keypress', function (event) { if (event.key === 'Enter') hold(event); }, "
           "true);"
-          "  addEventListener('click', hold, true);"
+          "  addEventListener('click', function (event) {"
+          "    hold(event);"
+          "    var link = event.target && event.target.closest ? event.target.closest('a[href][download]') : null;"
+          "    if (pressing && link) say('downloads ' + link.href);"
+          "  }, true);"
           "  addEventListener('submit', function (event) {"
           "    if (!event.isTrusted || !player) return;"
           "    var form = event.target, button = event.submitter;"
@@ -262,6 +401,24 @@ QWebEngineScript PlayersInputScript(const QString& secret) {
 
 bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
   const QString pressed = QStringLiteral("pressed ");
+  const QString downloads = QStringLiteral("downloads ");
+  if (report == QStringLiteral("pressing")) {
+    // Only the press the window system gave this page.
+    const PlayersInput& input = g_lastInput;
+    if (input.page == &page && HoldsABrowser(input.window)) g_press = {&page, input.window};
+    return true;
+  }
+  if (report == QStringLiteral("released")) {
+    if (g_press.page == &page) g_press = {};
+    return true;
+  }
+  if (report.startsWith(downloads)) {
+    // A link the page downloads while it handles the press (a blob it made,
+    // a link with `download`): no navigation tells of it.
+    if (g_press.page == &page)
+      AddGrant(GrantIn(page, g_press.window, QUrl(report.mid(downloads.size())), false, false));
+    return true;
+  }
   const bool link = report.startsWith(pressed);
   if (!link && report != QStringLiteral("sent")) return false;
   // Only to the player's last input, in this page: what it pressed or sent.
@@ -276,7 +433,12 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
   return true;
 }
 
-void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener) { opened.setProperty(kOpenedBy, PageNumber(opener)); }
+void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener) {
+  opened.setProperty(kOpenedBy, PageNumber(opener));
+  opened.setProperty(kOpenedInPress, g_press.page == &opener ? QVariant(true) : QVariant());
+}
+
+void GrantTyped(QWebEnginePage& page, const QUrl& address) { page.setProperty(kTypedTo, Address(address)); }
 
 void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request) {
   // The page menu's save is fetched like a link, by the browser itself: no
@@ -287,12 +449,14 @@ void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request) 
   // a request is the save's own, or its server's redirect, which the grant
   // of the save waiting follows.
   const QUrl address = Address(request.requestUrl());
+  NoteAsked(page, address);
   if (address == page.property(kNavigatingTo).toUrl()) {
     page.setProperty(kNavigatingTo, QVariant());
     return;
   }
   if (!request.initiator().isEmpty()) return;
-  const auto save = [&page](const Grant& grant) { return grant.page == &page && !grant.navigation; };
+  const quint64 number = PageNumber(page);
+  const auto save = [number](const Grant& grant) { return grant.pageNumber == number && !grant.navigation; };
   const auto waiting = std::find_if(g_grants.rbegin(), g_grants.rend(), save);
   if (waiting == g_grants.rend()) return;
   Grant next = *waiting;
@@ -301,27 +465,53 @@ void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request) 
   AddGrant(std::move(next));
 }
 
+bool MayComeFrom(const QWebEngineDownloadRequest& download, QWebEnginePage& page) {
+  const Origin origin = OriginOf(download);
+  if (origin.page) return origin.page == &page;
+  return std::find(origin.pageNumbers.begin(), origin.pageNumbers.end(), PageNumber(page)) != origin.pageNumbers.end();
+}
+
 void GrantSave(QWebEnginePage* page, QWidget* window, const QUrl& address) {
-  if (page && address.isValid()) AddGrant({Address(address), page, page, window, false, false});
+  if (page && address.isValid()) AddGrant(GrantIn(*page, window, address, false, false));
 }
 
 std::optional<QPointer<QWidget>> TakeGrant(const QWebEngineDownloadRequest& download) {
   const QUrl address = Address(download.url());
-  // The request's page is compared, never followed: it may be gone.
-  const QWebEnginePage* page = download.page();
-  for (auto grant = g_grants.rbegin(); grant != g_grants.rend(); ++grant) {
-    if (grant->address != address || grant->page.isNull() || grant->pageKey != page) continue;
+  const Origin origin = OriginOf(download);
+  const auto fromOrigin = [&origin](quint64 pageNumber) {
+    if (origin.page) return pageNumber == PageNumber(*origin.page);
+    return origin.pageNumbers.empty() ||
+           std::find(origin.pageNumbers.begin(), origin.pageNumbers.end(), pageNumber) != origin.pageNumbers.end();
+  };
+  // The window it was granted in, or, once that has closed, the browser's
+  // window the player was last in.
+  const auto asked = [](const QPointer<QWidget>& window) { return window ? window : BrowsersWindow(); };
+  PlayersInput& input = g_lastInput;
+  const auto take = [&](std::vector<Grant>::reverse_iterator grant) {
     QPointer<QWidget> window = grant->window;
+    // The link the player pressed is downloaded once.
+    if (grant->address == input.link) input.kind = PlayersInput::kNone;
     g_grants.erase(std::next(grant).base());
-    return window;
+    return asked(window);
+  };
+  for (auto grant = g_grants.rbegin(); grant != g_grants.rend(); ++grant) {
+    if (grant->address == address && fromOrigin(grant->pageNumber)) return take(grant);
+  }
+  // A save whose page went before its server sent it on: no page was
+  // there to see where to. Every request of a page that lives is seen, so
+  // only a download of no page that lives may be it.
+  const QString scheme = address.scheme();
+  if (!origin.askedByALivePage && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+    for (auto grant = g_grants.rbegin(); grant != g_grants.rend(); ++grant) {
+      if (!grant->navigation && grant->page.isNull() && fromOrigin(grant->pageNumber)) return take(grant);
+    }
   }
   // A link the page downloads (one with `download`) begins no navigation:
   // the download itself comes of the player's press on it.
-  PlayersInput& input = g_lastInput;
-  if (input.kind != PlayersInput::kNone && input.page && input.page == page && !input.link.isEmpty() &&
+  if (input.kind != PlayersInput::kNone && input.page && fromOrigin(input.pageNumber) && !input.link.isEmpty() &&
       input.link == address) {
     input.kind = PlayersInput::kNone;
-    return input.window;
+    return asked(input.window);
   }
   return std::nullopt;
 }

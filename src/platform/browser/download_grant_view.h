@@ -1,14 +1,16 @@
 #pragma once
 // Which downloads the player asked for. A download is the player's when it
 // comes from a navigation that their press on a link, their sending of a
-// form, their Return or their => began, from a link they pressed that the
-// page downloads (a link with `download`), or from a save they picked in
-// the page menu: each gives a grant, tied to the address and the page,
-// that the download takes when it comes, however long its server takes.
-// The engine calls a page script's navigation a link click too, and a
-// form the page's script sends a form's submission: what the player
-// pressed and sent, a script of ours in the page tells, from the events
-// the browser marks as the user's (`isTrusted`), which no page can make.
+// form or the address box began, from a link they pressed that the page
+// downloads (a link with `download`), from what the page began while it
+// handled their press (in the press's own task), or from a save they
+// picked in the page menu: each gives a grant, tied to the address and the
+// page, that the download takes when it comes, however long its server
+// takes, also once the page has gone. The engine calls a page script's
+// navigation a link click too, and a form the page's script sends a form's
+// submission: what the player pressed and sent, and when the page handles
+// their press, a script of ours in the page tells, from the events the
+// browser marks as the user's (`isTrusted`), which no page can make.
 
 #include <QPointer>
 #include <QString>
@@ -53,11 +55,21 @@ void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener);
 // follow their server's redirects.
 void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request);
 
+// The address box sends page to address (the player's Return, =>, a pick
+// from its list): a download that comes of it is theirs, however long ago
+// they asked.
+void GrantTyped(QWebEnginePage& page, const QUrl& address);
+
+// Whether download may come from page. The engine's own answer reads a
+// page that has gone without looking: this never asks it then.
+bool MayComeFrom(const QWebEngineDownloadRequest& download, QWebEnginePage& page);
+
 // The player picked a save of address in page's menu, in window.
 void GrantSave(QWebEnginePage* page, QWidget* window, const QUrl& address);
 
-// The window of the grant this download was given, taken; nothing for a
-// download that no one asked for.
+// The window of the grant this download was given, taken (once that has
+// closed, the browser window the player was last in, if any); nothing for
+// a download that no one asked for. Never reads a page that has gone.
 std::optional<QPointer<QWidget>> TakeGrant(const QWebEngineDownloadRequest& download);
 
 // Where a dropped download is told: the browser window the player was last

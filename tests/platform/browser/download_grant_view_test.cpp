@@ -46,6 +46,8 @@ const QPoint kBusyLink(50, 180);
 const QPoint kImage(325, 25);
 const QPoint kField(75, 235);
 const QPoint kSendButton(250, 235);
+const QPoint kLoneField(75, 285);
+const QPoint kButton(100, 20);
 const QPoint kBlank(450, 350);
 
 // Each page here names every press that reaches it in its title.
@@ -69,7 +71,8 @@ const std::string kPortal =
     "<form id='form' method='post' action='/client'>"
     "<input id='field' name='q' style='position:absolute;left:0;top:220px;width:150px;height:30px'>"
     "<button id='send' style='position:absolute;left:200px;top:220px;width:100px;height:30px'>send</button>"
-    "</form></body></html>";
+    "</form><form method='post' action='/client'>"
+    "<input name='q' style='position:absolute;left:0;top:270px;width:150px;height:30px'></form></body></html>";
 
 // A page that sends a form or goes to a file by itself as the player clicks
 // on it (onclick), or later (go()).
@@ -203,6 +206,27 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
          return true;
        },
        "client.exe", "client bytes"},
+      // A form with no button: the browser sends it on Return in its field.
+      {"the player's Return in the one field of a form",
+       [&] {
+         Press(*view, kLoneField);
+         PressKey(view, Qt::Key_Return);
+         return true;
+       },
+       "client.exe", "client bytes"},
+      // However long ago: the address box keys its grant by the address.
+      {"the address box's address",
+       [&] {
+         CurrentTiming().downloadClickMs = 0;
+         FakeClock clock;
+         clock.monotonicMs = CurrentClock().MonotonicMs() + 60'000;
+         view->Navigate(http.url("/client"));
+         const int served = http.RequestCount("/client");
+         const bool came = QTest::qWaitFor([&] { return http.RequestCount("/client") > served; }, kPageLoadMs);
+         CurrentTiming().downloadClickMs = 1'000'000'000;
+         return came;
+       },
+       "client.exe", "client bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,9 +243,51 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
   }
 }
 
-// A link that opens a new window: the engine opens it in the browser that
-// takes the page's new windows, where the download comes.
-TEST_F(BrowserGrantTest, AFileLinkThatOpensANewWindowIsAskedAbout) {
+// A button whose handler downloads: what the page begins in the task in
+// which it handles the player's press is the player's, however it begins
+// it.
+TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
+  const struct Case {
+    const char* what;
+    const char* onclick;
+    const char* name;
+    const char* bytes;
+  } cases[] = {
+      {"the page goes to the file", "location.href = '/client';", "client.exe", "client bytes"},
+      {"a frame goes to the file", "document.getElementById('frame').src = '/client';", "client.exe", "client bytes"},
+      {"a link with download clicked", "document.getElementById('own').click();", "client.exe", "client bytes"},
+      {"a link to a blob the page made, clicked",
+       "var a = document.createElement('a'); a.download = 'made.bin';"
+       "a.href = window.URL.createObjectURL(new Blob(['made bytes'])); a.click();",
+       "made.bin", "made bytes"},
+  };
+  int page = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "/button" + std::to_string(++page);
+    http.SetResponse(path, 200,
+                     "<html><body style='margin:0'>" + kPresses +
+                         "<button style='position:absolute;left:0;top:0;width:200px;height:40px' onclick=\"" +
+                         c.onclick +
+                         "\">get</button><a id='own' href='/client' download style='display:none'>own</a>"
+                         "<iframe id='frame' style='display:none'></iframe></body></html>");
+    ASSERT_TRUE(Load(*view, http.url(path)));
+    dialogs.saveQuestions.clear();
+    dialogs.savePaths = {Target(c.name)};
+    Press(*view, kButton);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Asked() == 1 && ReadFile(Target(c.name)) == c.bytes; }, kPageLoadMs, 20));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target(c.name); }, kPageLoadMs, 20)) << Status();
+    EXPECT_EQ(Asked(), 1u);
+    EXPECT_EQ(Suggested(), c.name);
+    QFile::remove(QString::fromStdString(Target(c.name)));
+  }
+}
+
+// A new window to a file, from a link or a button's handler: the engine
+// opens it in the browser that takes the page's new windows, where the
+// download comes. The page menu's saves go on being asked about in both
+// browsers, also of an address its server sends on.
+TEST_F(BrowserGrantTest, ANewWindowToAFileIsAskedAbout) {
   auto* other = new BrowserControl(&window);
   other->hide();
   view->SetNewWindowTarget([&] {
@@ -231,13 +297,85 @@ TEST_F(BrowserGrantTest, AFileLinkThatOpensANewWindowIsAskedAbout) {
     view->Empty();
     return other;
   });
-  ASSERT_TRUE(Load(*view, http.url("/")));
-  dialogs.savePaths = {Target("client.exe")};
-  Press(*view, kNewWindowLink);
-  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target("client.exe"); }, kPageLoadMs, 20))
-      << Status();
-  EXPECT_EQ(Asked(), 1u);
+  http.SetResponse("/opener", 200,
+                   "<html><body style='margin:0'>" + kPresses +
+                       "<button style='position:absolute;left:0;top:0;width:200px;height:40px'"
+                       " onclick=\"window.open('/client')\">get</button></body></html>");
+  const struct Case {
+    const char* what;
+    const char* page;
+    QPoint at;
+  } cases[] = {
+      {"a link with target=_blank", "/", kNewWindowLink},
+      {"window.open from a button's handler", "/opener", kButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    other->hide();
+    view->show();
+    ASSERT_TRUE(Load(*view, http.url(c.page)));
+    dialogs.saveQuestions.clear();
+    dialogs.savePaths = {Target("client.exe")};
+    Press(*view, c.at);
+    std::size_t asked = 1;
+    const auto saved = [&] {
+      const bool done = WaitPumpingUntil(
+          [&] { return Asked() == asked && ReadFile(Target("client.exe")) == "client bytes"; }, kPageLoadMs, 20);
+      QFile::remove(QString::fromStdString(Target("client.exe")));
+      return done;
+    };
+    EXPECT_TRUE(saved()) << Status();
+    for (BrowserControl* browser : {other, view}) {
+      browser->show();
+      ASSERT_TRUE(Load(*browser, http.url("/")));
+      dialogs.savePaths = {Target("client.exe")};
+      ++asked;
+      ASSERT_TRUE(PickFromMenu(*browser, kRedirectLink, QWebEnginePage::DownloadLinkToDisk));
+      EXPECT_TRUE(saved()) << Status();
+    }
+    WaitPumping(300);
+    EXPECT_EQ(Asked(), 3u);
+  }
   view->SetNewWindowTarget(nullptr);
+}
+
+// A save whose server answers only once its page has gone (the browser
+// closed, or its page left for a fresh one) is still asked about.
+TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
+  FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
+  slow.delayMs = 2000;
+  http.SetResponse("/slow", slow);
+  http.SetResponse("/page", 200,
+                   "<html><body style='margin:0'>"
+                   "<a href='/slow' style='position:absolute;left:0;top:120px;width:200px;height:40px'>slow</a>"
+                   "</body></html>");
+  const struct Case {
+    const char* what;
+    std::function<void()> leave;
+  } cases[] = {
+      {"the browser goes",
+       [&] {
+         delete view;
+         view = new BrowserControl(&window);
+         window.setCentralWidget(view);
+       }},
+      {"its page is left for a fresh one", [&] { view->Empty(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(*view, http.url("/page")));
+    dialogs.saveQuestions.clear();
+    dialogs.savePaths = {Target("slow.exe")};
+    const int served = http.RequestCount("/slow");
+    ASSERT_TRUE(PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/slow") > served; }, kPageLoadMs, 10));
+    c.leave();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20))
+        << Status();
+    EXPECT_EQ(Asked(), 1u);
+    EXPECT_EQ(Suggested(), "slow.exe");
+    QFile::remove(QString::fromStdString(Target("slow.exe")));
+  }
 }
 
 // The page sends a form or goes to a file by itself, once the player has
@@ -267,14 +405,24 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
                 "field.dispatchEvent(new KeyboardEvent('keypress', {key: 'Enter', bubbles: true}));"
                 "form.requestSubmit();"),
        click(kBlank)},
+      // Past the press's task, a timer its handler set is the page's own.
+      {"a timer the click's handler set goes to a file",
+       PageThat("setTimeout(function () { location.href = '/auto'; }, 0);", ""), click(kBlank)},
+      // The press went to one link, which the page kept.
+      {"a link the page keeps pressed, then the page downloads another by itself",
+       "<html><body style='margin:0;height:100%'>" + kPresses +
+           "<a href='/elsewhere' onclick='return false'"
+           " style='position:absolute;left:0;top:80px;width:200px;height:40px'>kept</a>"
+           "<script>window.go = function () { var a = document.createElement('a'); a.href = '/auto';"
+           " a.download = ''; document.body.appendChild(a); a.click(); };</script></body></html>",
+       click(kFileLink)},
       {"a made-up press on a link, then the page goes there",
        PageThat("", "link.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); location.href = link.href;"),
        click(kBlank)},
-      {"the program's own navigation long after the player's Return", PageThat("", ""),
+      {"the program's own navigation right after the player's Return", PageThat("", ""),
        [&] {
          PressKey(view, Qt::Key_Return);
-         CurrentTiming().downloadClickMs = 0;
-         view->Navigate(http.url("/auto"));
+         view->Replace(http.url("/auto"));
        }},
       {"a form the page sends long after the player sent it",
        PageThat("form.onsubmit = function (event) { event.preventDefault(); };", "form.submit();"),
@@ -287,7 +435,7 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
        [&] {
          Press(*view, kField);
          PressKey(view, Qt::Key_Down);
-         view->Navigate(http.url("/auto"));
+         view->Replace(http.url("/auto"));
        }},
   };
   int page = 0;
@@ -392,7 +540,7 @@ TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
        }},
       {"保存链接; the program goes to a file",
        [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
-       [&] { view->Navigate(http.url("/auto")); }},
+       [&] { view->Replace(http.url("/auto")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
