@@ -56,6 +56,7 @@ struct Timing {
   int updateFirstEndpointSeconds = 10;  // the update server's first endpoint
   int updateOtherEndpointSeconds = 8;   // each of its fallbacks
   int pageReadMs = 30000;               // a loaded page's answer to reading its body, while its scripts keep it busy
+  int pageArrivalMs = 300000;           // a game page's document that is still arriving, before it is named
 };
 
 Timing& CurrentTiming();

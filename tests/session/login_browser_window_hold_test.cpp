@@ -19,9 +19,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <algorithm>
 #include <csignal>
@@ -49,6 +52,7 @@
 #include "support/log_lines.h"
 #include "support/protocol_fixtures.h"
 #include "support/scripted_page_boxes.h"
+#include "support/shifted_clock.h"
 #include "support/stalled_listener.h"
 #include "support/test_state.h"
 #include "support/user_input.h"
@@ -267,20 +271,20 @@ INSTANTIATE_TEST_SUITE_P(Navigations, BrowserWindowNavigationThatLoadsNothing,
                          [](const ::testing::TestParamInfo<NoDocument>& info) { return std::string(info.param.name); });
 
 // A navigation that the page starts itself while it is still loading (a
-// picture that never comes) is held as a typed one: until its own bound.
+// picture that never comes) is held as a typed one: until its own bound,
+// which passes only as the program's clock says.
 TEST_F(BrowserWindowHold, ANavigationThePageStartsItselfIsHeld) {
-  CurrentTiming().pageReadMs = kBoundMs;
+  ShiftedClock clock;
   http.SetResponse("/leaves", 200,
                    "<html><body>leaves<img src=\"/never.png\">"
                    "<script>setTimeout(function () { location.href = '/never'; }, 300);</script></body></html>");
   LogIn();
   window->CurrentBrowser()->Navigate(http.url("/leaves"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
-  QElapsedTimer sinceNavigation;
-  sinceNavigation.start();
   Drop();
-  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 800)) << "the page the page went to holds the session back";
-  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
+  EXPECT_FALSE(LoggedInAgainWithin(kReconnectMs + 1000)) << "the page the page went to holds the session back";
+  clock.shiftMs += CurrentTiming().pageReadMs;
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + kPageLoadMs)) << LogText();
 }
 
 // The new-window hand-over: the page opened in Browser2 holds the session
@@ -337,11 +341,9 @@ TEST_P(BrowserWindowGamePage, LogsInOnceItsDocumentHasCome) {
   std::string page = GamePage(game.port(), GetParam().script);
   page.insert(page.rfind("</body>"), "<img src=\"/never.png\">");
   http.SetResponse("/game", 200, page);
-  QElapsedTimer sinceNavigation;
-  sinceNavigation.start();
+  // Its load never ends: a login at all came from its document.
   window->CurrentBrowser()->Navigate(http.url("/game"));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return !game.RequestsOf("login").empty(); }, kPageLoadMs, 10)) << LogText();
-  EXPECT_LT(sinceNavigation.elapsed(), 5000);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return !game.RequestsOf("login").empty(); }, 2 * kPageLoadMs, 10)) << LogText();
   EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, kPageLoadMs, 10))
       << LogText();
   WaitPumping(500);
@@ -439,14 +441,17 @@ TEST_F(BrowserWindowHold, ReadsAskedWhileOneWaitsNeverPileUp) {
 }
 
 // A game page whose scripts write the game's parameters after its document
-// logs in when they come, once, also after its load and while its load
-// never ends; one that writes none is named in the log once, when the read
-// gives it up.
+// logs in when they come, once, also after its load, while its load never
+// ends, and after its first script moved its address off the game address
+// prefix: the page is judged by the address it began at. One that writes
+// none is named in the log once, half a minute after its load's end (on
+// the program's clock), and not before.
 enum class WrittenAt { TheDocument, TheLoadsEnd, TheDocumentOfALoadThatNeverEnds, Never };
 
 struct LateParameters {
   const char* name;
   WrittenAt at;
+  bool movesItsAddress;  // history.replaceState off the prefix, at once
 };
 
 void PrintTo(const LateParameters& c, std::ostream* os) { *os << c.name; }
@@ -461,34 +466,38 @@ std::string WriteGamePageLater(int port) {
 }
 
 TEST_P(BrowserWindowLateParameters, LogInWhenTheyComeOrAreNamedOnce) {
-  constexpr int kReadMs = 4000;
-  CurrentTiming().pageReadMs = kReadMs;
+  ShiftedClock clock;
   const WrittenAt at = GetParam().at;
   const std::string write = at == WrittenAt::Never ? "" : WriteGamePageLater(game.port());
   std::string page = "<html><body>loading";
+  if (GetParam().movesItsAddress) page += "<script>history.replaceState(null, '', '/play');</script>";
   if (at == WrittenAt::TheDocumentOfALoadThatNeverEnds) page += "<img src=\"/never.png\">";
   page += at == WrittenAt::TheLoadsEnd ? "<script>window.onload = function () {" + write + "};</script>"
                                        : "<script>" + write + "</script>";
   http.SetResponse("/game", 200, page + "</body></html>");
   const std::string address = http.url("/game");
-  QElapsedTimer sinceNavigation;
-  sinceNavigation.start();
+  bool loaded = false;
+  QObject::connect(window->CurrentBrowser(), &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
   window->CurrentBrowser()->Navigate(address);
   const auto named = [&] {
     const std::vector<std::string> lines = LogLineTexts();
     return std::count(lines.begin(), lines.end(), GamePageWithoutParametersLine(address));
   };
   if (at == WrittenAt::Never) {
-    EXPECT_FALSE(WaitPumpingUntil([&] { return named() > 0; }, kReadMs - 1000, 10)) << "named too soon";
+    ASSERT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10));
+    WaitPumping(1000);  // the reads of its load's end, and rounds of the watch
+    clock.shiftMs += CurrentTiming().pageReadMs - 10000;
+    WaitPumping(1000);
+    EXPECT_EQ(named(), 0) << "named too soon";
+    clock.shiftMs += 10000;
     EXPECT_TRUE(WaitPumpingUntil([&] { return named() > 0; }, kPageLoadMs, 10)) << LogText();
     WaitPumping(1500);
     EXPECT_EQ(named(), 1);
     EXPECT_TRUE(game.RequestsOf("login").empty());
     return;
   }
-  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, kPageLoadMs, 10))
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 2 * kPageLoadMs, 10))
       << LogText();
-  EXPECT_LT(sinceNavigation.elapsed(), kReadMs);
   WaitPumping(1000);
   ExpectLoggedInThrough(game);
   EXPECT_EQ(named(), 0);
@@ -496,10 +505,12 @@ TEST_P(BrowserWindowLateParameters, LogInWhenTheyComeOrAreNamedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, BrowserWindowLateParameters,
-    ::testing::Values(LateParameters{"AfterTheDocument", WrittenAt::TheDocument},
-                      LateParameters{"AfterTheLoadsEnd", WrittenAt::TheLoadsEnd},
-                      LateParameters{"WhileTheLoadNeverEnds", WrittenAt::TheDocumentOfALoadThatNeverEnds},
-                      LateParameters{"Never", WrittenAt::Never}),
+    ::testing::Values(LateParameters{"AfterTheDocument", WrittenAt::TheDocument, false},
+                      LateParameters{"AfterTheLoadsEnd", WrittenAt::TheLoadsEnd, false},
+                      LateParameters{"WhileTheLoadNeverEnds", WrittenAt::TheDocumentOfALoadThatNeverEnds, false},
+                      LateParameters{"AfterMovingItsAddress", WrittenAt::TheDocument, true},
+                      LateParameters{"Never", WrittenAt::Never, false},
+                      LateParameters{"NeverAfterMovingItsAddress", WrittenAt::Never, true}),
     [](const ::testing::TestParamInfo<LateParameters>& info) { return std::string(info.param.name); });
 
 // A page that keeps sending itself to an address that never answers (a
@@ -508,10 +519,10 @@ INSTANTIATE_TEST_SUITE_P(
 // do not lengthen it, and those after the bound begin no hold of their own
 // (the page has not been read since), so a second drop reconnects after
 // its rest alone, until a page of the browser has been read: the page
-// after that holds again.
+// after that holds again. The bounds pass as the program's clock says.
 TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound) {
-  CurrentTiming().pageReadMs = kBoundMs;
-  constexpr int kTries = 16;  // 400 ms apart: the last well after the first's bound
+  ShiftedClock clock;
+  constexpr int kTries = 100;  // 400 ms apart: for the whole test
   http.SetResponse("/retrying", 200,
                    "<html><body>busy, retrying<script>var tries = 0; var retry = setInterval(function () {"
                    " location.href = '/never'; if (++tries == " +
@@ -519,30 +530,30 @@ TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound)
   LogIn();
   window->CurrentBrowser()->Navigate(http.url("/retrying"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
-  QElapsedTimer sinceHold;
-  sinceHold.start();
+  // The hold began with the first try, before its request.
+  const int64_t firstTry = CurrentClock().MonotonicMs();
   Drop();
-  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 800 - static_cast<int>(sinceHold.elapsed())))
-      << "the page being opened holds the session back";
-  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs - static_cast<int>(sinceHold.elapsed()))) << LogText();
+  EXPECT_FALSE(LoggedInAgainWithin(kReconnectMs + 1000)) << "the page being opened holds the session back";
+  const int triesHeld = http.RequestCount("/never");
+  ASSERT_GT(triesHeld, 2);
+  // The first try's bound passes; the later tries' would not have yet.
+  clock.shiftMs += CurrentTiming().pageReadMs - (CurrentClock().MonotonicMs() - firstTry) + 100;
+  EXPECT_TRUE(LoggedInAgainWithin(kPageLoadMs)) << LogText();
 
   // Right after a navigation that came after the bound.
   const int tries = http.RequestCount("/never");
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > tries; }, kPageLoadMs, 10));
-  ASSERT_GT(sinceHold.elapsed(), kBoundMs);
   Drop();
-  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs)) << LogText();
+  EXPECT_TRUE(LoggedInAgainWithin(kPageLoadMs)) << LogText();
 
   // Once a page of the browser has been read, the next page holds again.
   ASSERT_TRUE(Loaded(http.url("/page")));
   window->CurrentBrowser()->Navigate(http.url("/never"));
-  QElapsedTimer sinceNext;
-  sinceNext.start();
   WaitPumping(300);
   Drop();
-  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 800 - static_cast<int>(sinceNext.elapsed())))
-      << "the page read let the next page hold the session back";
-  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
+  EXPECT_FALSE(LoggedInAgainWithin(kReconnectMs + 1000)) << "the page read let the next page hold the session back";
+  clock.shiftMs += CurrentTiming().pageReadMs;
+  EXPECT_TRUE(LoggedInAgainWithin(kPageLoadMs)) << LogText();
 }
 
 // The user opens the browser window again while a login from a page waits
@@ -668,28 +679,63 @@ TEST_F(BrowserWindowHold, TheAddressBoxOpensOnlyWhatThePlayerAsks) {
   EXPECT_EQ(listedRequests(), 0);
 }
 
-// The page a browser shows may report itself ready after the user has
-// asked for another address, before the engine begins that one's document
-// (here the report is given by hand, as the engine would give it late):
-// that page is being left and is not read, so the login comes from the
-// page the user went to alone.
-TEST_F(BrowserWindowHold, ThePageBeingLeftIsNotReadAfterTheUserAskedForAnother) {
+// The page a browser shows may report itself ready, or that it began,
+// after the user has asked for another address, before the engine begins
+// that one's document: the window's own ready event given by hand, as the
+// engine would give it late, or the page's own lines under our scripts'
+// secret, as the engine would deliver them late. That page is being left
+// (the document it names began elsewhere than where the browser now goes)
+// and is not read, so the login comes from the page the user went to
+// alone.
+enum class LateReport { Ready, BegunAndReady };
+
+struct LeftPageReport {
+  const char* name;
+  LateReport report;
+};
+
+void PrintTo(const LeftPageReport& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowPageBeingLeft : public BrowserWindowHold, public ::testing::WithParamInterface<LeftPageReport> {};
+
+TEST_P(BrowserWindowPageBeingLeft, IsNotReadAfterTheUserAskedForAnother) {
   std::vector<int> loginPorts;
   SetLoginRunner([&loginPorts](SessionContext& parsed) { loginPorts.push_back(parsed.connection.serverPort); });
   http.SetResponse("/left", 200, GamePage(1111));
   FakeHttpServer::Response slow;
-  slow.delayMs = 600;
+  slow.delayMs = 3000;
   slow.body = GamePage(2222);
   http.SetResponse("/next", slow);
   ASSERT_TRUE(Loaded(http.url("/left")));
   ASSERT_EQ(loginPorts, std::vector<int>{1111});
   G().pageLoginDone = 0;  // as the window opened again leaves it
   window->browser1()->Navigate(http.url("/next"));
-  window->OnBrowser1DocumentReady();  // the page left, late
-  EXPECT_TRUE(WaitPumpingUntil([&] { return loginPorts.size() >= 2; }, kPageLoadMs, 10));
+  if (GetParam().report == LateReport::Ready) {
+    window->OnBrowser1DocumentReady();
+  } else {
+    // Our scripts' reports open with the page's secret.
+    const QList<QWebEngineScript> began =
+        window->browser1()->page()->scripts().find(QStringLiteral("yz-document-begun"));
+    ASSERT_EQ(began.size(), 1);
+    const QRegularExpressionMatch secret =
+        QRegularExpression(QStringLiteral("console\\.log\\('(\\w+) ")).match(began.front().sourceCode());
+    ASSERT_TRUE(secret.hasMatch());
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/next") > 0; }, kPageLoadMs, 10));
+    window->browser1()->page()->runJavaScript(
+        QStringLiteral("console.log('%1 begun 1.2 ' + location.href); console.log('%1 ready 1.2');")
+            .arg(secret.captured(1)));
+  }
+  EXPECT_TRUE(WaitPumpingUntil([&] { return loginPorts.size() >= 2; }, 2 * kPageLoadMs, 10));
   WaitPumping(300);
   EXPECT_EQ(loginPorts, (std::vector<int>{1111, 2222}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reports, BrowserWindowPageBeingLeft,
+                         ::testing::Values(LeftPageReport{"ReadyByHand", LateReport::Ready},
+                                           LeftPageReport{"BegunAndReadyFromThePage", LateReport::BegunAndReady}),
+                         [](const ::testing::TestParamInfo<LeftPageReport>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace yz::test

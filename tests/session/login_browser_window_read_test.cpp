@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QWebEngineHistory>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "connection_game_fixture.h"
 #include "platform/browser/browser_view.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/message_dialog.h"
 #include "platform/pump.h"
 #include "session/connection/registration.h"
@@ -40,13 +42,16 @@
 #include "session/login/login_sequence.h"
 #include "session/player/player_module.h"
 #include "session/protocol/protocol.h"
+#include "support/arriving_page.h"
 #include "support/fake_game_server.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/log_lines.h"
 #include "support/protocol_fixtures.h"
 #include "support/scripted_page_boxes.h"
+#include "support/shifted_clock.h"
 #include "support/test_state.h"
+#include "support/watch.h"
 
 namespace yz::test {
 namespace {
@@ -105,19 +110,19 @@ class BrowserWindowRead : public ::testing::Test {
 
 // A game page that greets the player with a notice and writes its
 // parameters once the notice is answered. The player reads it for longer
-// than the bound: no read waits inside the box (which would hold the box
+// than the page's bounds (the program's clock moves on by two of them while
+// the box is up): no read waits inside the box (which would hold the box
 // and then name a page waiting for the player as not answering), and the
 // player's time is not the page's.
 TEST_F(BrowserWindowRead, AGamePageGreetingThePlayerLogsInOnceTheNoticeIsAnswered) {
-  constexpr int kBoundMs = 1500;
-  CurrentTiming().pageReadMs = kBoundMs;
+  ShiftedClock clock;
   Open();
   ScriptedBoxes boxes;
   const PageBoxesInstalled installed{boxes};
-  QElapsedTimer sinceAnswer;
   boxes.answer = [&](const PageBox&) {
-    WaitPumping(kBoundMs * 2 + 500);
-    sinceAnswer.start();
+    WaitPumping(1500);  // rounds of the watch while the box is up
+    clock.shiftMs += 2 * CurrentTiming().pageReadMs;
+    WaitPumping(1000);
     return PageBoxAnswer{true, {}, false};
   };
   http.SetResponse("/game", 200,
@@ -125,9 +130,9 @@ TEST_F(BrowserWindowRead, AGamePageGreetingThePlayerLogsInOnceTheNoticeIsAnswere
                        ScriptStringOf(GamePage(game.port())) + "');</script></body></html>");
   const std::string address = http.url("/game");
   window->CurrentBrowser()->Navigate(address);
-  EXPECT_TRUE(LoggedInWithin(kPageLoadMs + 3 * kBoundMs)) << LogText();
+  EXPECT_TRUE(WaitRealUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 2 * kPageLoadMs))
+      << LogText();
   ASSERT_EQ(boxes.asked.size(), 1u);
-  EXPECT_LT(sinceAnswer.elapsed(), kBoundMs);
   WaitPumping(500);
   ExpectLoggedInThrough(game);
   EXPECT_EQ(Lines(UnansweredGamePageLine(address)), 0) << LogText();
@@ -238,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowReadOfNoGamePage,
 // the elements that carry them have been parsed, before a statistics
 // script at its end that never comes or whose answer never ends, and from
 // a page whose own answer never ends; never half received: a page cut
-// inside a value logs in with nothing and is named once, at the bound.
+// inside a value logs in with nothing, and as it is still arriving it is
+// named only once the longer bound of a page still arriving has passed,
+// not after the half minute.
 enum class Unparsed { ScriptThatNeverComes, ScriptThatNeverEnds, PageThatNeverEnds, CutInAValue };
 
 struct UnparsedPage {
@@ -251,8 +258,7 @@ void PrintTo(const UnparsedPage& c, std::ostream* os) { *os << c.name; }
 class BrowserWindowUnparsedGamePage : public BrowserWindowRead, public ::testing::WithParamInterface<UnparsedPage> {};
 
 TEST_P(BrowserWindowUnparsedGamePage, LogsInOnceItsParametersAreParsed) {
-  constexpr int kBoundMs = 3000;
-  CurrentTiming().pageReadMs = kBoundMs;
+  ShiftedClock clock;
   Open();
   const Unparsed how = GetParam().how;
   std::string page = "<html>" + GamePage(game.port());
@@ -273,14 +279,19 @@ TEST_P(BrowserWindowUnparsedGamePage, LogsInOnceItsParametersAreParsed) {
   http.SetResponse("/game", answer);
   const std::string address = http.url("/game");
   bool loaded = false;
+  bool begun = false;
   QObject::connect(window->CurrentBrowser(), &BrowserControl::DownloadComplete, window,
                    [&] { loaded = loaded || window->CurrentBrowser()->CurrentUrl() == address; });
-  QElapsedTimer sinceNavigation;
-  sinceNavigation.start();
+  QObject::connect(window->CurrentBrowser(), &BrowserControl::DocumentBegun, window, [&] { begun = true; });
   window->CurrentBrowser()->Navigate(address);
   if (how == Unparsed::CutInAValue) {
-    EXPECT_TRUE(
-        WaitPumpingUntil([&] { return Lines(GamePageWithoutParametersLine(address)) > 0; }, kPageLoadMs + kBoundMs, 10))
+    ASSERT_TRUE(WaitPumpingUntil([&] { return begun; }, kPageLoadMs, 10));
+    WaitPumping(1500);  // rounds of the watch
+    clock.shiftMs += CurrentTiming().pageReadMs + 1000;
+    WaitPumping(1500);
+    EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0) << "named while it still arrives";
+    clock.shiftMs += CurrentTiming().pageArrivalMs;
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Lines(GamePageWithoutParametersLine(address)) > 0; }, kPageLoadMs, 10))
         << LogText();
     WaitPumping(1000);
     EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 1);
@@ -288,8 +299,7 @@ TEST_P(BrowserWindowUnparsedGamePage, LogsInOnceItsParametersAreParsed) {
     EXPECT_EQ(game.connections(), 0);
     return;
   }
-  EXPECT_TRUE(LoggedInWithin(kPageLoadMs)) << LogText();
-  EXPECT_LT(sinceNavigation.elapsed(), kBoundMs);
+  EXPECT_TRUE(LoggedInWithin(2 * kPageLoadMs)) << LogText();
   EXPECT_FALSE(loaded);
   WaitPumping(500);
   ExpectLoggedInThrough(game);
@@ -305,11 +315,97 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowUnparsedGamePage,
                            return std::string(info.param.name);
                          });
 
+// A game page that arrives slowly, a paragraph at a time, and never ends:
+// while it arrives it is read every half second and never named, however
+// long past the half minute, and its parameters are taken as soon as the
+// node that carries them is whole: a script once something follows it (its
+// end tag leaves no trace in the page, and its text may be cut anywhere),
+// an element's attributes with the element. A value cut short gives
+// nothing.
+enum class Carrier { ScriptFollowedByMore, ScriptAtTheEnd, ElementAtTheEnd, ValueCutShort };
+
+struct ArrivingCase {
+  const char* name;
+  Carrier carrier;
+};
+
+void PrintTo(const ArrivingCase& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowArrivingGamePage : public BrowserWindowRead, public ::testing::WithParamInterface<ArrivingCase> {};
+
+TEST_P(BrowserWindowArrivingGamePage, LogsInAsSoonAsItsParametersHaveCome) {
+  ShiftedClock clock;
+  ArrivingPage arriving;
+  Open(arriving.url("/game"));
+  std::vector<int> logins;
+  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+  const std::string address = arriving.url("/game");
+  bool begun = false;
+  QObject::connect(window->CurrentBrowser(), &BrowserControl::DocumentBegun, window, [&] { begun = true; });
+  window->CurrentBrowser()->Navigate(address);
+  // The engine waits for the first bytes of a page before it begins it.
+  arriving.Send("<html><body><p>welcome</p>" + std::string(2048, ' ') + "<p>loading the game</p>");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return begun; }, kPageLoadMs, 10));
+  WaitPumping(1200);  // rounds of the watch
+  // Past the half minute, while it still arrives.
+  clock.shiftMs += CurrentTiming().pageReadMs + 1000;
+  arriving.Send("<p>still loading</p>");
+  WaitPumping(1200);
+  EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0) << "named while it still arrives";
+  EXPECT_TRUE(logins.empty());
+
+  const std::string pairs = "&ip=127.0.0.1&port=4444&player_name=hero";
+  switch (GetParam().carrier) {
+    case Carrier::ScriptFollowedByMore:
+      arriving.Send("<script>var flashvars = \"" + pairs + "\";</script><p>almost there</p>");
+      break;
+    case Carrier::ScriptAtTheEnd:
+      arriving.Send("<script>var flashvars = \"" + pairs + "\";</script>");
+      WaitPumping(1200);
+      EXPECT_TRUE(logins.empty()) << "taken before anything followed it";
+      arriving.Send("\n");
+      break;
+    case Carrier::ElementAtTheEnd:
+      arriving.Send("<embed src=\"client.swf\" flashvars=\"" + pairs + "\">");
+      break;
+    case Carrier::ValueCutShort:
+      arriving.Send("<script>var flashvars = \"&ip=127.0.0.1&port=4444&player_name=he");
+      break;
+  }
+  if (GetParam().carrier == Carrier::ValueCutShort) {
+    WaitPumping(2000);
+    EXPECT_TRUE(logins.empty());
+    // A page that never ends is named once the longer bound has passed.
+    clock.shiftMs += CurrentTiming().pageArrivalMs;
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Lines(GamePageWithoutParametersLine(address)) > 0; }, kPageLoadMs, 10));
+    WaitPumping(1000);
+    EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 1);
+    EXPECT_TRUE(logins.empty());
+    return;
+  }
+  // Half a second to the watch's next read, and the engine's time to answer
+  // it.
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, 10000, 10)) << LogText();
+  WaitPumping(1000);
+  EXPECT_EQ(logins, std::vector<int>{4444});
+  EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowArrivingGamePage,
+                         ::testing::Values(ArrivingCase{"ScriptFollowedByMore", Carrier::ScriptFollowedByMore},
+                                           ArrivingCase{"ScriptAtTheEnd", Carrier::ScriptAtTheEnd},
+                                           ArrivingCase{"ElementAtTheEnd", Carrier::ElementAtTheEnd},
+                                           ArrivingCase{"ValueCutShort", Carrier::ValueCutShort}),
+                         [](const ::testing::TestParamInfo<ArrivingCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // What the player does on a game page that has not given its parameters
 // yet brings no new document and keeps the page watched: a "#" typed while
-// the page is still being parsed, 后退 from it to where the page began, and
-// a link to a file.
-enum class NoDocument { TypedAnchor, BackOverTheAnchor, LinkToAFile };
+// the page is still being parsed, 后退 from it to where the page began, the
+// same once the page has wholly come (the page then writes its parameters
+// as it is back where it began), and a link to a file.
+enum class NoDocument { TypedAnchor, BackOverTheAnchor, BackOverAnAnchorTypedOnceItCame, LinkToAFile };
 
 struct KeptPage {
   const char* name;
@@ -321,7 +417,6 @@ void PrintTo(const KeptPage& c, std::ostream* os) { *os << c.name; }
 class BrowserWindowGamePageKept : public BrowserWindowRead, public ::testing::WithParamInterface<KeptPage> {};
 
 TEST_P(BrowserWindowGamePageKept, StillLogsIn) {
-  CurrentTiming().pageReadMs = 5000;
   Open();
   FakeHttpServer::Response slowScript;
   slowScript.delayMs = 1500;
@@ -332,47 +427,63 @@ TEST_P(BrowserWindowGamePageKept, StillLogsIn) {
   file.headers = {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=a.bin"};
   http.SetResponse("/file.bin", file);
   const bool anchor = GetParam().by != NoDocument::LinkToAFile;
-  // The anchor is typed while a script holds the parser back; the link is
-  // followed once the page is there, before it writes its parameters.
+  const bool typedOnceItCame = GetParam().by == NoDocument::BackOverAnAnchorTypedOnceItCame;
+  // The anchor is typed while a script holds the parser back, or once the
+  // page's load has ended; the link is followed once the page is there,
+  // before it writes its parameters.
+  const std::string parameters =
+      "document.body.insertAdjacentHTML('beforeend', '" + ScriptStringOf(GamePage(game.port())) + "');";
   http.SetResponse("/game", 200,
-                   anchor ? "<html><body><a id=\"top\">top</a><script src=\"/slow.js\"></script>" +
-                                GamePage(game.port()) + "<img src=\"/never\"></html>"
-                          : "<html><body><a id=\"file\" href=\"/file.bin\">file</a><script>"
-                            "setTimeout(function () { document.getElementById('file').click(); }, 300);"
-                            "setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '" +
-                                ScriptStringOf(GamePage(game.port())) + "'); }, 1500);</script></body></html>");
+                   typedOnceItCame
+                       ? "<html><body><a id=\"top\">top</a><script>window.addEventListener('hashchange', function () {"
+                         " if (!location.hash) " +
+                             parameters + " });</script></body></html>"
+                   : anchor ? "<html><body><a id=\"top\">top</a><script src=\"/slow.js\"></script>" +
+                                  GamePage(game.port()) + "<img src=\"/never\"></html>"
+                            : "<html><body><a id=\"file\" href=\"/file.bin\">file</a><script>"
+                              "setTimeout(function () { document.getElementById('file').click(); }, 300);"
+                              "setTimeout(function () { " +
+                                  parameters + " }, 1500);</script></body></html>");
   BrowserControl* browser = window->CurrentBrowser();
   const std::string address = http.url("/game");
   if (anchor) {
     QObject::connect(
-        browser, &BrowserControl::DocumentBegun, window,
+        browser, typedOnceItCame ? &BrowserControl::DownloadComplete : &BrowserControl::DocumentBegun, window,
         [&] {
-          QLineEdit* edit = window->urlBox()->lineEdit();
-          edit->setFocus();
-          edit->selectAll();
-          QTest::keyClicks(edit, QString::fromStdString(address + "#top"));
-          QTest::keyClick(edit, Qt::Key_Return);
+          // Once the page has come, a moment after its load's end, as a
+          // player types.
+          QTimer::singleShot(typedOnceItCame ? 500 : 0, window, [&] {
+            QLineEdit* edit = window->urlBox()->lineEdit();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromStdString(address + "#top"));
+            QTest::keyClick(edit, Qt::Key_Return);
+          });
         },
         Qt::SingleShotConnection);
   }
-  // 后退 is pressed on the toolbar once the "#" is the page's history entry.
+  // 后退 is pressed on the toolbar once the "#" is the page's history entry;
+  // once the page has come, again while the page shows a "#" (the engine
+  // may have filed the typed "#" twice), to where the page began.
   bool backPressed = false;
+  QElapsedTimer sinceBack;
   QTimer back;
   QObject::connect(&back, &QTimer::timeout, window, [&] {
-    if (GetParam().by != NoDocument::BackOverTheAnchor || backPressed ||
+    if ((GetParam().by != NoDocument::BackOverTheAnchor && !typedOnceItCame) ||
+        (backPressed && (!typedOnceItCame || sinceBack.elapsed() < 300)) ||
         !browser->history()->currentItem().url().hasFragment()) {
       return;
     }
     backPressed = true;
+    sinceBack.start();
     for (QAction* action : window->toolbar()->actions()) {
-      if (action->toolTip() == QStringLiteral("后退"))
-        QTest::mouseClick(window->toolbar()->widgetForAction(action), Qt::LeftButton);
+      if (action->toolTip() == QStringLiteral("后退")) action->trigger();
     }
   });
   back.start(10);
   browser->Navigate(address);
   EXPECT_TRUE(LoggedInWithin(kPageLoadMs)) << LogText();
-  EXPECT_EQ(backPressed, GetParam().by == NoDocument::BackOverTheAnchor);
+  EXPECT_EQ(backPressed, GetParam().by == NoDocument::BackOverTheAnchor || typedOnceItCame);
   EXPECT_EQ(http.RequestCount("/file.bin"), anchor ? 0 : 1);
   WaitPumping(500);
   ExpectLoggedInThrough(game);
@@ -381,6 +492,8 @@ TEST_P(BrowserWindowGamePageKept, StillLogsIn) {
 INSTANTIATE_TEST_SUITE_P(Steps, BrowserWindowGamePageKept,
                          ::testing::Values(KeptPage{"TypedAnchorWhileItIsParsed", NoDocument::TypedAnchor},
                                            KeptPage{"BackOverTheAnchor", NoDocument::BackOverTheAnchor},
+                                           KeptPage{"BackOverAnAnchorTypedOnceItCame",
+                                                    NoDocument::BackOverAnAnchorTypedOnceItCame},
                                            KeptPage{"LinkToAFile", NoDocument::LinkToAFile}),
                          [](const ::testing::TestParamInfo<KeptPage>& info) { return std::string(info.param.name); });
 
@@ -433,6 +546,145 @@ TEST_F(BrowserWindowRead, AGamePageWhoseLoadEndsAfterTheBoundStillLogsIn) {
   ExpectLoggedInThrough(game);
   EXPECT_LE(Lines(GamePageWithoutParametersLine(address)), 1);
 }
+
+// A question of ours up over the window, held as a box holds it, from the
+// event loop: whileUp() runs once it is up, and it returns a round of the
+// watch after done(). Every read that falls due meanwhile is left.
+void HoldAQuestion(BrowserWindow* window, std::function<void()> whileUp, std::function<bool()> done) {
+  QTimer::singleShot(0, window, [window, whileUp, done] {
+    const QuestionOver question(window);
+    whileUp();
+    WaitPumpingUntil(done, 3 * kPageLoadMs, 10);
+    WaitPumping(600);
+  });
+}
+
+// Reads that fall due under a question run once it has returned: of a
+// page of the platform on the game's host that carries the parameters (no
+// watch reads it later), and of a game page past its watch's bound whose
+// load ends late, under the question, and writes them then.
+TEST_F(BrowserWindowRead, AReadThatFallsDueUnderAQuestionRunsOnceItReturns) {
+  ShiftedClock clock;
+  ArrivingPage picture;
+  Open();
+  BrowserControl* browser = window->CurrentBrowser();
+  bool loaded = false;
+  QObject::connect(browser, &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
+  std::vector<int> logins;
+  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+
+  http.SetResponse("/portal", 200, "<html>" + GamePage(1111) + "</html>");
+  QObject::connect(
+      browser, &BrowserControl::DocumentBegun, window,
+      [&] {
+        HoldAQuestion(
+            window, [] {}, [&] { return loaded; });
+      },
+      Qt::SingleShotConnection);
+  browser->Navigate(http.url("/portal"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, 2 * kPageLoadMs, 10)) << LogText();
+  EXPECT_EQ(logins, std::vector<int>{1111});
+
+  // The game page's picture comes when the test ends it.
+  G().pageLoginDone = 0;  // as the window opened again leaves it
+  http.SetResponse("/game", 200,
+                   "<html><body>loading<img src=\"" + picture.url("/picture") +
+                       "\"><script>window.onload = function () { document.body.insertAdjacentHTML('beforeend', '" +
+                       ScriptStringOf(GamePage(2222)) + "'); };</script></body></html>");
+  const std::string address = http.url("/game");
+  loaded = false;
+  browser->Navigate(address);
+  // The program's clock runs on until the watch's bound has passed.
+  QTimer hurry;
+  QObject::connect(&hurry, &QTimer::timeout, window, [&] { clock.shiftMs += 2000; });
+  hurry.start(200);
+  ASSERT_TRUE(WaitRealUntil([&] { return Lines(GamePageWithoutParametersLine(address)) > 0; }, 2 * kPageLoadMs))
+      << LogText();
+  hurry.stop();
+  HoldAQuestion(
+      window, [&] { picture.End(); }, [&] { return loaded; });
+  EXPECT_TRUE(WaitPumpingUntil([&] { return logins.size() > 1; }, 2 * kPageLoadMs, 10)) << LogText();
+  EXPECT_EQ(logins, (std::vector<int>{1111, 2222}));
+}
+
+// A page of the platform on the game's host whose picture never comes logs
+// in from its document's readiness (no watch reads it), and one whose
+// scripts keep it busy is never named as not answering: only a game page
+// is.
+TEST_F(BrowserWindowRead, APlatformPageOnTheGameHostIsReadWhenReadyAndNeverNamed) {
+  CurrentTiming().pageReadMs = 1000;
+  Open();
+  std::vector<int> logins;
+  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+  http.SetResponse("/portal", 200, "<html>" + GamePage(1111) + "<img src=\"/never\"></html>");
+  window->CurrentBrowser()->Navigate(http.url("/portal"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
+
+  G().pageLoginDone = 0;  // as the window opened again leaves it
+  http.SetResponse("/busy", 200, "<html><body>busy</body></html>");
+  bool ready = false;
+  QObject::connect(
+      window->CurrentBrowser(), &BrowserControl::DocumentReady, window,
+      [&] {
+        window->CurrentBrowser()->page()->runJavaScript(QStringLiteral("for (;;) {}"));
+        ready = true;
+      },
+      Qt::SingleShotConnection);
+  window->CurrentBrowser()->Navigate(http.url("/busy"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return ready; }, kPageLoadMs, 10));
+  // The read of the busy page waits for it here, and gives it up.
+  WaitPumping(3 * CurrentTiming().pageReadMs);
+  EXPECT_EQ(LogLineTexts(), std::vector<std::string>{}) << LogText();
+  EXPECT_EQ(logins, std::vector<int>{1111});
+}
+
+// The page the player is leaving (its next address does not answer) is
+// neither read nor named by its watch: what its scripts write as it is left
+// starts no login, and its bound passing names nothing.
+enum class AsItIsLeft { WritesItsParameters, GivesNone };
+
+struct LeftGamePage {
+  const char* name;
+  AsItIsLeft then;
+};
+
+void PrintTo(const LeftGamePage& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowGamePageLeft : public BrowserWindowRead, public ::testing::WithParamInterface<LeftGamePage> {};
+
+TEST_P(BrowserWindowGamePageLeft, IsNeitherReadNorNamed) {
+  ShiftedClock clock;
+  Open();
+  std::vector<int> logins;
+  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+  http.SetResponse("/game", 200, "<html><body>loading</body></html>");
+  BrowserControl* browser = window->CurrentBrowser();
+  bool loaded = false;
+  QObject::connect(browser, &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
+  const std::string address = http.url("/game");
+  browser->Navigate(address);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10));
+  WaitPumping(1200);  // the reads of its load's end, and rounds of the watch
+
+  browser->Navigate(http.url("/never"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  if (GetParam().then == AsItIsLeft::WritesItsParameters) {
+    browser->page()->runJavaScript(QString::fromStdString("document.body.insertAdjacentHTML('beforeend', '" +
+                                                          ScriptStringOf(GamePage(1111)) + "');"));
+  } else {
+    clock.shiftMs += CurrentTiming().pageArrivalMs;
+  }
+  WaitPumping(2000);  // rounds of the watch
+  EXPECT_TRUE(logins.empty());
+  EXPECT_EQ(LogLineTexts(), std::vector<std::string>{}) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowGamePageLeft,
+                         ::testing::Values(LeftGamePage{"WritingItsParameters", AsItIsLeft::WritesItsParameters},
+                                           LeftGamePage{"GivingNone", AsItIsLeft::GivesNone}),
+                         [](const ::testing::TestParamInfo<LeftGamePage>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace yz::test

@@ -372,6 +372,52 @@ TEST_F(BrowserWindowTest, AGamePageWithANoticeFrameStaysAndLogsIn) {
   EXPECT_EQ(logins, 1);
 }
 
+// A game page whose own body gives no parameters but shows the game's
+// client in a frame of its own server, under the game address prefix, logs
+// in once from that frame and stays the page shown: an iframe, a frameset
+// with a bar over the client. A frame outside the prefix gives nothing.
+struct WrappedClient {
+  const char* name;
+  const char* page;
+  bool logsIn;
+};
+
+void PrintTo(const WrappedClient& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowWrappedClient : public BrowserWindowTest, public ::testing::WithParamInterface<WrappedClient> {};
+
+TEST_P(BrowserWindowWrappedClient, LogsInOnceFromItsFrame) {
+  std::vector<int> logins;
+  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+  http.SetResponse("/game", 200, GetParam().page);
+  http.SetResponse("/game/bar.html", 200, "<html><body>bar</body></html>");
+  http.SetResponse("/game/client.html", 200, "<html>" + GamePage(1111) + "</html>");
+  http.SetResponse("/other/client.html", 200, "<html>" + GamePage(2222) + "</html>");
+  bool loaded = false;
+  QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loaded] { loaded = true; });
+  window->browser1()->Navigate(http.url("/game"));
+  if (GetParam().logsIn) {
+    EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, 2 * kPageLoadMs, 20)) << LogText();
+  } else {
+    EXPECT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 20));
+  }
+  WaitPumping(1500);  // rounds of the watch, which must not log in again
+  EXPECT_EQ(window->browser1()->CurrentUrl(), http.url("/game"));
+  EXPECT_EQ(logins, GetParam().logsIn ? std::vector<int>{1111} : std::vector<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BrowserWindowWrappedClient,
+    ::testing::Values(WrappedClient{"InAnIframe",
+                                    "<html><body><iframe src=\"/game/client.html\"></iframe></body></html>", true},
+                      WrappedClient{"InAFrameset",
+                                    "<html><frameset rows=\"40,*\"><frame src=\"/game/bar.html\">"
+                                    "<frame src=\"/game/client.html\"></frameset></html>",
+                                    true},
+                      WrappedClient{"OutsideThePrefix",
+                                    "<html><body><iframe src=\"/other/client.html\"></iframe></body></html>", false}),
+    [](const ::testing::TestParamInfo<WrappedClient>& info) { return std::string(info.param.name); });
+
 TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {
   int logins = 0;
   SetLoginRunner([&logins](SessionContext&) { ++logins; });

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QResizeEvent>
+#include <QStringList>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNavigationRequest>
@@ -52,20 +53,36 @@ constexpr char kViewSourceScheme[] = "view-source";
 // The controls that live now.
 std::vector<BrowserControl*> g_controls;
 
-// The body as parsed so far. While the document is still being received,
-// the parser is at its last node, which may still grow (a text, a script
-// whose text is still coming): that node is left out, so no value is read
-// before its end has come. An element's attributes come whole with it.
+// The body as parsed so far, and so of every frame the page can read (its
+// own origin's), each after its address. While a document is still being
+// received, the parser is at its last node: a text there may still grow (a
+// script's text among them, until its end tag has been parsed), so no value
+// is read before it has ended. An element's attributes come whole with it.
 constexpr char kParsedBodyScript[] =
     "(function () {"
-    " var body = document.body;"
-    " if (!body) return '';"
-    " if (document.readyState !== 'loading') return body.outerHTML;"
-    " var parsed = body.cloneNode(true);"
-    " var last = parsed;"
-    " while (last.lastChild) last = last.lastChild;"
-    " if (last !== parsed) last.parentNode.removeChild(last);"
-    " return parsed.outerHTML;"
+    " function parsed(doc) {"
+    "  var body = doc.body;"
+    "  if (!body) return '';"
+    "  if (doc.readyState !== 'loading') return body.outerHTML;"
+    "  var copy = body.cloneNode(true);"
+    "  var last = copy;"
+    "  while (last.lastChild) last = last.lastChild;"
+    "  if (last !== copy && last.nodeType !== Node.ELEMENT_NODE) last.parentNode.removeChild(last);"
+    "  return copy.outerHTML;"
+    " }"
+    " var out = [parsed(document)];"
+    " (function frames(doc, depth) {"
+    "  if (depth > 8) return;"
+    "  var all = doc.querySelectorAll('iframe, frame');"
+    "  for (var i = 0; i < all.length; ++i) {"
+    "   var inner = null;"
+    "   try { inner = all[i].contentDocument; } catch (e) {}"
+    "   if (!inner) continue;"
+    "   out.push(inner.URL, parsed(inner));"
+    "   frames(inner, depth + 1);"
+    "  }"
+    " })(document, 0);"
+    " return out;"
     "})()";
 
 }  // namespace
@@ -126,6 +143,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   ++documents_;
   // The new page's documents are its own.
   shownDocument_.clear();
+  shownBeganAt_.clear();
   readyDocument_.clear();
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
@@ -249,6 +267,11 @@ void BrowserControl::Navigate(const std::string& url) {
   setUrl(address);
 }
 
+std::string BrowserControl::DocumentAddress() const {
+  if (documentPending_ || shownDocument_.isEmpty()) return CurrentUrl();
+  return shownBeganAt_.toString().toStdString();
+}
+
 void BrowserControl::OnDocumentBegun(const QString& document, const QUrl& beganAt) {
   // The report of the document being left may come late, after the next
   // navigation began: that document began elsewhere than where the view
@@ -257,6 +280,7 @@ void BrowserControl::OnDocumentBegun(const QString& document, const QUrl& beganA
   // view's, an error page among them, is then read at its load's end.)
   if (documentPending_ && beganAt.adjusted(QUrl::RemoveFragment) != url().adjusted(QUrl::RemoveFragment)) return;
   shownDocument_ = document;
+  shownBeganAt_ = beganAt;
   documentPending_ = false;
   ++documents_;
   Q_EMIT DocumentBegun();
@@ -355,10 +379,16 @@ std::string UnescapeAmpersands(std::string html) {
 }
 
 std::optional<std::string> BrowserControl::ReadBodyHtml(int timeoutMs, const StepEnded& ended) {
+  std::optional<PageHtml> html = ReadPageHtml(timeoutMs, ended);
+  if (!html) return std::nullopt;
+  return std::move(html->body);
+}
+
+std::optional<BrowserControl::PageHtml> BrowserControl::ReadPageHtml(int timeoutMs, const StepEnded& ended) {
   struct Answer {
     bool done = false;
     bool given = false;  // a page destroyed before it answered gives no value
-    std::string html;
+    QStringList texts;   // the body, then each frame's address and body
   };
   // Shared with the callback, which may come after this read gave up, or
   // not at all.
@@ -371,7 +401,7 @@ std::optional<std::string> BrowserControl::ReadBodyHtml(int timeoutMs, const Ste
                        [answer, unanswered](const QVariant& result) {
                          --*unanswered;
                          answer->given = result.isValid();
-                         answer->html = result.toString().toStdString();
+                         answer->texts = result.toStringList();
                          answer->done = true;
                        });
   // A page that goes away (with its control, or left behind busy) answers
@@ -393,8 +423,13 @@ std::optional<std::string> BrowserControl::ReadBodyHtml(int timeoutMs, const Ste
     wait = boxed - credited;
     credited = boxed;
   }
-  if (!answer->done || !answer->given) return std::nullopt;
-  return UnescapeAmpersands(std::move(answer->html));
+  if (!answer->done || !answer->given || answer->texts.isEmpty()) return std::nullopt;
+  PageHtml html;
+  html.body = UnescapeAmpersands(answer->texts.front().toStdString());
+  for (qsizetype i = 1; i + 1 < answer->texts.size(); i += 2) {
+    html.frames.push_back({answer->texts[i].toStdString(), UnescapeAmpersands(answer->texts[i + 1].toStdString())});
+  }
+  return html;
 }
 
 }  // namespace yz

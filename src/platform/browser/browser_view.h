@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/pump.h"
 
@@ -70,6 +71,12 @@ class BrowserControl : public QWebEngineView {
   // A navigation began and no new document has come of it yet: the page
   // shows the document being left.
   bool DocumentPending() const { return documentPending_; }
+  // The address the document shown began at, before any script of it could
+  // move it (history.replaceState, pushState); the address shown while no
+  // document of the control reported its beginning, or while a navigation
+  // waits for its document (the engine's own page for an address it could
+  // not load reports none).
+  std::string DocumentAddress() const;
 
   // Empties the control to "about:blank" for the program's own steps (a
   // login, a hand-over): the page goes without being asked whether it may
@@ -99,6 +106,19 @@ class BrowserControl : public QWebEngineView {
   // control's window is the player's, not the page's: it is added to the
   // wait.
   // Nothing here touches the control after the wait.
+  // Besides the body, the page's frames that it can read (those of its own
+  // origin, at any depth, in document order) give their addresses and
+  // bodies the same way.
+  struct PageHtml {
+    std::string body;
+    struct Frame {
+      std::string address;
+      std::string body;
+    };
+    std::vector<Frame> frames;
+  };
+  std::optional<PageHtml> ReadPageHtml(int timeoutMs, const StepEnded& ended);
+  // The body alone.
   std::optional<std::string> ReadBodyHtml(int timeoutMs, const StepEnded& ended);
 
  Q_SIGNALS:
@@ -172,6 +192,7 @@ class BrowserControl : public QWebEngineView {
   // being left has been reported ready or is read at its load's end.
   bool documentPending_ = false;
   QUrl pendingAddress_;  // where the engine's last new document was to come from
+  QUrl shownBeganAt_;    // where the document shown began
   uint64_t documents_ = 0;
   // The page whose source ShowSource() showed last.
   QUrl sourceShownFor_;

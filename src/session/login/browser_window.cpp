@@ -82,6 +82,8 @@ class AddressText final : public QValidator {
 
 constexpr int kStatusPanes = 4;
 constexpr int kUrlBarHeight = 32;
+// How often a navigation's hold looks whether its bound has passed.
+constexpr int kHoldBoundCheckMs = 100;
 
 }  // namespace
 
@@ -137,10 +139,7 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   connect(browser2_, &BrowserControl::NavigationStarted, this, [this] { HoldReconnectsWhileNavigating(*browser2_); });
   connect(browser1_, &BrowserControl::PageStopped, this, [this] { OnPageStopped(*browser1_); });
   connect(browser2_, &BrowserControl::PageStopped, this, [this] { OnPageStopped(*browser2_); });
-  for (NavigationHold& held : navigationHolds_) {
-    held.bound = new QTimer(this);
-    held.bound->setSingleShot(true);
-  }
+  for (NavigationHold& held : navigationHolds_) held.bound = new QTimer(this);
   connect(navigationHolds_[0].bound, &QTimer::timeout, this, [this] { OnNavigationHoldBound(*browser1_); });
   connect(navigationHolds_[1].bound, &QTimer::timeout, this, [this] { OnNavigationHoldBound(*browser2_); });
   for (ParameterWatch& watch : parameterWatches_) watch.timer = new QTimer(this);
@@ -308,7 +307,11 @@ namespace {
 
 void ApplyGameServerRule(BrowserControl& browser, const QString& url, const BrowserSettings& settings,
                          bool framePrefixed) {
-  if (const auto page = GameServerPageToLoad(url.toStdString(), browser.CurrentUrl(), settings.gameHostMarker,
+  // The document's own load's end changes nothing. The document is judged
+  // by the address it began at: a game page whose scripts moved its
+  // address keeps its own frames.
+  if (url.toStdString() == browser.CurrentUrl()) return;
+  if (const auto page = GameServerPageToLoad(url.toStdString(), browser.DocumentAddress(), settings.gameHostMarker,
                                              settings.gameUrlPrefix, framePrefixed)) {
     // The program's step, not the player's: the portal is left without its
     // question whether it may be left.
@@ -341,7 +344,8 @@ void BrowserWindow::HoldReconnectsWhileNavigating(const BrowserControl& browser)
   // reconnect through in between, and within its first bound.
   if (held.hold || held.ranOut) return;
   held.hold = std::make_unique<ReconnectHold>();
-  held.bound->start(std::max(CurrentTiming().pageReadMs, 0));
+  held.until = CurrentClock().MonotonicMs() + std::max(CurrentTiming().pageReadMs, 0);
+  held.bound->start(kHoldBoundCheckMs);
 }
 
 void BrowserWindow::OnPageStopped(const BrowserControl& browser) {
@@ -367,6 +371,8 @@ void BrowserWindow::EndNavigationHold(const BrowserControl& browser) {
 
 void BrowserWindow::OnNavigationHoldBound(const BrowserControl& browser) {
   NavigationHold& held = HoldOf(browser);
+  if (CurrentClock().MonotonicMs() < held.until) return;
+  held.bound->stop();
   held.hold.reset();
   held.ranOut = true;
 }

@@ -77,9 +77,10 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // navigation turned out to be a download, or was stopped) hands the
   // place back to the browser that opened it, with the page it showed.
   void OnHandedOverLoaded(BrowserControl* to);
-  // atLoadEnd: the read at the page's load's end, otherwise at its
-  // document's readiness.
-  void PostLoginPageRead(BrowserControl* browser, bool atLoadEnd);
+  // arrival: the read at the document's readiness or at its load's end,
+  // from which a game page's scripts get their time to write the
+  // parameters; otherwise a read of the watch below.
+  void PostLoginPageRead(BrowserControl* browser, bool arrival);
   // Reads a browser's page as asked at that navigation, then ends the
   // browser's hold and watches a game page that gave no parameters for
   // them. One read runs at a time: a read asked while another waits for its
@@ -87,22 +88,25 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // box, question or dialog of ours is up over the window: it is left, a
   // newer one of the browser in its place, and runs from the event loop
   // once they have returned.
-  static void RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool atLoadEnd);
+  static void RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool arrival);
   struct LeftRead {
     bool due = false;
     uint64_t navigation = 0;
-    bool atLoadEnd = false;
+    bool arrival = false;
   };
   static void RunReadsLeftForQuestions(BrowserWindow& window);
-  // A game page (one of the game address prefix) is read every half second
-  // from the moment its document begins, so its parameters are taken as
-  // soon as they have been parsed, also while a script at its end never
-  // comes, and its scripts may write them later: until Timing::pageReadMs
-  // after its load's end (after its document's beginning while the load
-  // has not ended), not counting the player's time over our boxes and
-  // questions. The log names a page that gave none by then, once. The
-  // watch follows the document shown: a navigation that brings none (a
-  // download) does not end it, and the page being left is not read.
+  // A game page (a document that began at an address of the game address
+  // prefix, wherever its scripts move the address since) is read every half
+  // second from the moment its document begins, so its parameters are
+  // taken as soon as they have been parsed, also while the rest of it
+  // arrives slowly or never, and its scripts may write them later: until
+  // Timing::pageReadMs after its document has wholly arrived, and again
+  // after its load's end; while it still arrives, until
+  // Timing::pageArrivalMs after its beginning. The player's time over our
+  // boxes and questions does not count. The log names a page that gave
+  // none by then, once. The watch follows the document shown: a navigation
+  // that brings none (a download) does not end it, and the page being left
+  // is neither read nor named.
   struct ParameterWatch {
     QTimer* timer = nullptr;  // the next read
     uint64_t document = 0;    // the document watched
@@ -111,8 +115,9 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
     bool noted = false;       // the page has been named in the log
   };
   ParameterWatch& WatchOf(const BrowserControl& browser);
-  // fromNow: the read at the load's end, from which the watch counts.
-  void WatchForParameters(const BrowserControl& browser, bool fromNow);
+  // arrival: the read at the document's readiness or its load's end, from
+  // which the watch counts Timing::pageReadMs.
+  void WatchForParameters(const BrowserControl& browser, bool arrival);
   void StopWatchingForParameters(const BrowserControl& browser);
   void OnParameterWatchTick(BrowserControl& browser);
   // From the moment a browser begins to load a new document until a read of
@@ -127,7 +132,8 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // takes none.
   struct NavigationHold {
     std::unique_ptr<ReconnectHold> hold;
-    QTimer* bound = nullptr;  // single shot, from the hold's first navigation
+    QTimer* bound = nullptr;  // looks at the program's clock while the hold lives
+    int64_t until = 0;        // on the program's clock, from the hold's first navigation
     bool ranOut = false;      // the bound ended the hold, and no page has been read since
   };
   NavigationHold& HoldOf(const BrowserControl& browser);

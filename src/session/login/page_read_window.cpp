@@ -22,30 +22,30 @@ namespace yz {
 // whose pictures or frames never come logs in all the same, and again when
 // its load ends, for what its scripts wrote by then. The first read that
 // finds the game's parameters starts the one login (pageLoginDone).
-void BrowserWindow::OnBrowser1DocumentReady() { PostLoginPageRead(browser1_, false); }
-void BrowserWindow::OnBrowser2DocumentReady() { PostLoginPageRead(browser2_, false); }
+void BrowserWindow::OnBrowser1DocumentReady() { PostLoginPageRead(browser1_, true); }
+void BrowserWindow::OnBrowser2DocumentReady() { PostLoginPageRead(browser2_, true); }
 void BrowserWindow::OnBrowser1DownloadComplete() { PostLoginPageRead(browser1_, true); }
 void BrowserWindow::OnBrowser2DownloadComplete() { PostLoginPageRead(browser2_, true); }
 
 void BrowserWindow::OnBrowserDocumentBegun(const BrowserControl& browser) {
   // A game page is read from its document's beginning: its parameters may
-  // come long before its document is ready (a script at its end whose
-  // server never answers holds the rest back).
+  // come long before its document is ready (a page that arrives slowly, a
+  // script at its end whose server never answers holds the rest back).
   if (G().pageLoginDone == 0 &&
-      IsGamePageAddress(browser.CurrentUrl(), settings_.gameHostMarker, settings_.gameUrlPrefix)) {
-    WatchForParameters(browser, true);
+      IsGamePageAddress(browser.DocumentAddress(), settings_.gameHostMarker, settings_.gameUrlPrefix)) {
+    WatchForParameters(browser, false);
   }
 }
 
-void BrowserWindow::PostLoginPageRead(BrowserControl* browser, bool atLoadEnd) {
+void BrowserWindow::PostLoginPageRead(BrowserControl* browser, bool arrival) {
   // Reading the page waits, and so does the login it may start; the login
   // that ends up owning the session closes this window, maybe while an
   // older one still waits. So neither runs inside the page's own load
   // signal, which would return into a page that is gone: both run from the
   // event loop. The browser lives as long as the window.
   const uint64_t navigation = browser->Navigations();
-  PostUnlessGone(this, [browser, navigation, atLoadEnd](BrowserWindow& window) {
-    RunPageReads(&window, browser, navigation, atLoadEnd);
+  PostUnlessGone(this, [browser, navigation, arrival](BrowserWindow& window) {
+    RunPageReads(&window, browser, navigation, arrival);
   });
 }
 
@@ -67,7 +67,7 @@ struct PageReadRequest {
   QPointer<BrowserWindow> window;
   BrowserControl* browser;  // lives as long as its window
   uint64_t navigation;      // the browser's navigations when the read was asked
-  bool atLoadEnd;           // the read at the load's end
+  bool arrival;             // the read at the document's readiness or its load's end
 };
 std::deque<PageReadRequest> g_nextReads;
 
@@ -85,14 +85,19 @@ auto WaitAsPageRead(Wait wait) {
 
 }  // namespace
 
-void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool atLoadEnd) {
-  const PageReadRequest asked{window, browser, navigation, atLoadEnd};
+void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool arrival) {
+  const PageReadRequest asked{window, browser, navigation, arrival};
+  // A newer read of a browser takes the place of one of it still left, and
+  // keeps the arrival it was asked for: from there the watch counts.
+  const auto arrivalOf = [](const PageReadRequest& newer, uint64_t olderNavigation, bool olderArrival) {
+    return newer.arrival || (olderArrival && olderNavigation == newer.navigation);
+  };
   // A read inside the loop of a box of ours would hold the box until the
   // read's wait ends: it runs once the box has returned.
-  const auto leaveForQuestions = [](const PageReadRequest& read) {
+  const auto leaveForQuestions = [&arrivalOf](const PageReadRequest& read) {
     if (!read.window || !read.window->questions_->Up()) return false;
-    read.window->readsAfterQuestions_[read.browser == read.window->browser2_ ? 1 : 0] = {true, read.navigation,
-                                                                                         read.atLoadEnd};
+    LeftRead& left = read.window->readsAfterQuestions_[read.browser == read.window->browser2_ ? 1 : 0];
+    left = {true, read.navigation, arrivalOf(read, left.navigation, left.due && left.arrival)};
     return true;
   };
   if (leaveForQuestions(asked)) return;
@@ -103,7 +108,7 @@ void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser,
   if (g_readWaitDepth != 0 && PumpDepth() == g_readWaitDepth) {
     const auto same = leftFor(window, browser);
     if (same != g_nextReads.end()) {
-      *same = asked;
+      *same = {asked.window, asked.browser, asked.navigation, arrivalOf(asked, same->navigation, same->arrival)};
     } else {
       g_nextReads.push_back(asked);
     }
@@ -123,7 +128,7 @@ void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser,
       if (read.window && (end != PageReadEnd::Ended || leftFor(read.window, read.browser) == g_nextReads.end())) {
         read.window->EndNavigationHold(*read.browser, read.navigation);
         if (end == PageReadEnd::WithoutParameters) {
-          read.window->WatchForParameters(*read.browser, read.atLoadEnd);
+          read.window->WatchForParameters(*read.browser, read.arrival);
         } else if (end == PageReadEnd::Read) {
           read.window->StopWatchingForParameters(*read.browser);
         }
@@ -147,18 +152,22 @@ void BrowserWindow::RunReadsLeftForQuestions(BrowserWindow& window) {
   for (const int i : {0, 1}) {
     if (!open) return;
     const LeftRead left = std::exchange(open->readsAfterQuestions_[i], LeftRead{});
-    if (left.due) RunPageReads(open, i == 0 ? open->browser1_ : open->browser2_, left.navigation, left.atLoadEnd);
+    if (left.due) RunPageReads(open, i == 0 ? open->browser1_ : open->browser2_, left.navigation, left.arrival);
   }
 }
 
-void BrowserWindow::WatchForParameters(const BrowserControl& browser, bool fromNow) {
+void BrowserWindow::WatchForParameters(const BrowserControl& browser, bool arrival) {
   ParameterWatch& watch = WatchOf(browser);
   const int64_t now = CurrentClock().MonotonicMs();
+  // While the document still arrives it is not named before the longer
+  // bound: the parameters may be on their way.
+  const int64_t until = now + (arrival ? CurrentTiming().pageReadMs : CurrentTiming().pageArrivalMs);
   if (watch.document != browser.Documents()) {
-    watch = {watch.timer, browser.Documents(), now + CurrentTiming().pageReadMs, questions_->Ms(), false};
-  } else if (fromNow) {
-    // The page's load ended: its scripts get their time from there.
-    watch.until = now + CurrentTiming().pageReadMs;
+    watch = {watch.timer, browser.Documents(), until, questions_->Ms(), false};
+  } else if (arrival) {
+    // The document has wholly arrived, or its load ended: its scripts get
+    // their time from there.
+    watch.until = until;
     watch.questionsAt = questions_->Ms();
   }
   if (!watch.timer->isActive()) watch.timer->start(kRereadMs);
@@ -180,7 +189,7 @@ void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
     watch.timer->stop();
     // A page being left is not named: the player has gone on.
     if (!browser.DocumentPending() && !std::exchange(watch.noted, true)) {
-      NoteGamePageWithoutParameters(browser.CurrentUrl());
+      NoteGamePageWithoutParameters(browser.DocumentAddress());
     }
     return;
   }
@@ -210,15 +219,18 @@ StepEnded PageReadEnded(BrowserWindow& window, BrowserControl& browser) {
 PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   if (G().pageLoginDone == 1) return PageReadEnd::Read;
   // Only the game's own servers may hand us a server address to connect to.
-  // Copies: reading the page waits, and the window may be gone after.
-  const std::string address = browser.CurrentUrl();
+  // A document is judged by the address it began at: its scripts may move
+  // the address shown since (within the same server). Copies: reading the
+  // page waits, and the window may be gone after.
+  const std::string address = browser.DocumentAddress();
   const std::string marker = window.settings().gameHostMarker;
+  const std::string prefix = window.settings().gameUrlPrefix;
   const bool gameHost = IsGameHostAddress(address, marker);
   // A page of the game address prefix is the game's page: it alone is
   // watched for late parameters and named when it gives none or does not
   // answer. Another page of the game's host (the platform's, with the
   // game's label in its host) still logs in when it carries them.
-  const bool gamePage = IsGamePageAddress(address, window.settings().gameHostMarker, window.settings().gameUrlPrefix);
+  const bool gamePage = IsGamePageAddress(address, marker, prefix);
   // Any other page is read only to tell the user once that it looks like a
   // game page the marker setting leaves out.
   if (!gameHost && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return PageReadEnd::Read;
@@ -227,20 +239,34 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   // holds the session's reconnects back meanwhile, so the login the page
   // may start comes first.
   const StepEnded ended = PageReadEnded(window, browser);
-  const std::optional<std::string> body =
-      WaitAsPageRead([&] { return browser.ReadBodyHtml(CurrentTiming().pageReadMs, ended); });
+  const std::optional<BrowserControl::PageHtml> html =
+      WaitAsPageRead([&] { return browser.ReadPageHtml(CurrentTiming().pageReadMs, ended); });
   if (ended()) return PageReadEnd::Ended;
   if (!gameHost) {
-    if (body) NoteRefusedGamePage(address, marker, *body);
+    if (html) NoteRefusedGamePage(address, marker, html->body);
     return PageReadEnd::Read;
   }
-  if (!body) {
+  if (!html) {
     if (gamePage) NoteUnansweredGamePage(address);
     return PageReadEnd::Read;
   }
-  if (body->find("&ip=") == std::string::npos) return gamePage ? PageReadEnd::WithoutParameters : PageReadEnd::Read;
-  ReadLoginPageText(*body);
-  return PageReadEnd::Read;
+  const auto withParameters = [](const std::string& text) { return text.find("&ip=") != std::string::npos; };
+  if (withParameters(html->body)) {
+    ReadLoginPageText(html->body);
+    return PageReadEnd::Read;
+  }
+  if (!gamePage) return PageReadEnd::Read;
+  // A game page that only wraps the game's client in a frame of its own
+  // server (an iframe, a frameset with a bar over it) logs in from that
+  // frame. Its other frames (a notice, a chat) give nothing: the page's own
+  // parameters come first.
+  for (const BrowserControl::PageHtml::Frame& frame : html->frames) {
+    if (IsGamePageAddress(frame.address, marker, prefix) && withParameters(frame.body)) {
+      ReadLoginPageText(frame.body);
+      return PageReadEnd::Read;
+    }
+  }
+  return PageReadEnd::WithoutParameters;
 }
 
 }  // namespace yz

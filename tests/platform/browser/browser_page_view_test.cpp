@@ -42,6 +42,7 @@
 #include "support/fakes.h"
 #include "support/page_click.h"
 #include "support/scripted_page_boxes.h"
+#include "support/shifted_clock.h"
 #include "support/test_state.h"
 
 namespace yz::test {
@@ -122,22 +123,6 @@ class ConsoleOutput {
   }
   static inline std::vector<std::string>* caught_ = nullptr;
   static inline QtMessageHandler previous_ = nullptr;
-};
-
-// The program's clock, moved on by hand while real time runs.
-class ShiftedClock final : public Clock {
- public:
-  ShiftedClock() : real_(CurrentClock()) { SetClock(this); }
-  ~ShiftedClock() override { SetClock(nullptr); }
-  ShiftedClock(const ShiftedClock&) = delete;
-  ShiftedClock& operator=(const ShiftedClock&) = delete;
-  int64_t MonotonicMs() const override { return real_.MonotonicMs() + shiftMs; }
-  int64_t UtcMilliseconds() const override { return real_.UtcMilliseconds() + shiftMs; }
-  LocalTime Local() const override { return real_.Local(); }
-  int64_t shiftMs = 0;
-
- private:
-  Clock& real_;
 };
 
 // What a page's box gives back to the page, and that the box stands over the
