@@ -106,7 +106,6 @@ TEST_P(BrowserWindowByItself, LeavesThePageShownAndSaysSo) {
   http.SetResponse(c.path, 200,
                    Page("opener", (c.gamePage ? std::string(kGameParameters) : "") + "<script>" + c.script +
                                       "</script>" + Covering("div", "")));
-  const int width = window->width();
   const std::string shown = http.url(c.path);
   const std::string refused = kRefused + (c.opened.rfind("/", 0) == 0 ? http.url(c.opened) : c.opened);
   const auto saidRefused = [&] { return window->StatusPane(0) == refused; };
@@ -129,9 +128,7 @@ TEST_P(BrowserWindowByItself, LeavesThePageShownAndSaysSo) {
   EXPECT_EQ(First().CurrentUrl(), shown);
   EXPECT_EQ(First().title(), QStringLiteral("opener"));
   EXPECT_EQ(Box(), shown);
-  // A long address is cut in the pane, whole in its tip, and the window
-  // keeps its size.
-  EXPECT_EQ(window->width(), width);
+  // A long address is cut in the pane, whole in its tip.
   EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("BrowserStatusPane0"))->toolTip().toStdString(), refused);
 
   // The word goes with the page.

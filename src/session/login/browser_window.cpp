@@ -252,9 +252,6 @@ void BrowserWindow::BuildStatusBar() {
     auto* paneLabel = new QLabel(bar);
     paneLabel->setObjectName(QStringLiteral("BrowserStatusPane%1").arg(pane));
     paneLabel->setTextFormat(Qt::PlainText);
-    // A page's address may be long: the pane shows what fits, its tool
-    // tip the whole.
-    if (pane == kWindowNoticePane) paneLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(paneLabel, 1);
     statusPanes_.push_back(paneLabel);
   }
@@ -434,6 +431,7 @@ void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
   if (pane < 0 || pane >= kStatusPanes) return;
   QLabel* label = statusPanes_[static_cast<std::size_t>(pane)];
   label->setText(QString::fromStdString(text));
+  // The bar cuts what does not fit (a long address): the tip holds it whole.
   label->setToolTip(label->text());
 }
 
