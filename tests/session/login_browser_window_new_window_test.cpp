@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTcpServer>
@@ -83,7 +84,7 @@ class BrowserWindowNewWindow : public ::testing::Test {
 
   TempRunDir dir;
   FakeHttpServer http;
-  ScriptedDialogs dialogs;
+  ScriptedDialogs dialogs;  // a file's save question is cancelled
   QPointer<BrowserWindow> window;
   int logins = 0;
 };
