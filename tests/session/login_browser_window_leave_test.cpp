@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -78,10 +79,11 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
   } else {
     // The window goes to the other browser; the portal goes once the
     // window's page is there.
-    bool opens = false;
+    // Shared with the page's answer, which may outlive a failed test.
+    const auto opens = std::make_shared<bool>(false);
     first.page()->runJavaScript(QStringLiteral("window.opens = '/popup';"),
-                                [&opens](const QVariant&) { opens = true; });
-    ASSERT_TRUE(WaitPumpingUntil([&] { return opens; }, kPageLoadMs, 10));
+                                [opens](const QVariant&) { *opens = true; });
+    ASSERT_TRUE(WaitPumpingUntil([&] { return *opens; }, kPageLoadMs, 10));
     ASSERT_TRUE(ClickPageUntilTitle(first, QStringLiteral("opened")));
     EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/popup") > 0; }, kPageLoadMs, 10));
     EXPECT_EQ(window->CurrentBrowser(), window->browser2());
