@@ -59,9 +59,8 @@ TEST(BrowserWindowDownloadTest, AFileLinkToANewWindowLeavesThePlayerOnThePortal)
   BrowserControl& second = *window->browser2();
   bool shown = false;
   QObject::connect(&second, &QWebEngineView::loadFinished, window, [&](bool ok) { shown = shown || ok; });
-  // The portal came back in a fresh page, which may let the first click
-  // pass on a busy machine: the player clicks again until the new window
-  // takes the place.
+  // A page just shown again may let the first click pass on a busy
+  // machine: the player clicks again until the new window takes the place.
   const QPoint page = first.mapTo(window, QPoint(50, 75));
   for (int click = 0; click < 20 && window->CurrentBrowser() == &first; ++click) {
     QTest::mouseMove(WindowOf(&first), page);

@@ -50,6 +50,7 @@
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/log_lines.h"
+#include "support/page_click.h"
 #include "support/protocol_fixtures.h"
 #include "support/scripted_page_boxes.h"
 #include "support/shifted_clock.h"
@@ -287,20 +288,28 @@ TEST_F(BrowserWindowHold, ANavigationThePageStartsItselfIsHeld) {
   EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + kPageLoadMs)) << LogText();
 }
 
-// The new-window hand-over: the page opened in Browser2 holds the session
-// back while Browser1, emptied, is read and its hold ends.
+// The new-window hand-over: the page the player's click opened in Browser2,
+// whose document has begun and never ends, holds the session back while
+// Browser1, emptied once that document is there, is read and its hold ends.
 TEST_F(BrowserWindowHold, OneBrowsersReadLeavesTheOtherBrowsersHold) {
   CurrentTiming().pageReadMs = kBoundMs;
-  ASSERT_TRUE(Loaded(http.url("/page")));
+  FakeHttpServer::Response endless;
+  endless.body = "<html><body><p>endless</p><p>never here</p></body></html>";
+  endless.holdAfterBytes = static_cast<int>(endless.body.find("never"));
+  http.SetResponse("/endless", endless);
+  http.SetResponse("/opens", 200,
+                   "<html><body style='margin:0'><button style='position:fixed;left:0;top:0;width:100%;height:100%' "
+                   "onclick=\"if (!window.opened) { window.opened = 1; window.open('/endless'); "
+                   "document.title = 'opened'; }\">open</button></body></html>");
+  ASSERT_TRUE(Loaded(http.url("/opens")));
   LogIn();
-  window->browser1()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
   bool emptied = false;
   QObject::connect(window->browser1(), &BrowserControl::DownloadComplete, window,
                    [&] { emptied = window->browser1()->CurrentUrl() == "about:blank"; });
   QElapsedTimer sinceNavigation;
   sinceNavigation.start();
-  window->browser1()->page()->runJavaScript(QString::fromStdString("window.open('" + http.url("/never") + "')"));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0 && emptied; }, kPageLoadMs, 10));
+  ASSERT_TRUE(ClickPageUntilTitle(*window->browser1(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/endless") > 0 && emptied; }, kPageLoadMs, 10));
   ASSERT_EQ(window->CurrentBrowser(), window->browser2());
   WaitPumping(300);  // Browser1's read of its empty page has ended
   Drop();

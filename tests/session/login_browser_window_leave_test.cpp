@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QWebEngineSettings>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -53,7 +53,10 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
   http.SetResponse("/game", 200, "<html><body>game</body></html>");
   http.SetResponse("/portal", 200,
                    std::string("<html><head><script>") + kAsksBeforeItIsLeft +
-                       "</script></head><body><div style='height:100%'>portal</div></body></html>");
+                       "</script></head><body><div style='height:100%'>portal</div><script>"
+                       // Set below, the player's click opens a window.
+                       "addEventListener('click', () => { if (window.opens) { window.open(window.opens);"
+                       " window.opens = ''; document.title = 'opened'; } });</script></body></html>");
   http.SetResponse("/popup", 200, "<html><body>popup</body></html>");
   QPointer<BrowserWindow> window = new BrowserWindow();
   window->show();
@@ -74,8 +77,14 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
                                                        gameAddress + "'; document.body.appendChild(f);"));
     left = gameAddress;
   } else {
-    first.settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    first.page()->runJavaScript(QString::fromStdString("window.open('" + http.url("/popup") + "')"));
+    // The window goes to the other browser; the portal goes once the
+    // window's page is there.
+    // Shared with the page's answer, which may outlive a failed test.
+    const auto opens = std::make_shared<bool>(false);
+    first.page()->runJavaScript(QStringLiteral("window.opens = '/popup';"),
+                                [opens](const QVariant&) { *opens = true; });
+    ASSERT_TRUE(WaitPumpingUntil([&] { return *opens; }, kPageLoadMs, 10));
+    ASSERT_TRUE(ClickPageUntilTitle(first, QStringLiteral("opened")));
     EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/popup") > 0; }, kPageLoadMs, 10));
     EXPECT_EQ(window->CurrentBrowser(), window->browser2());
   }

@@ -1,7 +1,7 @@
 // The browser window with the real web engine, offscreen: its toolbar and
-// layout, the game-server rule, the new-window hand-over, and a whole login
-// from a game page served on 127.0.0.1 through the fake game server. These
-// waits are real time (page loads), so the window's tests are few.
+// layout, the game-server rule, and a whole login from a game page served on
+// 127.0.0.1 through the fake game server. These waits are real time (page
+// loads), so the window's tests are few.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
-#include <QWebEngineSettings>
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -296,8 +295,15 @@ TEST_F(BrowserWindowTest, APastedAddressLosesItsLineBreaksAndTabs) {
     PressKey(edit, Qt::Key_V, Qt::ControlModifier);
     PressKey(edit, Qt::Key_Delete);  // the "X" after the cursor
     EXPECT_EQ(edit->text().toStdString(), http.url(c.path));
+    // The box shows where the browser goes from the Return on: the next
+    // paste goes into a box that has settled.
+    bool loaded = false;
+    const QMetaObject::Connection loading =
+        QObject::connect(window->CurrentBrowser(), &QWebEngineView::loadFinished, [&loaded] { loaded = true; });
     PressKey(edit, Qt::Key_Return);
     EXPECT_TRUE(Requested(c.path));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 20));
+    QObject::disconnect(loading);
   }
   for (const auto& request : http.requests()) {
     EXPECT_EQ(request.path.find('%'), std::string::npos) << request.path;
@@ -330,7 +336,7 @@ TEST_F(BrowserWindowTest, TheBrowserSpeaksChinese) {
   EXPECT_EQ(*language, QStringLiteral("zh-CN"));
 }
 
-TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocumentAndNewWindowsChangeBrowser) {
+TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocument) {
   const std::string base = "http://127.0.0.1:" + std::to_string(http.port());
   // Browser1 takes only addresses that begin like the game's pages.
   window->OnBrowser1NavigateComplete(QString::fromStdString(base + "/frame1"));
@@ -341,15 +347,6 @@ TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocumentAndNewWind
   // Browser2 has no such test.
   window->OnBrowser2NavigateComplete(QString::fromStdString(base + "/frame2"));
   EXPECT_TRUE(Requested("/frame2"));
-
-  // A page in Browser1 opens a window: it opens in Browser2, which is now
-  // the one in front.
-  window->browser1()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-  window->browser1()->page()->runJavaScript(QString::fromStdString("window.open('" + base + "/popup')"));
-  EXPECT_TRUE(Requested("/popup"));
-  EXPECT_TRUE(window->browser1()->isHidden());
-  EXPECT_FALSE(window->browser2()->isHidden());
-  EXPECT_EQ(window->CurrentBrowser(), window->browser2());
 }
 
 // A game page that shows a notice from its own server in a frame stays the

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWidget>
@@ -107,6 +108,7 @@ BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(
     if (request.isMainFrame()) leavingFor_ = request.url();
   });
   connect(this, &QWebEnginePage::authenticationRequired, this, &BrowserPage::AskCredentials);
+  connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::OpenNewWindow);
   // The location, notifications, the camera and the rest: a page of this
   // browser needs none of them, and one that waits for an answer would wait
   // for good.
@@ -164,10 +166,18 @@ void BrowserPage::PassOnConsoleLine(JavaScriptConsoleMessageLevel level, const Q
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType) {
-  if (!owner_) return nullptr;
+  // The engine asks here first, without the address or whether the player
+  // began it; refused here, it asks again with both (OpenNewWindow).
+  return nullptr;
+}
+
+void BrowserPage::OpenNewWindow(QWebEngineNewWindowRequest& request) {
+  if (!owner_) return;
   Q_EMIT owner_->NewWindowRequested();
-  BrowserControl* target = owner_->NewWindowTarget();
-  return target ? target->page() : nullptr;
+  BrowserControl* target = owner_->NewWindowTarget({request.requestedUrl(), request.isUserInitiated()});
+  // Not opened, the window's page goes: the page's script holds a window
+  // that is closed.
+  if (target && target->page()) request.openIn(target->page());
 }
 
 QWidget* BrowserPage::BoxWindow() const { return owner_ ? owner_->window() : nullptr; }

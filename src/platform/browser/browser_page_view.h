@@ -22,6 +22,7 @@
 #include <string>
 
 class QAuthenticator;
+class QWebEngineNewWindowRequest;
 
 namespace yz {
 
@@ -68,6 +69,8 @@ class BrowserPage : public QWebEnginePage {
   virtual void DocumentReported(DocumentReport, const QString& /*document*/, const QUrl& /*beganAt*/) {}
 
  private:
+  // Opens a new window that the page asks for where the owner's rule says.
+  void OpenNewWindow(QWebEngineNewWindowRequest& request);
   // Asks the player unless the page's boxes have ended; a box not asked
   // answers as cancelled.
   PageBoxAnswer AskPlayer(PageBox box);

@@ -339,10 +339,10 @@ void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) 
 void BrowserControl::Stop() { stop(); }
 std::string BrowserControl::CurrentUrl() const { return url().toString().toStdString(); }
 
-BrowserControl* BrowserControl::NewWindowTarget() {
+BrowserControl* BrowserControl::NewWindowTarget(const NewWindowRequest& request) {
   // The hand-over may leave this control's page behind.
   QWebEnginePage* opener = page();
-  BrowserControl* target = newWindowTarget_ ? newWindowTarget_() : nullptr;
+  BrowserControl* target = newWindowRule_ ? newWindowRule_(request) : nullptr;
   if (target && target->page() && opener) NoteOpenedBy(*target->page(), *opener);
   if (target) {
     // The page takes the new window's contents once this has returned, and

@@ -30,6 +30,17 @@ class QWebEngineUrlRequestInterceptor;
 namespace yz {
 
 class BrowserPage;
+class BrowserControl;
+
+// A page's request for a new window, as the engine gives it.
+struct NewWindowRequest {
+  QUrl address;       // where the window is to go; a page may leave it empty and send it later
+  bool playersPress;  // begun by the player's click or key on the page (the engine's word)
+};
+
+// Where a page's request for a new window goes: the control that shows the
+// window, or nullptr to refuse it.
+using NewWindowRule = std::function<BrowserControl*(const NewWindowRequest&)>;
 
 class BrowserControl : public QWebEngineView {
   Q_OBJECT
@@ -90,8 +101,12 @@ class BrowserControl : public QWebEngineView {
   // before anything may end the request.
   static void NoteDownloadRequested(const QWebEngineDownloadRequest& download);
 
-  // Where a page's request for a new window goes; nullptr refuses it.
-  void SetNewWindowTarget(std::function<BrowserControl*()> target) { newWindowTarget_ = std::move(target); }
+  // Where a page's requests for new windows go, by the request.
+  void SetNewWindowRule(NewWindowRule rule) { newWindowRule_ = std::move(rule); }
+  // Every request to target, whatever it asks; nullptr refuses them all.
+  void SetNewWindowTarget(std::function<BrowserControl*()> target) {
+    newWindowRule_ = target ? [target](const NewWindowRequest&) { return target(); } : NewWindowRule();
+  }
 
   // The body's outer HTML as the page now has it, with the "&amp;" that the
   // engine writes into attribute values turned back into "&" so parameters
@@ -149,7 +164,7 @@ class BrowserControl : public QWebEngineView {
  private:
   friend class BrowserPage;
   friend class ControlPage;
-  BrowserControl* NewWindowTarget();
+  BrowserControl* NewWindowTarget(const NewWindowRequest& request);
   // Everything a page of this control is given: the frame watcher, the
   // load events, the document-ready report and the new-window rule.
   void AttachPage(BrowserPage* page);
@@ -177,7 +192,7 @@ class BrowserControl : public QWebEngineView {
   void OnPageStopped();
   void resizeEvent(QResizeEvent* event) override;
 
-  std::function<BrowserControl*()> newWindowTarget_;
+  NewWindowRule newWindowRule_;
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
   uint64_t navigations_ = 0;

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,13 +40,25 @@ QPointer<BrowserWindow> g_browserWindow;
 // The address box opens an address only when the player asks: Return, the
 // go button, or a pick from the open list. The arrow keys and the wheel,
 // which would step through the list and open each entry at once, leave the
-// typed text alone.
+// typed text alone. It shows the address of the browser in front, except
+// while the player is at its text: from their first key in it until they
+// send it or go elsewhere.
 class AddressBox final : public QComboBox {
  public:
   using QComboBox::QComboBox;
 
+  void Show(const QString& address) {
+    if (!playersText_) lineEdit()->setText(address);
+  }
+  void Sent() { playersText_ = false; }
+
  protected:
+  void focusOutEvent(QFocusEvent* event) override {
+    playersText_ = false;
+    QComboBox::focusOutEvent(event);
+  }
   void keyPressEvent(QKeyEvent* event) override {
+    playersText_ = true;
     switch (event->key()) {
       case Qt::Key_Down:
         if (event->modifiers() & Qt::AltModifier) break;  // opens the list
@@ -61,6 +74,9 @@ class AddressBox final : public QComboBox {
     QComboBox::keyPressEvent(event);
   }
   void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+ private:
+  bool playersText_ = false;
 };
 
 // The address box's text as browsers take an address typed or pasted: line
@@ -81,6 +97,9 @@ class AddressText final : public QValidator {
 };
 
 constexpr int kStatusPanes = 4;
+// The pane that says what the window did of its own accord; the login
+// writes others.
+constexpr int kWindowNoticePane = 0;
 constexpr int kUrlBarHeight = 32;
 // How often a navigation's hold looks whether its bound has passed.
 constexpr int kHoldBoundCheckMs = 100;
@@ -119,16 +138,15 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   static_cast<QStackedLayout*>(pages_->layout())->setStackingMode(QStackedLayout::StackAll);
   column->addWidget(pages_, 1);
 
-  browser1_->SetNewWindowTarget([this] {
-    HandOver(browser1_, browser2_);
-    return browser2_;
-  });
-  browser2_->SetNewWindowTarget([this] {
-    HandOver(browser2_, browser1_);
-    return browser1_;
-  });
-  connect(browser1_, &QWebEngineView::loadFinished, this, [this] { OnHandedOverLoaded(browser1_); });
-  connect(browser2_, &QWebEngineView::loadFinished, this, [this] { OnHandedOverLoaded(browser2_); });
+  browser1_->SetNewWindowRule(
+      [this](const NewWindowRequest& request) { return HandOver(browser1_, browser2_, request); });
+  browser2_->SetNewWindowRule(
+      [this](const NewWindowRequest& request) { return HandOver(browser2_, browser1_, request); });
+  for (BrowserControl* browser : {browser1_, browser2_}) {
+    connect(browser, &BrowserControl::DocumentBegun, this, [this, browser] { OnBrowserShowsNewDocument(*browser); });
+    connect(browser, &QWebEngineView::loadFinished, this, [this, browser] { OnHandedOverLoaded(*browser); });
+    connect(browser, &QWebEngineView::urlChanged, this, &BrowserWindow::ShowAddressOfBrowserShown);
+  }
   connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
   connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
   connect(browser1_, &BrowserControl::DocumentReady, this, &BrowserWindow::OnBrowser1DocumentReady);
@@ -247,29 +265,67 @@ BrowserControl* BrowserWindow::CurrentBrowser() const {
   return pages_->currentWidget() == browser2_ ? browser2_ : browser1_;
 }
 
-void BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to) {
-  handedOver_ = {from, to, from->url()};
+BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to, const NewWindowRequest& request) {
+  // A window that a page opens by itself (an announcement at its load, an
+  // advert from a timer) does not take the place of the page the player is
+  // on. What the player's click or key opened does, and so does a game
+  // page that a portal opens by script once its own login is done (not a
+  // page of the game's servers that a game page opens: its notice).
+  const auto gamePage = [this](const std::string& address) {
+    return IsGamePageAddress(address, settings_.gameHostMarker, settings_.gameUrlPrefix);
+  };
+  // A window that the page fills later has no address yet: the engine
+  // names it about:blank, with a mark of its own after a "#".
+  const QUrl asked = request.address.scheme() == QLatin1String("about") ? request.address.adjusted(QUrl::RemoveFragment)
+                                                                        : request.address;
+  const std::string address = asked.toString().toStdString();
+  const bool portalOpensTheGame = gamePage(address) && !gamePage(from->CurrentUrl());
+  if (!request.playersPress && !portalOpensTheGame) {
+    SetStatusPane(kWindowNoticePane, "已阻止网页自行打开的窗口：" + address);
+    refusedWindowOf_ = from;
+    return nullptr;
+  }
+  // The page that opened the window stays, hidden, until the window shows
+  // a document of its own: a window that turns out to be a download gives
+  // it its place back as it was.
+  handedOver_ = {from, to, to->Navigations()};
   pages_->setCurrentWidget(to);
   from->hide();
-  from->Empty();
+  return to;
 }
 
-void BrowserWindow::OnHandedOverLoaded(BrowserControl* to) {
-  if (handedOver_.to != to) return;
-  const HandedOver handed = std::exchange(handedOver_, {});
-  // A file link that opens a new window leaves that window without a page:
-  // the player stays on the page they clicked it in. The new window's page
-  // stays as it is, for the download that comes of it.
-  if (!to->url().isEmpty()) return;
-  pages_->setCurrentWidget(handed.from);
-  handed.from->show();
-  to->hide();
-  handed.from->Replace(handed.left.toString().toStdString());
+void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
+  if (refusedWindowOf_ == &browser) {
+    refusedWindowOf_ = nullptr;
+    SetStatusPane(kWindowNoticePane, {});
+  }
+  if (handedOver_.to == &browser) std::exchange(handedOver_, {}).from->Empty();
+}
+
+void BrowserWindow::OnHandedOverLoaded(BrowserControl& to) {
+  // The empty document a new window starts with (one that the page fills
+  // later) loads before the window's first navigation begins.
+  if (handedOver_.to != &to || to.Navigations() == handedOver_.navigations) return;
+  // The new window's browser stays as it is behind the page, for the
+  // download that may come of it.
+  BrowserControl* from = std::exchange(handedOver_, {}).from;
+  pages_->setCurrentWidget(from);
+  from->show();
+  to.hide();
+  ShowAddressOfBrowserShown();
+}
+
+void BrowserWindow::ShowAddressOfBrowserShown() {
+  const QUrl shown = CurrentBrowser()->url();
+  // An emptied browser leaves the box to its hint.
+  static_cast<AddressBox*>(urlBox_)->Show(
+      shown.isEmpty() || shown.toString() == QLatin1String("about:blank") ? QString() : shown.toDisplayString());
 }
 
 void BrowserWindow::OnGoButtonClicked() {
   const QString address = urlBox_->currentText().trimmed();
   if (address.isEmpty()) return;
+  static_cast<AddressBox*>(urlBox_)->Sent();
   CurrentBrowser()->Navigate(address.toStdString());
 }
 
@@ -378,8 +434,11 @@ void BrowserWindow::OnNavigationHoldBound(const BrowserControl& browser) {
 }
 
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
-  if (pane >= 0 && pane < kStatusPanes)
-    statusPanes_[static_cast<std::size_t>(pane)]->setText(QString::fromStdString(text));
+  if (pane < 0 || pane >= kStatusPanes) return;
+  QLabel* label = statusPanes_[static_cast<std::size_t>(pane)];
+  label->setText(QString::fromStdString(text));
+  // The bar cuts what does not fit (a long address): the tip holds it whole.
+  label->setToolTip(label->text());
 }
 
 std::string BrowserWindow::StatusPane(int pane) const {
@@ -388,6 +447,7 @@ std::string BrowserWindow::StatusPane(int pane) const {
 }
 
 void BrowserWindow::BlankPages() {
+  handedOver_ = {};
   browser1_->Empty();
   browser2_->Empty();
 }

@@ -29,6 +29,7 @@ class QToolBar;
 namespace yz {
 
 class BrowserControl;
+struct NewWindowRequest;
 class QuestionsOver;
 class ReconnectHold;
 
@@ -72,11 +73,19 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void BuildAddressBar(QWidget* central);
   void BuildStatusBar();
   void OnBrowserWindowSizeChanged();
-  void HandOver(BrowserControl* from, BrowserControl* to);
-  // The new window's first load ended: one that shows nothing (its
-  // navigation turned out to be a download, or was stopped) hands the
-  // place back to the browser that opened it, with the page it showed.
-  void OnHandedOverLoaded(BrowserControl* to);
+  // A page in from asks for a new window: to shows it, or nullptr refuses
+  // it.
+  BrowserControl* HandOver(BrowserControl* from, BrowserControl* to, const NewWindowRequest& request);
+  // A browser began to show a new document: the word on its page's
+  // refused window goes, and the page that opened it as a new window goes.
+  void OnBrowserShowsNewDocument(const BrowserControl& browser);
+  // The new window's first load ended with no document of its own (its
+  // navigation turned out to be a download, failed, or was stopped): the
+  // browser that opened it takes its place back, with its page as it was.
+  void OnHandedOverLoaded(BrowserControl& to);
+  // The address box shows the address of the browser in front, unless the
+  // player is at its text.
+  void ShowAddressOfBrowserShown();
   // arrival: the read at the document's readiness or at its load's end,
   // from which a game page's scripts get their time to write the
   // parameters; otherwise a read of the watch below.
@@ -169,12 +178,16 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   ParameterWatch parameterWatches_[2];
   bool closeAsked_ = false;     // the question before closing is up
   bool closeAnswered_ = false;  // the player chose to close
-  // The last hand-over, until the new window's first load ends.
+  // The last hand-over, until the new window shows a document or its
+  // first load ends without one.
   struct HandedOver {
     BrowserControl* from = nullptr;
     BrowserControl* to = nullptr;
-    QUrl left;  // the address the opening browser showed
+    uint64_t navigations = 0;  // to's, when it took the window
   } handedOver_;
+  // The browser whose page's window the status bar says was refused, until
+  // that browser shows another document.
+  const BrowserControl* refusedWindowOf_ = nullptr;
   LeftRead readsAfterQuestions_[2];
   int readsWaiting_[2] = {0, 0};              // reads of each browser's page that wait for it now
   std::shared_ptr<QuestionsOver> questions_;  // over this window

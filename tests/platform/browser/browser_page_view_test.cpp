@@ -485,6 +485,34 @@ TEST_F(BrowserPageTest, BrowserPagePermissionRequestsAreRefused) {
       RunUntilTitle("Notification.requestPermission().then(p => { document.title = 'note:' + p; });", "note:denied"));
 }
 
+// A page's request for a new window comes with its address and whether
+// the player's press began it, as the engine tells; the rule refuses it or
+// names the control whose page shows it.
+TEST_F(BrowserPageTest, BrowserPageNewWindowSaysWhetherThePlayerOpenedIt) {
+  http.SetResponse("/next", 200, "<html><head><title>next</title></head><body>next</body></html>");
+  auto* other = new BrowserControl(window);
+  window->layout()->addWidget(other);
+  std::vector<NewWindowRequest> requests;
+  control->SetNewWindowRule([&](const NewWindowRequest& request) {
+    requests.push_back(request);
+    return request.playersPress ? other : nullptr;
+  });
+  Load("x", "window.open('/next');");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return !requests.empty(); }, kPageLoadMs, 10));
+  EXPECT_EQ(requests[0].address.toString().toStdString(), http.url("/next"));
+  EXPECT_FALSE(requests[0].playersPress);
+
+  Load(
+      "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick=\"if (!window.opened) {"
+      " window.opened = 1; window.open('/next'); document.title = 'opened'; }\">open</button>");
+  ASSERT_TRUE(ClickPageUntilTitle(*control, QStringLiteral("opened")));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return other->title() == QStringLiteral("next"); }, kPageLoadMs, 10));
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].address.toString().toStdString(), http.url("/next"));
+  EXPECT_TRUE(requests[1].playersPress);
+  control->SetNewWindowTarget(nullptr);
+}
+
 // The program's own boxes: Chinese, naming the page's host, over the page's
 // window while every other window takes input.
 TEST_F(BrowserPageTest, BrowserPageChineseBoxStandsOverItsWindowOnly) {

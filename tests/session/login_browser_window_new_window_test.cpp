@@ -1,0 +1,305 @@
+// The browser window with the real web engine, offscreen: the windows a
+// page opens. One that the page opens by itself leaves the page shown (but
+// a portal may open the game page so); one that the player's click opens
+// takes the page's place in the other browser, which empties the page it
+// came from once it shows a page of its own, and gives the place back when
+// it shows none. The address box follows the browser in front.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+#include <ostream>
+#include <string>
+
+#include "platform/browser/browser_view.h"
+#include "platform/pump.h"
+#include "session/login/browser_window.h"
+#include "session/login/login_page.h"
+#include "support/browser_pages.h"
+#include "support/fake_http_server.h"
+#include "support/fakes.h"
+#include "support/page_click.h"
+#include "support/test_state.h"
+#include "support/user_input.h"
+
+namespace yz::test {
+namespace {
+
+constexpr int kPageLoadMs = 8000;
+constexpr char kRefused[] = "已阻止网页自行打开的窗口：";
+constexpr char kGameParameters[] = R"(<i v="&ip=127.0.0.1"></i><i v="&player_name=hero"></i>)";
+
+// The page covers its window with one element, so a click anywhere on it
+// lands there.
+std::string Covering(const std::string& tag, const std::string& attributes) {
+  return "<" + tag + " " + attributes +
+         " style='position:fixed;left:0;top:0;width:100%;height:100%;display:block'>x</" + tag + ">";
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+  return "<html><head><title>" + title + "</title></head><body style='margin:0'>" + body + "</body></html>";
+}
+
+// The player's click on it opens address in a new window, once: at once,
+// or in an empty window that it then sends there.
+std::string OpensOnClick(const std::string& title, const std::string& address, bool filledLater = false) {
+  const std::string open =
+      filledLater ? "var w = window.open(); w.location = '" + address + "';" : "window.open('" + address + "');";
+  return Page(title, Covering("button", "onclick=\"if (!window.opened) { window.opened = 1; " + open +
+                                            " document.title = 'opened'; }\""));
+}
+
+class BrowserWindowNewWindow : public ::testing::Test {
+ protected:
+  TestState state_;  // first, so it outlives the fixture's fakes
+  void SetUp() override {
+    UseChineseBrowserLanguage();
+    // The game's pages are the fake server's under /game.
+    WriteFile(dir.File("Setting/WebSet.ini"),
+              "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=" + http.url("/game") + "\r\n");
+    SetLoginRunner([this](SessionContext&) { ++logins; });
+    http.SetResponse("/notice.html", 200, Page("notice", "notice"));
+    http.SetResponse("/next", 200, Page("next", "next"));
+    window = new BrowserWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
+
+  void TearDown() override {
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+
+  std::string Box() const { return window->urlBox()->lineEdit()->text().toStdString(); }
+  BrowserControl& First() const { return *window->browser1(); }
+  BrowserControl& Second() const { return *window->browser2(); }
+
+  TempRunDir dir;
+  FakeHttpServer http;
+  ScriptedDialogs dialogs;  // a file's save question is cancelled
+  QPointer<BrowserWindow> window;
+  int logins = 0;
+};
+
+struct ByItself {
+  const char* name;
+  const char* path;        // of the page that opens the window
+  std::string script;      // the page's, that opens it
+  std::string opened;      // the window's path
+  bool mouseMove = false;  // the player moves the mouse over the page
+  bool gamePage = false;   // the page carries the game's start
+};
+
+void PrintTo(const ByItself& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowByItself : public BrowserWindowNewWindow, public ::testing::WithParamInterface<ByItself> {};
+
+TEST_P(BrowserWindowByItself, LeavesThePageShownAndSaysSo) {
+  const ByItself& c = GetParam();
+  http.SetResponse(c.path, 200,
+                   Page("opener", (c.gamePage ? std::string(kGameParameters) : "") + "<script>" + c.script +
+                                      "</script>" + Covering("div", "")));
+  const std::string shown = http.url(c.path);
+  const std::string refused = kRefused + (c.opened.rfind("/", 0) == 0 ? http.url(c.opened) : c.opened);
+  const auto saidRefused = [&] { return window->StatusPane(0) == refused; };
+  First().Navigate(shown);
+  if (c.mouseMove) {
+    ASSERT_TRUE(WaitPumpingUntil([&] { return First().title() == QStringLiteral("opener"); }, kPageLoadMs, 10));
+    for (int move = 0; move < 100 && !saidRefused(); ++move) {
+      QTest::mouseMove(WindowOf(&First()), First().mapTo(window, QPoint(40 + move % 2 * 20, 40)));
+      WaitPumpingUntil(saidRefused, 100, 10);
+    }
+  }
+  ASSERT_TRUE(WaitPumpingUntil(saidRefused, kPageLoadMs, 10)) << window->StatusPane(0);
+  if (c.gamePage) {
+    EXPECT_TRUE(WaitPumpingUntil([&] { return logins > 0; }, kPageLoadMs, 10));
+    WaitPumping(500);  // room for a second login that must not come
+    EXPECT_EQ(logins, 1);
+  }
+  EXPECT_EQ(window->CurrentBrowser(), &First());
+  EXPECT_FALSE(First().isHidden());
+  EXPECT_EQ(First().CurrentUrl(), shown);
+  EXPECT_EQ(First().title(), QStringLiteral("opener"));
+  EXPECT_EQ(Box(), shown);
+  // A long address is cut in the pane, whole in its tip.
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("BrowserStatusPane0"))->toolTip().toStdString(), refused);
+
+  // The word goes with the page.
+  First().Navigate(http.url("/next"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return window->StatusPane(0).empty(); }, kPageLoadMs, 10));
+}
+
+const std::string kLongQuery = "?" + std::string(600, 'q');
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BrowserWindowByItself,
+    ::testing::Values(ByItself{"AtItsLoad", "/portal", "window.open('/notice.html')", "/notice.html"},
+                      ByItself{"FromATimer", "/portal", "setTimeout(function () { window.open('/notice.html'); }, 300)",
+                               "/notice.html"},
+                      // Its address comes later: the window has none yet.
+                      ByItself{"AnEmptyWindowFilledLater", "/portal",
+                               "var w = window.open(); w.location = '/notice.html';", "about:blank"},
+                      ByItself{"ToALongAddress", "/portal", "window.open('/notice.html" + kLongQuery + "')",
+                               "/notice.html" + kLongQuery},
+                      ByItself{"FromAListenerOfThePlayersMouse", "/portal",
+                               "addEventListener('mousemove', function () { window.open('/notice.html'); })",
+                               "/notice.html", true},
+                      // The game's own notice, from its own server: the game
+                      // page stays and logs in.
+                      ByItself{"AGamePageToItsNotice", "/game", "window.open('/game-notice.html')", "/game-notice.html",
+                               false, true}),
+    [](const ::testing::TestParamInfo<ByItself>& info) { return std::string(info.param.name); });
+
+// A portal that opens the game by script once its own login is done: the
+// game page takes the portal's place, and logs in.
+TEST_F(BrowserWindowNewWindow, AGamePageThatAPortalOpensByItselfTakesItsPlace) {
+  http.SetResponse("/game", 200, Page("game", kGameParameters));
+  http.SetResponse("/portal", 200, Page("portal", "<script>window.open('/game')</script>"));
+  First().Navigate(http.url("/portal"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return logins > 0 && First().CurrentUrl() == "about:blank"; }, kPageLoadMs, 10));
+  EXPECT_EQ(window->CurrentBrowser(), &Second());
+  EXPECT_TRUE(First().isHidden());
+  EXPECT_EQ(Second().CurrentUrl(), http.url("/game"));
+  EXPECT_EQ(Box(), http.url("/game"));
+  EXPECT_EQ(window->StatusPane(0), "");
+  EXPECT_EQ(logins, 1);
+}
+
+struct ByThePlayer {
+  const char* name;
+  enum { kLink, kButton, kButtonFillsLater } opens;
+};
+
+void PrintTo(const ByThePlayer& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowByThePlayer : public BrowserWindowNewWindow, public ::testing::WithParamInterface<ByThePlayer> {
+ protected:
+  std::string Opener(const std::string& title, const std::string& address) const {
+    if (GetParam().opens != ByThePlayer::kLink)
+      return OpensOnClick(title, address, GetParam().opens == ByThePlayer::kButtonFillsLater);
+    return Page(title, Covering("a", "href='" + address + "' target='_blank' onclick=\"document.title = 'opened'\""));
+  }
+};
+
+// The new window takes the place of the page it came from, which goes once
+// the new one is there; and back again from the second browser.
+TEST_P(BrowserWindowByThePlayer, TakesThePlaceInTheOtherBrowser) {
+  http.SetResponse("/portal", 200, Opener("portal", "/next"));
+  http.SetResponse("/next", 200, Opener("next", "/last"));
+  http.SetResponse("/last", 200, Page("last", "last"));
+  ASSERT_TRUE(Load(First(), http.url("/portal")));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("next"); }, kPageLoadMs, 10));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return First().CurrentUrl() == "about:blank"; }, kPageLoadMs, 10));
+  EXPECT_EQ(window->CurrentBrowser(), &Second());
+  EXPECT_TRUE(First().isHidden());
+  EXPECT_EQ(Box(), http.url("/next"));
+
+  ASSERT_TRUE(ClickPageUntilTitle(Second(), QStringLiteral("opened")));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return First().title() == QStringLiteral("last"); }, kPageLoadMs, 10));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Second().CurrentUrl() == "about:blank"; }, kPageLoadMs, 10));
+  EXPECT_EQ(window->CurrentBrowser(), &First());
+  EXPECT_TRUE(Second().isHidden());
+  EXPECT_EQ(Box(), http.url("/last"));
+  EXPECT_EQ(window->StatusPane(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, BrowserWindowByThePlayer,
+    ::testing::Values(ByThePlayer{"ALinkWithATarget", ByThePlayer::kLink},
+                      ByThePlayer{"AButtonThatOpensAWindow", ByThePlayer::kButton},
+                      ByThePlayer{"AButtonThatFillsAnEmptyWindow", ByThePlayer::kButtonFillsLater}),
+    [](const ::testing::TestParamInfo<ByThePlayer>& info) { return std::string(info.param.name); });
+
+// A window the player opened that shows no page (a file, asked about or
+// not, or an address that fails): the player is back on the page they
+// clicked, as it was, without a reload, and with its address in the box.
+TEST_F(BrowserWindowNewWindow, AWindowThatShowsNoPageGivesThePlaceBack) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const std::string failing = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/x";
+  closed.close();
+  http.SetResponse("/file", Attachment("client.exe", "client bytes"));
+  const struct Case {
+    const char* name;
+    std::string page;
+  } cases[] = {
+      {"a link with a target to a file",
+       Page("portal", Covering("a", "href='/file' target='_blank' onclick=\"document.title = 'opened'\""))},
+      {"a button that opens a file", OpensOnClick("portal", "/file")},
+      {"a button that opens an address that fails", OpensOnClick("portal", failing)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    http.SetResponse("/portal", 200, c.page);
+    http.ClearRequests();
+    ASSERT_TRUE(Load(First(), http.url("/portal")));
+    int secondLoads = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&Second(), &QWebEngineView::loadFinished, [&secondLoads] { ++secondLoads; });
+    ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+    EXPECT_TRUE(
+        WaitPumpingUntil([&] { return secondLoads > 0 && window->CurrentBrowser() == &First(); }, kPageLoadMs, 10));
+    QObject::disconnect(counting);
+    EXPECT_FALSE(First().isHidden());
+    EXPECT_TRUE(Second().isHidden());
+    EXPECT_EQ(First().CurrentUrl(), http.url("/portal"));
+    EXPECT_EQ(First().title(), QStringLiteral("opened"));
+    EXPECT_EQ(http.RequestCount("/portal"), 1);
+    EXPECT_EQ(Box(), http.url("/portal"));
+  }
+}
+
+// The box shows where the browser in front is, also where its page moves
+// itself, but what the player types there stays until they send it (then
+// it shows where that went) or go elsewhere. An emptied browser leaves the
+// box to its hint.
+TEST_F(BrowserWindowNewWindow, TheAddressBoxFollowsTheBrowserInFrontUnlessThePlayerTypes) {
+  http.SetResponse(
+      "/moving", 200,
+      Page("moving", "<script>var n = 0; setInterval(function () { location.hash = ++n; }, 50);</script>"));
+  int moves = 0;
+  QObject::connect(&First(), &QWebEngineView::urlChanged, window, [&moves] { ++moves; });
+  const auto followsTheMovingPage = [&] {
+    const int before = moves;
+    return WaitPumpingUntil([&] { return moves > before + 2 && Box().find("/moving#") != std::string::npos; },
+                            kPageLoadMs, 10);
+  };
+  ASSERT_TRUE(Load(First(), http.url("/moving")));
+  EXPECT_TRUE(followsTheMovingPage()) << Box();
+
+  QLineEdit* edit = window->urlBox()->lineEdit();
+  // Without its scheme, which the browser puts in front.
+  const std::string typed = "127.0.0.1:" + std::to_string(http.port()) + "/next";
+  const auto type = [&] {
+    ClickOn(edit);
+    PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : typed) QTest::keyClick(WindowOf(edit), c);
+    const int before = moves;
+    EXPECT_TRUE(WaitPumpingUntil([&] { return moves > before + 3; }, kPageLoadMs, 10));
+    EXPECT_EQ(Box(), typed);
+  };
+  type();
+  ClickOn(First().focusProxy());
+  EXPECT_TRUE(followsTheMovingPage()) << Box();
+
+  type();
+  PressKey(edit, Qt::Key_Return);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return First().title() == QStringLiteral("next"); }, kPageLoadMs, 10));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url("/next"); }, kPageLoadMs, 10)) << Box();
+
+  window->BlankPages();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return First().CurrentUrl() == "about:blank"; }, kPageLoadMs, 10));
+  EXPECT_EQ(Box(), "");
+}
+
+}  // namespace
+}  // namespace yz::test
