@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -23,7 +24,9 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+// What the engine takes to load a page or send a file: its speed decides,
+// and a loaded machine may be slow, so only a generous bound.
+constexpr int kPageLoadMs = 60'000;
 
 TEST(BrowserWindowDownloadTest, AFileLinkToANewWindowLeavesThePlayerOnThePortal) {
   TestState state;
@@ -62,7 +65,8 @@ TEST(BrowserWindowDownloadTest, AFileLinkToANewWindowLeavesThePlayerOnThePortal)
   // A page just shown again may let the first click pass on a busy
   // machine: the player clicks again until the new window takes the place.
   const QPoint page = first.mapTo(window, QPoint(50, 75));
-  for (int click = 0; click < 20 && window->CurrentBrowser() == &first; ++click) {
+  const QDeadlineTimer clicking(kPageLoadMs);
+  while (window->CurrentBrowser() == &first && !clicking.hasExpired()) {
     QTest::mouseMove(WindowOf(&first), page);
     QTest::mouseClick(WindowOf(&first), Qt::LeftButton, Qt::NoModifier, page);
     WaitPumpingUntil([&] { return window->CurrentBrowser() != &first; }, 500, 20);

@@ -72,7 +72,7 @@ inline QMenu* RightClick(QWebEngineView& view, QPoint at) {
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return menu != nullptr;
       },
-      3000, 20);
+      10'000, 20);
   return menu;
 }
 
@@ -111,8 +111,9 @@ inline std::string StatusOf(const QMainWindow& window) {
   return lines.join(QStringLiteral("；")).toStdString();
 }
 
-// Loads url in view; false when it has not loaded within withinMs.
-inline bool Load(BrowserControl& view, const std::string& url, int withinMs = 8000) {
+// Loads url in view; false when it has not loaded within withinMs (the
+// engine's speed decides: a loaded machine may be slow).
+inline bool Load(BrowserControl& view, const std::string& url, int withinMs = 60'000) {
   bool loaded = false;
   const QMetaObject::Connection watch =
       QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });

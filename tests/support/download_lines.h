@@ -110,7 +110,7 @@ inline FakeHttpServer::Response HeldFile(const std::string& name) {
 // ends: a test leaves none running behind it. Also once the program quits.
 inline bool EndRunningDownloads() {
   CancelRunningDownloads();
-  return QTest::qWaitFor([] { return RunningDownloads() == 0; }, 8000);
+  return QTest::qWaitFor([] { return RunningDownloads() == 0; }, 60'000);
 }
 
 // What a test of running downloads stands on: the player's input never goes

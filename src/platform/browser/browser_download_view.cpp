@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -431,11 +432,20 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// Of the path itself, not of what a symbolic link there leads to.
-std::optional<FileIdentity> IdentityOf(const QString& path) {
+// Of what path names: with follow, what a symbolic link there leads to
+// (an open file's descriptor under /proc leads to the file itself, wherever
+// it went), else the path itself.
+std::optional<struct statx> StatOf(const QString& path, bool follow) {
   struct statx info {};
-  if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0)
+  const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), flags, STATX_TYPE | STATX_INO | STATX_SIZE | STATX_BTIME,
+              &info) != 0) {
     return std::nullopt;
+  }
+  return info;
+}
+
+FileIdentity IdentityFrom(const struct statx& info) {
   FileIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
   if (info.stx_mask & STATX_BTIME) {
     identity.bornSeconds = info.stx_btime.tv_sec;
@@ -444,19 +454,68 @@ std::optional<FileIdentity> IdentityOf(const QString& path) {
   return identity;
 }
 
+// Of the path itself, not of what a symbolic link there leads to.
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+  const std::optional<struct statx> info = StatOf(path, false);
+  if (!info) return std::nullopt;
+  return IdentityFrom(*info);
+}
+
+// The file path names, in its folder with the folder's symbolic links
+// followed: the one name of a place, however the player reached it, and
+// the name the engine's open files have there. The path as given while its
+// folder is not there.
+QString ResolvedPath(const QString& path) {
+  const QFileInfo file(path);
+  const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
+}
+
+// A regular file this process holds open: where it stands now, which file
+// it is and how many bytes it holds. The engine writes its downloads in
+// this process, so their files are among these while they run.
+struct OpenFile {
+  QString path;
+  FileIdentity identity;
+  qint64 size = 0;
+};
+
+std::vector<OpenFile> FilesOpenHere() {
+  std::vector<OpenFile> files;
+  const QDir descriptors(QStringLiteral("/proc/self/fd"));
+  for (const QString& fd : descriptors.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+    const QString link = descriptors.filePath(fd);
+    const std::optional<struct statx> info = StatOf(link, true);
+    if (!info || !S_ISREG(info->stx_mode)) continue;
+    files.push_back({QFileInfo(link).symLinkTarget(), IdentityFrom(*info), static_cast<qint64>(info->stx_size)});
+  }
+  return files;
+}
+
 struct Download {
-  QString name;  // the file name chosen
-  QString path;  // the file chosen
+  QString name;   // the file name chosen
+  QString path;   // the file chosen
+  QString place;  // the same, resolved (ResolvedPath)
   QPointer<QWidget> window;
   QPointer<QWebEngineDownloadRequest> request;
   bool failed = false;
-  std::optional<FileIdentity> folder;
+  std::optional<FileIdentity> folder;  // place's folder
   // The files the engine wrote this download into (its unfinished file
-  // beside the chosen one, made again in a folder made again): a failed
-  // download removes only these. Whatever else stands at the chosen path
-  // (the file the player agreed to replace, a file another download of
-  // ours or another program saved there meanwhile) is not this download's.
-  std::vector<FileIdentity> written;
+  // beside the chosen one, under whatever name the engine gave it, made
+  // again in a folder made again), each where it was last seen: a failed
+  // download removes only these. Whatever else stands at the chosen path or
+  // beside it (the file the player agreed to replace, a file of theirs under
+  // the unfinished name, a file another download of ours or another program
+  // saved there meanwhile) is not this download's.
+  struct Written {
+    FileIdentity identity;
+    QString path;
+  };
+  std::vector<Written> written;
+  // What has come, as the engine last reported it and as its files on the
+  // disk held when last looked at; a change of either is progress.
+  qint64 reported = 0;
+  qint64 onDisk = 0;
   int64_t lastProgressMs = 0;  // when bytes last came
 };
 
@@ -472,40 +531,88 @@ void TellTheEnd(const QString& line) {
 // renamed to the chosen name at the end.
 QString UnfinishedFile(const QString& path) { return path + QStringLiteral(".download"); }
 
+// Whether path is a name the engine gives the file of a download saving to
+// place (resolved): its unfinished name, or that name numbered when a file
+// already stands there ("held.bin (1).download"), or place itself, where
+// the file goes once whole.
+bool EnginesName(const QString& place, const QString& path) {
+  static const QRegularExpression numbered(QStringLiteral("^ \\(\\d+\\)\\.download$"));
+  if (path == place || path == UnfinishedFile(place)) return true;
+  return path.startsWith(place) && numbered.match(QStringView(path).mid(place.size())).hasMatch();
+}
+
 // Whether file is one the engine wrote this download into.
 bool Wrote(const Download& download, const std::optional<FileIdentity>& file) {
-  return file && std::find(download.written.begin(), download.written.end(), *file) != download.written.end();
+  return file && std::any_of(download.written.begin(), download.written.end(),
+                             [&file](const Download::Written& written) { return written.identity == *file; });
 }
 
-// Notes the file the engine writes into now: the file it holds open
-// under the unfinished name, or under the chosen one (or wherever it
-// went), as the engine may move it there. The engine writes in this
-// process; the unfinished name alone would miss a file that has not got
-// that name yet or no longer has it.
-void NoteWrittenFile(Download& download) {
-  const QString unfinished = UnfinishedFile(download.path);
-  const auto note = [&download](const QString& path) {
-    const std::optional<FileIdentity> identity = IdentityOf(path);
-    if (identity && !Wrote(download, identity)) download.written.push_back(*identity);
-  };
-  for (const QFileInfo& open : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
-    const QString file = open.symLinkTarget();
-    if (file == unfinished || file == download.path) note(file);
+// Whether another running download of ours noted file first: the names the
+// engine gives may be alike ("held.bin (1)" saves through
+// "held.bin (1).download", a numbered name of "held.bin"'s).
+bool AnothersFile(const Download& download, const FileIdentity& file) {
+  return std::any_of(g_downloads.begin(), g_downloads.end(), [&](const auto& entry) {
+    return &entry.second != &download && !entry.second.failed && Wrote(entry.second, file);
+  });
+}
+
+// Notes the files the engine writes the download into now: those this
+// process holds open under a name the engine gives them. A file that merely
+// has such a name (the player's own, another program's) is not open here,
+// and one that another running download of ours noted first is that one's.
+// Gives the bytes they hold.
+qint64 NoteWrittenFiles(Download& download, const std::vector<OpenFile>& open) {
+  qint64 bytes = 0;
+  for (const OpenFile& file : open) {
+    if (!EnginesName(download.place, file.path) || AnothersFile(download, file.identity)) continue;
+    const auto known =
+        std::find_if(download.written.begin(), download.written.end(),
+                     [&file](const Download::Written& written) { return written.identity == file.identity; });
+    if (known == download.written.end()) {
+      download.written.push_back({file.identity, file.path});
+    } else {
+      known->path = file.path;
+    }
+    bytes = std::max(bytes, file.size);
   }
-  note(unfinished);
+  return bytes;
 }
 
-// What a failed download left: its file under the chosen name or beside
-// it, known by identity, and a folder removed during the download that the
-// engine made again (with its own rights) to put the file in, while it is
-// empty.
+// Looks at what has come for the download: the engine's report, and its
+// files on the disk, which grow also while the engine reports nothing (it
+// holds its reports back while a box or question of ours runs inside one of
+// its calls). Anything new restarts the download's stall clock.
+void NoteProgress(Download& download, const std::vector<OpenFile>& open) {
+  const qint64 onDisk = NoteWrittenFiles(download, open);
+  const qint64 reported = download.request ? download.request->receivedBytes() : download.reported;
+  if (onDisk == download.onDisk && reported == download.reported) return;
+  download.onDisk = onDisk;
+  download.reported = reported;
+  download.lastProgressMs = CurrentClock().MonotonicMs();
+}
+
+// What a failed download left: the files it wrote, known by identity,
+// wherever they were last seen or under the chosen name, and a folder
+// removed during the download that the engine made again (with its own
+// rights) to put the file in. What stands in such a folder under the
+// download's names is the engine's too: when it cannot move its file
+// there, it leaves an empty file behind as it gives up. The folder goes
+// once it is empty.
 void RemoveLeftovers(const Download& download) {
-  for (const QString& path : {download.path, UnfinishedFile(download.path)}) {
+  QStringList places{download.place, UnfinishedFile(download.place)};
+  for (const Download::Written& written : download.written) places << written.path;
+  places.removeDuplicates();
+  for (const QString& path : places) {
     if (Wrote(download, IdentityOf(path))) QFile::remove(path);
   }
-  const QString folder = QFileInfo(download.path).absolutePath();
+  const QString folder = QFileInfo(download.place).absolutePath();
   const std::optional<FileIdentity> now = IdentityOf(folder);
-  if (download.folder && now && *now != *download.folder) QDir().rmdir(folder);
+  if (!download.folder || !now || *now == *download.folder) return;
+  for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString path = QDir(folder).filePath(file);
+    if (EnginesName(download.place, path)) QFile::remove(path);
+  }
+  QDir().rmdir(folder);
 }
 
 void Fail(Download& download, quint32 id) {
@@ -518,14 +625,18 @@ void Fail(Download& download, quint32 id) {
 
 // Ends every running download that has received nothing for a while: a
 // server that stopped sending would hold it, and its unfinished file, for
-// as long as the program runs.
+// as long as the program runs. What has come is judged by the download's
+// files on the disk as well as the engine's reports, so a download that
+// receives goes on while a box holds the reports back.
 void EndStalledDownloads() {
-  const int64_t now = CurrentClock().MonotonicMs();
+  const bool any = std::any_of(g_downloads.begin(), g_downloads.end(),
+                               [](const auto& entry) { return !entry.second.failed && entry.second.request; });
+  const std::vector<OpenFile> open = any ? FilesOpenHere() : std::vector<OpenFile>{};
   bool running = false;
   for (auto& [id, download] : g_downloads) {
     if (download.failed || !download.request) continue;
-    NoteWrittenFile(download);
-    if (now - download.lastProgressMs >= CurrentTiming().downloadStallMs) {
+    NoteProgress(download, open);
+    if (CurrentClock().MonotonicMs() - download.lastProgressMs >= CurrentTiming().downloadStallMs) {
       download.request->cancel();
     } else {
       running = true;
@@ -554,10 +665,8 @@ void Follow(QWebEngineDownloadRequest* request) {
                Progress(download->second.name, request->receivedBytes(), request->totalBytes()));
   };
   QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, [progress, id] {
-    if (const auto download = g_downloads.find(id); download != g_downloads.end()) {
-      download->second.lastProgressMs = CurrentClock().MonotonicMs();
-      NoteWrittenFile(download->second);
-    }
+    if (const auto download = g_downloads.find(id); download != g_downloads.end())
+      NoteProgress(download->second, FilesOpenHere());
     progress();
   });
   QObject::connect(request, &QWebEngineDownloadRequest::totalBytesChanged, request, progress);
@@ -581,7 +690,7 @@ void Follow(QWebEngineDownloadRequest* request) {
                        // once it has given up on it.
                        case QWebEngineDownloadRequest::DownloadCancelled:
                        case QWebEngineDownloadRequest::DownloadInterrupted:
-                         NoteWrittenFile(download);
+                         NoteWrittenFiles(download, FilesOpenHere());
                          Fail(download, id);
                          break;
                        case QWebEngineDownloadRequest::DownloadRequested:
@@ -623,12 +732,13 @@ bool OneFileToTheEngine(const QString& a, const QString& b) {
   return a == b || a == UnfinishedFile(b) || UnfinishedFile(a) == b;
 }
 
-// A running download of ours is saving to path: the file is not there
-// yet, so the dialog would not ask to replace it, and a second download
-// there would have its file replaced by the first's when that completes.
+// A running download of ours is saving to path (resolved): the file is not
+// there yet, so the dialog would not ask to replace it, and a second
+// download there would have its file replaced by the first's when that
+// completes.
 bool SavingTo(const QString& path) {
   return std::any_of(g_downloads.begin(), g_downloads.end(), [&path](const auto& entry) {
-    return !entry.second.failed && OneFileToTheEngine(path, entry.second.path);
+    return !entry.second.failed && OneFileToTheEngine(path, entry.second.place);
   });
 }
 
@@ -656,7 +766,7 @@ std::optional<QFileInfo> AskWhere(const QPointer<QWidget>& window, const QPointe
     const std::optional<std::string> chosen = CurrentDialogs().AskSavePath(window, kCaption, suggested.toStdString());
     if (!request || !chosen) return std::nullopt;
     const QFileInfo target(QString::fromStdString(*chosen));
-    if (!SavingTo(target.absoluteFilePath())) return target;
+    if (!SavingTo(ResolvedPath(target.absoluteFilePath()))) return target;
     CurrentDialogs().Message(
         window, kCaption,
         QStringLiteral("另一个下载正在保存到“%1”，请另选一个文件名。").arg(target.absoluteFilePath()).toStdString(),
@@ -709,16 +819,18 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   }
   g_downloads[id] = Download{.name = target.fileName(),
                              .path = target.absoluteFilePath(),
+                             .place = ResolvedPath(target.absoluteFilePath()),
                              .window = window,
                              .request = request,
-                             .folder = IdentityOf(target.absolutePath()),
+                             .folder = IdentityOf(QFileInfo(target.absolutePath()).canonicalFilePath()),
                              .written = {},
                              .lastProgressMs = CurrentClock().MonotonicMs()};
   request->setDownloadDirectory(target.absolutePath());
   request->setDownloadFileName(target.fileName());
   Follow(request);
   TellBegin(window, id, {QStringLiteral("正在下载："), target.fileName()}, true, [request, id] {
-    if (const auto download = g_downloads.find(id); download != g_downloads.end()) NoteWrittenFile(download->second);
+    if (const auto download = g_downloads.find(id); download != g_downloads.end())
+      NoteWrittenFiles(download->second, FilesOpenHere());
     if (request) request->cancel();
   });
   request->accept();

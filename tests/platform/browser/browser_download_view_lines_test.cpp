@@ -29,7 +29,9 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+// What the engine takes to load a page or send a file: its speed decides,
+// and a loaded machine may be slow, so only a generous bound.
+constexpr int kPageLoadMs = 60'000;
 
 class BrowserDownloadLinesTest : public ::testing::Test {
  protected:

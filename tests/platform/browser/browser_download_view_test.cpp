@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,14 +39,19 @@
 #include "platform/files.h"
 #include "platform/pump.h"
 #include "support/browser_pages.h"
+#include "support/download_lines.h"
+#include "support/drip_server.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
+#include "support/scripted_page_boxes.h"
 #include "support/user_input.h"
 
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+// What the engine takes to load a page or send a file: its speed decides,
+// and a loaded machine may be slow, so only a generous bound.
+constexpr int kPageLoadMs = 60'000;
 
 // Places on the served page: a link to a file, a link to a page, an image,
 // and plain page below them.
@@ -334,7 +340,8 @@ TEST_F(BrowserSaveTest, ADroppedDownloadIsAskedOnceAndEndsInAWord) {
   const std::size_t asked = dialogs.saveQuestions.size();
   PlayerOpens("/drop");
   EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：drop.bin"; }, 4 * kPageLoadMs, 20)) << Status();
-  WaitPumping(300);
+  // The engine removes its unfinished file in the background.
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()).empty(); }, kPageLoadMs, 20));
   EXPECT_EQ(dialogs.saveQuestions.size(), asked + 1);
   EXPECT_GE(http.RequestCount("/drop"), 1);
   EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
@@ -438,7 +445,19 @@ TEST_F(BrowserSaveTest, ThePlayersOwnDownloadIsAskedAboutHoweverLongItsServerTak
          return true;
        }},
       {"a link", [&] { return Load(*view, http.url("/links")) && ClickLink(*view, kFileLink); }},
-      {"a link clicked at once", [&] { return Load(*view, http.url("/links")) && ClickLinkAtOnce(*view, kFileLink); }},
+      {"a link clicked at once",
+       [&] {
+         if (!Load(*view, http.url("/links"))) return false;
+         // A page that has only just loaded may let a click pass on a busy
+         // machine: the player clicks again.
+         const int before = http.RequestCount("/slow");
+         const QDeadlineTimer clicking(kPageLoadMs);
+         do {
+           ClickLinkAtOnce(*view, kFileLink);
+         } while (!WaitPumpingUntil([&] { return http.RequestCount("/slow") > before; }, 3000, 10) &&
+                  !clicking.hasExpired());
+         return true;
+       }},
       {"a link sent on", [&] { return Load(*view, http.url("/links")) && ClickLink(*view, kPageLink); }},
   };
   for (const Case& c : cases) {
@@ -488,15 +507,18 @@ TEST_F(BrowserSaveTest, EveryEndThePlayerAskedForIsHeardAndStaysOnTheLine) {
 
   ASSERT_TRUE(Load(*view, http.url("/looping")));
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") == 6; }, kPageLoadMs, 20));
-  WaitPumping(100);
-  EXPECT_EQ(Status(), "下载失败：client.exe；已阻止网页自行开始的下载：auto.bin");
+  // The engine asks about each download once its answer has come.
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：client.exe；已阻止网页自行开始的下载：auto.bin"; },
+                               kPageLoadMs, 20))
+      << Status();
   EXPECT_EQ(heard.size(), 2u);
   SetDownloadEndHook(nullptr);
 }
 
 // A running download ends on the player's 取消, or once it has received
-// nothing for a minute (on the fake clock), and leaves no file behind;
-// its end is heard.
+// nothing for a minute (on the fake clock), and leaves no file of its own
+// behind; the player's file under its unfinished name stays (the engine
+// writes beside it under a numbered name). Its end is heard.
 TEST_F(BrowserSaveTest, ARunningDownloadEndsOnCancelOrWhenItStalls) {
   const int savedSecondMs = CurrentTiming().secondMs;
   CurrentTiming().secondMs = 20;
@@ -524,6 +546,8 @@ TEST_F(BrowserSaveTest, ARunningDownloadEndsOnCancelOrWhenItStalls) {
          EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "下载失败：held.bin"; }, kPageLoadMs));
        }},
   };
+  const std::vector<std::string> players{"held.bin.download"};
+  WriteFile(Target("held.bin.download"), "the player's");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     heard.clear();
@@ -532,7 +556,8 @@ TEST_F(BrowserSaveTest, ARunningDownloadEndsOnCancelOrWhenItStalls) {
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
     c.end();
     EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin"; }, kPageLoadMs, 20)) << Status();
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()).empty(); }, kPageLoadMs, 20));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()) == players; }, kPageLoadMs, 20));
+    EXPECT_EQ(ReadFile(Target("held.bin.download")), "the player's");
     EXPECT_EQ(heard, std::vector<std::string>{"下载失败：held.bin"});
     EXPECT_EQ(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload")), nullptr);
   }
@@ -541,15 +566,63 @@ TEST_F(BrowserSaveTest, ARunningDownloadEndsOnCancelOrWhenItStalls) {
   CurrentTiming().secondMs = savedSecondMs;
 }
 
+// A download that receives while a box of the page stands up for longer
+// than the stall's minute goes on: the engine reports nothing while the box
+// runs inside its call, but the download's file on the disk grows (under a
+// numbered name beside the player's own file of its unfinished name). Its
+// line catches up once the box has gone, and it completes.
+TEST_F(BrowserSaveTest, ADownloadReceivingUnderAPagesBoxGoesOn) {
+  const int savedSecondMs = CurrentTiming().secondMs;
+  CurrentTiming().secondMs = 20;
+  DripServer drip("drip.bin", 100 * 1024, 10 * 1024);
+  WriteFile(Target("drip.bin.download"), "the player's");
+  const QString unfinished = QString::fromStdString(Target("drip.bin (1).download"));
+  dialogs.savePaths = {Target("drip.bin")};
+  PlayerPressesReturn();
+  view->Navigate(drip.url());
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：drip.bin（10%）"; }, kPageLoadMs, 20)) << Status();
+  // The fake clock goes on from now; the waits on it use real time.
+  const int64_t now = CurrentClock().MonotonicMs();
+  FakeClock clock;
+  clock.monotonicMs = now;
+  ScriptedBoxes boxes;
+  const PageBoxesInstalled installed(boxes);
+  std::string underTheBox;
+  bool grew = true;
+  boxes.answer = [&](const PageBox&) {
+    // Seventy seconds, each ten with a few more bytes on the disk, and a
+    // look of the stall watch at them.
+    for (int step = 0; step < 7 && grew; ++step) {
+      drip.Send(10 * 1024);
+      grew = QTest::qWaitFor([&] { return QFileInfo(unfinished).size() == drip.sent(); }, kPageLoadMs);
+      QTest::qWait(5 * CurrentTiming().secondMs);
+      clock.Advance(10'000);
+    }
+    QTest::qWait(5 * CurrentTiming().secondMs);
+    underTheBox = Status();
+    return PageBoxAnswer{true, {}, false};
+  };
+  view->page()->runJavaScript(QStringLiteral("alert('a box'); 'answered';"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !underTheBox.empty(); }, 4 * kPageLoadMs));
+  EXPECT_TRUE(grew);
+  EXPECT_EQ(underTheBox.find("下载失败"), std::string::npos) << underTheBox;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "正在下载：drip.bin（80%）"; }, kPageLoadMs)) << Status();
+  drip.Send(drip.size());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "已保存：" + Target("drip.bin"); }, kPageLoadMs)) << Status();
+  EXPECT_EQ(ReadFile(Target("drip.bin")).size(), 100u * 1024);
+  EXPECT_EQ(ReadFile(Target("drip.bin.download")), "the player's");
+  CurrentTiming().secondMs = savedSecondMs;
+}
+
 // A failed download removes what it made, known by identity, and nothing
-// else: a file the player agreed to replace stays, and so does a file that
-// another program put under its name meanwhile. The dialog's folder is
-// remembered only once a file has been saved there. The connection drops
-// for good partway, or the player cancels; the engine makes a folder
-// removed meanwhile again.
+// else: a file the player agreed to replace stays, and so does a file of
+// theirs under its unfinished name (the engine writes beside it under a
+// numbered one) or a file that another program put under its name
+// meanwhile. The dialog's folder is remembered only once a file has been
+// saved there. The connection drops for good partway (the engine keeps its
+// unfinished file then), or the player cancels; the engine makes a folder
+// removed meanwhile again, also to move a whole file into it.
 TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
-  FakeHttpServer::Response held = Attachment("held.bin", std::string(100, 'h'));
-  held.holdAfterBytes = 10;
   const std::string folder = Target("sub");
   const std::string target = folder + "/held.bin";
   const std::string unfinished = target + ".download";
@@ -560,100 +633,168 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     ASSERT_TRUE(WaitPumpingUntil([&] { return FileExists(from); }, kPageLoadMs, 10));
     ASSERT_TRUE(QFile::rename(QString::fromStdString(from), QString::fromStdString(to)));
   };
+  const auto nothing = [] {};
+  std::unique_ptr<DripServer> server;
+  const auto dropsForGood = [&] { server.reset(); };
+  const auto cancel = [&] { ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload"))); };
+  const auto completes = [&] { server->Send(server->size()); };
   const struct Case {
     const char* what;
-    FakeHttpServer::Response response;
-    bool replaces;
+    std::function<void()> before;
     std::function<void()> meanwhile;
-    bool dropsForGood;  // else the player's 取消
+    std::function<void()> end;
     std::vector<std::string> left;
-    std::string leftBytes;  // what stays under its name
+    std::string keptFile;  // what stays, with its bytes
+    std::string keptBytes;
   } cases[] = {
-      {"a file the player agreed to replace", held, true, [] {}, true, {"sub", "sub/held.bin"}, "kept"},
-      {"its folder removed meanwhile", held, false, removeFolder, true, {}},
+      {"a file the player agreed to replace",
+       [&] { WriteFile(target, "kept"); },
+       nothing,
+       dropsForGood,
+       {"sub", "sub/held.bin"},
+       target,
+       "kept"},
+      {"a file of the player's under its unfinished name",
+       [&] { WriteFile(unfinished, "the player's"); },
+       nothing,
+       dropsForGood,
+       {"sub", "sub/held.bin.download"},
+       unfinished,
+       "the player's"},
+      {"its folder removed meanwhile", nothing, removeFolder, dropsForGood, {}},
+      {"its folder removed meanwhile, then 取消", nothing, removeFolder, cancel, {}},
+      {"its folder removed before its file is whole", nothing, removeFolder, completes, {}},
       // What the engine may leave when it cannot go on: the file it wrote,
       // under the chosen name, in the folder chosen or in one made again.
-      {"its own file under its name", held, false, [&] { move(unfinished, target); }, false, {"sub"}},
+      {"its own file under its name", nothing, [&] { move(unfinished, target); }, cancel, {"sub"}},
       {"its folder made again with its own file",
-       held,
-       false,
+       nothing,
        [&] {
          move(unfinished, Target("moved"));
          removeFolder();
          ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
          move(Target("moved"), target);
        },
-       false,
+       cancel,
        {}},
       {"a file put under its name meanwhile",
-       held,
-       false,
+       nothing,
        [&] { WriteFile(target, "another program's"); },
-       false,
+       cancel,
        {"sub", "sub/held.bin"},
+       target,
        "another program's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    if (c.replaces) WriteFile(target, "kept");
-    auto server = std::make_unique<FakeHttpServer>();
-    server->SetResponse("/held", c.response);
+    c.before();
+    server = std::make_unique<DripServer>("held.bin", 100, 10);
     dialogs.savePaths = {target};
     PlayerPressesReturn();
-    view->Navigate(server->url("/held"));
+    view->Navigate(server->url());
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status().starts_with("正在下载：held.bin（"); }, kPageLoadMs, 20))
         << Status();
     c.meanwhile();
-    if (c.dropsForGood) {
-      server.reset();
-    } else {
-      ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload")));
-    }
+    c.end();
     EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin"; }, 4 * kPageLoadMs, 20)) << Status();
     EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()) == c.left; }, kPageLoadMs, 20));
     EXPECT_EQ(Entries(saves.path()), c.left);
-    if (!c.leftBytes.empty()) {
-      EXPECT_EQ(ReadFile(target), c.leftBytes);
+    if (!c.keptFile.empty()) {
+      EXPECT_EQ(ReadFile(c.keptFile), c.keptBytes);
     }
     QDir(QString::fromStdString(folder)).removeRecursively();
+    server.reset();
   }
   EXPECT_EQ(dialogs.keptFolders, std::vector<std::string>{});
 }
 
+// Two downloads of ours whose engine's names are alike: "held.bin (1)"
+// writes "held.bin (1).download", which is also the engine's first numbered
+// name for "held.bin" beside the player's "held.bin.download". The end of
+// "held.bin" (the player's 取消) leaves the other one's file alone: it
+// completes whole, and the player's file stays.
+TEST_F(BrowserSaveTest, AFailedDownloadLeavesAnotherOnesFileWithALikeName) {
+  http.SetResponse("/held", HeldFile("held.bin"));
+  WriteFile(Target("held.bin.download"), "the player's");
+  DripServer other("held.bin (1)", 100, 10);
+  dialogs.savePaths = {Target("held.bin (1)"), Target("held.bin")};
+  PlayerPressesReturn();
+  view->Navigate(other.url());
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin (1)（10%）"; }, kPageLoadMs, 20))
+      << Status();
+  PlayerOpens("/held");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin (1)（10%）；正在下载：held.bin（10%）"; },
+                               kPageLoadMs, 20))
+      << Status();
+  const QList<QToolButton*> cancels = window.statusBar()->findChildren<QToolButton*>(QStringLiteral("CancelDownload"));
+  ASSERT_EQ(cancels.size(), 2);
+  ClickOn(cancels.back());
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin (1)（10%）；下载失败：held.bin"; },
+                               kPageLoadMs, 20))
+      << Status();
+  other.Send(other.size());
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target("held.bin (1)") + "；下载失败：held.bin"; },
+                               kPageLoadMs, 20))
+      << Status();
+  EXPECT_EQ(ReadFile(Target("held.bin (1)")).size(), 100u);
+  EXPECT_EQ(ReadFile(Target("held.bin.download")), "the player's");
+}
+
 // A second download of the file a running download is saving: the file is
-// not there yet, so the dialog would not ask to replace it. It is taken:
-// the question offers a free name, and a player who picks the running
-// one's file anyway is told and asked again. The first one's end (the
-// player's 取消) leaves the second one's file whole.
+// not there yet, so the dialog would not ask to replace it. It is taken,
+// also when the player reaches it through a linked folder: the question
+// offers a free name, and a player who picks the running one's file anyway
+// is told and asked again. The first one's end (the player's 取消) leaves
+// the second one's file whole.
 TEST_F(BrowserSaveTest, TheFileOfARunningDownloadIsTakenAndStaysWholeWhenItEnds) {
   FakeHttpServer::Response held = Attachment("held.bin", std::string(100, 'h'));
   held.holdAfterBytes = 10;
   http.SetResponse("/held", held);
   http.SetResponse("/again", Attachment("held.bin", "the whole file"));
-  dialogs.savePaths = {Target("held.bin")};
-  PlayerOpens("/held");
-  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
+  QTemporaryDir elsewhere;
+  const QString linked = elsewhere.filePath(QStringLiteral("linked"));
+  ASSERT_TRUE(QFile::link(saves.path(), linked));
+  const struct Case {
+    const char* what;
+    std::string picked;  // the second time, at first
+  } cases[] = {
+      {"the same path", Target("held.bin")},
+      {"through a linked folder", QDir(linked).filePath(QStringLiteral("held.bin")).toStdString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.savePaths = {Target("held.bin")};
+    dialogs.shown.clear();
+    PlayerOpens("/held");
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status().starts_with("正在下载：held.bin（10%）"); }, kPageLoadMs, 20))
+        << Status();
 
-  const std::string second = Target("held (1).bin");
-  dialogs.savePaths = {Target("held.bin"), second};
-  const std::size_t asked = dialogs.saveQuestions.size();
-  PlayerOpens("/again");
-  ASSERT_TRUE(
-      WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）；已保存：" + second; }, kPageLoadMs, 20))
-      << Status();
-  ASSERT_EQ(dialogs.saveQuestions.size(), asked + 2);
-  EXPECT_EQ(QFileInfo(QString::fromStdString(dialogs.saveQuestions[asked])).fileName(), QStringLiteral("held (1).bin"));
-  EXPECT_EQ(dialogs.saveQuestions[asked + 1], second);
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].text, "另一个下载正在保存到“" + Target("held.bin") + "”，请另选一个文件名。");
+    const std::string second = Target("held (1).bin");
+    dialogs.savePaths = {c.picked, second};
+    const std::size_t asked = dialogs.saveQuestions.size();
+    PlayerOpens("/again");
+    ASSERT_TRUE(
+        WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）；已保存：" + second; }, kPageLoadMs, 20))
+        << Status();
+    ASSERT_EQ(dialogs.saveQuestions.size(), asked + 2);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(dialogs.saveQuestions[asked])).fileName(),
+              QStringLiteral("held (1).bin"));
+    // Asked again in the folder picked.
+    EXPECT_EQ(dialogs.saveQuestions[asked + 1],
+              QFileInfo(QString::fromStdString(c.picked)).dir().filePath(QStringLiteral("held (1).bin")).toStdString());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "另一个下载正在保存到“" + c.picked + "”，请另选一个文件名。");
 
-  ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload")));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin；已保存：" + second; }, kPageLoadMs, 20))
-      << Status();
-  WaitPumping(200);
-  EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{"held (1).bin"});
-  EXPECT_EQ(ReadFile(second), "the whole file");
+    ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload")));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "下载失败：held.bin；已保存：" + second; }, kPageLoadMs, 20))
+        << Status();
+    // The engine removes the first one's unfinished file in the background.
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Entries(saves.path()).size() == 1; }, kPageLoadMs, 20));
+    EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{"held (1).bin"});
+    EXPECT_EQ(ReadFile(second), "the whole file");
+    QFile::remove(QString::fromStdString(second));
+  }
 }
 
 // The line says what is known, as each report of the bytes or of the size
@@ -732,7 +873,7 @@ TEST_F(BrowserSaveTest, AClosedPageMenuIsDeleted) {
   for (int click = 0; click < 3 && !menu; ++click) menu = RightClick(*view, kPlainPage);
   ASSERT_TRUE(menu);
   PressKey(menu, Qt::Key_Escape);
-  EXPECT_TRUE(WaitPumpingUntil([&] { return menu.isNull(); }, 3000, 20));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return menu.isNull(); }, kPageLoadMs, 20));
 }
 
 // A download whose answer comes after the user moved to another window

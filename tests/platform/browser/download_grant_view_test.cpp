@@ -14,8 +14,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "support/browser_pages.h"
+#include "support/drip_server.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/user_input.h"
@@ -35,7 +34,9 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+// What the engine takes to load a page or send a file: its speed decides,
+// and a loaded machine may be slow, so only a generous bound.
+constexpr int kPageLoadMs = 60'000;
 
 // Places on the served page.
 const QPoint kDownloadLink(50, 20);
@@ -609,41 +610,12 @@ TEST_F(BrowserGrantTest, APressOnAnotherPageGrantsNothing) {
   }
 }
 
-// A server that sends a quarter of its file at once, and the rest when it
-// is told to.
-class DripServer {
- public:
-  DripServer() {
-    server_.listen(QHostAddress::LocalHost);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      client_ = server_.nextPendingConnection();
-      QObject::connect(client_, &QTcpSocket::readyRead, client_, [this] {
-        client_->readAll();
-        client_->write(
-            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-            "Content-Disposition: attachment; filename=\"drip.bin\"\r\nContent-Length: 100\r\n\r\n");
-        client_->write(std::string(25, 'd').c_str(), 25);
-        client_->flush();
-      });
-    });
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/drip"; }
-  void Send(int bytes) {
-    client_->write(std::string(static_cast<std::size_t>(bytes), 'd').c_str(), bytes);
-    client_->flush();
-  }
-
- private:
-  QTcpServer server_;
-  QPointer<QTcpSocket> client_;
-};
-
 // A download whose bytes keep coming, however slowly, runs on for as long
 // as it takes: only a minute without a byte ends it (on the fake clock).
 TEST_F(BrowserGrantTest, ArrivingBytesKeepADownloadGoing) {
   const int savedSecondMs = CurrentTiming().secondMs;
   CurrentTiming().secondMs = 20;
-  DripServer drip;
+  DripServer drip("drip.bin", 100, 25);  // a quarter at once
   dialogs.savePaths = {Target("drip.bin")};
   ASSERT_TRUE(Load(*view, http.url("/")));
   // The fake clock goes on from now; the waits on it use real time.
