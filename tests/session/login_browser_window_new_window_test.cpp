@@ -96,6 +96,7 @@ struct ByItself {
   std::string opened;      // the window's path
   bool mouseMove = false;  // the player moves the mouse over the page
   bool gamePage = false;   // the page carries the game's start
+  const char* movedTo = nullptr;  // where the page's script moves its address
 };
 
 void PrintTo(const ByItself& c, std::ostream* os) { *os << c.name; }
@@ -107,10 +108,10 @@ TEST_P(BrowserWindowByItself, LeavesThePageShownAndSaysSo) {
   http.SetResponse(c.path, 200,
                    Page("opener", (c.gamePage ? std::string(kGameParameters) : "") + "<script>" + c.script +
                                       "</script>" + Covering("div", "")));
-  const std::string shown = http.url(c.path);
+  const std::string shown = http.url(c.movedTo ? c.movedTo : c.path);
   const std::string refused = kRefused + (c.opened.rfind("/", 0) == 0 ? http.url(c.opened) : c.opened);
   const auto saidRefused = [&] { return window->StatusPane(0) == refused; };
-  First().Navigate(shown);
+  First().Navigate(http.url(c.path));
   if (c.mouseMove) {
     ASSERT_TRUE(WaitPumpingUntil([&] { return First().title() == QStringLiteral("opener"); }, kPageLoadMs, 10));
     for (int move = 0; move < 100 && !saidRefused(); ++move) {
@@ -155,7 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // The game's own notice, from its own server: the game
                       // page stays and logs in.
                       ByItself{"AGamePageToItsNotice", "/game", "window.open('/game-notice.html')", "/game-notice.html",
-                               false, true}),
+                               false, true},
+                      // A game page stays one when its script moves its
+                      // address off the game's: its notice is still its own.
+                      ByItself{"AGamePageMovedOffItsAddressToItsNotice", "/game",
+                               "history.replaceState(null, '', '/play'); window.open('/game-notice.html')",
+                               "/game-notice.html", false, true, "/play"}),
     [](const ::testing::TestParamInfo<ByItself>& info) { return std::string(info.param.name); });
 
 // A portal that opens the game by script once its own login is done: the

@@ -279,7 +279,7 @@ BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to
   const QUrl asked = request.address.scheme() == QLatin1String("about") ? request.address.adjusted(QUrl::RemoveFragment)
                                                                         : request.address;
   const std::string address = asked.toString().toStdString();
-  const bool portalOpensTheGame = gamePage(address) && !gamePage(from->CurrentUrl());
+  const bool portalOpensTheGame = gamePage(address) && !gamePage(from->DocumentAddress());
   if (!request.playersPress && !portalOpensTheGame) {
     SetStatusPane(kWindowNoticePane, "已阻止网页自行打开的窗口：" + address);
     refusedWindowOf_ = from;
