@@ -91,11 +91,11 @@ class BrowserWindowNewWindow : public ::testing::Test {
 
 struct ByItself {
   const char* name;
-  const char* path;        // of the page that opens the window
-  std::string script;      // the page's, that opens it
-  std::string opened;      // the window's path
-  bool mouseMove = false;  // the player moves the mouse over the page
-  bool gamePage = false;   // the page carries the game's start
+  const char* path;               // of the page that opens the window
+  std::string script;             // the page's, that opens it
+  std::string opened;             // the window's path
+  bool mouseMove = false;         // the player moves the mouse over the page
+  bool gamePage = false;          // the page carries the game's start
   const char* movedTo = nullptr;  // where the page's script moves its address
 };
 
@@ -142,26 +142,25 @@ const std::string kLongQuery = "?" + std::string(600, 'q');
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, BrowserWindowByItself,
-    ::testing::Values(ByItself{"AtItsLoad", "/portal", "window.open('/notice.html')", "/notice.html"},
-                      ByItself{"FromATimer", "/portal", "setTimeout(function () { window.open('/notice.html'); }, 300)",
-                               "/notice.html"},
-                      // Its address comes later: the window has none yet.
-                      ByItself{"AnEmptyWindowFilledLater", "/portal",
-                               "var w = window.open(); w.location = '/notice.html';", "about:blank"},
-                      ByItself{"ToALongAddress", "/portal", "window.open('/notice.html" + kLongQuery + "')",
-                               "/notice.html" + kLongQuery},
-                      ByItself{"FromAListenerOfThePlayersMouse", "/portal",
-                               "addEventListener('mousemove', function () { window.open('/notice.html'); })",
-                               "/notice.html", true},
-                      // The game's own notice, from its own server: the game
-                      // page stays and logs in.
-                      ByItself{"AGamePageToItsNotice", "/game", "window.open('/game-notice.html')", "/game-notice.html",
-                               false, true},
-                      // A game page stays one when its script moves its
-                      // address off the game's: its notice is still its own.
-                      ByItself{"AGamePageMovedOffItsAddressToItsNotice", "/game",
-                               "history.replaceState(null, '', '/play'); window.open('/game-notice.html')",
-                               "/game-notice.html", false, true, "/play"}),
+    ::testing::Values(
+        ByItself{"AtItsLoad", "/portal", "window.open('/notice.html')", "/notice.html"},
+        ByItself{"FromATimer", "/portal", "setTimeout(function () { window.open('/notice.html'); }, 300)",
+                 "/notice.html"},
+        // Its address comes later: the window has none yet.
+        ByItself{"AnEmptyWindowFilledLater", "/portal", "var w = window.open(); w.location = '/notice.html';",
+                 "about:blank"},
+        ByItself{"ToALongAddress", "/portal", "window.open('/notice.html" + kLongQuery + "')",
+                 "/notice.html" + kLongQuery},
+        ByItself{"FromAListenerOfThePlayersMouse", "/portal",
+                 "addEventListener('mousemove', function () { window.open('/notice.html'); })", "/notice.html", true},
+        // The game's own notice, from its own server: the game
+        // page stays and logs in.
+        ByItself{"AGamePageToItsNotice", "/game", "window.open('/game-notice.html')", "/game-notice.html", false, true},
+        // A game page stays one when its script moves its
+        // address off the game's: its notice is still its own.
+        ByItself{"AGamePageMovedOffItsAddressToItsNotice", "/game",
+                 "history.replaceState(null, '', '/play'); window.open('/game-notice.html')", "/game-notice.html",
+                 false, true, "/play"}),
     [](const ::testing::TestParamInfo<ByItself>& info) { return std::string(info.param.name); });
 
 // A portal that opens the game by script once its own login is done: the
