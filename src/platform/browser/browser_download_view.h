@@ -16,7 +16,8 @@
 #include <QString>
 #include <functional>
 
-class QMainWindow;
+#include "platform/browser/download_lines_view.h"
+
 class QWebEngineView;
 class QWidget;
 
@@ -30,16 +31,5 @@ void AskWhereToSave(QWebEngineView& view);
 // Hears the end of every download the player saved, wherever its window
 // went: "已保存：<path>" or "下载失败：<name>".
 void SetDownloadEndHook(std::function<void(const QString& line)> hook);
-
-// While a download's own window is not shown (closed, or hidden by a
-// login), its line, with the 取消 of a download that runs, stands in
-// window's status bar instead; back in its own once that shows again.
-// nullptr: it waits hidden in its own window, or goes with it.
-void ShowDownloadsAwayFromTheirWindowIn(QMainWindow* window);
-
-// The downloads the player saved that run now: all, or those of window.
-int RunningDownloads(const QWidget* window = nullptr);
-// Ends them as their 取消 does: each says "下载失败" and leaves no file.
-void CancelRunningDownloads(const QWidget* window = nullptr);
 
 }  // namespace yz
