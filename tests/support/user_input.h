@@ -23,8 +23,12 @@ inline QWindow* WindowOf(QWidget* widget) { return widget->window()->windowHandl
 // The middle of widget in its window's coordinates.
 inline QPoint MiddleInWindow(QWidget* widget) { return widget->mapTo(widget->window(), widget->rect().center()); }
 
-// A left click on the middle of widget. On a box it opens the list.
+// A left click on the middle of widget, where the window shows it: a
+// layout still to be applied (a status bar's line whose text just grew)
+// would move it from under a click aimed at where it was. On a box it
+// opens the list.
 inline void ClickOn(QWidget* widget) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QTest::mouseClick(WindowOf(widget), Qt::LeftButton, Qt::NoModifier, MiddleInWindow(widget));
 }
 
