@@ -10,6 +10,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWheelEvent>
@@ -23,12 +25,20 @@ inline QWindow* WindowOf(QWidget* widget) { return widget->window()->windowHandl
 // The middle of widget in its window's coordinates.
 inline QPoint MiddleInWindow(QWidget* widget) { return widget->mapTo(widget->window(), widget->rect().center()); }
 
-// A left click on the middle of widget, where the window shows it: a
-// layout still to be applied (a status bar's line whose text just grew)
-// would move it from under a click aimed at where it was. On a box it
-// opens the list.
+// A left click on the middle of widget, where the window shows it: layouts
+// still to be applied (a status bar that takes one more row, a line whose
+// text just grew) move it, and a click aimed at where it stood would miss.
+// Until they settle, within a bound, it waits. On a box it opens the list.
 inline void ClickOn(QWidget* widget) {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QPointer<QWidget> target = widget;
+  QElapsedTimer settling;
+  settling.start();
+  for (;;) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!target) return;
+    if (widget->window()->rect().contains(MiddleInWindow(widget)) || settling.elapsed() > 2000) break;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   QTest::mouseClick(WindowOf(widget), Qt::LeftButton, Qt::NoModifier, MiddleInWindow(widget));
 }
 
