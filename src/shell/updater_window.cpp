@@ -185,45 +185,49 @@ void UpdaterWindow::RunDownloadThread() {
   });
 }
 
-void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& outcome) {
+void UpdaterWindow::OnDownloadsDone(const DownloadOutcome& downloaded) {
   if (worker_.joinable()) worker_.join();
-  if (outcome.cancelled) {
+  if (downloaded.cancelled) {
     CloseWindow();
     return;
   }
   if (CloseIfEnded()) return;
   QPointer<UpdaterWindow> self(this);
   ShowFileEnded();
-  // A file that was not put in place is never called done: the window and
-  // the box say which and why, and start-up goes on as after a good update.
-  const std::optional<std::string> failure = UpdateFailureText(outcome);
-  const std::string word = failure.value_or("下载完毕!");
-  status_->setText(Text(word));
-  CurrentDialogs().Message(this, "提示", word, failure ? DialogIcon::Warning : DialogIcon::Information);
-  if (!self || CloseIfEnded()) return;
   timer_->stop();
-  if (!failure) status_->setText(QStringLiteral("更新完毕"));
-  button_->setText(failure ? QStringLiteral("确定") : QStringLiteral("完成"));
+  DownloadOutcome outcome = downloaded;
   G().update.newExecutableName = outcome.newExecutableName;
+  // The update's word waits for the hand-over of a new program file, so
+  // that it is said once and holds: a program that is refused or cannot
+  // start is not one of the files put in place.
+  bool started = false;
   if (!outcome.newExecutableName.empty()) {
+    status_->setText(QStringLiteral("正在校验新程序文件"));
     const std::string ownPath = QCoreApplication::applicationFilePath().toStdString();
     // The signature's fetch waits: closing the window or quitting meanwhile
     // forbids the hand-over as closing it during the download does.
     const StepEnded ended = [self] { return !self || self->Ended(); };
     const HandOver handOver =
         HandOverToNewProgram(RunDirectory(), outcome.newExecutableName, outcome.programEntry, ownPath, ended);
-    if (handOver == HandOver::Started) {
-      EndProgram(0);
-    } else if (handOver != HandOver::Ended && self && !Ended()) {
-      // The update is not done after all: the window says so, then
-      // start-up goes on with this program.
-      const std::string word =
-          handOver == HandOver::Refused ? "更新失败：新程序文件未通过校验，未安装。" : "更新失败：新程序无法启动。";
-      status_->setText(Text(word));
-      button_->setText(QStringLiteral("确定"));
-      CurrentDialogs().Message(this, "提示", word, DialogIcon::Warning);
+    started = handOver == HandOver::Started;
+    if (!started && (!self || Ended())) {
+      if (self) CloseWindow();
+      return;
     }
+    CountHandOver(outcome, handOver);
   }
+  // A file that was not put in place is never called done: the window and
+  // the box say which and why, and start-up goes on as after a good update.
+  const std::optional<std::string> failure = UpdateFailureText(outcome);
+  const std::string word = failure.value_or("下载完毕!");
+  status_->setText(Text(word));
+  CurrentDialogs().Message(this, "提示", word, failure ? DialogIcon::Warning : DialogIcon::Information);
+  if (self && !Ended()) {
+    if (!failure) status_->setText(QStringLiteral("更新完毕"));
+    button_->setText(failure ? QStringLiteral("确定") : QStringLiteral("完成"));
+  }
+  // The new program runs by now: this one ends, whatever became of the box.
+  if (started) EndProgram(0);
   if (self) CloseWindow();
 }
 

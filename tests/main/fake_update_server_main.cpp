@@ -9,6 +9,11 @@
 //   --files N       how many files the list names (default 2)
 //   --unsigned      serve the files without their signatures
 //   --must-update   a compulsory update: the program asks nothing first
+//   --program KIND  the list names a new program file (yz.exe, 1.0.5) after
+//                   the data files: "good", a script that starts and ends;
+//                   "unstartable", signed bytes that no system can start;
+//                   "refused", whose signature holds for the download and
+//                   fails at the hand-over
 //
 // docs/architecture.md ("Driving the program by hand") gives the steps.
 
@@ -16,6 +21,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,14 +37,19 @@ int main(int argc, char** argv) {
       {QStringLiteral("files"), QStringLiteral("Files the list names."), QStringLiteral("N"), QStringLiteral("2")});
   parser.addOption({QStringLiteral("unsigned"), QStringLiteral("Serve the files without their signatures.")});
   parser.addOption({QStringLiteral("must-update"), QStringLiteral("A compulsory update.")});
+  parser.addOption({QStringLiteral("program"),
+                    QStringLiteral("A new program file as well: good, unstartable or refused."),
+                    QStringLiteral("KIND")});
   parser.process(app);
 
   bool portOk = false;
   bool filesOk = false;
   const int port = parser.value(QStringLiteral("port")).toInt(&portOk);
   const int files = parser.value(QStringLiteral("files")).toInt(&filesOk);
-  if (!portOk || port < 0 || port > 65535 || !filesOk || files < 1 || files > 100) {
-    std::fprintf(stderr, "--port wants 0..65535 and --files 1..100\n");
+  const std::string program = parser.value(QStringLiteral("program")).toStdString();
+  if (!portOk || port < 0 || port > 65535 || !filesOk || files < 1 || files > 100 ||
+      !(program.empty() || program == "good" || program == "unstartable" || program == "refused")) {
+    std::fprintf(stderr, "--port wants 0..65535, --files 1..100 and --program good, unstartable or refused\n");
     return 2;
   }
   yz::test::FakeUpdateServer server(port);
@@ -54,6 +65,20 @@ int main(int argc, char** argv) {
     const std::string url =
         signedFiles ? server.ServeFile("/" + name, bytes) : server.ServeFile("/" + name, bytes, std::nullopt);
     list += name + "$1$" + std::to_string(bytes.size()) + "$" + url + "$0\r\n";
+  }
+  if (!program.empty()) {
+    const std::string bytes = program == "unstartable" ? "signed, but no program\n" : "#!/bin/sh\nexit 0\n";
+    const std::string url = server.ServeFile("/yz.exe", bytes);
+    if (program == "refused") {
+      // The download's own fetch of the signature, then the hand-over's.
+      auto fetches = std::make_shared<int>(0);
+      server.http().SetHandler("/yz.exe.sig", [&server, bytes, fetches](const yz::test::FakeHttpServer::Request&) {
+        yz::test::FakeHttpServer::Response response;
+        response.body = server.signer().Sign(++*fetches % 2 == 1 ? bytes : "other bytes");
+        return response;
+      });
+    }
+    list += "yz.exe$1.0.5$" + std::to_string(bytes.size()) + "$" + url + "$0\r\n";
   }
   server.reply.mustUpdate = parser.isSet(QStringLiteral("must-update")) ? "1" : "0";
   server.reply.updateinfo = list;

@@ -188,6 +188,8 @@ TEST_F(UpdaterWindowTest, QuittingWhileTheCheckWaitsEndsItWithoutABox) {
 // Closing the window or quitting the program at any wait of an update
 // forbids the hand-over: nothing more is shown, logged or started, the
 // program file that came stays where it is, and the window goes at once.
+// The done box comes once the new program has started: closing the window
+// there still ends this one.
 TEST_F(UpdaterWindowTest, ClosingOrQuittingAtAnyWaitForbidsTheHandOver) {
   const std::string program = "#!/bin/sh\necho new\n";
   const std::string saved = dir_.File("yz_1.0.5.exe");
@@ -203,10 +205,10 @@ TEST_F(UpdaterWindowTest, ClosingOrQuittingAtAnyWaitForbidsTheHandOver) {
   } cases[] = {
       {"quit at the question", When::Question, true, false, false, {question}},
       {"quit during the download", When::Download, true, false, true, {question}},
-      {"quit at the done box", When::DoneBox, true, false, true, {question, "下载完毕!"}},
-      {"closed during the signature's fetch", When::SignatureFetch, false, false, true, {question, "下载完毕!"}},
-      {"closed while the signature never comes", When::SignatureFetch, false, true, true, {question, "下载完毕!"}},
-      {"quit during the signature's fetch", When::SignatureFetch, true, false, true, {question, "下载完毕!"}},
+      {"closed at the done box", When::DoneBox, false, false, true, {question, "下载完毕!"}},
+      {"closed during the signature's fetch", When::SignatureFetch, false, false, true, {question}},
+      {"closed while the signature never comes", When::SignatureFetch, false, true, true, {question}},
+      {"quit during the signature's fetch", When::SignatureFetch, true, false, true, {question}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,10 +241,12 @@ TEST_F(UpdaterWindowTest, ClosingOrQuittingAtAnyWaitForbidsTheHandOver) {
       });
     }
     int fetches = 0;  // the download's own, then the hand-over's
+    std::string statusAtTheFetch;
     server_.http().SetHandler("/yz.exe.sig", [&](const test::FakeHttpServer::Request&) {
       test::FakeHttpServer::Response response;
       response.body = signer().Sign(program);
-      if (++fetches == 2 && c.when == When::SignatureFetch) {
+      if (++fetches == 2) statusAtTheFetch = window.statusLabel()->text().toStdString();
+      if (fetches == 2 && c.when == When::SignatureFetch) {
         strike();
         response.stall = c.stalledSignature;
       }
@@ -256,18 +260,20 @@ TEST_F(UpdaterWindowTest, ClosingOrQuittingAtAnyWaitForbidsTheHandOver) {
     EXPECT_TRUE(struck);
     EXPECT_FALSE(window.IsOpen());
     EXPECT_EQ(Texts(), c.boxes);
-    // Until the hand-over begins the window does not call the update done.
-    if (c.when != When::SignatureFetch) {
-      EXPECT_NE(window.statusLabel()->text(), QStringLiteral("更新完毕"));
+    // The window does not call the update done before it is.
+    EXPECT_NE(window.statusLabel()->text(), QStringLiteral("更新完毕"));
+    if (fetches == 2) {
+      EXPECT_EQ(statusAtTheFetch, "正在校验新程序文件");
     }
-    EXPECT_TRUE(launcher_.calls.empty());
-    EXPECT_TRUE(exitCodes().empty());
+    const bool handedOver = c.when == When::DoneBox;
+    EXPECT_EQ(launcher_.calls.size(), handedOver ? 1u : 0u);
+    EXPECT_EQ(exitCodes(), handedOver ? std::vector<int>{0} : std::vector<int>{});
     EXPECT_EQ(FileExists(saved), c.downloaded);
     EXPECT_EQ(LogText().find("[更新]"), std::string::npos) << LogText();
     // What went out before the quit reaches the server once events run again.
     ResetQuitting();
     server_.http().WaitForRequests(server_.http().requests().size() + 1, 200);
-    EXPECT_EQ(fetches, c.when == When::SignatureFetch ? 2 : (c.downloaded ? 1 : 0));
+    EXPECT_EQ(fetches, c.when == When::Download ? 1 : (c.downloaded ? 2 : 0));
   }
   // The handler holds the loop's locals.
   server_.http().SetHandler("/yz.exe.sig",
@@ -406,17 +412,19 @@ TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
     std::string signature;
     std::string publicKey;
     bool requested;
+    bool launched;
     bool kept;
     bool exits;
     const char* logged;
   } cases[] = {
-      {"good", program.size(), signer().Sign(program), signer().PublicKeyBase64(), true, true, true, ""},
-      {"wrong size", program.size() + 1, signer().Sign(program), signer().PublicKeyBase64(), true, false, false,
+      {"good", program.size(), signer().Sign(program), signer().PublicKeyBase64(), true, true, true, true, ""},
+      {"wrong size", program.size() + 1, signer().Sign(program), signer().PublicKeyBase64(), true, false, false, false,
        "[更新]升级文件yz.exe的大小与列出的不符，已删除"},
-      {"bad signature", program.size(), signer().Sign("other"), signer().PublicKeyBase64(), true, false, false,
+      {"bad signature", program.size(), signer().Sign("other"), signer().PublicKeyBase64(), true, false, false, false,
        "[更新]升级文件yz.exe签名校验失败，已删除"},
-      {"failed start", program.size(), signer().Sign(program), signer().PublicKeyBase64(), true, true, false,
-       "[更新]无法启动新程序 yz_1.0.5.exe"},
+      // Executable by then: it does not stay.
+      {"failed start", program.size(), signer().Sign(program), signer().PublicKeyBase64(), true, true, false, false,
+       "[更新]无法启动新程序 yz_1.0.5.exe，已删除"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,9 +444,9 @@ TEST_F(UpdaterWindowTest, NewProgramRunsOnlyWhenItsSizeAndSignatureHold) {
     EXPECT_EQ(FileExists(saved), c.kept);
     EXPECT_FALSE(FileExists(saved + ".part"));
     EXPECT_EQ(exitCodes(), c.exits ? std::vector<int>{0} : std::vector<int>{});
-    EXPECT_EQ(G().update.newExecutableName, c.kept ? "yz_1.0.5.exe" : "");
+    EXPECT_EQ(G().update.newExecutableName, c.launched ? "yz_1.0.5.exe" : "");
     EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
-    if (c.kept) {
+    if (c.launched) {
       ASSERT_EQ(launcher_.calls.size(), 1u);
       EXPECT_EQ(launcher_.calls[0].program, saved);
       EXPECT_EQ(launcher_.calls[0].arguments,
@@ -651,11 +659,17 @@ TEST_F(UpdaterWindowTest, AnUpdateIsDoneOnlyWhenEveryFileWasPutInPlace) {
     server_.reply.updateinfo = List(c.list);
     UpdaterWindow window(nullptr);
     std::string statusAtTheBox;
-    const ActingDialogs acting(c.word, [&] { statusAtTheBox = window.statusLabel()->text().toStdString(); });
+    std::size_t startedAtTheBox = 0;
+    const ActingDialogs acting(c.word, [&] {
+      statusAtTheBox = window.statusLabel()->text().toStdString();
+      startedAtTheBox = launcher_.calls.size();
+    });
     RunUntilClosed(window);
     ASSERT_EQ(Texts(), std::vector<std::string>{c.word});
     EXPECT_EQ(dialogs_.shown[0].icon, c.warns ? DialogIcon::Warning : DialogIcon::Information);
     EXPECT_EQ(statusAtTheBox, c.word);
+    // The word is said once the new program has started.
+    EXPECT_EQ(startedAtTheBox, c.handsOver ? 1u : 0u);
     EXPECT_EQ(window.statusLabel()->text().toStdString(), c.warns ? c.word : "更新完毕");
     EXPECT_EQ(window.button()->text(), c.warns ? QStringLiteral("确定") : QStringLiteral("完成"));
     EXPECT_FALSE(window.IsOpen());
@@ -665,8 +679,9 @@ TEST_F(UpdaterWindowTest, AnUpdateIsDoneOnlyWhenEveryFileWasPutInPlace) {
 }
 
 // A program file that came whole but is refused or cannot be started at
-// the hand-over is not called done either: after "下载完毕!" the window and
-// a box say why, and start-up goes on with this program.
+// the hand-over is not called done either: the window and the one box say
+// why and that the data file of the update was installed, the program file
+// is gone, and start-up goes on with this program.
 TEST_F(UpdaterWindowTest, AProgramThatIsNotHandedOverIsNotCalledDone) {
   const std::string program = "#!/bin/sh\necho new\n";
   const struct {
@@ -675,8 +690,9 @@ TEST_F(UpdaterWindowTest, AProgramThatIsNotHandedOverIsNotCalledDone) {
     bool starts;
     std::string word;
   } cases[] = {
-      {"its signature fails at the hand-over", false, true, "更新失败：新程序文件未通过校验，未安装。"},
-      {"it cannot be started", true, false, "更新失败：新程序无法启动。"},
+      {"its signature fails at the hand-over", false, true,
+       "更新失败：新程序文件未通过校验，未安装。其余 1 个文件已安装。"},
+      {"it cannot be started", true, false, "更新失败：新程序无法启动，未安装。其余 1 个文件已安装。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -685,20 +701,25 @@ TEST_F(UpdaterWindowTest, AProgramThatIsNotHandedOverIsNotCalledDone) {
     launcher_.answer = c.starts;
     exitCodes().clear();
     std::remove(dir_.File("yz_1.0.5.exe").c_str());
+    std::remove(dir_.File("new.dat").c_str());
     server_.reply.mustUpdate = "1";
     server_.ServeFile("/yz.exe", program);
+    server_.ServeFile("/new.dat", "hello");
     int fetches = 0;  // the download's own, then the hand-over's
     server_.http().SetHandler("/yz.exe.sig", [&](const test::FakeHttpServer::Request&) {
       test::FakeHttpServer::Response response;
       response.body = signer().Sign(++fetches == 2 && !c.signedAtTheHandOver ? "other" : program);
       return response;
     });
-    server_.reply.updateinfo = List({Line("yz.exe", "1.0.5", program.size(), "/yz.exe")});
+    server_.reply.updateinfo =
+        List({Line("new.dat", "1", 5, "/new.dat"), Line("yz.exe", "1.0.5", program.size(), "/yz.exe")});
     UpdaterWindow window(nullptr);
     RunUntilClosed(window);
     EXPECT_EQ(fetches, 2);
-    ASSERT_EQ(Texts(), (std::vector<std::string>{"下载完毕!", c.word}));
-    EXPECT_EQ(dialogs_.shown[1].icon, DialogIcon::Warning);
+    ASSERT_EQ(Texts(), std::vector<std::string>{c.word});
+    EXPECT_EQ(dialogs_.shown[0].icon, DialogIcon::Warning);
+    EXPECT_EQ(Saved("new.dat"), "hello");
+    EXPECT_FALSE(FileExists(dir_.File("yz_1.0.5.exe")));
     EXPECT_EQ(window.statusLabel()->text().toStdString(), c.word);
     EXPECT_EQ(window.button()->text(), QStringLiteral("确定"));
     EXPECT_FALSE(window.IsOpen());

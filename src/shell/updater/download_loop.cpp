@@ -238,6 +238,8 @@ std::optional<std::string> UpdateFailureText(const DownloadOutcome& outcome) {
       {outcome.skipped, "个文件的名称或大小不可下载"},
   };
   std::string text;
+  if (outcome.programRefused) text = "新程序文件未通过校验";
+  if (outcome.programNotStarted) text = "新程序无法启动";
   for (const auto& cause : causes) {
     if (cause.count == 0) continue;
     text += (text.empty() ? "" : "，") + std::to_string(cause.count) + " " + cause.why;
@@ -285,10 +287,20 @@ HandOver HandOverToNewProgram(const std::string& runDirectory, const std::string
   }
   if (fchmod(file.fd, 0755) != 0) return Reject(path, "无法设置新程序文件的权限，已删除");
   if (!CurrentProcessLauncher().Launch(file.fd, path, {"copy", ownProgramPath})) {
-    LogUpdate("无法启动新程序 " + fileName);
+    // Executable by now: nothing of it stays for a later start to find.
+    std::remove(path.c_str());
+    LogUpdate("无法启动新程序 " + fileName + "，已删除");
     return HandOver::NotStarted;
   }
   return HandOver::Started;
+}
+
+void CountHandOver(DownloadOutcome& outcome, HandOver handOver) {
+  const bool refused = handOver == HandOver::Refused;
+  if (!refused && handOver != HandOver::NotStarted) return;
+  --outcome.installed;
+  outcome.programRefused = refused;
+  outcome.programNotStarted = !refused;
 }
 
 }  // namespace yz

@@ -48,11 +48,15 @@ struct DownloadOutcome {
   int failed = 0;      // the transfer failed
   int wrongSize = 0;   // another size came than listed
   int unverified = 0;  // its signature was missing or did not verify
+  // The new program file came whole but was refused at the hand-over, or
+  // could not be started there; either way it was deleted.
+  bool programRefused = false;
+  bool programNotStarted = false;
 };
 
 // What the window says of an update whose files were not all put in place
 // ("更新失败：2 个文件未通过签名校验，未安装。"), or nothing when every
-// listed file was.
+// listed file was and a new program file, when one came, was started.
 std::optional<std::string> UpdateFailureText(const DownloadOutcome& outcome);
 
 // The transfer's progress callback: kind 3 sets the file's byte total, kind
@@ -95,11 +99,14 @@ enum class HandOver {
 // Opens the downloaded program file once, checks the bytes read through
 // that descriptor (its listed size, then its signature "<url>.sig" against
 // the configured public key) and starts what the descriptor holds with
-// "copy" and the running program's path. A file that fails a check is
-// deleted. ended is asked during and after the signature's fetch: once it
-// says yes (the user closed the window or quit), the hand-over ends there,
-// without a line, and the file stays.
+// "copy" and the running program's path. A file that fails a check or
+// cannot be started is deleted. ended is asked during and after the
+// signature's fetch: once it says yes (the user closed the window or quit),
+// the hand-over ends there, without a line, and the file stays.
 HandOver HandOverToNewProgram(const std::string& runDirectory, const std::string& fileName, const UpdateEntry& entry,
                               const std::string& ownProgramPath, const StepEnded& ended);
+// Counts what the hand-over came to: a program file refused or not started
+// there is no longer one of the files put in place.
+void CountHandOver(DownloadOutcome& outcome, HandOver handOver);
 
 }  // namespace yz
