@@ -177,7 +177,6 @@ void MainWindow::BuildStatusBar() {
     label->setObjectName(QStringLiteral("MainStatusPane%1").arg(pane));
     label->setTextFormat(Qt::PlainText);
     if (pane == 6) label->setText(QStringLiteral("浏览器版本"));
-    if (pane == 7) label->setText(QStringLiteral("1.0.1"));
     bar->addWidget(label, pane == 7 ? 1 : 0);
   }
 }
@@ -307,9 +306,11 @@ void OnMainWindowCreated(MainWindow& window) {
   ApplyEmbeddedSkin(EmbeddedSkinFile(), "", 0, 0, 0);
   InitAppInfo();
   LoadStartupData();
+  // The program's own version from the start, not the design's placeholder;
+  // the update window adds the newest once its check has read it.
+  ShowVersionStatus();
   RunUpdaterWindow(&window);
   if (IsQuitting()) return;
-  ShowVersionStatus();
   MakeDirectories(RunPath("Setting"));
   ShowDisclaimerIfWanted(&window);
 }

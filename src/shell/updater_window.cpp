@@ -21,6 +21,7 @@
 #include "session/gamedb/game_database.h"
 #include "session/globals.h"
 #include "shell/program_exit.h"
+#include "shell/startup.h"
 #include "shell/updater/update_check.h"
 
 namespace yz {
@@ -115,8 +116,12 @@ void UpdaterWindow::OnUpdaterWindowCreated() {
   setWindowTitle(Text("[" + title + "]检查更新"));
   setFixedSize(kWidth, kHeight);
   QPointer<UpdaterWindow> self(this);
-  if (!CheckForUpdates()) {
-    if (!self) return;
+  const bool found = CheckForUpdates();
+  if (!self) return;
+  // The main window's version line names the newest version once the check
+  // has read it, while this window is still up.
+  ShowVersionStatus();
+  if (!found) {
     button_->setText(QStringLiteral("确定"));
     CloseWindow();
     return;

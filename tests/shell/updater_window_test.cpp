@@ -513,7 +513,9 @@ TEST_F(UpdaterWindowTest, WithoutAUsableKeyTheWindowSaysSoInsteadOfAsking) {
 }
 
 // The whole start: the update window shows the line, and once the user has
-// read it and closed the window the version line and the disclaimer follow.
+// read it and closed the window the disclaimer follows. The main window's
+// version line names the program's own version from the start, and the
+// newest once the check has read it.
 TEST_F(UpdaterWindowTest, StartUpGoesOnPastAnUpdateWithoutAKey) {
   const std::string ini = RunPath(kWebSetFile);
   for (int i = 0; i < 4; ++i) {
@@ -524,13 +526,20 @@ TEST_F(UpdaterWindowTest, StartUpGoesOnPastAnUpdateWithoutAKey) {
   WriteIniString(ini, "Update", "PublicKey", "");
   server_.ServeFile("/yz.exe", "new program");
   server_.reply.updateinfo = List({Line("yz.exe", "1.0.5", 11, "/yz.exe")});
+  std::string versionAtTheCheck;
+  server_.http().SetHandler("/s1/login/", [&](const test::FakeHttpServer::Request&) {
+    versionAtTheCheck = MainStatusPane(7);
+    return test::FakeHttpServer::Response{};  // empty: the check asks the next server
+  });
   std::string shown;
+  std::string versionBesideTheWindow;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* window = qobject_cast<UpdaterWindow*>(widget);
       if (!window || !window->isVisible()) continue;
       shown = window->statusLabel()->text().toStdString();
+      versionBesideTheWindow = MainStatusPane(7);
       window->button()->click();
     }
   });
@@ -538,6 +547,8 @@ TEST_F(UpdaterWindowTest, StartUpGoesOnPastAnUpdateWithoutAKey) {
   MainWindow main;
   OnMainWindowCreated(main);
   poll.stop();
+  EXPECT_EQ(versionAtTheCheck, "当前:v1.0.4  数据:  最新:未知");
+  EXPECT_EQ(versionBesideTheWindow, "当前:v1.0.4  数据:  最新:v1.0.5");
   EXPECT_EQ(shown, kNoKeyLine);
   EXPECT_NE(LogText().find(std::string("[更新]") + kNoKeyLine), std::string::npos) << LogText();
   EXPECT_TRUE(dialogs_.shown.empty());
