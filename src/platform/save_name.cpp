@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QList>
+#include <QMimeDatabase>
 #include <QString>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -71,6 +73,19 @@ std::string SafeSaveName(std::string_view nameFromOutside, std::string_view fall
   if (name.size() <= maxBytes) return name;
   const std::size_t extension = ExtensionAt(name, maxBytes);
   return CutBefore(std::string_view(name).substr(0, extension), std::string_view(name).substr(extension), maxBytes);
+}
+
+std::string WithPictureExtension(std::string_view name, std::string_view mimeType) {
+  std::string named(name);
+  const QString type = QString::fromUtf8(mimeType.data(), static_cast<qsizetype>(mimeType.size()))
+                           .section(QLatin1Char(';'), 0, 0)
+                           .trimmed()
+                           .toLower();
+  if (named.empty() || !type.startsWith(QStringLiteral("image/")) || ExtensionAt(named, SIZE_MAX) != named.size()) {
+    return named;
+  }
+  const QString suffix = QMimeDatabase().mimeTypeForName(type).preferredSuffix();
+  return suffix.isEmpty() ? named : named + "." + suffix.toStdString();
 }
 
 bool NamesNoFile(std::string_view nameFromOutside) {

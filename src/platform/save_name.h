@@ -18,6 +18,11 @@ namespace yz {
 // nothing but dots and blanks.
 std::string SafeSaveName(std::string_view nameFromOutside, std::string_view fallback, std::size_t maxBytes);
 
+// name with the extension of its type when it is a picture's and name has
+// none: a picture served at "/f?x=1" as image/png is offered as "f.png".
+// name as it is for any other type, or when the type names no extension.
+std::string WithPictureExtension(std::string_view name, std::string_view mimeType);
+
 // Whether a name a server gave names no file but a folder: "." or "..",
 // also as the last part of a path ("a/.."), which the engine resolves
 // against its download folder, offering that folder's own name. Not an

@@ -83,6 +83,31 @@ TEST(SaveNameTest, ALongNameIsCutToTheLimitKeepingItsExtension) {
   }
 }
 
+// A picture served without a name of its kind ("/f?x=1" as image/png)
+// takes the extension of its type; a name that has one, or a file of
+// another type, stays as it came.
+TEST(SaveNameTest, APictureWithoutAnExtensionTakesThatOfItsType) {
+  const struct Case {
+    const char* name;
+    const char* type;
+    const char* offered;
+  } cases[] = {
+      {"f", "image/png", "f.png"},
+      {"f", "image/jpeg", "f.jpg"},
+      {"f", "Image/PNG; charset=binary", "f.png"},
+      {"photo.gif", "image/png", "photo.gif"},
+      {"f", "image/x-no-such-kind", "f"},
+      {"f", "text/plain", "f"},
+      {"f", "application/octet-stream", "f"},
+      {"f", "", "f"},
+      {"", "image/png", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.type);
+    EXPECT_EQ(WithPictureExtension(c.name, c.type), c.offered);
+  }
+}
+
 // A server's name that names a folder ("." or "..", also at the end of a
 // path) names no file; an empty name or a name with dots in it names one.
 TEST(SaveNameTest, DotsAloneNameNoFile) {

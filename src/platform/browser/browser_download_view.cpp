@@ -416,7 +416,9 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   // A server's "." or ".." would be offered as the name of the engine's
   // download folder or of the folder above it.
   const std::string named =
-      NamesNoFile(download->suggestedFileName().toStdString()) ? "" : download->downloadFileName().toStdString();
+      NamesNoFile(download->suggestedFileName().toStdString())
+          ? ""
+          : WithPictureExtension(download->downloadFileName().toStdString(), download->mimeType().toStdString());
   const QString offered = QString::fromStdString(SafeSaveName(named, "download", kLongestName));
   const std::optional<QPointer<QWidget>> granted = TakeGrant(*download);
   if (!granted) {

@@ -54,10 +54,12 @@ namespace {
 constexpr int kPageLoadMs = 60'000;
 
 // Places on the served page: a link to a file, a link to a page, an image,
-// and plain page below them.
+// an image at an address without a name of its kind, and plain page below
+// them.
 const QPoint kFileLink(50, 25);
 const QPoint kPageLink(50, 75);
 const QPoint kImage(325, 25);
+const QPoint kNamelessImage(400, 25);
 const QPoint kPlainPage(400, 300);
 
 const char kPage[] =
@@ -65,6 +67,7 @@ const char kPage[] =
     "<a href='/file.bin' style='position:absolute;left:0;top:0;width:200px;height:50px'>file</a>"
     "<a href='/next' style='position:absolute;left:0;top:50px;width:200px;height:50px'>next</a>"
     "<img src='/i.png' style='position:absolute;left:300px;top:0;width:50px;height:50px'>"
+    "<img src='/f?x=1' style='position:absolute;left:375px;top:0;width:50px;height:50px'>"
     "<p style='position:absolute;top:200px'>portal text</p></body></html>";
 
 const char kUntitledPage[] = "<html><body>no title</body></html>";
@@ -157,6 +160,7 @@ class BrowserSaveTest : public BrowserDownloadsSuite {
     http.SetResponse("/untitled.html", 200, kUntitledPage);
     http.SetResponse("/file.bin", {200, "file bytes", {"Content-Type: application/octet-stream"}});
     http.SetResponse("/i.png", {200, "image bytes", {"Content-Type: image/png"}});
+    http.SetResponse("/f?x=1", {200, "nameless image bytes", {"Content-Type: image/png"}});
     http.SetResponse("/client", Attachment("client.exe", "client bytes"));
     http.SetResponse("/colon", Attachment("pre:release.exe", "colon bytes"));
     http.SetResponse("/dir/", 200, kUntitledPage);
@@ -235,6 +239,8 @@ std::vector<SaveCase> SaveCases(FakeHttpServer& http) {
       {"the page", entry(kPlainPage, QWebEnginePage::SavePage), "portal.html", kPage},
       {"a link", entry(kFileLink, QWebEnginePage::DownloadLinkToDisk), "file.bin", "file bytes"},
       {"an image", entry(kImage, QWebEnginePage::DownloadImageToDisk), "i.png", "image bytes"},
+      {"an image without a name of its kind", entry(kNamelessImage, QWebEnginePage::DownloadImageToDisk), "f.png",
+       "nameless image bytes"},
       {"a typed address sent as a file", typed("/client"), "client.exe", "client bytes"},
       // A name from the server becomes a plain, visible file name in the
       // folder, short enough for the file system, of the same kind.
