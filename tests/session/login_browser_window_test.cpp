@@ -920,8 +920,7 @@ TEST_P(BrowserLeavingABusyGamePage, EndsItsReadAndThePageGoneToLogsIn) {
   });
   window->browser1()->Navigate(address);
   EXPECT_TRUE(RunEventsUntil(
-      settledAfter(readBegan, [&] { return !newer.RequestsOf("research_list").empty() && window.isNull(); }),
-      60000))
+      settledAfter(readBegan, [&] { return !newer.RequestsOf("research_list").empty() && window.isNull(); }), 60000))
       << LogText();
 
   EXPECT_FALSE(IsQuitting()) << LogText();
