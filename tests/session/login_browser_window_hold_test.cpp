@@ -62,7 +62,7 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+constexpr int kPageLoadMs = 60'000;
 constexpr int kRestMs = 200;
 // The bound of a hold in these tests, and how long a reconnect takes at
 // most once nothing holds it: the rest, the connect and the login.
@@ -374,7 +374,7 @@ TEST_F(BrowserWindowHold, APageWhoseProcessEndsHoldsNothingAndItsBoxGoes) {
   boxes.answer = [&](const PageBox&) {
     boxUp = true;
     // The player reads the box; it goes only when it is dismissed.
-    EXPECT_TRUE(WaitPumpingUntil([&] { return boxes.dismissed; }, 10000, 10));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return boxes.dismissed; }, 60000, 10));
     stopsAsTheBoxWent = stops;
     return PageBoxAnswer{true, {}, false};
   };
@@ -441,7 +441,7 @@ TEST_F(BrowserWindowHold, ReadsAskedWhileOneWaitsNeverPileUp) {
       },
       Qt::SingleShotConnection);
   window->browser1()->Navigate(http.url("/game"));
-  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 20000, 10))
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 60000, 10))
       << LogText();
   EXPECT_EQ(asked, 3000);
   WaitPumping(500);
@@ -600,7 +600,7 @@ TEST_F(BrowserWindowHold, ALoginInProgressIsNeverHeld) {
                      dropped = true;
                    });
   window->CurrentBrowser()->Navigate(http.url("/game"));
-  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 10000, 10))
+  EXPECT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogDataRead) != std::string::npos; }, 60000, 10))
       << LogText();
   EXPECT_TRUE(dropped);
   EXPECT_EQ(LogText().find(kLogLoginFailed), std::string::npos) << LogText();

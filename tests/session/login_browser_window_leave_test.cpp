@@ -25,7 +25,7 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+constexpr int kPageLoadMs = 60'000;
 
 enum class Step { LoginEmptiesBoth, NewWindowHandOver, GameFrameBecomesThePage };
 

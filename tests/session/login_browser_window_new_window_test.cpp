@@ -32,7 +32,7 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+constexpr int kPageLoadMs = 60'000;
 constexpr char kRefused[] = "已阻止网页自行打开的窗口：";
 constexpr char kGameParameters[] = R"(<i v="&ip=127.0.0.1"></i><i v="&player_name=hero"></i>)";
 

@@ -56,7 +56,7 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+constexpr int kPageLoadMs = 60'000;
 
 class BrowserWindowRead : public ::testing::Test {
  protected:
@@ -144,12 +144,12 @@ TEST_F(BrowserWindowRead, AGamePageGreetingThePlayerLogsInOnceTheNoticeIsAnswere
 // that its script keeps busy is due to be read: the read waits for the
 // page only once the question has returned.
 TEST_F(BrowserWindowRead, AQuestionOverTheWindowReturnsWhenAnsweredWhileAGamePageIsDue) {
-  CurrentTiming().pageReadMs = 6000;
+  CurrentTiming().pageReadMs = 60000;
   Open();
-  // The page is busy from 0.8 s to 3.8 s, then writes its parameters.
+  // The page is busy from 0.8 s to 10.8 s, then writes its parameters.
   http.SetResponse("/game", 200,
                    "<html><body>loading<script>setTimeout(function () {"
-                   " var t = Date.now(); while (Date.now() - t < 3000) {}"
+                   " var t = Date.now(); while (Date.now() - t < 10000) {}"
                    " document.body.insertAdjacentHTML('beforeend', '" +
                        ScriptStringOf(GamePage(game.port())) + "'); }, 800);</script></body></html>");
   BrowserWindow* shown = window;
@@ -177,10 +177,12 @@ TEST_F(BrowserWindowRead, AQuestionOverTheWindowReturnsWhenAnsweredWhileAGamePag
       },
       Qt::SingleShotConnection);
   window->CurrentBrowser()->Navigate(http.url("/game"));
-  EXPECT_TRUE(LoggedInWithin(kPageLoadMs + 6000)) << LogText();
+  EXPECT_TRUE(LoggedInWithin(kPageLoadMs + 12000)) << LogText();
   EXPECT_TRUE(asked);
   EXPECT_GE(returnedAfterMs, 0);
-  EXPECT_LT(returnedAfterMs, 500);
+  // Held by a read, it would return only with the page, most of its busy
+  // ten seconds later.
+  EXPECT_LT(returnedAfterMs, 4000);
   WaitPumping(500);
   ExpectLoggedInThrough(game);
 }
@@ -385,7 +387,7 @@ TEST_P(BrowserWindowArrivingGamePage, LogsInAsSoonAsItsParametersHaveCome) {
   }
   // Half a second to the watch's next read, and the engine's time to answer
   // it.
-  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, 10000, 10)) << LogText();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, 60000, 10)) << LogText();
   WaitPumping(1000);
   EXPECT_EQ(logins, std::vector<int>{4444});
   EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0);

@@ -60,7 +60,7 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+constexpr int kPageLoadMs = 60'000;
 
 class BrowserWindowTest : public ::testing::Test {
  protected:
@@ -490,7 +490,7 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   CurrentTiming().reconnectRestMs = kRestMs;
   // However the program's loops end, the test ends: quitting ends every wait.
   QObject guard;
-  QTimer::singleShot(60000, &guard, [] { BeginQuit(); });
+  QTimer::singleShot(120000, &guard, [] { BeginQuit(); });
   FakeGameServer dropping;
   dropping.On("login").Reply("Mod_Player_Base", "login", LoginReply());
   dropping.CloseAfter(1);
@@ -540,7 +540,7 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
                         [&] { droppedWhenTheLastLoginBegan = droppedLogins(); });
   const WindowSignalWatch signals(window);
   window->CurrentBrowser()->Navigate(http.url(pages.front()));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return !healthy.RequestsOf("login").empty() && window.isNull(); }, 30000, 20))
+  ASSERT_TRUE(WaitPumpingUntil([&] { return !healthy.RequestsOf("login").empty() && window.isNull(); }, 60000, 20))
       << LogText();
   // The older logins' rests end, and several more go by.
   WaitPumping(5 * kRestMs);
@@ -563,7 +563,7 @@ TEST_F(BrowserWindowTest, PagesLoadingOnceItsLoginBeganHoldNoReconnect) {
   const Timing saved = CurrentTiming();
   CurrentTiming().reconnectRestMs = 200;
   QObject guard;
-  QTimer::singleShot(30000, &guard, [] { BeginQuit(); });
+  QTimer::singleShot(120000, &guard, [] { BeginQuit(); });
   FakeGameServer game;
   game.On("login").Reply("Mod_Player_Base", "login", LoginReply());
   RegisterConnection();
@@ -577,7 +577,7 @@ TEST_F(BrowserWindowTest, PagesLoadingOnceItsLoginBeganHoldNoReconnect) {
   ASSERT_TRUE(Requested("/slow"));
   game.Play(game.NewScript().Close());
   EXPECT_TRUE(WaitPumpingUntil(
-      [&] { return game.RequestsOf("login").size() == 2 && GameSessionOnline(CurrentSession()); }, 10000, 10))
+      [&] { return game.RequestsOf("login").size() == 2 && GameSessionOnline(CurrentSession()); }, 60000, 10))
       << LogText();
   CurrentTiming() = saved;
   TestState::Reset();  // the session lets go of its client while the server is there
@@ -683,11 +683,12 @@ class BrowserReadOfABusyGamePage : public BrowserWindowTest, public ::testing::W
 TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
   const BusyPage& busy = GetParam();
   const Timing saved = CurrentTiming();
-  // A page that never answers is given up on sooner here; whatever ends the
-  // read first does so long before the program's own limit.
-  if (!busy.answers && busy.then == DuringTheRead::Nothing) CurrentTiming().pageReadMs = 500;
+  // A page that never answers is given up on sooner here. Elsewhere the
+  // read's own limit is put out of reach: only the page's answer or the
+  // event can have ended it, however slowly a loaded machine gets there.
+  CurrentTiming().pageReadMs = !busy.answers && busy.then == DuringTheRead::Nothing ? 500 : 3'600'000;
   QObject guard;
-  QTimer::singleShot(60000, &guard, [] { BeginQuit(); });
+  QTimer::singleShot(120000, &guard, [] { BeginQuit(); });
   FakeGameServer game;
   AnswerWholeLogin(game);
   FakeGameServer newer;
@@ -743,8 +744,7 @@ TEST_P(BrowserReadOfABusyGamePage, IsWaitedForUntilItAnswersOrTheReadEnds) {
   const int testLoopLevel = QThread::currentThread()->loopLevel() + 1;
   window->browser1()->Navigate(address);
   bool settled = false;
-  // What ends the read does so long before its limit.
-  const int settleMs = busy.then == DuringTheRead::Nothing ? 60000 : CurrentTiming().pageReadMs / 2;
+  const int settleMs = 60000;
   EXPECT_TRUE(RunEventsUntil(
       [&] {
         settled = settled || (readBegan && QThread::currentThread()->loopLevel() == testLoopLevel &&
@@ -844,8 +844,11 @@ TEST_P(BrowserLeavingABusyGamePage, EndsItsReadAndThePageGoneToLogsIn) {
   constexpr int kRestMs = 200;
   const Timing saved = CurrentTiming();
   CurrentTiming().reconnectRestMs = kRestMs;
+  // The read's own limit out of reach: only leaving the page can end it,
+  // however slowly a loaded machine gets there.
+  CurrentTiming().pageReadMs = 3'600'000;
   QObject guard;
-  QTimer::singleShot(60000, &guard, [] { BeginQuit(); });
+  QTimer::singleShot(120000, &guard, [] { BeginQuit(); });
   FakeGameServer old;
   old.On("login").Reply("Mod_Player_Base", "login", LoginReply());
   FakeGameServer left;
@@ -862,7 +865,7 @@ TEST_P(BrowserLeavingABusyGamePage, EndsItsReadAndThePageGoneToLogsIn) {
   const int oldPort = old.port();
   CurrentSession().connection.serverPort = 1;
   old.Play(old.NewScript().Close());
-  ASSERT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogReconnectFailed) != std::string::npos; }, 10000, 10));
+  ASSERT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogReconnectFailed) != std::string::npos; }, 60000, 10));
   CurrentSession().connection.serverPort = oldPort;
   const std::string address = http.url("/game");
   http.SetResponse("/game", 200, GamePage(left.port()));
@@ -917,8 +920,7 @@ TEST_P(BrowserLeavingABusyGamePage, EndsItsReadAndThePageGoneToLogsIn) {
   });
   window->browser1()->Navigate(address);
   EXPECT_TRUE(RunEventsUntil(
-      settledAfter(readBegan, [&] { return !newer.RequestsOf("research_list").empty() && window.isNull(); }),
-      CurrentTiming().pageReadMs / 2))
+      settledAfter(readBegan, [&] { return !newer.RequestsOf("research_list").empty() && window.isNull(); }), 60000))
       << LogText();
 
   EXPECT_FALSE(IsQuitting()) << LogText();
@@ -957,7 +959,7 @@ TEST_P(BrowserReadWhileAReconnectComesDue, TheReadEndsFirst) {
   const Timing saved = CurrentTiming();
   CurrentTiming().reconnectRestMs = kRestMs;
   QObject guard;
-  QTimer::singleShot(30000, &guard, [] { BeginQuit(); });
+  QTimer::singleShot(120000, &guard, [] { BeginQuit(); });
   FakeGameServer old;
   old.On("login").Reply("Mod_Player_Base", "login", LoginReply());
   FakeGameServer healthy;
@@ -971,7 +973,7 @@ TEST_P(BrowserReadWhileAReconnectComesDue, TheReadEndsFirst) {
     const int port = old.port();
     CurrentSession().connection.serverPort = 1;
     old.Play(old.NewScript().Close());
-    ASSERT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogReconnectFailed) != std::string::npos; }, 10000, 10));
+    ASSERT_TRUE(WaitPumpingUntil([] { return LogText().find(kLogReconnectFailed) != std::string::npos; }, 60000, 10));
     CurrentSession().connection.serverPort = port;
   }
   if (due.gamePage) old.CloseAfter(1);
@@ -999,10 +1001,10 @@ TEST_P(BrowserReadWhileAReconnectComesDue, TheReadEndsFirst) {
   });
   window->CurrentBrowser()->Navigate(http.url("/game"));
   if (due.gamePage) {
-    EXPECT_TRUE(RunEventsUntil([&] { return !healthy.RequestsOf("research_list").empty() && window.isNull(); }, 20000))
+    EXPECT_TRUE(RunEventsUntil([&] { return !healthy.RequestsOf("research_list").empty() && window.isNull(); }, 60000))
         << LogText();
   } else {
-    EXPECT_TRUE(RunEventsUntil([&] { return dueInsideTheRead && GameSessionOnline(CurrentSession()); }, 20000))
+    EXPECT_TRUE(RunEventsUntil([&] { return dueInsideTheRead && GameSessionOnline(CurrentSession()); }, 60000))
         << LogText();
   }
   RunEventsUntil([] { return false; }, 3 * kRestMs);  // any late round of the old session

@@ -26,7 +26,7 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+constexpr int kPageLoadMs = 60'000;
 
 class BrowserDownloadsBesideTheMainWindowTest : public ShellTest {
  protected:

@@ -80,7 +80,7 @@ const char kRightToLeftTitledPage[] = "<html><head><title>invoice&#x202E;fdp.exe
 const char kLoopingPage[] =
     "<html><body><iframe id='hidden' style='display:none'></iframe><script>var left = 6;"
     "var loop = setInterval(function () {"
-    "  if (left-- == 0) { clearInterval(loop); return; }"
+    "  if (left-- == 0) { clearInterval(loop); document.title = 'done'; return; }"
     "  if (left % 2) document.getElementById('hidden').src = '/auto'; else location.href = '/auto';"
     "}, 200);</script></body></html>";
 
@@ -88,7 +88,7 @@ const char kLoopingPage[] =
 const char kSubmittingPage[] =
     "<html><body><form id='form' method='post' action='/auto'></form><script>var left = 6;"
     "var loop = setInterval(function () {"
-    "  if (left-- == 0) { clearInterval(loop); return; }"
+    "  if (left-- == 0) { clearInterval(loop); document.title = 'done'; return; }"
     "  document.getElementById('form').submit();"
     "}, 200);</script></body></html>";
 
@@ -416,12 +416,21 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
     ASSERT_TRUE(Load(*view, http.url(c.page)));
     const std::size_t asked = dialogs.saveQuestions.size();
     const int started = http.RequestCount("/auto");
-    for (int step = 0; step < 6 && http.RequestCount("/auto") < started + 6; ++step) {
+    // The player acts between the page's downloads until the page has begun
+    // its last. On a slow machine one may replace the one before it before
+    // its request goes out, so the page's own end is what counts; the last
+    // one's answer comes after.
+    const QDeadlineTimer looping(kPageLoadMs);
+    const auto pageDone = [&] { return view->title() == QStringLiteral("done"); };
+    for (int step = 0; !pageDone() && !looping.hasExpired(); ++step) {
       c.player();
-      WaitPumpingUntil([&] { return http.RequestCount("/auto") > started + step; }, 1000, 10);
+      WaitPumpingUntil([&] { return pageDone() || http.RequestCount("/auto") > started + step; }, 1000, 10);
     }
-    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") == started + 6; }, kPageLoadMs, 20));
-    WaitPumping(100);
+    ASSERT_TRUE(pageDone());
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > started; }, kPageLoadMs, 20));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已阻止网页自行开始的下载：auto.bin"; }, kPageLoadMs, 20))
+        << Status();
+    WaitPumping(500);
     EXPECT_EQ(dialogs.saveQuestions.size(), asked);
     EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});

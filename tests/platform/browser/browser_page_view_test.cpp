@@ -48,7 +48,7 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+constexpr int kPageLoadMs = 60'000;
 
 // A window holding one browser control, as the program's browser window
 // does; it is deleted when it closes.

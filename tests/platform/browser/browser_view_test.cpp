@@ -32,7 +32,7 @@
 namespace yz::test {
 namespace {
 
-constexpr int kPageLoadMs = 8000;
+constexpr int kPageLoadMs = 60'000;
 
 // What happens while the read waits. Going elsewhere is to a page of the
 // same site or of another (the engine keeps a page process per site).
