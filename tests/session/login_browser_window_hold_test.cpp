@@ -64,9 +64,10 @@ namespace {
 
 constexpr int kPageLoadMs = 60'000;
 constexpr int kRestMs = 200;
-// The bound of a hold in these tests, and how long a reconnect takes at
-// most once nothing holds it: the rest, the connect and the login.
-constexpr int kBoundMs = 2500;
+// The bound of a hold in these tests, which only the test's move of the
+// program's clock reaches, and how long a reconnect takes at most once
+// nothing holds it: the rest, the connect and the login.
+constexpr int kFarBoundMs = 3'600'000;
 constexpr int kReconnectMs = kRestMs + 2000;
 
 class BrowserWindowHold : public ::testing::Test {
@@ -175,7 +176,10 @@ void PrintTo(const HungPage& c, std::ostream* os) { *os << c.name; }
 class BrowserWindowHoldOfAHungPage : public BrowserWindowHold, public ::testing::WithParamInterface<HungPage> {};
 
 TEST_P(BrowserWindowHoldOfAHungPage, EndsAtItsBound) {
-  CurrentTiming().pageReadMs = kBoundMs;
+  // The bound passes only as the program's clock says: a busy machine's
+  // slow steps never use it up.
+  ShiftedClock clock;
+  CurrentTiming().pageReadMs = kFarBoundMs;
   StalledListener stalled;
   ASSERT_NE(stalled.port(), 0);
   LogIn();
@@ -185,8 +189,6 @@ TEST_P(BrowserWindowHoldOfAHungPage, EndsAtItsBound) {
   bool started = false;
   QObject::connect(
       browser, &BrowserControl::NavigationStarted, window, [&started] { started = true; }, Qt::SingleShotConnection);
-  QElapsedTimer sinceNavigation;
-  sinceNavigation.start();
   if (GetParam().how == NeverComes::ServerNeverAnswers) {
     browser->Navigate(http.url("/never"));
     ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
@@ -195,12 +197,10 @@ TEST_P(BrowserWindowHoldOfAHungPage, EndsAtItsBound) {
   }
   ASSERT_TRUE(WaitPumpingUntil([&] { return started; }, kPageLoadMs, 10));
   Drop();
-  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 600 - static_cast<int>(sinceNavigation.elapsed())))
-      << "the page being opened holds the session back";
-  // Once the bound has run out the reconnect goes through; a page load's
-  // time of slack for a busy machine, far short of a hold that never ends.
-  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kPageLoadMs)) << LogText();
-  EXPECT_LT(sinceNavigation.elapsed(), 2 * kBoundMs + kPageLoadMs);
+  EXPECT_FALSE(LoggedInAgainWithin(kReconnectMs + 1000)) << "the page being opened holds the session back";
+  // Once the bound has run out the reconnect goes through.
+  clock.shiftMs += kFarBoundMs;
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + kPageLoadMs)) << LogText();
   EXPECT_FALSE(IsQuitting());
 }
 
@@ -292,7 +292,8 @@ TEST_F(BrowserWindowHold, ANavigationThePageStartsItselfIsHeld) {
 // whose document has begun and never ends, holds the session back while
 // Browser1, emptied once that document is there, is read and its hold ends.
 TEST_F(BrowserWindowHold, OneBrowsersReadLeavesTheOtherBrowsersHold) {
-  CurrentTiming().pageReadMs = kBoundMs;
+  ShiftedClock clock;
+  CurrentTiming().pageReadMs = kFarBoundMs;
   FakeHttpServer::Response endless;
   endless.body = "<html><body><p>endless</p><p>never here</p></body></html>";
   endless.holdAfterBytes = static_cast<int>(endless.body.find("never"));
@@ -306,16 +307,14 @@ TEST_F(BrowserWindowHold, OneBrowsersReadLeavesTheOtherBrowsersHold) {
   bool emptied = false;
   QObject::connect(window->browser1(), &BrowserControl::DownloadComplete, window,
                    [&] { emptied = window->browser1()->CurrentUrl() == "about:blank"; });
-  QElapsedTimer sinceNavigation;
-  sinceNavigation.start();
   ASSERT_TRUE(ClickPageUntilTitle(*window->browser1(), QStringLiteral("opened")));
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/endless") > 0 && emptied; }, kPageLoadMs, 10));
   ASSERT_EQ(window->CurrentBrowser(), window->browser2());
   WaitPumping(300);  // Browser1's read of its empty page has ended
   Drop();
-  EXPECT_FALSE(LoggedInAgainWithin(kBoundMs - 700 - static_cast<int>(sinceNavigation.elapsed())))
-      << "Browser2's page holds the session back";
-  EXPECT_TRUE(LoggedInAgainWithin(kBoundMs + kReconnectMs)) << LogText();
+  EXPECT_FALSE(LoggedInAgainWithin(kReconnectMs + 1000)) << "Browser2's page holds the session back";
+  clock.shiftMs += kFarBoundMs;
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + kPageLoadMs)) << LogText();
 }
 
 // A page whose script adds a frame that never comes, once the page is

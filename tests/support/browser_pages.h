@@ -77,22 +77,28 @@ inline QMenu* RightClick(QWebEngineView& view, QPoint at) {
 }
 
 // Right-clicks and picks the entry, when the menu offers it. A page that
-// has only just loaded may let a right click pass on a busy machine: the
-// user clicks again.
+// has only just loaded may let a right click pass on a busy machine, or
+// take it before it has laid out what lies under it (a menu without the
+// entry): the user closes that menu and clicks again.
 inline bool PickFromMenu(QWebEngineView& view, QPoint at, QWebEnginePage::WebAction entry) {
-  QMenu* menu = nullptr;
-  for (int click = 0; click < 3 && !menu; ++click) menu = RightClick(view, at);
-  if (!menu) return false;
   // The entry as the user reads it: the menu may hold an action of its own
   // under the engine's caption.
   const QString caption = view.pageAction(entry)->text();
-  QAction* offered = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->text() == caption && action->isEnabled()) offered = action;
+  for (int click = 0; click < 5; ++click) {
+    QMenu* menu = RightClick(view, at);
+    if (!menu) continue;
+    QAction* offered = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == caption && action->isEnabled()) offered = action;
+    }
+    menu->close();
+    if (offered) {
+      offered->trigger();
+      return true;
+    }
+    WaitPumping(500);
   }
-  menu->close();
-  if (offered) offered->trigger();
-  return offered != nullptr;
+  return false;
 }
 
 // A response that the browser takes as a file to keep, under name.
