@@ -110,6 +110,14 @@ void GamePage(std::string_view text) {
   }
   fuzz::Check(Json::Parse(arguments).Size() == 10, "the login sends ten values");
   IsValidGameHost(session.connection.serverIp);
+  // A whole set found is whole where the parse takes it.
+  if (const std::optional<std::size_t> from = FindWholeLoginParameters(text)) {
+    SessionContext found;
+    ParseLoginParameters(found, text.substr(*from));
+    fuzz::Check(IsValidGameHost(found.connection.serverIp) && found.connection.serverPort >= 1 &&
+                    found.connection.serverPort <= 65535 && !found.connection.loginParams.playerName.empty(),
+                "a whole set names a server, a port and a player");
+  }
 }
 
 void UrlHelpers(std::string_view text) {

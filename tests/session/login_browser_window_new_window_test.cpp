@@ -34,7 +34,8 @@ namespace {
 
 constexpr int kPageLoadMs = 60'000;
 constexpr char kRefused[] = "已阻止网页自行打开的窗口：";
-constexpr char kGameParameters[] = R"(<i v="&ip=127.0.0.1"></i><i v="&player_name=hero"></i>)";
+constexpr char kGameParameters[] =
+    R"(<i v="&ip=127.0.0.1"></i><i v="&port=4444"></i><i v="&player_name=hero"></i><i v="&hash_code=h4sh"></i>)";
 
 // The page covers its window with one element, so a click anywhere on it
 // lands there.

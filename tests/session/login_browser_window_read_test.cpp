@@ -323,8 +323,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowUnparsedGamePage,
 // node that carries them is whole: a script once something follows it (its
 // end tag leaves no trace in the page, and its text may be cut anywhere),
 // an element's attributes with the element. A value cut short gives
-// nothing.
-enum class Carrier { ScriptFollowedByMore, ScriptAtTheEnd, ElementAtTheEnd, ValueCutShort };
+// nothing, and so does half a set: parameters that come in two parts 20 s
+// apart log in once, with the player's name, when the rest has come.
+enum class Carrier { ScriptFollowedByMore, ScriptAtTheEnd, ElementAtTheEnd, ValueCutShort, InTwoParts };
 
 struct ArrivingCase {
   const char* name;
@@ -340,7 +341,11 @@ TEST_P(BrowserWindowArrivingGamePage, LogsInAsSoonAsItsParametersHaveCome) {
   ArrivingPage arriving;
   Open(arriving.url("/game"));
   std::vector<int> logins;
-  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+  std::vector<std::string> players;
+  SetLoginRunner([&logins, &players](SessionContext& parsed) {
+    logins.push_back(parsed.connection.serverPort);
+    players.push_back(parsed.connection.loginParams.playerName);
+  });
   const std::string address = arriving.url("/game");
   bool begun = false;
   QObject::connect(window->CurrentBrowser(), &BrowserControl::DocumentBegun, window, [&] { begun = true; });
@@ -356,22 +361,32 @@ TEST_P(BrowserWindowArrivingGamePage, LogsInAsSoonAsItsParametersHaveCome) {
   EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0) << "named while it still arrives";
   EXPECT_TRUE(logins.empty());
 
-  const std::string pairs = "&ip=127.0.0.1&port=4444&player_name=hero";
+  const std::string pairs = R"("&ip=127.0.0.1" + "&port=4444" + "&player_name=hero" + "&hash_code=h4sh")";
   switch (GetParam().carrier) {
     case Carrier::ScriptFollowedByMore:
-      arriving.Send("<script>var flashvars = \"" + pairs + "\";</script><p>almost there</p>");
+      arriving.Send("<script>var flashvars = " + pairs + ";</script><p>almost there</p>");
       break;
     case Carrier::ScriptAtTheEnd:
-      arriving.Send("<script>var flashvars = \"" + pairs + "\";</script>");
+      arriving.Send("<script>var flashvars = " + pairs + ";</script>");
       WaitPumping(1200);
       EXPECT_TRUE(logins.empty()) << "taken before anything followed it";
       arriving.Send("\n");
       break;
     case Carrier::ElementAtTheEnd:
-      arriving.Send("<embed src=\"client.swf\" flashvars=\"" + pairs + "\">");
+      arriving.Send(R"(<embed src="client.swf" data-ip="&ip=127.0.0.1" data-port="&port=4444")"
+                    R"( data-name="&player_name=hero" data-key="&hash_code=h4sh">)");
       break;
     case Carrier::ValueCutShort:
-      arriving.Send("<script>var flashvars = \"&ip=127.0.0.1&port=4444&player_name=he");
+      arriving.Send(R"(<script>var flashvars = "&ip=127.0.0.1" + "&port=4444" + "&player_name=he)");
+      break;
+    case Carrier::InTwoParts:
+      arriving.Send(R"(<script>var p = "&server_id=12"; p += "&ip=127.0.0.1"; p += "&port=4444";</script>)"
+                    "<p>loading the rest</p>");
+      WaitPumping(1200);
+      clock.shiftMs += 20'000;
+      WaitPumping(1200);
+      EXPECT_TRUE(logins.empty()) << "logged in with half the parameters";
+      arriving.Send(R"(<script>p += "&player_name=hero"; p += "&hash_code=h4sh";</script><p>here</p>)");
       break;
   }
   if (GetParam().carrier == Carrier::ValueCutShort) {
@@ -390,6 +405,7 @@ TEST_P(BrowserWindowArrivingGamePage, LogsInAsSoonAsItsParametersHaveCome) {
   EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, 60000, 10)) << LogText();
   WaitPumping(1000);
   EXPECT_EQ(logins, std::vector<int>{4444});
+  EXPECT_EQ(players, std::vector<std::string>{"hero"});
   EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0);
 }
 
@@ -397,7 +413,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowArrivingGamePage,
                          ::testing::Values(ArrivingCase{"ScriptFollowedByMore", Carrier::ScriptFollowedByMore},
                                            ArrivingCase{"ScriptAtTheEnd", Carrier::ScriptAtTheEnd},
                                            ArrivingCase{"ElementAtTheEnd", Carrier::ElementAtTheEnd},
-                                           ArrivingCase{"ValueCutShort", Carrier::ValueCutShort}),
+                                           ArrivingCase{"ValueCutShort", Carrier::ValueCutShort},
+                                           ArrivingCase{"InTwoParts", Carrier::InTwoParts}),
                          [](const ::testing::TestParamInfo<ArrivingCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -134,7 +134,8 @@ TEST(GameHostAddress, OnlyTheHostOfAWebAddressCounts) {
 
 // The game-server rule: a frame of the game's servers becomes the
 // browser's document, unless the document is itself a game page, whose own
-// frames (a notice from its server) must not take its place.
+// frames (a notice from its server) must not take its place; a game page of
+// another origin, which the read cannot reach, still does.
 TEST(GameServerRule, AFrameOfTheGameTakesThePlaceOfAnyPageButAGamePage) {
   const std::string prefix = "http://s";
   const struct Case {
@@ -150,7 +151,16 @@ TEST(GameServerRule, AFrameOfTheGameTakesThePlaceOfAnyPageButAGamePage) {
       {"http://s1.game.example.com/game.php", "http://s1.game.example.com/game.php", true, nullptr},
       {"http://s1.game.example.com/notice.html", "http://s1.game.example.com/game.php", true, nullptr},
       {"http://s1.game.example.com/notice.html", "http://s1.game.example.com/game.php", false, nullptr},
-      {"http://s2.game.example.com/other.php", "http://s1.game.example.com/game.php?x=1", true, nullptr},
+      // A page on the prefix may be a portal: a game page of another origin
+      // in its frame cannot be read there, and takes its place.
+      {"http://s2.game.example.com/other.php", "http://s1.game.example.com/game.php?x=1", true,
+       "http://s2.game.example.com/other.php"},
+      {"http://s1.game.example.com:8001/game.php", "http://sso.game.example.com/login", true,
+       "http://s1.game.example.com:8001/game.php"},
+      {"http://s1.game.example.com:8001/game.php", "http://s1.game.example.com/login", false,
+       "http://s1.game.example.com:8001/game.php"},
+      // A frame of another origin that is no game page stays.
+      {"http://www.game.example.com/advert", "http://s1.game.example.com/game.php", false, nullptr},
       // The platform on the game's host, outside the prefix, is no game page.
       {"http://s1.game.example.com/game.php", "http://www.game.example.com/play", true,
        "http://s1.game.example.com/game.php"},
@@ -349,15 +359,19 @@ TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocument) {
   EXPECT_TRUE(Requested("/frame2"));
 }
 
+// A whole set of the game's parameters, as a page gives it.
+constexpr char kGameParameters[] =
+    R"(<i v="&ip=127.0.0.1"></i><i v="&port=4444"></i><i v="&player_name=hero"></i><i v="&hash_code=h4sh"></i>)";
+
 // A game page that shows a notice from its own server in a frame stays the
 // browser's document and logs in once.
 TEST_F(BrowserWindowTest, AGamePageWithANoticeFrameStaysAndLogsIn) {
   int logins = 0;
   SetLoginRunner([&logins](SessionContext&) { ++logins; });
   const std::string notice = http.url("/game-notice.html");
-  http.SetResponse("/game", 200,
-                   R"(<html><body><i v="&ip=127.0.0.1"></i><i v="&player_name=hero"></i><iframe src=")" + notice +
-                       R"("></iframe></body></html>)");
+  http.SetResponse(
+      "/game", 200,
+      "<html><body>" + std::string(kGameParameters) + "<iframe src=\"" + notice + "\"></iframe></body></html>");
   http.SetResponse("/game-notice.html", 200, "<html><body>公告</body></html>");
   bool loaded = false;
   QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loaded] { loaded = true; });
@@ -370,25 +384,67 @@ TEST_F(BrowserWindowTest, AGamePageWithANoticeFrameStaysAndLogsIn) {
 }
 
 // A game page whose own body gives no parameters but shows the game's
-// client in a frame of its own server, under the game address prefix, logs
-// in once from that frame and stays the page shown: an iframe, a frameset
-// with a bar over the client. A frame outside the prefix gives nothing.
+// client in a frame of its own logs in once from that frame and stays the
+// page shown: an iframe, a frameset with a bar over the client, a frame in
+// a frame, beside a help link whose address holds "&ip=", a frame the page
+// wrote itself (by script into an empty frame, or as srcdoc; the writing
+// script's escaped copy of the parameters is none), a frame whose script
+// moved its address off the prefix (judged by where it began); and a page
+// whose script writes its parameters beside its escaped copy of them. A
+// frame that began outside the prefix gives nothing.
 struct WrappedClient {
   const char* name;
-  const char* page;
+  std::string page;
   bool logsIn;
 };
 
 void PrintTo(const WrappedClient& c, std::ostream* os) { *os << c.name; }
 
+// Text as a script's double-quoted string holds it.
+std::string EscapedInScript(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '"' || c == '/') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// Text as an attribute's double-quoted value holds it.
+std::string EscapedInAttribute(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '&') {
+      escaped += "&amp;";
+    } else if (c == '"') {
+      escaped += "&quot;";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The text of a page's first script.
+std::string ScriptTextOf(const std::string& page) {
+  const std::size_t from = page.find("<script>") + 8;
+  return page.substr(from, page.find("</script>") - from);
+}
+
 class BrowserWindowWrappedClient : public BrowserWindowTest, public ::testing::WithParamInterface<WrappedClient> {};
 
 TEST_P(BrowserWindowWrappedClient, LogsInOnceFromItsFrame) {
-  std::vector<int> logins;
-  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+  std::vector<std::string> logins;
+  SetLoginRunner([&logins](SessionContext& parsed) {
+    logins.push_back(parsed.connection.serverIp + ":" + std::to_string(parsed.connection.serverPort));
+  });
   http.SetResponse("/game", 200, GetParam().page);
   http.SetResponse("/game/bar.html", 200, "<html><body>bar</body></html>");
+  http.SetResponse("/game/outer.html", 200, "<html><body><iframe src=\"/game/client.html\"></iframe></body></html>");
   http.SetResponse("/game/client.html", 200, "<html>" + GamePage(1111) + "</html>");
+  http.SetResponse("/game/moving.html", 200,
+                   "<html><head><script>history.replaceState(null, '', '/elsewhere/client');</script></head>" +
+                       GamePage(1111) + "</html>");
   http.SetResponse("/other/client.html", 200, "<html>" + GamePage(2222) + "</html>");
   bool loaded = false;
   QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loaded] { loaded = true; });
@@ -400,25 +456,47 @@ TEST_P(BrowserWindowWrappedClient, LogsInOnceFromItsFrame) {
   }
   WaitPumping(1500);  // rounds of the watch, which must not log in again
   EXPECT_EQ(window->browser1()->CurrentUrl(), http.url("/game"));
-  EXPECT_EQ(logins, GetParam().logsIn ? std::vector<int>{1111} : std::vector<int>{});
+  EXPECT_EQ(logins, GetParam().logsIn ? std::vector<std::string>{"127.0.0.1:1111"} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, BrowserWindowWrappedClient,
-    ::testing::Values(WrappedClient{"InAnIframe",
-                                    "<html><body><iframe src=\"/game/client.html\"></iframe></body></html>", true},
-                      WrappedClient{"InAFrameset",
-                                    "<html><frameset rows=\"40,*\"><frame src=\"/game/bar.html\">"
-                                    "<frame src=\"/game/client.html\"></frameset></html>",
-                                    true},
-                      WrappedClient{"OutsideThePrefix",
-                                    "<html><body><iframe src=\"/other/client.html\"></iframe></body></html>", false}),
+    ::testing::Values(
+        WrappedClient{"InAnIframe", "<html><body><iframe src=\"/game/client.html\"></iframe></body></html>", true},
+        WrappedClient{"InAFrameset",
+                      "<html><frameset rows=\"40,*\"><frame src=\"/game/bar.html\">"
+                      "<frame src=\"/game/client.html\"></frameset></html>",
+                      true},
+        WrappedClient{"InAFrameInAFrame", "<html><body><iframe src=\"/game/outer.html\"></iframe></body></html>", true},
+        WrappedClient{"BesideAHelpLink",
+                      "<html><body><a href=\"/help?topic=net&ip=check\">帮助</a>"
+                      "<iframe src=\"/game/client.html\"></iframe></body></html>",
+                      true},
+        WrappedClient{"WrittenIntoAnEmptyFrame",
+                      "<html><body><iframe id=\"client\"></iframe><script>"
+                      "var d = document.getElementById('client').contentDocument; d.open(); d.write(\"<html>" +
+                          EscapedInScript(GamePage(1111)) + "</html>\"); d.close();</script></body></html>",
+                      true},
+        WrappedClient{"InASrcdocFrame",
+                      "<html><body><iframe srcdoc=\"<html>" + EscapedInAttribute(GamePage(1111)) +
+                          "</html>\"></iframe></body></html>",
+                      true},
+        WrappedClient{"InAFrameThatMovesItsAddress",
+                      "<html><body><iframe src=\"/game/moving.html\"></iframe></body></html>", true},
+        WrappedClient{"WrittenBesideItsEscapedCopy",
+                      "<html><body>loading<script>setTimeout(function () {"
+                      " var s = document.createElement('script'); s.text = \"" +
+                          EscapedInScript(ScriptTextOf(GamePage(1111))) +
+                          "\"; document.body.appendChild(s); }, 300);</script></body></html>",
+                      true},
+        WrappedClient{"OutsideThePrefix", "<html><body><iframe src=\"/other/client.html\"></iframe></body></html>",
+                      false}),
     [](const ::testing::TestParamInfo<WrappedClient>& info) { return std::string(info.param.name); });
 
 TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {
   int logins = 0;
   SetLoginRunner([&logins](SessionContext&) { ++logins; });
-  const std::string page = R"(<html><body><i v="&ip=127.0.0.1"></i><i v="&player_name=hero"></i></body></html>)";
+  const std::string page = "<html><body>" + std::string(kGameParameters) + "</body></html>";
   http.SetResponse("/game", 200, page);
   const std::string refused = "http://localhost:" + std::to_string(http.port()) + "/game";
   window->browser1()->Navigate(refused);

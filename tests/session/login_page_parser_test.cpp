@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "session/globals.h"
 #include "session/login/page_parser.h"
 
@@ -65,6 +68,59 @@ TEST(LoginPageParser, PortTakesTheLeadingNumber) {
     SessionContext session;
     ParseLoginParameters(session, c.page);
     EXPECT_EQ(session.connection.serverPort, c.port) << c.page;
+  }
+}
+
+// A login goes out only with a whole set, the first one where a page holds
+// several: parsed from where it begins, the page gives it.
+TEST(LoginPageParser, TheFirstWholeSetIsFound) {
+  const std::string set = R"(p += "&server_id=12"; p += "&ip=127.0.0.1"; p += "&port=8001";)"
+                          R"( p += "&player_name=hero"; p += "&hash_code=h4sh"; p += "&time=1";)";
+  // The same set as a script's escaped string writes it.
+  std::string escaped;
+  for (const char c : set) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+  struct Case {
+    const char* name;
+    std::string page;
+    const char* server;  // nullptr: no whole set
+  } cases[] = {
+      {"a whole set", set, "127.0.0.1"},
+      {"no player's name yet", R"(p += "&ip=127.0.0.1"; p += "&port=8001"; p += "&hash_code=h4sh";)", nullptr},
+      {"no key yet", R"(p += "&ip=127.0.0.1"; p += "&port=8001"; p += "&player_name=hero";)", nullptr},
+      {"no port", R"(p += "&ip=127.0.0.1"; p += "&player_name=hero"; p += "&hash_code=h4sh";)", nullptr},
+      {"port 0", R"("&ip=127.0.0.1" "&port=0" "&player_name=hero" "&hash_code=h")", nullptr},
+      {"port out of range", R"("&ip=127.0.0.1" "&port=65536" "&player_name=hero" "&hash_code=h")", nullptr},
+      {"the pairs in one value", R"("&ip=127.0.0.1&port=8001&player_name=hero&hash_code=h")", nullptr},
+      {"an address that is no host", R"("&ip=127.0.0.1/x" "&port=8001" "&player_name=hero" "&hash_code=h")", nullptr},
+      {"a help link before the set", R"(<a href="/help?topic=net&ip=check">help</a>)" + set, "127.0.0.1"},
+      {"a help link alone", R"(<a href="/help?topic=net&ip=check">help</a>)", nullptr},
+      {"the escaped copy, then the set", "s.text = \"" + escaped + "\"; " + set, "127.0.0.1"},
+      {"the escaped copy alone", "s.text = \"" + escaped + "\";", nullptr},
+      // The first whole set, not the last.
+      {"two sets",
+       set +
+           [&] {
+             std::string other = set;
+             return other.replace(other.find("127.0.0.1"), 9, "10.0.0.2");
+           }(),
+       "127.0.0.1"},
+      // Keys in any letter case, as the parse reads them.
+      {"upper-case keys", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h" "&ip=")", "10.0.0.9"},
+      // A page marks itself by the address key in small letters.
+      {"the address key only in capitals", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h")",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::size_t> from = FindWholeLoginParameters(c.page);
+    ASSERT_EQ(from.has_value(), c.server != nullptr) << c.page;
+    if (!from) continue;
+    SessionContext session;
+    ASSERT_TRUE(ParseLoginParameters(session, std::string_view(c.page).substr(*from)));
+    EXPECT_EQ(session.connection.serverIp, c.server);
+    EXPECT_EQ(session.connection.serverPort, 8001);
+    EXPECT_EQ(session.connection.loginParams.playerName, "hero");
+    EXPECT_EQ(G().pageLoginDone, 1);
   }
 }
 

@@ -152,14 +152,6 @@ TEST_F(GameLogin, EachFailureLeavesABlankSessionWithItsLogLines) {
        },
        {kLogConnectPortFailed, kLogConnectServerFailed},
        0},
-      {"the page's server is no address",
-       [this] {
-         std::string page = Page();
-         page.replace(page.find("&ip=127.0.0.1"), 13, "&ip=127.0.0.1/x");
-         return page;
-       },
-       {kLogConnectPortFailed, kLogConnectServerFailed},
-       0},
       {"the login is rejected",
        [this] {
          AnswerLogin(4);
@@ -374,19 +366,31 @@ TEST_F(GameLogin, AFailedProtocolFetchKeepsTheInstalledOneAndTheLoginGoesOn) {
   EXPECT_EQ(CurrentSession().player.playerId, kPlayerId);
 }
 
-TEST_F(GameLogin, PagesAreReadUntilOneNamesAPlayer) {
-  std::vector<std::string> servers;
-  SetLoginRunner([&servers](SessionContext& parsed) { servers.push_back(parsed.connection.serverIp); });
-  ReadLoginPageText("<i v=\"&IP=1.2.3.4&player_name=x\"></i>");  // the key only in capitals
-  EXPECT_TRUE(servers.empty());
-  EXPECT_EQ(G().pageLoginDone, 0);
-  ReadLoginPageText("<i v=\"&ip=1.2.3.4\"></i>");  // runs, but names no player: pages are still read
-  EXPECT_EQ(servers, std::vector<std::string>{"1.2.3.4"});
-  EXPECT_EQ(G().pageLoginDone, 0);
-  ReadLoginPageText("<i v=\"&ip=\"></i><i v=\"&player_name=x\"></i>");  // no server: no login, no more pages
+// Pages are read until one gives a whole set of parameters; a page without
+// the address key in small letters, or with half a set (an address and no
+// player, a player and no address, an address that is no server), starts
+// nothing and leaves later pages to be read.
+TEST_F(GameLogin, PagesAreReadUntilOneGivesWholeParameters) {
+  std::vector<std::string> players;
+  SetLoginRunner([&players](SessionContext& parsed) { players.push_back(parsed.connection.loginParams.playerName); });
+  const std::string halves[] = {
+      // The address key only in capitals: no game page.
+      R"(<i v="&IP=1.2.3.4"></i><i v="&port=8001"></i><i v="&player_name=x"></i><i v="&hash_code=h"></i>)",
+      R"(<i v="&ip=1.2.3.4"></i><i v="&port=8001"></i>)",
+      R"(<i v="&ip="></i><i v="&port=8001"></i><i v="&player_name=x"></i><i v="&hash_code=h"></i>)",
+      R"(<i v="&ip=1.2.3.4/x"></i><i v="&port=8001"></i><i v="&player_name=x"></i><i v="&hash_code=h"></i>)",
+  };
+  for (const std::string& half : halves) {
+    EXPECT_FALSE(ReadLoginPageText(half)) << half;
+    EXPECT_EQ(G().pageLoginDone, 0) << half;
+  }
+  EXPECT_TRUE(players.empty());
+  EXPECT_TRUE(ReadLoginPageText(Page()));
+  EXPECT_EQ(players, std::vector<std::string>{"hero"});
   EXPECT_EQ(G().pageLoginDone, 1);
-  ReadLoginPageText(Page());
-  EXPECT_EQ(servers.size(), 1u);
+  // Once a login began, nothing more is read.
+  EXPECT_TRUE(ReadLoginPageText(Page()));
+  EXPECT_EQ(players.size(), 1u);
 }
 
 TEST_F(GameLogin, APageThatCompletesDuringTheLoginStartsNoSecondOne) {

@@ -11,6 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
@@ -54,7 +55,9 @@ constexpr char kViewSourceScheme[] = "view-source";
 std::vector<BrowserControl*> g_controls;
 
 // The body as parsed so far, and so of every frame the page can read (its
-// own origin's), each after its address. While a document is still being
+// own origin's), each after its address and the address its document began
+// at (noted by kFrameBeganAtScript in our world, where the page's scripts
+// cannot set it). While a document is still being
 // received, the parser is at its last node: a text there may still grow (a
 // script's text among them, until its end tag has been parsed), so no value
 // is read before it has ended. An element's attributes come whole with it.
@@ -78,12 +81,20 @@ constexpr char kParsedBodyScript[] =
     "   var inner = null;"
     "   try { inner = all[i].contentDocument; } catch (e) {}"
     "   if (!inner) continue;"
-    "   out.push(inner.URL, parsed(inner));"
+    "   var began = inner.defaultView && inner.defaultView.yzFrameBeganAt;"
+    "   out.push(inner.URL, typeof began === 'string' ? began : inner.URL, parsed(inner));"
     "   frames(inner, depth + 1);"
     "  }"
     " })(document, 0);"
     " return out;"
     "})()";
+
+// A frame's document notes the address it began at, before any script of
+// it could move it (history.replaceState): a frame is judged by it as a
+// main document is. A document the page wrote into an empty frame began at
+// about:blank; where our script did not run, the read takes the address
+// shown.
+constexpr char kFrameBeganAtScript[] = "var yzFrameBeganAt = location.href;";
 
 }  // namespace
 
@@ -92,7 +103,15 @@ constexpr char kParsedBodyScript[] =
 // left behind reports nothing before it goes: its scripts do not run.)
 class ControlPage final : public BrowserPage {
  public:
-  explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {}
+  explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
+    QWebEngineScript beganAt;
+    beganAt.setName(QStringLiteral("yz-frame-began-at"));
+    beganAt.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    beganAt.setWorldId(QWebEngineScript::ApplicationWorld);
+    beganAt.setRunsOnSubFrames(true);
+    beganAt.setSourceCode(QLatin1String(kFrameBeganAtScript));
+    scripts().insert(beganAt);
+  }
 
  protected:
   void DocumentReported(DocumentReport report, const QString& document, const QUrl& beganAt) override {
@@ -388,7 +407,7 @@ std::optional<BrowserControl::PageHtml> BrowserControl::ReadPageHtml(int timeout
   struct Answer {
     bool done = false;
     bool given = false;  // a page destroyed before it answered gives no value
-    QStringList texts;   // the body, then each frame's address and body
+    QStringList texts;   // the body, then each frame's address, the address it began at, and body
   };
   // Shared with the callback, which may come after this read gave up, or
   // not at all.
@@ -426,8 +445,9 @@ std::optional<BrowserControl::PageHtml> BrowserControl::ReadPageHtml(int timeout
   if (!answer->done || !answer->given || answer->texts.isEmpty()) return std::nullopt;
   PageHtml html;
   html.body = UnescapeAmpersands(answer->texts.front().toStdString());
-  for (qsizetype i = 1; i + 1 < answer->texts.size(); i += 2) {
-    html.frames.push_back({answer->texts[i].toStdString(), UnescapeAmpersands(answer->texts[i + 1].toStdString())});
+  for (qsizetype i = 1; i + 2 < answer->texts.size(); i += 3) {
+    html.frames.push_back({answer->texts[i].toStdString(), answer->texts[i + 1].toStdString(),
+                           UnescapeAmpersands(answer->texts[i + 2].toStdString())});
   }
   return html;
 }

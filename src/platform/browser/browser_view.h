@@ -123,11 +123,14 @@ class BrowserControl : public QWebEngineView {
   // Nothing here touches the control after the wait.
   // Besides the body, the page's frames that it can read (those of its own
   // origin, at any depth, in document order) give their addresses and
-  // bodies the same way.
+  // bodies the same way, with the address each frame's document began at,
+  // before its scripts could move it (about:blank for one the page wrote
+  // into an empty frame, about:srcdoc for a srcdoc frame).
   struct PageHtml {
     std::string body;
     struct Frame {
       std::string address;
+      std::string beganAt;
       std::string body;
     };
     std::vector<Frame> frames;

@@ -1,5 +1,8 @@
 #include "session/login/login_page.h"
 
+#include <QString>
+#include <QUrl>
+
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -61,6 +64,15 @@ std::string_view WebAddressHost(std::string_view address) {
   return authority;
 }
 
+// Whether two web addresses are of one origin: scheme, host and port (the
+// scheme's own when none is written).
+bool SameOrigin(std::string_view one, std::string_view other) {
+  const QUrl a(QString::fromUtf8(one.data(), static_cast<qsizetype>(one.size())));
+  const QUrl b(QString::fromUtf8(other.data(), static_cast<qsizetype>(other.size())));
+  const auto port = [](const QUrl& url) { return url.port(url.scheme() == QStringLiteral("https") ? 443 : 80); };
+  return a.isValid() && b.isValid() && a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
 }  // namespace
 
 bool IsWebAddress(std::string_view address) { return WebSchemeLength(address) != 0; }
@@ -81,19 +93,31 @@ std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, s
   // The game page is already the document: its own event changes nothing.
   if (frameAddress == currentAddress) return std::nullopt;
   if (framePrefixed && !frameAddress.starts_with(prefix)) return std::nullopt;
-  if (IsGamePageAddress(currentAddress, marker, prefix)) return std::nullopt;
+  if (IsGamePageAddress(currentAddress, marker, prefix) &&
+      (!IsGamePageAddress(frameAddress, marker, prefix) || SameOrigin(frameAddress, currentAddress))) {
+    return std::nullopt;
+  }
   return std::string(frameAddress);
 }
 
-void ReadLoginPageText(std::string_view html) {
+bool FrameOfTheGamePage(std::string_view beganAt, std::string_view marker, std::string_view prefix) {
+  return IsGamePageAddress(beganAt, marker, prefix) || !IsWebAddress(beganAt);
+}
+
+bool ReadLoginPageText(std::string_view html) {
   // Reading the page let events run: another page may have started the
   // login meanwhile. The browser window's read has asked about the quit
   // already; this is the gate of every login from a page's text, whoever
   // read it, and a login begins by writing to both windows.
-  if (G().pageLoginDone == 1 || IsQuitting()) return;
-  if (html.find("&ip=") == std::string_view::npos) return;
+  if (G().pageLoginDone == 1 || IsQuitting()) return true;
+  // Half a set (a page still arriving, or writing the rest later) starts
+  // nothing: a login without the player's name or key is refused, and the
+  // rest, when it came, would log nobody in.
+  const std::optional<std::size_t> from = FindWholeLoginParameters(html);
+  if (!from) return false;
   SessionContext parsed;
-  if (ParseLoginParameters(parsed, html, true) && g_loginRunner) g_loginRunner(parsed);
+  if (ParseLoginParameters(parsed, html.substr(*from), true) && g_loginRunner) g_loginRunner(parsed);
+  return true;
 }
 
 void ReopenPageLogin() {
@@ -103,7 +127,7 @@ void ReopenPageLogin() {
 bool RefusedGamePageNoted(std::string_view address) { return G().refusedGamePages.count(std::string(address)) != 0; }
 
 void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html) {
-  if (html.find("&ip=") == std::string_view::npos) return;
+  if (!FindWholeLoginParameters(html)) return;
   if (!G().refusedGamePages.insert(std::string(address)).second) return;
   AppendLog(G().session, "[系统]游戏页面不在设置的游戏域名上，未登录：" + std::string(address) +
                              "（请检查 Setting/WebSet.ini 中 [浏览器] 的 游戏域名标记，现为“" + std::string(marker) +

@@ -34,19 +34,30 @@ bool IsWebAddress(std::string_view address);
 // Whether an address is one of the game's own pages: on the game's servers
 // and beginning with the game address prefix.
 bool IsGamePageAddress(std::string_view address, std::string_view marker, std::string_view prefix);
+// Whether a frame that a game page can read (of its own origin) is the game
+// page's own, where its client may stand: one whose document began on a
+// game page address (judged as a main document is, whatever address its
+// scripts moved it to since), or one the page wrote itself, whose document
+// began at no address of the web (about:blank written by script, srcdoc).
+bool FrameOfTheGamePage(std::string_view beganAt, std::string_view marker, std::string_view prefix);
 // A frame of a game server that a browser should load at top level: the
 // frame's address when it belongs to the game's servers, is not already the
-// document and starts with prefix (when framePrefixed); else nothing. Never
-// while the document is itself a game page: the game page is what the rule
-// is for, and its own frames (a notice from its server) must not take its
-// place.
+// document and starts with prefix (when framePrefixed); else nothing. While
+// the document is itself a game page, only for a game page of another
+// origin: the game page is what the rule is for, and its own frames (a
+// notice from its server) must not take its place; but an address on the
+// prefix may be a portal (the prefix is only the start of an address), and
+// the game page it shows in a frame of another origin cannot be read there.
 std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
                                                 std::string_view marker, std::string_view prefix, bool framePrefixed);
 
-// The part of reading a page that works on its text: a page holding "&ip="
-// is parsed and, when it names a server, handed to the login runner. Pages
-// are read until one names a player; after that, none.
-void ReadLoginPageText(std::string_view html);
+// The part of reading a page that works on its text: the first whole set of
+// the game's start parameters in it (FindWholeLoginParameters) is parsed and
+// handed to the login runner; a text that holds none starts nothing and
+// leaves later texts to be read. Once a login has begun (pageLoginDone)
+// nothing is read. True when the read of this page is over: the text gave
+// its parameters, or no login may begin any more.
+bool ReadLoginPageText(std::string_view html);
 // The browser window was opened again: its pages may start a login unless
 // the session is logged in and connected. A session whose connection is
 // down (also one whose reconnects keep dropping) is replaced from here.

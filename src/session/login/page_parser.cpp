@@ -1,8 +1,12 @@
 #include "session/login/page_parser.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
+#include "session/connection/game_connection.h"
 #include "session/globals.h"
 #include "session/text_helpers.h"
 
@@ -36,7 +40,92 @@ int HexDigit(char c) {
 
 constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
 
+// The keys ParseLoginParameters reads, the four a login needs first.
+constexpr std::string_view kParameterKeys[] = {
+    "&ip=",      "&port=",    "&player_name=", "&hash_code=", "&server_id=", "&time=",   "&source=",  "&regdate=",
+    "&non_kid=", "&id_card=", "&open_time=",   "&is_newst=",  "&stage=",     "&client=", "&cur_ver=", "&client_url="};
+constexpr std::size_t kKeyCount = std::size(kParameterKeys);
+enum : std::size_t { kIpKey, kPortKey, kNameKey, kHashKey, kNeededKeys };
+
+// An occurrence of a key in a page, and the value the parse takes from it.
+struct KeyPlace {
+  std::size_t at;
+  std::string_view value;
+};
+
+// Whether the parse from a place in the page gives a whole set: chosen
+// holds, per key, the index of its first occurrence from there on.
+bool WholeSet(const std::vector<KeyPlace> (&places)[kKeyCount], const std::size_t (&chosen)[kKeyCount]) {
+  const auto at = [&](std::size_t key) -> const KeyPlace* {
+    return chosen[key] < places[key].size() ? &places[key][chosen[key]] : nullptr;
+  };
+  for (std::size_t key = 0; key < kNeededKeys; ++key) {
+    if (!at(key)) return false;
+  }
+  const int32_t port = LeadingNumber(at(kPortKey)->value);
+  if (!IsValidGameHost(at(kIpKey)->value) || port < 1 || port > 65535 || at(kNameKey)->value.empty() ||
+      at(kHashKey)->value.empty()) {
+    return false;
+  }
+  // A value cut at an escaped quote is a script's copy of the parameters,
+  // not the parameters.
+  for (std::size_t key = 0; key < kKeyCount; ++key) {
+    if (at(key) && at(key)->value.ends_with('\\')) return false;
+  }
+  // The four needed stand together: no other occurrence of any of them
+  // between the first and the last.
+  std::size_t last = 0;
+  for (std::size_t key = 0; key < kNeededKeys; ++key) last = std::max(last, at(key)->at);
+  for (std::size_t key = 0; key < kNeededKeys; ++key) {
+    if (chosen[key] + 1 < places[key].size() && places[key][chosen[key] + 1].at < last) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::size_t> FindWholeLoginParameters(std::string_view html) {
+  // Every occurrence of each key, with the value after it: up to the next
+  // double quote, "" when none follows (as the parse takes it). The quote
+  // is looked for once per stretch of text, so a page of many keys and no
+  // quotes costs no more than one of a few.
+  std::vector<KeyPlace> places[kKeyCount];
+  std::vector<std::size_t> starts{0};
+  for (std::size_t key = 0; key < kKeyCount; ++key) {
+    const std::string_view name = kParameterKeys[key];
+    std::size_t quote = 0;
+    bool quoteKnown = false;
+    for (std::size_t from = 1;;) {
+      const std::size_t found = FindText(html, name, from, true);
+      if (found == 0) break;
+      const std::size_t valueAt = found - 1 + name.size();
+      if (!quoteKnown || (quote != std::string_view::npos && quote < valueAt)) {
+        quote = html.find('"', valueAt);
+        quoteKnown = true;
+      }
+      places[key].push_back(
+          {found - 1, quote == std::string_view::npos ? std::string_view() : html.substr(valueAt, quote - valueAt)});
+      starts.push_back(found - 1);
+      from = found + 1;
+    }
+  }
+  // The page format marks a game page by the address key in these very
+  // letters; the parse then reads every key in any letter case.
+  if (places[kIpKey].empty() || html.find("&ip=") == std::string_view::npos) return std::nullopt;
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  // From each start on, the parse takes each key's first occurrence there.
+  std::size_t chosen[kKeyCount] = {};
+  for (const std::size_t start : starts) {
+    // No set begins after the last address.
+    if (start > places[kIpKey].back().at) break;
+    for (std::size_t key = 0; key < kKeyCount; ++key) {
+      while (chosen[key] < places[key].size() && places[key][chosen[key]].at < start) ++chosen[key];
+    }
+    if (WholeSet(places, chosen)) return start;
+  }
+  return std::nullopt;
+}
 
 std::string TrimPageSpaces(std::string_view text) {
   for (;;) {

@@ -14,6 +14,19 @@ struct SessionContext;
 // server address was found.
 bool ParseLoginParameters(SessionContext& session, std::string_view html, std::optional<bool> withServerId = {});
 
+// Where the first whole set of start parameters in a page's text begins:
+// ParseLoginParameters of the text from there on gives it. A set is whole
+// when the parse gives what a login needs, well formed: a server address
+// that is an address or host name, a port of 1..65535, a player's name and
+// hash code; no value ends in a backslash (an escaped copy in a script's
+// string, "\"&ip=1.2.3.4\""); and the address, port, name and code stand
+// together, with no other occurrence of those four keys between them (a
+// help link's "&ip=check" before the client's own set is no part of it).
+// The text is tried from its beginning, then from each occurrence of a key
+// on, in order. Nothing when no set is whole, or when the text holds the
+// address key only in other letter case than "&ip=".
+std::optional<std::size_t> FindWholeLoginParameters(std::string_view html);
+
 // "%XX" escapes to bytes (either letter case), everything else unchanged, and
 // the bytes read as UTF-8.
 std::string UrlDecodeUtf8(std::string_view text);

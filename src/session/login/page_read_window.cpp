@@ -250,21 +250,15 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
     if (gamePage) NoteUnansweredGamePage(address);
     return PageReadEnd::Read;
   }
-  const auto withParameters = [](const std::string& text) { return text.find("&ip=") != std::string::npos; };
-  if (withParameters(html->body)) {
-    ReadLoginPageText(html->body);
-    return PageReadEnd::Read;
-  }
-  if (!gamePage) return PageReadEnd::Read;
+  // The parameters are the first whole set, in the body and then in the
+  // frames where a game page shows its client. A set cut in two (the rest
+  // still on its way) counts as none: the watch reads the page again.
+  if (ReadLoginPageText(html->body) || !gamePage) return PageReadEnd::Read;
   // A game page that only wraps the game's client in a frame of its own
-  // server (an iframe, a frameset with a bar over it) logs in from that
-  // frame. Its other frames (a notice, a chat) give nothing: the page's own
-  // parameters come first.
+  // (an iframe, a frameset with a bar over it, one it wrote itself) logs in
+  // from that frame. The page's own parameters come first.
   for (const BrowserControl::PageHtml::Frame& frame : html->frames) {
-    if (IsGamePageAddress(frame.address, marker, prefix) && withParameters(frame.body)) {
-      ReadLoginPageText(frame.body);
-      return PageReadEnd::Read;
-    }
+    if (FrameOfTheGamePage(frame.beganAt, marker, prefix) && ReadLoginPageText(frame.body)) return PageReadEnd::Read;
   }
   return PageReadEnd::WithoutParameters;
 }
