@@ -876,6 +876,9 @@ TEST_F(BrowserSaveTest, ALongSavedPathIsCutInTheMiddle) {
   const auto* line = window.statusBar()->findChild<QLabel*>(QStringLiteral("DownloadLine"));
   ASSERT_TRUE(line);
   ASSERT_TRUE(WaitPumpingUntil([&] { return line->toolTip().toStdString() == "已保存：" + target; }, kPageLoadMs, 20));
+  // As the window shows it: once the status bar has laid out the line's
+  // new words.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   EXPECT_TRUE(line->text().startsWith(QStringLiteral("已保存：")));
   EXPECT_TRUE(line->text().endsWith(QStringLiteral("client.exe")));
   EXPECT_TRUE(line->text().contains(QChar(0x2026)));
