@@ -145,7 +145,10 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   for (BrowserControl* browser : {browser1_, browser2_}) {
     connect(browser, &BrowserControl::DocumentBegun, this, [this, browser] { OnBrowserShowsNewDocument(*browser); });
     connect(browser, &QWebEngineView::loadFinished, this, [this, browser] { OnHandedOverLoaded(*browser); });
-    connect(browser, &QWebEngineView::urlChanged, this, &BrowserWindow::ShowAddressOfBrowserShown);
+    connect(browser, &QWebEngineView::urlChanged, this, [this, browser] {
+      if (handedOver_.to == browser) handedOver_.addressCame = true;
+      ShowAddressOfBrowserShown();
+    });
   }
   connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
   connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
@@ -288,9 +291,10 @@ BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to
   // The page that opened the window stays, hidden, until the window shows
   // a document of its own: a window that turns out to be a download gives
   // it its place back as it was.
-  handedOver_ = {from, to, to->Navigations()};
+  handedOver_ = {from, to, to->Navigations(), asked};
   pages_->setCurrentWidget(to);
   from->hide();
+  ShowAddressOfBrowserShown();
   return to;
 }
 
@@ -316,7 +320,11 @@ void BrowserWindow::OnHandedOverLoaded(BrowserControl& to) {
 }
 
 void BrowserWindow::ShowAddressOfBrowserShown() {
-  const QUrl shown = CurrentBrowser()->url();
+  // The contents a new window's page takes tell their address only once it
+  // changes (the engine began their first navigation before the page took
+  // them): the address asked for stands in until then.
+  const bool asked = handedOver_.to == CurrentBrowser() && !handedOver_.addressCame;
+  const QUrl shown = asked ? handedOver_.asked : CurrentBrowser()->url();
   // An emptied browser leaves the box to its hint.
   static_cast<AddressBox*>(urlBox_)->Show(
       shown.isEmpty() || shown.toString() == QLatin1String("about:blank") ? QString() : shown.toDisplayString());

@@ -184,6 +184,8 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
     BrowserControl* from = nullptr;
     BrowserControl* to = nullptr;
     uint64_t navigations = 0;  // to's, when it took the window
+    QUrl asked;                // the window's address as the page asked for it
+    bool addressCame = false;  // to has told an address of the window since
   } handedOver_;
   // The browser whose page's window the status bar says was refused, until
   // that browser shows another document.
