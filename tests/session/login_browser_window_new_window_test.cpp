@@ -261,6 +261,58 @@ TEST_F(BrowserWindowNewWindow, AWindowThePageWritesIntoShowsInThePlaceOfThePage)
   }
 }
 
+// A window the player opened whose page closes it gives the place back to
+// the page it came from: loaded again at its address when the window's own
+// document had emptied it, as it was when the window showed none (one the
+// page wrote into). A page of the browser the player opened first closes
+// nothing.
+TEST_F(BrowserWindowNewWindow, AWindowThatClosesItselfGivesThePlaceBack) {
+  const char* closes = "<script>setTimeout(function () { window.close(); }, 300)</script>";
+  http.SetResponse("/closing", 200, Page("closing", closes));
+  // The page the player opened first asks in vain (the engine lets a page
+  // alone in its history ask).
+  http.SetResponse("/own", 200, Page("own", closes));
+  ASSERT_TRUE(Load(First(), http.url("/own")));
+  WaitPumping(1000);
+  EXPECT_EQ(window->CurrentBrowser(), &First());
+  EXPECT_FALSE(First().isHidden());
+  EXPECT_EQ(First().CurrentUrl(), http.url("/own"));
+  EXPECT_EQ(First().title(), QStringLiteral("own"));
+
+  const struct Case {
+    const char* name;
+    std::string portal;
+    const char* openerTitle;  // the page it came from, once back
+    int portalLoads;
+  } cases[] = {
+      {"a window with a page of its own", OpensOnClick("portal", "/closing"), "portal", 2},
+      {"a window the page wrote into",
+       Page("portal",
+            Covering("button", std::string("onclick=\"if (!window.opened) { window.opened = 1;"
+                                           " var w = window.open(''); w.document.write('<title>closing</title>") +
+                                   "<script>setTimeout(function () { window.close(); }, 300)<\\/script>');"
+                                   " w.document.close(); document.title = 'opened'; }\"")),
+       "opened", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    http.SetResponse("/portal", 200, c.portal);
+    http.ClearRequests();
+    ASSERT_TRUE(Load(First(), http.url("/portal")));
+    ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("closing"); }, kPageLoadMs, 10));
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return window->CurrentBrowser() == &First() && First().title() == QLatin1String(c.openerTitle); },
+        kPageLoadMs, 10))
+        << First().title().toStdString();
+    EXPECT_FALSE(First().isHidden());
+    EXPECT_TRUE(Second().isHidden());
+    EXPECT_EQ(First().CurrentUrl(), http.url("/portal"));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url("/portal"); }, kPageLoadMs, 10)) << Box();
+    EXPECT_EQ(http.RequestCount("/portal"), c.portalLoads);
+  }
+}
+
 // A window the player opened that shows no page (a file, asked about or
 // not, or an address that fails): the player is back on the page they
 // clicked, as it was, without a reload, and with its address in the box.

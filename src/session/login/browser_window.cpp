@@ -145,6 +145,8 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   for (BrowserControl* browser : {browser1_, browser2_}) {
     connect(browser, &BrowserControl::DocumentBegun, this, [this, browser] { OnBrowserShowsNewDocument(*browser); });
     connect(browser, &QWebEngineView::loadFinished, this, [this, browser] { OnHandedOverLoaded(*browser); });
+    connect(browser, &BrowserControl::WindowCloseRequested, this,
+            [this, browser] { OnWindowCloseRequested(*browser); });
     connect(browser, &QWebEngineView::urlChanged, this, [this, browser] {
       if (handedOver_.to == browser) handedOver_.addressCame = true;
       ShowAddressOfBrowserShown();
@@ -303,7 +305,35 @@ void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
     refusedWindowOf_ = nullptr;
     SetStatusPane(kWindowNoticePane, {});
   }
-  if (handedOver_.to == &browser) std::exchange(handedOver_, {}).from->Empty();
+  if (handedOver_.to != &browser) return;
+  const HandedOver shown = std::exchange(handedOver_, {});
+  BrowserControl* opener = shown.from;
+  // Its address is loaded again should the window close itself.
+  openedWindow_ = {shown.to, opener, opener->url()};
+  opener->Empty();
+}
+
+void BrowserWindow::OnWindowCloseRequested(BrowserControl& window) {
+  // A page behind the one in front closes nothing it shows.
+  if (&window != CurrentBrowser()) return;
+  BrowserControl* opener = nullptr;
+  if (handedOver_.to == &window) {
+    // It showed no document of its own (one its opener wrote into): the
+    // opener is as it was.
+    opener = std::exchange(handedOver_, {}).from;
+  } else if (openedWindow_.window == &window) {
+    const OpenedWindow opened = std::exchange(openedWindow_, {});
+    opener = opened.opener;
+    const QString address = opened.openerAddress.toString();
+    if (!address.isEmpty() && address != QLatin1String("about:blank")) opener->Replace(address.toStdString());
+  } else {
+    return;
+  }
+  pages_->setCurrentWidget(opener);
+  opener->show();
+  window.hide();
+  window.Empty();
+  ShowAddressOfBrowserShown();
 }
 
 void BrowserWindow::OnHandedOverLoaded(BrowserControl& to) {
@@ -456,6 +486,7 @@ std::string BrowserWindow::StatusPane(int pane) const {
 
 void BrowserWindow::BlankPages() {
   handedOver_ = {};
+  openedWindow_ = {};
   browser1_->Empty();
   browser2_->Empty();
 }
