@@ -3,7 +3,8 @@
 // a portal may open the game page so); one that the player's click opens
 // takes the page's place in the other browser, which empties the page it
 // came from once it shows a page of its own, and gives the place back when
-// it shows none. The address box follows the browser in front.
+// it shows none or closes itself. A window the page writes into at once
+// shows like any other. The address box follows the browser in front.
 
 #include <gtest/gtest.h>
 
