@@ -314,6 +314,27 @@ TEST_F(BrowserWindowNewWindow, AWindowThatClosesItselfGivesThePlaceBack) {
   }
 }
 
+// A window behind the one in front that asks to close closes nothing: the
+// window it opened stays in front.
+TEST_F(BrowserWindowNewWindow, AWindowBehindTheOneInFrontClosesNothing) {
+  http.SetResponse("/portal", 200, OpensOnClick("portal", "/closes-later"));
+  http.SetResponse("/closes-later", 200,
+                   Page("closes-later",
+                        Covering("button",
+                                 "onclick=\"if (!window.opened) { window.opened = 1; var w = window.open('');"
+                                 " w.document.write('<title>written</title><p>written</p>'); w.document.close();"
+                                 " document.title = 'opened'; setTimeout(function () { window.close(); }, 300); }\"")));
+  ASSERT_TRUE(Load(First(), http.url("/portal")));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("closes-later"); }, kPageLoadMs, 10));
+  ASSERT_TRUE(ClickPageUntilTitle(Second(), QStringLiteral("opened")));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return First().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
+  WaitPumping(1500);  // the page behind asks to close meanwhile
+  EXPECT_EQ(window->CurrentBrowser(), &First());
+  EXPECT_EQ(First().title(), QStringLiteral("written"));
+  EXPECT_EQ(http.RequestCount("/portal"), 1);
+}
+
 // A window the player opened that shows no page (a file, asked about or
 // not, or an address that fails): the player is back on the page they
 // clicked, as it was, without a reload, and with its address in the box.
