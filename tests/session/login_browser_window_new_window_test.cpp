@@ -3,7 +3,8 @@
 // a portal may open the game page so); one that the player's click opens
 // takes the page's place in the other browser, which empties the page it
 // came from once it shows a page of its own, and gives the place back when
-// it shows none. The address box follows the browser in front.
+// it shows none or closes itself. A window the page writes into at once
+// shows like any other. The address box follows the browser in front.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/page_click.h"
+#include "support/stalled_listener.h"
 #include "support/test_state.h"
 #include "support/user_input.h"
 
@@ -150,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Its address comes later: the window has none yet.
         ByItself{"AnEmptyWindowFilledLater", "/portal", "var w = window.open(); w.location = '/notice.html';",
                  "about:blank"},
+        ByItself{"AnEmptyWindowItWritesInto", "/portal",
+                 "var w = window.open(''); w.document.write('<p>notice</p>'); w.document.close();", "about:blank"},
         ByItself{"ToALongAddress", "/portal", "window.open('/notice.html" + kLongQuery + "')",
                  "/notice.html" + kLongQuery},
         ByItself{"FromAListenerOfThePlayersMouse", "/portal",
@@ -225,6 +229,113 @@ INSTANTIATE_TEST_SUITE_P(
                       ByThePlayer{"AButtonThatFillsAnEmptyWindow", ByThePlayer::kButtonFillsLater}),
     [](const ::testing::TestParamInfo<ByThePlayer>& info) { return std::string(info.param.name); });
 
+// A window that the player's click opens empty and the page writes into
+// (a printable page, a notice) shows in the other browser, at about:blank,
+// whichever browser opened it: the engine falls over showing such a window
+// unless the page that takes it is ready for it.
+TEST_F(BrowserWindowNewWindow, AWindowThePageWritesIntoShowsInThePlaceOfThePage) {
+  const std::string writes =
+      Page("portal", Covering("button",
+                              "onclick=\"if (!window.opened) { window.opened = 1; var w = window.open('');"
+                              " w.document.write('<title>written</title><body><p>written</p></body>');"
+                              " w.document.close(); document.title = 'opened'; }\""));
+  http.SetResponse("/portal", 200, writes);
+  struct Round {
+    BrowserControl* opener;
+    BrowserControl* opened;
+  };
+  for (const Round& round : {Round{&First(), &Second()}, Round{&Second(), &First()}}) {
+    SCOPED_TRACE(round.opener == &First() ? "from the first browser" : "from the second browser");
+    ASSERT_TRUE(Load(*round.opener, http.url("/portal")));
+    ASSERT_TRUE(ClickPageUntilTitle(*round.opener, QStringLiteral("opened")));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return round.opened->title() == QStringLiteral("written"); }, kPageLoadMs, 10));
+    EXPECT_EQ(window->CurrentBrowser(), round.opened);
+    EXPECT_FALSE(round.opened->isHidden());
+    EXPECT_TRUE(round.opener->isHidden());
+    // Drawn and shown a while: the engine has had every chance to fall over.
+    WaitPumping(1000);
+    // The empty document the window began with: about:blank, or no address
+    // yet; the box gives its hint.
+    EXPECT_TRUE(round.opened->url().isEmpty() || round.opened->CurrentUrl() == "about:blank")
+        << round.opened->CurrentUrl();
+    EXPECT_EQ(Box(), "");
+    EXPECT_EQ(window->StatusPane(0), "");
+  }
+}
+
+// A window the player opened whose page closes it gives the place back to
+// the page it came from: loaded again at its address when the window's own
+// document had emptied it, as it was when the window showed none (one the
+// page wrote into). A page of the browser the player opened first closes
+// nothing.
+TEST_F(BrowserWindowNewWindow, AWindowThatClosesItselfGivesThePlaceBack) {
+  const char* closes = "<script>setTimeout(function () { window.close(); }, 300)</script>";
+  http.SetResponse("/closing", 200, Page("closing", closes));
+  // The page the player opened first asks in vain (the engine lets a page
+  // alone in its history ask).
+  http.SetResponse("/own", 200, Page("own", closes));
+  ASSERT_TRUE(Load(First(), http.url("/own")));
+  WaitPumping(1000);
+  EXPECT_EQ(window->CurrentBrowser(), &First());
+  EXPECT_FALSE(First().isHidden());
+  EXPECT_EQ(First().CurrentUrl(), http.url("/own"));
+  EXPECT_EQ(First().title(), QStringLiteral("own"));
+
+  const struct Case {
+    const char* name;
+    std::string portal;
+    const char* openerTitle;  // the page it came from, once back
+    int portalLoads;
+  } cases[] = {
+      {"a window with a page of its own", OpensOnClick("portal", "/closing"), "portal", 2},
+      {"a window the page wrote into",
+       Page("portal",
+            Covering("button", std::string("onclick=\"if (!window.opened) { window.opened = 1;"
+                                           " var w = window.open(''); w.document.write('<title>closing</title>") +
+                                   "<script>setTimeout(function () { window.close(); }, 300)<\\/script>');"
+                                   " w.document.close(); document.title = 'opened'; }\"")),
+       "opened", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    http.SetResponse("/portal", 200, c.portal);
+    http.ClearRequests();
+    ASSERT_TRUE(Load(First(), http.url("/portal")));
+    ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("closing"); }, kPageLoadMs, 10));
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return window->CurrentBrowser() == &First() && First().title() == QLatin1String(c.openerTitle); },
+        kPageLoadMs, 10))
+        << First().title().toStdString();
+    EXPECT_FALSE(First().isHidden());
+    EXPECT_TRUE(Second().isHidden());
+    EXPECT_EQ(First().CurrentUrl(), http.url("/portal"));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url("/portal"); }, kPageLoadMs, 10)) << Box();
+    EXPECT_EQ(http.RequestCount("/portal"), c.portalLoads);
+  }
+}
+
+// A window behind the one in front that asks to close closes nothing: the
+// window it opened stays in front.
+TEST_F(BrowserWindowNewWindow, AWindowBehindTheOneInFrontClosesNothing) {
+  http.SetResponse("/portal", 200, OpensOnClick("portal", "/closes-later"));
+  http.SetResponse("/closes-later", 200,
+                   Page("closes-later",
+                        Covering("button",
+                                 "onclick=\"if (!window.opened) { window.opened = 1; var w = window.open('');"
+                                 " w.document.write('<title>written</title><p>written</p>'); w.document.close();"
+                                 " document.title = 'opened'; setTimeout(function () { window.close(); }, 300); }\"")));
+  ASSERT_TRUE(Load(First(), http.url("/portal")));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("closes-later"); }, kPageLoadMs, 10));
+  ASSERT_TRUE(ClickPageUntilTitle(Second(), QStringLiteral("opened")));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return First().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
+  WaitPumping(1500);  // the page behind asks to close meanwhile
+  EXPECT_EQ(window->CurrentBrowser(), &First());
+  EXPECT_EQ(First().title(), QStringLiteral("written"));
+  EXPECT_EQ(http.RequestCount("/portal"), 1);
+}
+
 // A window the player opened that shows no page (a file, asked about or
 // not, or an address that fails): the player is back on the page they
 // clicked, as it was, without a reload, and with its address in the box.
@@ -262,6 +373,24 @@ TEST_F(BrowserWindowNewWindow, AWindowThatShowsNoPageGivesThePlaceBack) {
     EXPECT_EQ(http.RequestCount("/portal"), 1);
     EXPECT_EQ(Box(), http.url("/portal"));
   }
+}
+
+// A new window whose server never answers: the box shows where the window
+// goes from the moment it takes the place, so "=>" goes there too, not to
+// the page it came from.
+TEST_F(BrowserWindowNewWindow, TheAddressBoxShowsWhereANewWindowGoesWhileItWaits) {
+  const StalledListener stalled;
+  ASSERT_NE(stalled.port(), 0);
+  const std::string waiting = "http://127.0.0.1:" + std::to_string(stalled.port()) + "/slow";
+  http.SetResponse(
+      "/portal", 200,
+      Page("portal", Covering("a", "href='" + waiting + "' target='_blank' onclick=\"document.title = 'opened'\"")));
+  ASSERT_TRUE(Load(First(), http.url("/portal")));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return window->CurrentBrowser() == &Second(); }, kPageLoadMs, 10));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == waiting; }, kPageLoadMs, 10)) << Box();
+  WaitPumping(500);  // the page it came from does not take the box back
+  EXPECT_EQ(Box(), waiting);
 }
 
 // The box shows where the browser in front is, also where its page moves

@@ -14,6 +14,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWidget>
 #include <cerrno>
 #include <string>
@@ -177,7 +178,19 @@ void BrowserPage::OpenNewWindow(QWebEngineNewWindowRequest& request) {
   BrowserControl* target = owner_->NewWindowTarget({request.requestedUrl(), request.isUserInitiated()});
   // Not opened, the window's page goes: the page's script holds a window
   // that is closed.
-  if (target && target->page()) request.openIn(target->page());
+  if (!target || !target->page()) return;
+  QWebEnginePage* taking = target->page();
+  request.openIn(taking);
+  // The engine made the window's contents before any page of ours took
+  // them, and never gives them the taking page's settings: a window that
+  // the opener's script has already written into (window.open('') and
+  // document.write, a printable page) is laid out without them, and the
+  // engine falls over (a null read of its own) as soon as the view shows
+  // it. The settings are applied, as on any change of one, before the view
+  // draws the contents.
+  const bool images = taking->settings()->testAttribute(QWebEngineSettings::AutoLoadImages);
+  taking->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, !images);
+  taking->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, images);
 }
 
 QWidget* BrowserPage::BoxWindow() const { return owner_ ? owner_->window() : nullptr; }

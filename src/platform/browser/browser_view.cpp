@@ -178,6 +178,14 @@ void BrowserControl::AttachPage(BrowserPage* page) {
     NewDocumentStarting();
   });
   connect(page, &QWebEnginePage::renderProcessTerminated, this, &BrowserControl::OnPageStopped);
+  // The engine asks from inside its own call, which the page may not
+  // outlive: the close is handled from the event loop.
+  connect(
+      page, &QWebEnginePage::windowCloseRequested, this,
+      [this, page] {
+        if (page_ == page && openedWindow_ == page) Q_EMIT WindowCloseRequested();
+      },
+      Qt::QueuedConnection);
   connect(page, &QWebEnginePage::loadStarted, this, &BrowserControl::DownloadBegin);
   connect(page, &QWebEnginePage::loadStarted, this, [this] {
     stopped_ = false;
@@ -364,6 +372,7 @@ BrowserControl* BrowserControl::NewWindowTarget(const NewWindowRequest& request)
   BrowserControl* target = newWindowRule_ ? newWindowRule_(request) : nullptr;
   if (target && target->page() && opener) NoteOpenedBy(*target->page(), *opener);
   if (target) {
+    target->openedWindow_ = target->page_;
     // The page takes the new window's contents once this has returned, and
     // the engine's request interceptor stays with the contents it had: the
     // page is given it again.

@@ -153,6 +153,11 @@ class BrowserControl : public QWebEngineView {
   void DocumentReady();
   // The page asked for a new window; emitted before the hand-over.
   void NewWindowRequested();
+  // The page shows a window that a page opened (it took the window's
+  // contents) and asks to close it (window.close()). Emitted from the
+  // event loop; a page the control was not given as a new window asks
+  // nothing.
+  void WindowCloseRequested();
   // The page's process ended (killed, out of memory) while it showed a
   // document: the control says so over the page until the next address,
   // and counts it as a navigation, as the document is gone. Its boxes have
@@ -196,6 +201,9 @@ class BrowserControl : public QWebEngineView {
   void resizeEvent(QResizeEvent* event) override;
 
   NewWindowRule newWindowRule_;
+  // The page that took the contents of a window a page opened, while it is
+  // the page in place.
+  QPointer<BrowserPage> openedWindow_;
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
   uint64_t navigations_ = 0;

@@ -145,7 +145,12 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   for (BrowserControl* browser : {browser1_, browser2_}) {
     connect(browser, &BrowserControl::DocumentBegun, this, [this, browser] { OnBrowserShowsNewDocument(*browser); });
     connect(browser, &QWebEngineView::loadFinished, this, [this, browser] { OnHandedOverLoaded(*browser); });
-    connect(browser, &QWebEngineView::urlChanged, this, &BrowserWindow::ShowAddressOfBrowserShown);
+    connect(browser, &BrowserControl::WindowCloseRequested, this,
+            [this, browser] { OnWindowCloseRequested(*browser); });
+    connect(browser, &QWebEngineView::urlChanged, this, [this, browser] {
+      if (handedOver_.to == browser) handedOver_.addressCame = true;
+      ShowAddressOfBrowserShown();
+    });
   }
   connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
   connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
@@ -288,9 +293,10 @@ BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to
   // The page that opened the window stays, hidden, until the window shows
   // a document of its own: a window that turns out to be a download gives
   // it its place back as it was.
-  handedOver_ = {from, to, to->Navigations()};
+  handedOver_ = {from, to, to->Navigations(), asked};
   pages_->setCurrentWidget(to);
   from->hide();
+  ShowAddressOfBrowserShown();
   return to;
 }
 
@@ -299,7 +305,35 @@ void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
     refusedWindowOf_ = nullptr;
     SetStatusPane(kWindowNoticePane, {});
   }
-  if (handedOver_.to == &browser) std::exchange(handedOver_, {}).from->Empty();
+  if (handedOver_.to != &browser) return;
+  const HandedOver shown = std::exchange(handedOver_, {});
+  BrowserControl* opener = shown.from;
+  // Its address is loaded again should the window close itself.
+  openedWindow_ = {shown.to, opener, opener->url()};
+  opener->Empty();
+}
+
+void BrowserWindow::OnWindowCloseRequested(BrowserControl& window) {
+  // A page behind the one in front closes nothing it shows.
+  if (&window != CurrentBrowser()) return;
+  BrowserControl* opener = nullptr;
+  if (handedOver_.to == &window) {
+    // It showed no document of its own (one its opener wrote into): the
+    // opener is as it was.
+    opener = std::exchange(handedOver_, {}).from;
+  } else if (openedWindow_.window == &window) {
+    const OpenedWindow opened = std::exchange(openedWindow_, {});
+    opener = opened.opener;
+    const QString address = opened.openerAddress.toString();
+    if (!address.isEmpty() && address != QLatin1String("about:blank")) opener->Replace(address.toStdString());
+  } else {
+    return;
+  }
+  pages_->setCurrentWidget(opener);
+  opener->show();
+  window.hide();
+  window.Empty();
+  ShowAddressOfBrowserShown();
 }
 
 void BrowserWindow::OnHandedOverLoaded(BrowserControl& to) {
@@ -316,7 +350,11 @@ void BrowserWindow::OnHandedOverLoaded(BrowserControl& to) {
 }
 
 void BrowserWindow::ShowAddressOfBrowserShown() {
-  const QUrl shown = CurrentBrowser()->url();
+  // The contents a new window's page takes tell their address only once it
+  // changes (the engine began their first navigation before the page took
+  // them): the address asked for stands in until then.
+  const bool asked = handedOver_.to == CurrentBrowser() && !handedOver_.addressCame;
+  const QUrl shown = asked ? handedOver_.asked : CurrentBrowser()->url();
   // An emptied browser leaves the box to its hint.
   static_cast<AddressBox*>(urlBox_)->Show(
       shown.isEmpty() || shown.toString() == QLatin1String("about:blank") ? QString() : shown.toDisplayString());
@@ -448,6 +486,7 @@ std::string BrowserWindow::StatusPane(int pane) const {
 
 void BrowserWindow::BlankPages() {
   handedOver_ = {};
+  openedWindow_ = {};
   browser1_->Empty();
   browser2_->Empty();
 }

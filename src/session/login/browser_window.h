@@ -83,6 +83,10 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // navigation turned out to be a download, failed, or was stopped): the
   // browser that opened it takes its place back, with its page as it was.
   void OnHandedOverLoaded(BrowserControl& to);
+  // The page of a window that a page opened asks to close it: the page
+  // that opened it takes its place back, as it was, or at the address it
+  // showed when it was emptied. Any other page's request changes nothing.
+  void OnWindowCloseRequested(BrowserControl& window);
   // The address box shows the address of the browser in front, unless the
   // player is at its text.
   void ShowAddressOfBrowserShown();
@@ -184,7 +188,17 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
     BrowserControl* from = nullptr;
     BrowserControl* to = nullptr;
     uint64_t navigations = 0;  // to's, when it took the window
+    QUrl asked;                // the window's address as the page asked for it
+    bool addressCame = false;  // to has told an address of the window since
   } handedOver_;
+  // The window that last showed a document of its own, and the browser
+  // that opened it, emptied then, with the address it showed: until the
+  // window closes or another takes its place.
+  struct OpenedWindow {
+    BrowserControl* window = nullptr;
+    BrowserControl* opener = nullptr;
+    QUrl openerAddress;
+  } openedWindow_;
   // The browser whose page's window the status bar says was refused, until
   // that browser shows another document.
   const BrowserControl* refusedWindowOf_ = nullptr;
