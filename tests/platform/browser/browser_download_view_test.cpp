@@ -618,10 +618,9 @@ TEST_F(BrowserSaveTest, ADownloadReceivingUnderAPagesBoxGoesOn) {
 // else: a file the player agreed to replace stays, and so does a file of
 // theirs under its unfinished name (the engine writes beside it under a
 // numbered one) or a file that another program put under its name
-// meanwhile. The dialog's folder is remembered only once a file has been
-// saved there. The connection drops for good partway (the engine keeps its
-// unfinished file then), or the player cancels; the engine makes a folder
-// removed meanwhile again, also to move a whole file into it.
+// meanwhile, also in a folder the player reached through a link. The dialog's folder is remembered only once a file has
+// been saved there. The connection drops for good partway (the engine keeps its unfinished file then), or the player
+// cancels; the engine makes a folder removed meanwhile again, also to move a whole file into it.
 TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
   const std::string folder = Target("sub");
   const std::string target = folder + "/held.bin";
@@ -634,6 +633,17 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     ASSERT_TRUE(QFile::rename(QString::fromStdString(from), QString::fromStdString(to)));
   };
   const auto nothing = [] {};
+  // The engine writes beside the player's file of its unfinished name; the
+  // stall watch looks at the download's files (each tick) before the end.
+  const int savedSecondMs = CurrentTiming().secondMs;
+  CurrentTiming().secondMs = 20;
+  const auto numbered = [&] {
+    ASSERT_TRUE(WaitPumpingUntil([&] { return FileExists(folder + "/held.bin (1).download"); }, kPageLoadMs, 10));
+    WaitPumping(10 * CurrentTiming().secondMs);
+  };
+  QTemporaryDir elsewhere;
+  const std::string linked = elsewhere.filePath(QStringLiteral("linked")).toStdString();
+  ASSERT_TRUE(QFile::link(QString::fromStdString(folder), QString::fromStdString(linked)));
   std::unique_ptr<DripServer> server;
   const auto dropsForGood = [&] { server.reset(); };
   const auto cancel = [&] { ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload"))); };
@@ -646,6 +656,10 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     std::vector<std::string> left;
     std::string keptFile;  // what stays, with its bytes
     std::string keptBytes;
+    bool throughALink = false;  // the player chose the folder through a link to it
+    // The server names the file as one that can be resumed: the engine
+    // keeps its unfinished file when the connection drops for good.
+    bool resumable = false;
   } cases[] = {
       {"a file the player agreed to replace",
        [&] { WriteFile(target, "kept"); },
@@ -656,11 +670,30 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
        "kept"},
       {"a file of the player's under its unfinished name",
        [&] { WriteFile(unfinished, "the player's"); },
-       nothing,
+       numbered,
        dropsForGood,
        {"sub", "sub/held.bin.download"},
        unfinished,
-       "the player's"},
+       "the player's",
+       false,
+       true},
+      {"a file the player agreed to replace, through a link",
+       [&] { WriteFile(target, "kept"); },
+       nothing,
+       dropsForGood,
+       {"sub", "sub/held.bin"},
+       target,
+       "kept",
+       true},
+      {"a file of the player's under its unfinished name, through a link",
+       [&] { WriteFile(unfinished, "the player's"); },
+       numbered,
+       dropsForGood,
+       {"sub", "sub/held.bin.download"},
+       unfinished,
+       "the player's",
+       true,
+       true},
       {"its folder removed meanwhile", nothing, removeFolder, dropsForGood, {}},
       {"its folder removed meanwhile, then 取消", nothing, removeFolder, cancel, {}},
       {"its folder removed before its file is whole", nothing, removeFolder, completes, {}},
@@ -689,8 +722,8 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     c.before();
-    server = std::make_unique<DripServer>("held.bin", 100, 10);
-    dialogs.savePaths = {target};
+    server = std::make_unique<DripServer>("held.bin", 100, 10, c.resumable);
+    dialogs.savePaths = {c.throughALink ? linked + "/held.bin" : target};
     PlayerPressesReturn();
     view->Navigate(server->url());
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status().starts_with("正在下载：held.bin（"); }, kPageLoadMs, 20))
@@ -707,6 +740,7 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     server.reset();
   }
   EXPECT_EQ(dialogs.keptFolders, std::vector<std::string>{});
+  CurrentTiming().secondMs = savedSecondMs;
 }
 
 // Two downloads of ours whose engine's names are alike: "held.bin (1)"
