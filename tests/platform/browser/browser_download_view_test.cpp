@@ -618,9 +618,12 @@ TEST_F(BrowserSaveTest, ADownloadReceivingUnderAPagesBoxGoesOn) {
 // else: a file the player agreed to replace stays, and so does a file of
 // theirs under its unfinished name (the engine writes beside it under a
 // numbered one) or a file that another program put under its name
-// meanwhile, also in a folder the player reached through a link. The dialog's folder is remembered only once a file has
-// been saved there. The connection drops for good partway (the engine keeps its unfinished file then), or the player
-// cancels; the engine makes a folder removed meanwhile again, also to move a whole file into it.
+// meanwhile, also in a folder the player reached through a link. The
+// dialog's folder is remembered only once a file has been saved there. The
+// connection drops for good partway (the engine keeps its unfinished file
+// then, at least from a server that can resume it), or the player cancels;
+// the engine makes a folder removed meanwhile again, also to move a whole
+// file into it.
 TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
   const std::string folder = Target("sub");
   const std::string target = folder + "/held.bin";
