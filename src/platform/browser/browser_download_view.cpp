@@ -425,7 +425,10 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
     return;
   }
   const QPointer<QWidget> window = *granted;
-  const std::optional<QFileInfo> chosen = AskWhere(window, request, QDir(StartFolder()).filePath(FreeName(offered)));
+  // With no browser's window left, the question stands over the window
+  // where the line of a download away from its window will.
+  const QPointer<QWidget> over = window ? window : QPointer<QWidget>(DownloadsAwayFromTheirWindow());
+  const std::optional<QFileInfo> chosen = AskWhere(over, request, QDir(StartFolder()).filePath(FreeName(offered)));
   if (!request) return;
   if (!chosen) {
     request->cancel();

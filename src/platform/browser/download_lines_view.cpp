@@ -378,6 +378,8 @@ void ShowDownloadsAwayFromTheirWindowIn(QMainWindow* window) {
   PlaceLines();
 }
 
+QWidget* DownloadsAwayFromTheirWindow() { return g_away; }
+
 int RunningDownloads(const QWidget* window) {
   return static_cast<int>(std::count_if(g_lines.begin(), g_lines.end(), [window](const Line& line) {
     return line.cancel && (!window || line.home == window);

@@ -42,6 +42,9 @@ DownloadLineWords DownloadProgressWords(const QString& name, qint64 received, qi
 // nullptr: it waits hidden in its own window, or goes with it.
 void ShowDownloadsAwayFromTheirWindowIn(QMainWindow* window);
 
+// The window set by ShowDownloadsAwayFromTheirWindowIn, or nullptr.
+QWidget* DownloadsAwayFromTheirWindow();
+
 // The downloads the player saved that run now: all, or those of window.
 int RunningDownloads(const QWidget* window = nullptr);
 // Ends them as their 取消 does: each says "下载失败" and leaves no file.
