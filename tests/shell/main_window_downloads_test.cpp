@@ -29,6 +29,11 @@ namespace {
 
 constexpr int kPageLoadMs = 8000;
 
+// A page with a link to a file whose server is slow, at its top left.
+const char kSlowLinkPage[] =
+    "<html><body style='margin:0'>"
+    "<a href='/slow' style='position:absolute;left:0;top:0;width:200px;height:50px'>slow</a></body></html>";
+
 class BrowserDownloadsBesideTheMainWindowTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -85,10 +90,7 @@ TEST_F(BrowserDownloadsBesideTheMainWindowTest, ASaveWhoseBrowserWindowClosedIsA
   FakeHttpServer::Response slow = HeldFile("held.bin");
   slow.delayMs = 3000;
   http.SetResponse("/slow", slow);
-  http.SetResponse("/", 200,
-                   "<html><body style='margin:0'>"
-                   "<a href='/slow' style='position:absolute;left:0;top:0;width:200px;height:50px'>slow</a>"
-                   "</body></html>");
+  http.SetResponse("/", 200, kSlowLinkPage);
   ShowBrowserWindow(window.get());
   QPointer<BrowserWindow> browser = TheBrowserWindow();
   ASSERT_NE(browser, nullptr);
