@@ -31,6 +31,8 @@ struct DownloadLineWords {
 // of ended downloads that it replaces go.
 void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool asked,
                        const std::function<void()>& cancel = {});
+// Line id goes, wherever it stands.
+void EndDownloadLine(quint32 id);
 // Download id's line says words; ended, its 取消 goes.
 void UpdateDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool ended = false);
 // The words of a running download that has received so much of total.

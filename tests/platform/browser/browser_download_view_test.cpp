@@ -376,6 +376,39 @@ TEST_F(BrowserSaveTest, TwoDownloadsAtOnceEachTellTheirOwn) {
       << Status();
 }
 
+// An address the player sends while a download of theirs runs: the status
+// bar says it waits until the engine answers, with the question (a file)
+// or the page.
+TEST_F(BrowserSaveTest, AnAddressSentWhileADownloadRunsIsNamedUntilAnswered) {
+  http.SetResponse("/held", HeldFile("held.bin"));
+  FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
+  slow.delayMs = 2000;
+  http.SetResponse("/slow", slow);
+  FakeHttpServer::Response page{200, "<html><body>slow page</body></html>", {"Content-Type: text/html"}};
+  page.delayMs = 2000;
+  http.SetResponse("/slow-page", page);
+  dialogs.savePaths = {Target("held.bin")};
+  PlayerOpens("/held");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
+  const struct Case {
+    const char* what;
+    const char* path;
+    std::string before;    // the lines before it
+    std::string answered;  // the status once the engine answered
+  } cases[] = {
+      {"a file", "/slow", "正在下载：held.bin（10%）", "正在下载：held.bin（10%）；已保存：" + Target("slow.exe")},
+      {"a page", "/slow-page", "正在下载：held.bin（10%）；已保存：" + Target("slow.exe"),
+       "正在下载：held.bin（10%）；已保存：" + Target("slow.exe")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.savePaths = {Target("slow.exe")};
+    PlayerOpens(c.path);
+    EXPECT_EQ(Status(), c.before + "；等待中…：" + http.url(c.path));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == c.answered; }, kPageLoadMs, 20)) << Status();
+  }
+}
+
 // A page whose main frame and hidden frame start a download every 200 ms by
 // themselves, six times in all. Whatever the player does meanwhile that
 // begins no navigation of theirs (a click on the page's blank part or on
