@@ -381,12 +381,9 @@ TEST_F(BrowserSaveTest, TwoDownloadsAtOnceEachTellTheirOwn) {
 // or the page.
 TEST_F(BrowserSaveTest, AnAddressSentWhileADownloadRunsIsNamedUntilAnswered) {
   http.SetResponse("/held", HeldFile("held.bin"));
-  FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
-  slow.delayMs = 2000;
-  http.SetResponse("/slow", slow);
-  FakeHttpServer::Response page{200, "<html><body>slow page</body></html>", {"Content-Type: text/html"}};
-  page.delayMs = 2000;
-  http.SetResponse("/slow-page", page);
+  http.SetResponse("/slow", Delayed(Attachment("slow.exe", "slow bytes"), 2000));
+  http.SetResponse("/slow-page",
+                   Delayed({200, "<html><body>slow page</body></html>", {"Content-Type: text/html"}}, 2000));
   dialogs.savePaths = {Target("held.bin")};
   PlayerOpens("/held");
   ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
