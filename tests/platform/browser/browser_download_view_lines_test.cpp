@@ -189,22 +189,26 @@ TEST_F(BrowserDownloadLinesTest, EveryRunningLineKeepsItsShareItsCancelAndPartOf
 TEST_F(BrowserDownloadLinesTest, WholeLinesInMoreRowsStandInsideTheStatusBar) {
   const std::vector<std::string> names{"a1.bin", "b2.bin", "c3.bin"};
   for (const std::string& name : names) ASSERT_TRUE(PlayerDownloads(name)) << name;
+  const auto rows = [&] {
+    std::set<int> tops;
+    for (const QLabel* line : window->statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine")))
+      tops.insert(line->mapTo(window, QPoint(0, 0)).y());
+    return tops.size();
+  };
   for (const auto& [width, oneRow] : {std::pair{900, true}, {260, false}, {900, true}}) {
     SCOPED_TRACE(width);
     window->resize(width, 400);
     // Once the status bar has laid the lines out for the new width.
-    WaitPumpingUntil([&] { return AllInPlace(SeenRunningLines(*window, "（10%）"), 6); }, 2000, 20);
+    WaitPumpingUntil([&] { return AllInPlace(SeenRunningLines(*window, "（10%）"), 6) && (rows() == 1) == oneRow; },
+                     10'000, 20);
     const std::vector<SeenRunningLine> seen = SeenRunningLines(*window, "（10%）");
     ASSERT_EQ(seen.size(), names.size());
-    std::set<int> rows;
     for (std::size_t i = 0; i < seen.size(); ++i) {
       SCOPED_TRACE(seen[i].shown);
       EXPECT_EQ(seen[i].shown, "正在下载：" + names[i] + "（10%）");
       EXPECT_TRUE(seen[i].inPlace);
     }
-    for (const QLabel* line : window->statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine")))
-      rows.insert(line->mapTo(window, QPoint(0, 0)).y());
-    EXPECT_EQ(rows.size() == 1, oneRow);
+    EXPECT_EQ(rows() == 1, oneRow);
   }
 }
 
