@@ -19,6 +19,7 @@
 #include "session/login/browser_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
+#include "support/browser_pages.h"
 #include "support/download_lines.h"
 #include "support/fake_http_server.h"
 #include "support/user_input.h"
@@ -27,6 +28,11 @@ namespace yz::test {
 namespace {
 
 constexpr int kPageLoadMs = 60'000;
+
+// A page with a link to a file whose server is slow, at its top left.
+const char kSlowLinkPage[] =
+    "<html><body style='margin:0'>"
+    "<a href='/slow' style='position:absolute;left:0;top:0;width:200px;height:50px'>slow</a></body></html>";
 
 class BrowserDownloadsBesideTheMainWindowTest : public ShellTest {
  protected:
@@ -75,6 +81,33 @@ TEST_F(BrowserDownloadsBesideTheMainWindowTest, ARunningDownloadStaysWithinReach
   EXPECT_TRUE(IsQuitting());
   EXPECT_TRUE(QTest::qWaitFor([] { return RunningDownloads() == 0; }, kPageLoadMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(saves.path()).isEmpty(); }, kPageLoadMs));
+}
+
+// A save the player picked in the browser window, whose server answers
+// only once that whole window has closed: asked over the main window, and
+// its line and 取消 stand there.
+TEST_F(BrowserDownloadsBesideTheMainWindowTest, ASaveWhoseBrowserWindowClosedIsAskedAndRunsInTheMainWindow) {
+  FakeHttpServer::Response slow = HeldFile("held.bin");
+  slow.delayMs = 3000;
+  http.SetResponse("/slow", slow);
+  http.SetResponse("/", 200, kSlowLinkPage);
+  ShowBrowserWindow(window.get());
+  QPointer<BrowserWindow> browser = TheBrowserWindow();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(Load(*browser->browser1(), http.url("/")));
+  dialogs_.savePaths = {saves.filePath(QStringLiteral("held.bin")).toStdString()};
+  ASSERT_TRUE(PickFromMenu(*browser->browser1(), QPoint(50, 25), QWebEnginePage::DownloadLinkToDisk));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return http.RequestCount("/slow") == 1; }, kPageLoadMs));
+  ASSERT_TRUE(dialogs_.saveQuestions.empty());
+  browser->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser.isNull(); }, kPageLoadMs));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs_.saveQuestions.size() == 1; }, kPageLoadMs));
+  EXPECT_EQ(dialogs_.saveParents.back(), window.get());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return DownloadLinesOf(*window) == std::vector<std::string>{"正在下载：held.bin（10%）"}; }, kPageLoadMs));
+  EXPECT_NE(DownloadCancelIn(*window), nullptr);
+  EXPECT_EQ(RunningDownloads(), 1);
 }
 
 // The main window's panes keep their texts, and three running lines beside

@@ -108,6 +108,12 @@ inline FakeHttpServer::Response Attachment(const std::string& name, std::string 
           {"Content-Type: application/octet-stream", "Content-Disposition: attachment; filename=\"" + name + "\""}};
 }
 
+// The response, given only after ms (real time).
+inline FakeHttpServer::Response Delayed(FakeHttpServer::Response response, int ms) {
+  response.delayMs = ms;
+  return response;
+}
+
 // A window's download lines, each as a hover shows it whole, with "；"
 // between them.
 inline std::string StatusOf(const QMainWindow& window) {

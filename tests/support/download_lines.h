@@ -36,7 +36,8 @@ struct SeenRunningLine {
   // The name's letters drawn ("…" aside), each where it stands in the name.
   int nameLetters = 0;
   // The text is drawn unclipped inside the line, the line and its 取消
-  // inside the window, clear of each other and of every other line.
+  // inside the window's status bar, clear of each other and of every
+  // other line.
   bool inPlace = false;
 };
 
@@ -72,11 +73,11 @@ inline std::vector<SeenRunningLine> SeenRunningLines(const QMainWindow& window, 
     const QToolButton* cancel =
         label->parentWidget()->findChild<QToolButton*>(QStringLiteral("CancelDownload"), Qt::FindDirectChildrenOnly);
     const QRect place = inWindow(label);
+    const QRect bar = inWindow(window.statusBar());
     line.inPlace =
-        label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width() &&
-        window.rect().contains(place) && cancel && cancel->isVisibleTo(&window) &&
-        window.rect().contains(inWindow(cancel)) && !inWindow(cancel).intersects(place) &&
-        std::none_of(labels.begin(), labels.end(), [&](const QLabel* other) {
+        label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width() && window.rect().contains(bar) &&
+        bar.contains(place) && cancel && cancel->isVisibleTo(&window) && bar.contains(inWindow(cancel)) &&
+        !inWindow(cancel).intersects(place) && std::none_of(labels.begin(), labels.end(), [&](const QLabel* other) {
           return other != label && (inWindow(other).intersects(place) || inWindow(other).intersects(inWindow(cancel)));
         });
     seen.push_back(line);

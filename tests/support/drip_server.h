@@ -2,7 +2,9 @@
 // A server on 127.0.0.1 that sends one file as an attachment: the first
 // bytes at once, the rest only as the test tells it to. It runs on the
 // thread that made it, so it answers while that thread's event loop runs
-// (also inside a box's loop).
+// (also inside a box's loop). A file it names as one that can be resumed
+// (with a tag and a date) is kept unfinished by the engine when the
+// connection drops for good, to be resumed later.
 
 #include <QHostAddress>
 #include <QObject>
@@ -17,16 +19,20 @@ namespace yz::test {
 
 class DripServer {
  public:
-  DripServer(std::string name, int size, int first) : name_(std::move(name)), size_(size), first_(first) {
+  DripServer(std::string name, int size, int first, bool resumable = false)
+      : name_(std::move(name)), size_(size), first_(first) {
     server_.listen(QHostAddress::LocalHost);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+    QObject::connect(&server_, &QTcpServer::newConnection, [this, resumable] {
       client_ = server_.nextPendingConnection();
-      QObject::connect(client_, &QTcpSocket::readyRead, client_, [this] {
+      QObject::connect(client_, &QTcpSocket::readyRead, client_, [this, resumable] {
         client_->readAll();
+        const std::string resume =
+            resumable ? "Accept-Ranges: bytes\r\nETag: \"drip\"\r\nLast-Modified: Tue, 01 Dec 2026 00:00:00 GMT\r\n"
+                      : "";
         const std::string head =
             "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; "
             "filename=\"" +
-            name_ + "\"\r\nContent-Length: " + std::to_string(size_) + "\r\n\r\n";
+            name_ + "\"\r\nContent-Length: " + std::to_string(size_) + "\r\n" + resume + "\r\n";
         client_->write(head.c_str(), static_cast<qint64>(head.size()));
         Send(first_);
       });

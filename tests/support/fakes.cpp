@@ -99,9 +99,10 @@ std::optional<std::size_t> ScriptedDialogs::Choose(QWidget*, const std::string& 
   return pick;
 }
 
-std::optional<std::string> ScriptedDialogs::AskSavePath(QWidget*, const std::string&,
+std::optional<std::string> ScriptedDialogs::AskSavePath(QWidget* parent, const std::string&,
                                                         const std::string& suggestedPath) {
   saveQuestions.push_back(suggestedPath);
+  saveParents.push_back(parent);
   if (savePaths.empty()) return std::nullopt;
   std::optional<std::string> answer = savePaths.front();
   savePaths.pop_front();

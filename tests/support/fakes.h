@@ -85,6 +85,7 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<std::string> AskSavePath(QWidget*, const std::string& caption,
                                          const std::string& suggestedPath) override;
   std::vector<std::string> saveQuestions;            // the suggested paths, in the order asked
+  std::vector<const QWidget*> saveParents;           // the window each was asked over (compared, never read)
   std::deque<std::optional<std::string>> savePaths;  // the answers; cancelled when empty
   std::vector<std::string> AskOpenPaths(QWidget* parent, const std::string& caption, OpenKind kind) override;
   struct OpenQuestion {

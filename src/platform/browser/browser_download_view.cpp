@@ -400,6 +400,26 @@ std::optional<QFileInfo> AskWhere(const QPointer<QWidget>& window, const QPointe
   }
 }
 
+// An address the player sent while a download of theirs ran, that the
+// engine has not answered yet: its line says "等待中…" until it does.
+struct Waiting {
+  QPointer<QWebEngineView> view;
+  quint32 line;
+};
+
+std::vector<Waiting> g_waiting;
+// The waiting lines' ids, apart from the engine's download ids.
+quint32 g_nextWaitingLine = 0x80000000u;
+
+// The view's address has been answered (or replaced by the next one).
+void EndWaiting(const QWebEngineView* view) {
+  std::erase_if(g_waiting, [view](const Waiting& waiting) {
+    if (waiting.view && waiting.view != view) return false;
+    EndDownloadLine(waiting.line);
+    return true;
+  });
+}
+
 // The engine asks from inside its own call and drops the request unless it
 // was accepted by the time the signal returns, so the question runs here,
 // in the signal.
@@ -413,6 +433,12 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   // A retry (above) may come after its page has gone: only a new request
   // names its page.
   BrowserControl::NoteDownloadRequested(*download);
+  // The engine answered an address the player sent: with this download.
+  for (const Waiting& waiting : std::vector<Waiting>(g_waiting)) {
+    if (waiting.view &&
+        waiting.view->url().adjusted(QUrl::RemoveFragment) == download->url().adjusted(QUrl::RemoveFragment))
+      EndWaiting(waiting.view);
+  }
   // A server's "." or ".." would be offered as the name of the engine's
   // download folder or of the folder above it.
   const std::string named =
@@ -427,7 +453,10 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
     return;
   }
   const QPointer<QWidget> window = *granted;
-  const std::optional<QFileInfo> chosen = AskWhere(window, request, QDir(StartFolder()).filePath(FreeName(offered)));
+  // With no browser's window left, the question stands over the window
+  // where the line of a download away from its window will.
+  const QPointer<QWidget> over = window ? window : QPointer<QWidget>(DownloadsAwayFromTheirWindow());
+  const std::optional<QFileInfo> chosen = AskWhere(over, request, QDir(StartFolder()).filePath(FreeName(offered)));
   if (!request) return;
   if (!chosen) {
     request->cancel();
@@ -563,12 +592,25 @@ void AskWhereToSave(QWebEngineView& view) {
   view.setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(&view, &QWidget::customContextMenuRequested, &view,
                    [&view](const QPoint& at) { ShowPageMenu(view, at); });
+  // A page, an error page or a navigation stopped: the engine answered.
+  QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view] { EndWaiting(&view); });
+  QObject::connect(&view, &QObject::destroyed, [] { EndWaiting(nullptr); });
   QWebEnginePage* page = view.page();
   if (page) FollowPlayersNavigations(view, *page);
   QWebEngineProfile* profile = page ? page->profile() : nullptr;
   if (!profile || profile->property(kHooked).toBool()) return;
   profile->setProperty(kHooked, true);
   QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, &OnDownloadRequested);
+}
+
+void NoteAddressSent(QWebEngineView& view, const QUrl& address) {
+  EndWaiting(&view);
+  if (RunningDownloads() == 0) return;
+  const quint32 line = g_nextWaitingLine++;
+  g_waiting.push_back({&view, line});
+  // No 取消: it goes as a word on a dropped download does (when the
+  // download the player asks for next begins), and when the engine answers.
+  BeginDownloadLine(view.window(), line, {QStringLiteral("等待中…："), address.toDisplayString()}, false);
 }
 
 void SetDownloadEndHook(std::function<void(const QString& line)> hook) { g_endHook = std::move(hook); }

@@ -18,6 +18,7 @@
 
 #include "platform/browser/download_lines_view.h"
 
+class QUrl;
 class QWebEngineView;
 class QWidget;
 
@@ -27,6 +28,13 @@ namespace yz {
 // requests of its page's profile (once per profile, so every page of the
 // profile is covered); watches the player's input (once for the program).
 void AskWhereToSave(QWebEngineView& view);
+
+// The player sent view to address (the address box): while a download of
+// theirs runs, the window's status bar says "等待中…" with the address
+// until the engine answers it (a page, a question, an end), so an address
+// the engine holds back behind a running download is never lost without a
+// word.
+void NoteAddressSent(QWebEngineView& view, const QUrl& address);
 
 // Hears the end of every download the player saved, wherever its window
 // went: "已保存：<path>" or "下载失败：<name>".

@@ -290,6 +290,7 @@ void BrowserControl::Navigate(const std::string& url) {
     BeginNavigation();
     // In the page it loads in: a busy one was left for a fresh one.
     GrantTyped(*page_, address);
+    NoteAddressSent(*this, address);
   }
   setUrl(address);
 }

@@ -136,6 +136,12 @@ class LinesLayout final : public QLayout {
     return item;
   }
   Qt::Orientations expandingDirections() const override { return {}; }
+  // A line more, a line less or a line's new text changes the room the
+  // lines ask for: the status bar asks again.
+  void invalidate() override {
+    QLayout::invalidate();
+    if (QWidget* lines = parentWidget()) lines->updateGeometry();
+  }
 
   // All in one row, each whole.
   QSize sizeHint() const override {
@@ -348,6 +354,14 @@ void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& wor
   PlaceLines();
 }
 
+void EndDownloadLine(quint32 id) {
+  std::erase_if(g_lines, [id](Line& line) {
+    if (line.id != id) return false;
+    Unplace(line);
+    return true;
+  });
+}
+
 void UpdateDownloadLine(QWidget*, quint32 id, const DownloadLineWords& words, bool ended) {
   for (Line& line : g_lines) {
     if (line.id != id) continue;
@@ -377,6 +391,8 @@ void ShowDownloadsAwayFromTheirWindowIn(QMainWindow* window) {
   g_away = window;
   PlaceLines();
 }
+
+QWidget* DownloadsAwayFromTheirWindow() { return g_away; }
 
 int RunningDownloads(const QWidget* window) {
   return static_cast<int>(std::count_if(g_lines.begin(), g_lines.end(), [window](const Line& line) {

@@ -31,6 +31,8 @@ struct DownloadLineWords {
 // of ended downloads that it replaces go.
 void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool asked,
                        const std::function<void()>& cancel = {});
+// Line id goes, wherever it stands.
+void EndDownloadLine(quint32 id);
 // Download id's line says words; ended, its 取消 goes.
 void UpdateDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool ended = false);
 // The words of a running download that has received so much of total.
@@ -41,6 +43,9 @@ DownloadLineWords DownloadProgressWords(const QString& name, qint64 received, qi
 // window's status bar instead; back in its own once that shows again.
 // nullptr: it waits hidden in its own window, or goes with it.
 void ShowDownloadsAwayFromTheirWindowIn(QMainWindow* window);
+
+// The window set by ShowDownloadsAwayFromTheirWindowIn, or nullptr.
+QWidget* DownloadsAwayFromTheirWindow();
 
 // The downloads the player saved that run now: all, or those of window.
 int RunningDownloads(const QWidget* window = nullptr);

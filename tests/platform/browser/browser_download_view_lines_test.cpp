@@ -150,7 +150,8 @@ TEST_F(BrowserDownloadLinesTest, ManyLinesAtOnceEachShowWholeOrCutWithTheirTextO
 // Three downloads at once in a window of 900 pixels, the first of a long
 // name: each line keeps its word, its share, its 取消 and a good part of
 // its name, whole on hover. In a narrow window the lines take more rows of
-// the status bar rather than give any of that up; wide again, one row.
+// the status bar (which grows to hold them) rather than give any of that
+// up, each keeping about ten letters of its name; wide again, one row.
 TEST_F(BrowserDownloadLinesTest, EveryRunningLineKeepsItsShareItsCancelAndPartOfItsName) {
   const std::vector<std::string> names{
       "the-portal-client-installer-for-the-new-season-with-every-map-every-costume-and-the-complete-soundtrack-in-"
@@ -161,7 +162,7 @@ TEST_F(BrowserDownloadLinesTest, EveryRunningLineKeepsItsShareItsCancelAndPartOf
     int width;
     int leastLetters;
     bool oneRow;
-  } cases[] = {{900, 8, true}, {420, 3, false}, {900, 8, true}};
+  } cases[] = {{900, 10, true}, {520, 10, false}, {420, 10, false}, {900, 10, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     window->resize(c.width, 400);
@@ -179,6 +180,35 @@ TEST_F(BrowserDownloadLinesTest, EveryRunningLineKeepsItsShareItsCancelAndPartOf
     for (const QLabel* line : window->statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine")))
       rows.insert(line->mapTo(window, QPoint(0, 0)).y());
     EXPECT_EQ(rows.size() == 1, c.oneRow);
+  }
+}
+
+// Three downloads of short names, whole at any width: in a narrow window
+// they stand in more rows, and the status bar grows to hold them, though
+// no line's text changes; wide again, one row.
+TEST_F(BrowserDownloadLinesTest, WholeLinesInMoreRowsStandInsideTheStatusBar) {
+  const std::vector<std::string> names{"a1.bin", "b2.bin", "c3.bin"};
+  for (const std::string& name : names) ASSERT_TRUE(PlayerDownloads(name)) << name;
+  const auto rows = [&] {
+    std::set<int> tops;
+    for (const QLabel* line : window->statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine")))
+      tops.insert(line->mapTo(window, QPoint(0, 0)).y());
+    return tops.size();
+  };
+  for (const auto& [width, oneRow] : {std::pair{900, true}, {260, false}, {900, true}}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 400);
+    // Once the status bar has laid the lines out for the new width.
+    WaitPumpingUntil([&] { return AllInPlace(SeenRunningLines(*window, "（10%）"), 6) && (rows() == 1) == oneRow; },
+                     10'000, 20);
+    const std::vector<SeenRunningLine> seen = SeenRunningLines(*window, "（10%）");
+    ASSERT_EQ(seen.size(), names.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE(seen[i].shown);
+      EXPECT_EQ(seen[i].shown, "正在下载：" + names[i] + "（10%）");
+      EXPECT_TRUE(seen[i].inPlace);
+    }
+    EXPECT_EQ(rows() == 1, oneRow);
   }
 }
 

@@ -382,6 +382,36 @@ TEST_F(BrowserSaveTest, TwoDownloadsAtOnceEachTellTheirOwn) {
       << Status();
 }
 
+// An address the player sends while a download of theirs runs: the status
+// bar says it waits until the engine answers, with the question (a file)
+// or the page.
+TEST_F(BrowserSaveTest, AnAddressSentWhileADownloadRunsIsNamedUntilAnswered) {
+  http.SetResponse("/held", HeldFile("held.bin"));
+  http.SetResponse("/slow", Delayed(Attachment("slow.exe", "slow bytes"), 2000));
+  http.SetResponse("/slow-page",
+                   Delayed({200, "<html><body>slow page</body></html>", {"Content-Type: text/html"}}, 2000));
+  dialogs.savePaths = {Target("held.bin")};
+  PlayerOpens("/held");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "正在下载：held.bin（10%）"; }, kPageLoadMs, 20)) << Status();
+  const struct Case {
+    const char* what;
+    const char* path;
+    std::string before;    // the lines before it
+    std::string answered;  // the status once the engine answered
+  } cases[] = {
+      {"a file", "/slow", "正在下载：held.bin（10%）", "正在下载：held.bin（10%）；已保存：" + Target("slow.exe")},
+      {"a page", "/slow-page", "正在下载：held.bin（10%）；已保存：" + Target("slow.exe"),
+       "正在下载：held.bin（10%）；已保存：" + Target("slow.exe")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.savePaths = {Target("slow.exe")};
+    PlayerOpens(c.path);
+    EXPECT_EQ(Status(), c.before + "；等待中…：" + http.url(c.path));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == c.answered; }, kPageLoadMs, 20)) << Status();
+  }
+}
+
 // A page whose main frame and hidden frame start a download every 200 ms by
 // themselves, six times in all. Whatever the player does meanwhile that
 // begins no navigation of theirs (a click on the page's blank part or on
@@ -633,10 +663,12 @@ TEST_F(BrowserSaveTest, ADownloadReceivingUnderAPagesBoxGoesOn) {
 // else: a file the player agreed to replace stays, and so does a file of
 // theirs under its unfinished name (the engine writes beside it under a
 // numbered one) or a file that another program put under its name
-// meanwhile. The dialog's folder is remembered only once a file has been
-// saved there. The connection drops for good partway (the engine keeps its
-// unfinished file then), or the player cancels; the engine makes a folder
-// removed meanwhile again, also to move a whole file into it.
+// meanwhile, also in a folder the player reached through a link. The
+// dialog's folder is remembered only once a file has been saved there. The
+// connection drops for good partway (the engine keeps its unfinished file
+// then, at least from a server that can resume it), or the player cancels;
+// the engine makes a folder removed meanwhile again, also to move a whole
+// file into it.
 TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
   const std::string folder = Target("sub");
   const std::string target = folder + "/held.bin";
@@ -649,6 +681,17 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     ASSERT_TRUE(QFile::rename(QString::fromStdString(from), QString::fromStdString(to)));
   };
   const auto nothing = [] {};
+  // The engine writes beside the player's file of its unfinished name; the
+  // stall watch looks at the download's files (each tick) before the end.
+  const int savedSecondMs = CurrentTiming().secondMs;
+  CurrentTiming().secondMs = 20;
+  const auto numbered = [&] {
+    ASSERT_TRUE(WaitPumpingUntil([&] { return FileExists(folder + "/held.bin (1).download"); }, kPageLoadMs, 10));
+    WaitPumping(10 * CurrentTiming().secondMs);
+  };
+  QTemporaryDir elsewhere;
+  const std::string linked = elsewhere.filePath(QStringLiteral("linked")).toStdString();
+  ASSERT_TRUE(QFile::link(QString::fromStdString(folder), QString::fromStdString(linked)));
   std::unique_ptr<DripServer> server;
   const auto dropsForGood = [&] { server.reset(); };
   const auto cancel = [&] { ClickOn(window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload"))); };
@@ -661,6 +704,10 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     std::vector<std::string> left;
     std::string keptFile;  // what stays, with its bytes
     std::string keptBytes;
+    bool throughALink = false;  // the player chose the folder through a link to it
+    // The server names the file as one that can be resumed: the engine
+    // keeps its unfinished file when the connection drops for good.
+    bool resumable = false;
   } cases[] = {
       {"a file the player agreed to replace",
        [&] { WriteFile(target, "kept"); },
@@ -671,11 +718,30 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
        "kept"},
       {"a file of the player's under its unfinished name",
        [&] { WriteFile(unfinished, "the player's"); },
-       nothing,
+       numbered,
        dropsForGood,
        {"sub", "sub/held.bin.download"},
        unfinished,
-       "the player's"},
+       "the player's",
+       false,
+       true},
+      {"a file the player agreed to replace, through a link",
+       [&] { WriteFile(target, "kept"); },
+       nothing,
+       dropsForGood,
+       {"sub", "sub/held.bin"},
+       target,
+       "kept",
+       true},
+      {"a file of the player's under its unfinished name, through a link",
+       [&] { WriteFile(unfinished, "the player's"); },
+       numbered,
+       dropsForGood,
+       {"sub", "sub/held.bin.download"},
+       unfinished,
+       "the player's",
+       true,
+       true},
       {"its folder removed meanwhile", nothing, removeFolder, dropsForGood, {}},
       {"its folder removed meanwhile, then 取消", nothing, removeFolder, cancel, {}},
       {"its folder removed before its file is whole", nothing, removeFolder, completes, {}},
@@ -704,8 +770,8 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     c.before();
-    server = std::make_unique<DripServer>("held.bin", 100, 10);
-    dialogs.savePaths = {target};
+    server = std::make_unique<DripServer>("held.bin", 100, 10, c.resumable);
+    dialogs.savePaths = {c.throughALink ? linked + "/held.bin" : target};
     PlayerPressesReturn();
     view->Navigate(server->url());
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status().starts_with("正在下载：held.bin（"); }, kPageLoadMs, 20))
@@ -722,6 +788,7 @@ TEST_F(BrowserSaveTest, AFailedDownloadLeavesNothingItMade) {
     server.reset();
   }
   EXPECT_EQ(dialogs.keptFolders, std::vector<std::string>{});
+  CurrentTiming().secondMs = savedSecondMs;
 }
 
 // Two downloads of ours whose engine's names are alike: "held.bin (1)"
