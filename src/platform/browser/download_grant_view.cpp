@@ -441,10 +441,13 @@ QWebEngineScript PlayersTaskScript(const QString& secret) {
   // with the page's secret, which never stands in anything a page script
   // can read (no function of it that a page could reach holds it).
   //
-  // Whether a task carries the press is kept in `chain`, set as each task
-  // of ours begins (a trusted press, a wrapped timer, a wrapped fetch's
-  // answer) and cleared after the task and its promises by a message of a
-  // channel of our own.
+  // The press's own handler is known by the press's event still being
+  // dispatched (also once a box the handler raised has been answered, and
+  // inside the events that its handler's work dispatches in turn, such as
+  // `navigate`). Whether a later task carries the press is kept in `chain`,
+  // set as each task of ours begins (a trusted press, a wrapped timer, a
+  // wrapped fetch's answer) and cleared after the task and its promises by
+  // a message of a channel of our own.
   const QString code =
       QStringLiteral(
           "(function () {"
@@ -460,16 +463,18 @@ QWebEngineScript PlayersTaskScript(const QString& secret) {
           "    return undefined;"
           "  };"
           "  var eventNow = getter(window, 'event'), typeOf = getter(Event.prototype, 'type');"
-          "  var targetOf = getter(Event.prototype, 'target');"
+          "  var targetOf = getter(Event.prototype, 'target'), phaseOf = getter(Event.prototype, 'eventPhase');"
           "  var activation = navigator.userActivation;"
           "  var activeNow = activation ? getter(activation, 'isActive') : undefined;"
           "  var main = window === window.top;"
           "  var presses = Object.create(null);"
           "  ['mousedown', 'mouseup', 'click', 'auxclick', 'dblclick', 'keydown', 'keypress', 'keyup',"
           "   'pointerdown', 'pointerup', 'touchend'].forEach(function (type) { presses[type] = 1; });"
+          "  var pressed = null;"
           "  var inPress = function () {"
           "    var event = eventNow ? apply(eventNow, window, []) : undefined;"
-          "    return !!event && event.isTrusted === true && presses[apply(typeOf, event, [])] === 1;"
+          "    if (!!event && event.isTrusted === true && presses[apply(typeOf, event, [])] === 1) return true;"
+          "    return pressed !== null && apply(phaseOf, pressed, []) !== 0;"
           "  };"
           "  var chain = false, clearing = false;"
           "  var channel = new MessageChannel(), port = channel.port2, post = port.postMessage;"
@@ -484,8 +489,11 @@ QWebEngineScript PlayersTaskScript(const QString& secret) {
           "  };"
           "  var addListener = EventTarget.prototype.addEventListener;"
           "  Object.keys(presses).forEach(function (type) {"
-          "    apply(addListener, window, [type, function (event) { if (event.isTrusted === true) enter(true); }, "
-          "true]);"
+          "    apply(addListener, window, [type, function (event) {"
+          "      if (event.isTrusted !== true) return;"
+          "      pressed = event;"
+          "      enter(true);"
+          "    }, true]);"
           "  });"
           "  var later = function (original) {"
           "    return function (callback) {"

@@ -253,8 +253,12 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
 TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
   ScriptedBoxes boxes;
   boxes.answer = [](const PageBox&) {
-    // Longer than the engine counts a press.
+    // The player reads longer than the engine counts a press, and answers
+    // with Return in the box, a window of its own.
     WaitPumping(6000);
+    QWidget box;
+    box.show();
+    PressKey(&box, Qt::Key_Return);
     return PageBoxAnswer{true, {}, false};
   };
   PageBoxesInstalled installed(boxes);
@@ -436,6 +440,19 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     std::string page;
     std::function<void()> player;
   } cases[] = {
+      // The player's link, whose server is slow, and another page the
+      // player goes to: that page goes to the link's address by itself.
+      // (First, while the status bar names no download yet.)
+      {"a slow link, then the player goes to another page", PageThat("", "location.href = '/auto';"),
+       [&] {
+         FakeHttpServer::Response slow = Attachment("auto.bin", "auto bytes");
+         slow.delayMs = 3000;
+         http.SetResponse("/auto", slow);
+         const int served = http.RequestCount("/auto");
+         Press(*view, kFileLink);
+         ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
+         ASSERT_TRUE(Load(*view, view->url().toString().toStdString()));
+       }},
       {"a timer's form.submit() after a click on the blank part", PageThat("", "form.submit();"), click(kBlank)},
       {"a timer's form.submit() after a click on the toolbar", PageThat("", "form.submit();"), [&] { ClickOn(tool); }},
       {"an interval of the load sends the form just after a click on the blank part",
@@ -449,18 +466,6 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
        click(kBlank)},
       {"the page stops the click on its way, then goes to a file",
        PageThat("event.stopPropagation();", "location.href = '/auto';"), click(kBlank)},
-      // The player's link, whose server is slow, and another page the
-      // player goes to: that page goes to the link's address by itself.
-      {"a slow link, then the player goes to another page", PageThat("", "location.href = '/auto';"),
-       [&] {
-         FakeHttpServer::Response slow = Attachment("auto.bin", "auto bytes");
-         slow.delayMs = 3000;
-         http.SetResponse("/auto", slow);
-         const int served = http.RequestCount("/auto");
-         Press(*view, kFileLink);
-         ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
-         ASSERT_TRUE(Load(*view, view->url().toString().toStdString()));
-       }},
       {"a made-up Return in the form's field, then requestSubmit()",
        PageThat("",
                 "field.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
