@@ -447,7 +447,9 @@ QWebEngineScript PlayersTaskScript(const QString& secret) {
   // `navigate`). Whether a later task carries the press is kept in `chain`,
   // set as each task of ours begins (a trusted press, a wrapped timer, a
   // wrapped fetch's answer) and cleared after the task and its promises by
-  // a message of a channel of our own.
+  // a message of a channel of our own. It names the press (each press
+  // counts up): what an earlier press started is the page's own once a
+  // later press is the one the engine counts.
   const QString code =
       QStringLiteral(
           "(function () {"
@@ -476,23 +478,26 @@ QWebEngineScript PlayersTaskScript(const QString& secret) {
           "    if (!!event && event.isTrusted === true && presses[apply(typeOf, event, [])] === 1) return true;"
           "    return pressed !== null && apply(phaseOf, pressed, []) !== 0;"
           "  };"
-          "  var chain = false, clearing = false;"
+          "  var chain = 0, gesture = 0, clearing = false;"
           "  var channel = new MessageChannel(), port = channel.port2, post = port.postMessage;"
-          "  channel.port1.onmessage = function () { clearing = false; chain = false; };"
-          "  var enter = function (players) {"
-          "    chain = players;"
+          "  channel.port1.onmessage = function () { clearing = false; chain = 0; };"
+          "  var enter = function (carried) {"
+          "    chain = carried;"
           "    if (!clearing) { clearing = true; apply(post, port, [0]); }"
           "  };"
-          "  var carries = function () { return inPress() || chain; };"
+          "  var carries = function () { return inPress() ? gesture : chain; };"
           "  var players = function () {"
-          "    return inPress() || (chain && !!activeNow && apply(activeNow, activation, []) === true);"
+          "    return inPress() ||"
+          "           (chain !== 0 && chain === gesture && !!activeNow && apply(activeNow, activation, []) === true);"
           "  };"
           "  var addListener = EventTarget.prototype.addEventListener;"
           "  Object.keys(presses).forEach(function (type) {"
+          "    var starts = type === 'pointerdown' || type === 'keydown';"
           "    apply(addListener, window, [type, function (event) {"
           "      if (event.isTrusted !== true) return;"
           "      pressed = event;"
-          "      enter(true);"
+          "      if (starts || gesture === 0) gesture += 1;"
+          "      enter(gesture);"
           "    }, true]);"
           "  });"
           "  var later = function (original) {"

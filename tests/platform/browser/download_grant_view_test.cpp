@@ -464,6 +464,15 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
            "", "window.armed = true;",
            "setInterval(function () { if (window.armed) { window.armed = false; location.href = '/auto'; } }, 50);"),
        click(kBlank)},
+      {"an interval an earlier click set goes to a file just after another click",
+       PageThat("if (!window.started) { window.started = true; setInterval(function () {"
+                " if (window.armed) { window.armed = false; location.href = '/auto'; } }, 50); }",
+                "window.armed = true;"),
+       [&] {
+         Press(*view, kBlank);
+         WaitPumping(300);
+         Press(*view, kBlank);
+       }},
       {"the page stops the click on its way, then goes to a file",
        PageThat("event.stopPropagation();", "location.href = '/auto';"), click(kBlank)},
       {"a made-up Return in the form's field, then requestSubmit()",
