@@ -103,6 +103,7 @@ BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(
       "yz-document-ready", QWebEngineScript::DocumentReady,
       QStringLiteral("if (typeof yzDocument === 'string') ") + say.arg(QStringLiteral("ready"), QString())));
   scripts().insert(PlayersInputScript(secret_));
+  scripts().insert(PlayersTaskScript(secret_));
   // The main frame's navigations, to tell a password question of one that
   // leaves a stopped document from one of the document's own requests.
   connect(this, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
@@ -175,7 +176,8 @@ QWebEnginePage* BrowserPage::createWindow(WebWindowType) {
 void BrowserPage::OpenNewWindow(QWebEngineNewWindowRequest& request) {
   if (!owner_) return;
   Q_EMIT owner_->NewWindowRequested();
-  BrowserControl* target = owner_->NewWindowTarget({request.requestedUrl(), request.isUserInitiated()});
+  BrowserControl* target =
+      owner_->NewWindowTarget({request.requestedUrl(), OpensForThePlayer(*this, request.isUserInitiated())});
   // Not opened, the window's page goes: the page's script holds a window
   // that is closed.
   if (!target || !target->page()) return;

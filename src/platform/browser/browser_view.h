@@ -35,7 +35,7 @@ class BrowserControl;
 // A page's request for a new window, as the engine gives it.
 struct NewWindowRequest {
   QUrl address;       // where the window is to go; a page may leave it empty and send it later
-  bool playersPress;  // begun by the player's click or key on the page (the engine's word)
+  bool playersPress;  // begun by the player's click or key on the page (OpensForThePlayer)
 };
 
 // Where a page's request for a new window goes: the control that shows the

@@ -24,6 +24,8 @@ constexpr char kOpenedBy[] = "yzOpenedBy";
 constexpr char kNavigatingTo[] = "yzNavigatingTo";
 constexpr char kTypedTo[] = "yzTypedTo";
 constexpr char kOpenedInPress[] = "yzOpenedInPress";
+constexpr char kOpens[] = "yzOpens";
+constexpr char kOpensForPlayer[] = "yzOpensForPlayer";
 
 // Grants kept at most: the oldest goes first.
 constexpr std::size_t kMostGrants = 16;
@@ -48,11 +50,13 @@ constexpr std::size_t kMostGrants = 16;
 // its address and its page, so a page cannot take a grant of another
 // page, nor one for another address.
 //
-// Besides, what a page begins in the very task in which it handles the
-// player's press (a button whose handler sends the page or a frame to a
-// file, opens a window, or clicks a download link) is the player's, as a
-// browser counts the user's activation; what it begins in a later task
-// (its timers, even one the handler set, a form it sends) is its own.
+// Besides, what the handler of the player's press begins (a button that
+// sends the page, a frame or a form to a file, opens a window, or clicks a
+// download link), in its own task or through the timers, fetches and
+// promises it started while the engine still counts the press, is the
+// player's, as a browser counts the user's activation; what the page's
+// own schedule begins (a timer set before the press, its load, a frame's
+// own timer) is its own, also in the seconds after a press.
 
 QUrl Address(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); }
 
@@ -86,6 +90,12 @@ void AddGrant(Grant grant) {
   // A gone page's navigations went with it; what it asked the engine to
   // download (a save, a link it downloads) still comes.
   std::erase_if(g_grants, [](const Grant& known) { return known.page.isNull() && known.navigation; });
+  // The same begun twice (our script and the engine both tell of it) is
+  // one download.
+  std::erase_if(g_grants, [&grant](const Grant& known) {
+    return known.address == grant.address && known.pageNumber == grant.pageNumber &&
+           known.navigation == grant.navigation;
+  });
   if (g_grants.size() >= kMostGrants) g_grants.erase(g_grants.begin());
   g_grants.push_back(std::move(grant));
 }
@@ -229,6 +239,14 @@ class PlayersInputWatch final : public QObject {
   }
 };
 
+// The window of the browser that shows page, if any.
+QWidget* WindowShowing(QWebEnginePage& page) {
+  for (const QPointer<QWebEngineView>& view : g_views) {
+    if (view && view->page() == &page) return view->window();
+  }
+  return nullptr;
+}
+
 // Whether the player's last input went to page, or to the page that opened
 // it as a new window.
 bool InputWentTo(const PlayersInput& input, QWebEnginePage& page) {
@@ -294,10 +312,11 @@ void OnNavigation(QWebEnginePage& page, QWidget* window, const QWebEngineNavigat
     }
     return;
   }
-  // A new navigation of the main frame ends every one the page had waiting.
+  // A new navigation of the main frame ends every one the page had waiting
+  // (the grant our script in the page gave this one, just before, stays).
   if (main) {
-    std::erase_if(g_grants, [number = PageNumber(page)](const Grant& grant) {
-      return grant.pageNumber == number && grant.navigation;
+    std::erase_if(g_grants, [number = PageNumber(page), &address](const Grant& grant) {
+      return grant.pageNumber == number && grant.navigation && grant.address != address;
     });
   }
   if (!BeganByThePlayer(page, window, address, main, request.navigationType())) return;
@@ -311,6 +330,18 @@ void OnLoaded(QWebEnginePage* page) {
   std::erase_if(g_grants, [number = PageNumber(*page), &shown](const Grant& grant) {
     return grant.pageNumber == number && grant.navigation && grant.mainFrame && grant.address == shown;
   });
+}
+
+// A script that runs as each document begins, in the page and in every
+// frame (a portal's links and forms may stand in its frames).
+QWebEngineScript ScriptOfEveryFrame(const char* name, quint32 world, const QString& code) {
+  QWebEngineScript script;
+  script.setName(QString::fromLatin1(name));
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(world);
+  script.setRunsOnSubFrames(true);
+  script.setSourceCode(code);
+  return script;
 }
 
 }  // namespace
@@ -389,14 +420,150 @@ QWebEngineScript PlayersInputScript(const QString& secret) {
           "  }, true);"
           "})();")
           .arg(secret);
-  QWebEngineScript script;
-  script.setName(QStringLiteral("yz-players-input"));
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::ApplicationWorld);
-  // A portal's links and forms may stand in its frames.
-  script.setRunsOnSubFrames(true);
-  script.setSourceCode(code);
-  return script;
+  return ScriptOfEveryFrame("yz-players-input", QWebEngineScript::ApplicationWorld, code);
+}
+
+QWebEngineScript PlayersTaskScript(const QString& secret) {
+  // What the page begins counts as the player's when the press is the
+  // engine's (an event it marks as the user's, `isTrusted`) and the page
+  // begins it in the handler of that press, or, while the engine still
+  // counts the press as active (`navigator.userActivation`, which no page
+  // can set), in what that handler started: its timers, its fetches and
+  // the promises that wait for them. What the page's own schedule runs (a
+  // timer or interval set before the press, a script of its load, a
+  // frame's own timer) carries no press, also in the seconds after one.
+  //
+  // This has to run in the page's own world, before any script of the
+  // page: only there are the page's timers and its calls to be seen. So
+  // it keeps, from the start, the engine's own functions it relies on, and
+  // calls them through those references alone: a page that replaces them
+  // later changes nothing here. What it tells goes out on the console,
+  // with the page's secret, which never stands in anything a page script
+  // can read (no function of it that a page could reach holds it).
+  //
+  // The press's own handler is known by the press's event still being
+  // dispatched (also once a box the handler raised has been answered, and
+  // inside the events that its handler's work dispatches in turn, such as
+  // `navigate`). Whether a later task carries the press is kept in `chain`,
+  // set as each task of ours begins (a trusted press, a wrapped timer, a
+  // wrapped fetch's answer) and cleared after the task and its promises by
+  // a message of a channel of our own. It names the press (each press
+  // counts up): what an earlier press started is the page's own once a
+  // later press is the one the engine counts.
+  const QString code =
+      QStringLiteral(
+          "(function () {"
+          "  'use strict';"
+          "  var secret = '%1';"
+          "  var apply = Reflect.apply, log = console.log, output = console, evaluate = eval;"
+          "  var say = function (what) { apply(log, output, [secret + ' ' + what]); };"
+          "  var getter = function (object, name) {"
+          "    for (var at = object; at; at = Object.getPrototypeOf(at)) {"
+          "      var described = Object.getOwnPropertyDescriptor(at, name);"
+          "      if (described) return described.get;"
+          "    }"
+          "    return undefined;"
+          "  };"
+          "  var eventNow = getter(window, 'event'), typeOf = getter(Event.prototype, 'type');"
+          "  var targetOf = getter(Event.prototype, 'target'), phaseOf = getter(Event.prototype, 'eventPhase');"
+          "  var activation = navigator.userActivation;"
+          "  var activeNow = activation ? getter(activation, 'isActive') : undefined;"
+          "  var main = window === window.top;"
+          "  var presses = Object.create(null);"
+          "  ['mousedown', 'mouseup', 'click', 'auxclick', 'dblclick', 'keydown', 'keypress', 'keyup',"
+          "   'pointerdown', 'pointerup', 'touchend'].forEach(function (type) { presses[type] = 1; });"
+          "  var pressed = null;"
+          "  var inPress = function () {"
+          "    var event = eventNow ? apply(eventNow, window, []) : undefined;"
+          "    if (!!event && event.isTrusted === true && presses[apply(typeOf, event, [])] === 1) return true;"
+          "    return pressed !== null && apply(phaseOf, pressed, []) !== 0;"
+          "  };"
+          "  var chain = 0, gesture = 0, clearing = false;"
+          "  var channel = new MessageChannel(), port = channel.port2, post = port.postMessage;"
+          "  channel.port1.onmessage = function () { clearing = false; chain = 0; };"
+          "  var enter = function (carried) {"
+          "    chain = carried;"
+          "    if (!clearing) { clearing = true; apply(post, port, [0]); }"
+          "  };"
+          "  var carries = function () { return inPress() ? gesture : chain; };"
+          "  var players = function () {"
+          "    return inPress() ||"
+          "           (chain !== 0 && chain === gesture && !!activeNow && apply(activeNow, activation, []) === true);"
+          "  };"
+          "  var addListener = EventTarget.prototype.addEventListener;"
+          "  Object.keys(presses).forEach(function (type) {"
+          "    var starts = type === 'pointerdown' || type === 'keydown';"
+          "    apply(addListener, window, [type, function (event) {"
+          "      if (event.isTrusted !== true) return;"
+          "      pressed = event;"
+          "      if (starts || gesture === 0) gesture += 1;"
+          "      enter(gesture);"
+          "    }, true]);"
+          "  });"
+          "  var later = function (original) {"
+          "    return function (callback) {"
+          "      var carried = carries(), run = callback;"
+          "      if (typeof run === 'function') {"
+          "        arguments[0] = function () { enter(carried); return apply(run, this, arguments); };"
+          "      } else if (typeof run === 'string') {"
+          "        arguments[0] = function () { enter(carried); evaluate(run); };"
+          "      }"
+          "      return apply(original, window, arguments);"
+          "    };"
+          "  };"
+          "  window.setTimeout = later(window.setTimeout);"
+          "  window.setInterval = later(window.setInterval);"
+          "  window.requestAnimationFrame = later(window.requestAnimationFrame);"
+          "  var then = Promise.prototype.then;"
+          "  var follow = function (promise, carried) {"
+          "    return apply(then, promise, [function (value) { enter(carried); return value; },"
+          "                                 function (reason) { enter(carried); throw reason; }]);"
+          "  };"
+          "  var fetching = window.fetch;"
+          "  window.fetch = function () { var carried = carries(); return follow(apply(fetching, window, arguments), "
+          "carried); };"
+          "  ['arrayBuffer', 'blob', 'formData', 'json', 'text'].forEach(function (name) {"
+          "    var reading = Response.prototype[name];"
+          "    Response.prototype[name] = function () {"
+          "      var carried = carries();"
+          "      return follow(apply(reading, this, arguments), carried);"
+          "    };"
+          "  });"
+          "  var opened = function () { say(players() ? 'opens player' : 'opens page'); };"
+          "  var opening = window.open;"
+          "  window.open = function () { opened(); return apply(opening, window, arguments); };"
+          "  var closest = Element.prototype.closest;"
+          "  var linkClicked = function (event) {"
+          "    try {"
+          "      var target = apply(targetOf, event, []);"
+          "      if (target instanceof Element && apply(closest, target, ['a[href][target], area[href][target]']))"
+          "        opened();"
+          "    } catch (error) {}"
+          "  };"
+          "  apply(addListener, window, ['click', linkClicked, true]);"
+          "  apply(addListener, window, ['auxclick', linkClicked, true]);"
+          "  var sending = false, form = HTMLFormElement.prototype;"
+          "  var submitting = form.submit, requesting = form.requestSubmit;"
+          "  form.submit = function () { sending = players(); return apply(submitting, this, arguments); };"
+          "  form.requestSubmit = function () { sending = players(); return apply(requesting, this, arguments); };"
+          "  apply(addListener, window, ['submit', function () { sending = players(); }, true]);"
+          "  if (!window.navigation || typeof NavigateEvent !== 'function') return;"
+          "  var destinationOf = getter(NavigateEvent.prototype, 'destination');"
+          "  var downloadOf = getter(NavigateEvent.prototype, 'downloadRequest');"
+          "  var formOf = getter(NavigateEvent.prototype, 'formData');"
+          "  var urlOf = getter(NavigationDestination.prototype, 'url');"
+          "  apply(addListener, window.navigation, ['navigate', function (event) {"
+          "    var sent = formOf && apply(formOf, event, []) !== null;"
+          "    var began = sent ? sending || players() : players();"
+          "    if (sent) sending = false;"
+          "    if (!began) return;"
+          "    var address = apply(urlOf, apply(destinationOf, event, []), []);"
+          "    var download = downloadOf && apply(downloadOf, event, []) !== null;"
+          "    say((download ? 'saves ' : main ? 'goes main ' : 'goes frame ') + address);"
+          "  }]);"
+          "})();")
+          .arg(secret);
+  return ScriptOfEveryFrame("yz-players-task", QWebEngineScript::MainWorld, code);
 }
 
 bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
@@ -410,6 +577,26 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
   }
   if (report == QStringLiteral("released")) {
     if (g_press.page == &page) g_press = {};
+    return true;
+  }
+  // What the page began in the player's press, as our script in its own
+  // world saw it.
+  const QString goes = QStringLiteral("goes ");
+  const QString saves = QStringLiteral("saves ");
+  if (report.startsWith(goes) || report.startsWith(saves)) {
+    const bool navigation = report.startsWith(goes);
+    QStringView rest = QStringView(report).mid(navigation ? goes.size() : saves.size());
+    bool main = false;
+    if (navigation) {
+      main = rest.startsWith(u"main ");
+      if (!main && !rest.startsWith(u"frame ")) return true;
+      rest = rest.mid(rest.indexOf(u' ') + 1);
+    }
+    AddGrant(GrantIn(page, WindowShowing(page), QUrl(rest.toString()), navigation, main));
+    return true;
+  }
+  if (report == QStringLiteral("opens player") || report == QStringLiteral("opens page")) {
+    page.setProperty(kOpens, report == QStringLiteral("opens player"));
     return true;
   }
   if (report.startsWith(downloads)) {
@@ -433,9 +620,23 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
   return true;
 }
 
+bool OpensForThePlayer(QWebEnginePage& opener, bool engineSays) {
+  // What our script said of the call or the link that opens it; nothing
+  // said (a window the page opens some other way), the engine's word.
+  const QVariant said = opener.property(kOpens);
+  opener.setProperty(kOpens, QVariant());
+  const bool ours = g_press.page == &opener || said.toBool();
+  // Only what our scripts saw makes the window's first navigation the
+  // player's too.
+  opener.setProperty(kOpensForPlayer, ours ? QVariant(true) : QVariant());
+  return ours || (!said.isValid() && engineSays);
+}
+
 void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener) {
   opened.setProperty(kOpenedBy, PageNumber(opener));
-  opened.setProperty(kOpenedInPress, g_press.page == &opener ? QVariant(true) : QVariant());
+  const bool players = g_press.page == &opener || opener.property(kOpensForPlayer).toBool();
+  opener.setProperty(kOpensForPlayer, QVariant());
+  opened.setProperty(kOpenedInPress, players ? QVariant(true) : QVariant());
 }
 
 void GrantTyped(QWebEnginePage& page, const QUrl& address) { page.setProperty(kTypedTo, Address(address)); }

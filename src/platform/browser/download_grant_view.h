@@ -2,8 +2,9 @@
 // Which downloads the player asked for. A download is the player's when it
 // comes from a navigation that their press on a link, their sending of a
 // form or the address box began, from a link they pressed that the page
-// downloads (a link with `download`), from what the page began while it
-// handled their press (in the press's own task), or from a save they
+// downloads (a link with `download`), from what the page's handler of
+// their press began (in the press's task, or through the timers, fetches
+// and promises it started while the press lasts), or from a save they
 // picked in the page menu: each gives a grant, tied to the address and the
 // page, that the download takes when it comes, however long its server
 // takes, also once the page has gone. The engine calls a page script's
@@ -43,9 +44,19 @@ void FollowPlayersNavigations(QWebEngineView& view, QWebEnginePage& page);
 // with secret, which only the page that made them knows.
 QWebEngineScript PlayersInputScript(const QString& secret);
 
-// A report of that script in page, after the secret; false when it is not
+// The script that tells, in the page's own world, what the page begins in
+// the player's press or in what the handler of that press started while
+// the engine still counts the press as active; its reports open with
+// secret too.
+QWebEngineScript PlayersTaskScript(const QString& secret);
+
+// A report of those scripts in page, after the secret; false when it is not
 // one.
 bool PlayersInputReported(QWebEnginePage& page, const QString& report);
+
+// Whether the new window opener asks for now is the player's: what our
+// script said of what opens it, else the engine's word (engineSays).
+bool OpensForThePlayer(QWebEnginePage& opener, bool engineSays);
 
 // A new window of opener opened in opened: its first navigation may be the
 // one the player's input in opener began.

@@ -486,10 +486,12 @@ TEST_F(BrowserPageTest, BrowserPagePermissionRequestsAreRefused) {
 }
 
 // A page's request for a new window comes with its address and whether
-// the player's press began it, as the engine tells; the rule refuses it or
-// names the control whose page shows it.
+// the player's press began it: the handler of their click, or a timer that
+// handler set, while the engine still counts the click; not the page's load,
+// nor an interval the page set before the click, however soon after it the
+// interval opens. The rule refuses it or names the control whose page shows
+// it.
 TEST_F(BrowserPageTest, BrowserPageNewWindowSaysWhetherThePlayerOpenedIt) {
-  http.SetResponse("/next", 200, "<html><head><title>next</title></head><body>next</body></html>");
   auto* other = new BrowserControl(window);
   window->layout()->addWidget(other);
   std::vector<NewWindowRequest> requests;
@@ -497,19 +499,45 @@ TEST_F(BrowserPageTest, BrowserPageNewWindowSaysWhetherThePlayerOpenedIt) {
     requests.push_back(request);
     return request.playersPress ? other : nullptr;
   });
-  Load("x", "window.open('/next');");
-  ASSERT_TRUE(WaitPumpingUntil([&] { return !requests.empty(); }, kPageLoadMs, 10));
-  EXPECT_EQ(requests[0].address.toString().toStdString(), http.url("/next"));
-  EXPECT_FALSE(requests[0].playersPress);
-
-  Load(
-      "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick=\"if (!window.opened) {"
-      " window.opened = 1; window.open('/next'); document.title = 'opened'; }\">open</button>");
-  ASSERT_TRUE(ClickPageUntilTitle(*control, QStringLiteral("opened")));
-  EXPECT_TRUE(WaitPumpingUntil([&] { return other->title() == QStringLiteral("next"); }, kPageLoadMs, 10));
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].address.toString().toStdString(), http.url("/next"));
-  EXPECT_TRUE(requests[1].playersPress);
+  // A page that is one button, whose handler runs once.
+  const auto button = [](const std::string& onclick) {
+    return "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick=\"if (!window.clicked) {"
+           " window.clicked = 1; " +
+           onclick + " document.title = 'clicked'; }\">open</button>";
+  };
+  const struct Case {
+    const char* what;
+    std::string body;
+    std::string script;
+    bool players;
+  } cases[] = {
+      {"at the load", "", "window.open('/next');", false},
+      {"in the handler of the player's click", button("window.open('/next');"), "", true},
+      {"from a timer of the handler", button("setTimeout(function () { window.open('/next'); }, 500);"), "", true},
+      {"from the page's interval, just after the click", button(""),
+       "setInterval(function () { if (document.title === 'clicked' && !window.opened) {"
+       " window.opened = 1; window.open('/next'); } }, 50);",
+       false},
+  };
+  int page = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string title = "next " + std::to_string(++page);
+    http.SetResponse("/next", 200, "<html><head><title>" + title + "</title></head><body>next</body></html>");
+    requests.clear();
+    Load(c.body, c.script);
+    if (!c.body.empty()) {
+      ASSERT_TRUE(ClickPageUntilTitle(*control, QStringLiteral("clicked")));
+    }
+    ASSERT_TRUE(WaitPumpingUntil([&] { return !requests.empty(); }, kPageLoadMs, 10));
+    EXPECT_EQ(requests[0].address.toString().toStdString(), http.url("/next"));
+    EXPECT_EQ(requests[0].playersPress, c.players);
+    if (c.players) {
+      EXPECT_TRUE(WaitPumpingUntil([&] { return other->title() == QString::fromStdString(title); }, kPageLoadMs, 10));
+    }
+    WaitPumping(200);
+    EXPECT_EQ(requests.size(), 1u);
+  }
   control->SetNewWindowTarget(nullptr);
 }
 

@@ -29,6 +29,7 @@
 #include "support/drip_server.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
+#include "support/scripted_page_boxes.h"
 #include "support/user_input.h"
 
 namespace yz::test {
@@ -76,8 +77,8 @@ const std::string kPortal =
     "<input name='q' style='position:absolute;left:0;top:270px;width:150px;height:30px'></form></body></html>";
 
 // A page that sends a form or goes to a file by itself as the player clicks
-// on it (onclick), or later (go()).
-std::string PageThat(const std::string& onclick, const std::string& later) {
+// on it (onclick), or later (go()), with a script of its load (atLoad).
+std::string PageThat(const std::string& onclick, const std::string& later, const std::string& atLoad = "") {
   return "<html><body style='margin:0;height:100%'>" + kPresses +
          "<a id='link' href='/auto' style='position:absolute;left:0;top:80px;width:200px;height:40px'>auto</a>"
          "<form id='form' method='post' action='/auto'>"
@@ -86,7 +87,7 @@ std::string PageThat(const std::string& onclick, const std::string& later) {
          "</form><script>var form = document.getElementById('form');"
          "var field = document.getElementById('field'), link = document.getElementById('link');"
          "document.addEventListener('click', function (event) {" +
-         onclick + "}); window.go = function () {" + later + "};</script></body></html>";
+         onclick + "}); window.go = function () {" + later + "};" + atLoad + "</script></body></html>";
 }
 
 // The player's click at a place on the page, the pointer coming there
@@ -246,14 +247,39 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
 
 // A button whose handler downloads: what the page begins in the task in
 // which it handles the player's press is the player's, however it begins
-// it.
+// it, and so is what the timers, fetches and promises that the handler
+// started begin while the engine still counts the press; a box the handler
+// raises continues the press, however long the player took to answer it.
 TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
+  ScriptedBoxes boxes;
+  boxes.answer = [](const PageBox&) {
+    // The player reads longer than the engine counts a press, and answers
+    // with Return in the box, a window of its own.
+    WaitPumping(6000);
+    QWidget box;
+    box.show();
+    PressKey(&box, Qt::Key_Return);
+    return PageBoxAnswer{true, {}, false};
+  };
+  PageBoxesInstalled installed(boxes);
   const struct Case {
     const char* what;
     const char* onclick;
     const char* name;
     const char* bytes;
   } cases[] = {
+      {"a box the page raises, answered 确定", "if (confirm('下载客户端？')) location.href = '/client';", "client.exe",
+       "client bytes"},
+      {"the page sends a form", "document.getElementById('form').submit();", "client.exe", "client bytes"},
+      {"the page fetches the file and saves it as a blob",
+       "(async function () { var answer = await fetch('/client'); var blob = await answer.blob();"
+       " var a = document.createElement('a'); a.download = 'fetched.bin';"
+       " a.href = window.URL.createObjectURL(blob); a.click(); })();",
+       "fetched.bin", "client bytes"},
+      {"a timer of 0 the handler set goes to the file", "setTimeout(function () { location.href = '/client'; }, 0);",
+       "client.exe", "client bytes"},
+      {"a timer of 500 ms the handler set goes to the file",
+       "setTimeout(function () { location.href = '/client'; }, 500);", "client.exe", "client bytes"},
       {"the page goes to the file", "location.href = '/client';", "client.exe", "client bytes"},
       {"a frame goes to the file", "document.getElementById('frame').src = '/client';", "client.exe", "client bytes"},
       {"a link with download clicked", "document.getElementById('own').click();", "client.exe", "client bytes"},
@@ -271,6 +297,7 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
                          "<button style='position:absolute;left:0;top:0;width:200px;height:40px' onclick=\"" +
                          c.onclick +
                          "\">get</button><a id='own' href='/client' download style='display:none'>own</a>"
+                         "<form id='form' method='post' action='/client'></form>"
                          "<iframe id='frame' style='display:none'></iframe></body></html>");
     ASSERT_TRUE(Load(*view, http.url(path)));
     dialogs.saveQuestions.clear();
@@ -341,35 +368,52 @@ TEST_F(BrowserGrantTest, ANewWindowToAFileIsAskedAbout) {
 }
 
 // A save whose server answers only once its page has gone (the browser
-// closed, or its page left for a fresh one) is still asked about.
+// closed, or its page left for a fresh one) is still asked about, also when
+// the player begins something else meanwhile, and when its server sends it
+// on elsewhere once the page has gone.
 TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
   FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
   slow.delayMs = 2000;
   http.SetResponse("/slow", slow);
+  // Sent on to an address that no page asked for.
+  http.SetResponse("/later", slow);
+  FakeHttpServer::Response slowRedirect{302, "", {"Location: /later"}};
+  slowRedirect.delayMs = 2000;
+  http.SetResponse("/slow-redirect", slowRedirect);
+  http.SetResponse("/other", 200, "<html><body>other</body></html>");
   http.SetResponse("/page", 200,
                    "<html><body style='margin:0'>"
                    "<a href='/slow' style='position:absolute;left:0;top:120px;width:200px;height:40px'>slow</a>"
+                   "<a href='/slow-redirect' style='position:absolute;left:0;top:160px;width:200px;height:40px'>on</a>"
                    "</body></html>");
+  const auto browserGoes = [&] {
+    delete view;
+    view = new BrowserControl(&window);
+    window.setCentralWidget(view);
+  };
   const struct Case {
     const char* what;
     std::function<void()> leave;
+    QPoint link = kRedirectLink;
+    const char* asked = "/slow";
   } cases[] = {
-      {"the browser goes",
-       [&] {
-         delete view;
-         view = new BrowserControl(&window);
-         window.setCentralWidget(view);
-       }},
+      {"the browser goes", browserGoes},
       {"its page is left for a fresh one", [&] { view->Empty(); }},
+      {"the browser goes, and the player types an address in the new one",
+       [&] {
+         browserGoes();
+         view->Navigate(http.url("/other"));
+       }},
+      {"the browser goes before the server sends it on", browserGoes, kBusyLink, "/slow-redirect"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(*view, http.url("/page")));
     dialogs.saveQuestions.clear();
     dialogs.savePaths = {Target("slow.exe")};
-    const int served = http.RequestCount("/slow");
-    ASSERT_TRUE(PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk));
-    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/slow") > served; }, kPageLoadMs, 10));
+    const int served = http.RequestCount(c.asked);
+    ASSERT_TRUE(PickFromMenu(*view, c.link, QWebEnginePage::DownloadLinkToDisk));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount(c.asked) > served; }, kPageLoadMs, 10));
     c.leave();
     EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20))
         << Status();
@@ -381,8 +425,11 @@ TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
 
 // The page sends a form or goes to a file by itself, once the player has
 // clicked or pressed a key on it: a script's form.submit() or
-// requestSubmit(), events made up by the page, and the program's own
-// navigation after a key other than Return.
+// requestSubmit() on its own schedule (an interval set at its load, even
+// while the engine still counts the click), events made up by the page,
+// and the program's own navigation after a key other than Return. A press
+// that the page stops on its way ends all the same; a navigation of the
+// page ends what the player began before it.
 TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
   auto* tool = new QToolButton;
   tool->setText(QStringLiteral("工具"));
@@ -393,22 +440,47 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     std::string page;
     std::function<void()> player;
   } cases[] = {
+      // The player's link, whose server is slow, and another page the
+      // player goes to: that page goes to the link's address by itself.
+      // (First, while the status bar names no download yet.)
+      {"a slow link, then the player goes to another page", PageThat("", "location.href = '/auto';"),
+       [&] {
+         FakeHttpServer::Response slow = Attachment("auto.bin", "auto bytes");
+         slow.delayMs = 3000;
+         http.SetResponse("/auto", slow);
+         const int served = http.RequestCount("/auto");
+         Press(*view, kFileLink);
+         ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
+         ASSERT_TRUE(Load(*view, view->url().toString().toStdString()));
+       }},
       {"a timer's form.submit() after a click on the blank part", PageThat("", "form.submit();"), click(kBlank)},
       {"a timer's form.submit() after a click on the toolbar", PageThat("", "form.submit();"), [&] { ClickOn(tool); }},
-      {"requestSubmit() with the form's button on a click on the blank part",
-       PageThat("form.requestSubmit(document.getElementById('send'));", ""), click(kBlank)},
-      {"requestSubmit() on a click on the blank part", PageThat("form.requestSubmit();", ""), click(kBlank)},
-      {"a made-up submit and form.submit() on a click into the form's field",
-       PageThat("form.dispatchEvent(new SubmitEvent('submit', {bubbles: true})); form.submit();", ""), click(kField)},
+      {"an interval of the load sends the form just after a click on the blank part",
+       PageThat("", "window.armed = true;",
+                "setInterval(function () { if (window.armed) { window.armed = false; form.submit(); } }, 50);"),
+       click(kBlank)},
+      {"an interval of the load goes to a file just after a click on the blank part",
+       PageThat(
+           "", "window.armed = true;",
+           "setInterval(function () { if (window.armed) { window.armed = false; location.href = '/auto'; } }, 50);"),
+       click(kBlank)},
+      {"an interval an earlier click set goes to a file just after another click",
+       PageThat("if (!window.started) { window.started = true; setInterval(function () {"
+                " if (window.armed) { window.armed = false; location.href = '/auto'; } }, 50); }",
+                "window.armed = true;"),
+       [&] {
+         Press(*view, kBlank);
+         WaitPumping(300);
+         Press(*view, kBlank);
+       }},
+      {"the page stops the click on its way, then goes to a file",
+       PageThat("event.stopPropagation();", "location.href = '/auto';"), click(kBlank)},
       {"a made-up Return in the form's field, then requestSubmit()",
        PageThat("",
                 "field.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
                 "field.dispatchEvent(new KeyboardEvent('keypress', {key: 'Enter', bubbles: true}));"
                 "form.requestSubmit();"),
        click(kBlank)},
-      // Past the press's task, a timer its handler set is the page's own.
-      {"a timer the click's handler set goes to a file",
-       PageThat("setTimeout(function () { location.href = '/auto'; }, 0);", ""), click(kBlank)},
       // The press went to one link, which the page kept.
       {"a link the page keeps pressed, then the page downloads another by itself",
        "<html><body style='margin:0;height:100%'>" + kPresses +
@@ -455,6 +527,7 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     EXPECT_EQ(Asked(), asked);
     EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
     CurrentTiming().downloadClickMs = 1'000'000'000;
+    http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
   }
 }
 
@@ -580,11 +653,29 @@ TEST_F(BrowserGrantTest, APressOnAnotherPageGrantsNothing) {
                    "<html><body style='margin:0;height:100%'>" + kPresses +
                        "<script>document.title = 'waiting';"
                        "window.go = function () { location.href = '/auto'; };</script></body></html>");
+  http.SetResponse("/slow-link", 200,
+                   "<html><body style='margin:0'>" + kPresses +
+                       "<a href='/auto' style='position:absolute;left:0;top:80px;width:200px;height:40px'>auto</a>"
+                       "</body></html>");
   const struct Case {
     const char* what;
     std::function<void()> player;
+    const char* held = "/held";
   } cases[] = {
       {"a press on the link there", [&] { Press(*view, kFileLink); }},
+      // The player's download of the address is on its way (its server
+      // holds it) when the page here downloads that address by itself.
+      {"a press on a slow link there, then its address here",
+       [&] {
+         FakeHttpServer::Response slow = Attachment("auto.bin", "auto bytes");
+         slow.delayMs = 60'000;
+         http.SetResponse("/auto", slow);
+         const int served = http.RequestCount("/auto");
+         Press(*view, kFileLink);
+         ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
+         http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+       },
+       "/slow-link"},
       // What the first page says the player pressed comes after they
       // clicked on the second.
       {"a press on the link there, at once a click here",
@@ -598,7 +689,7 @@ TEST_F(BrowserGrantTest, APressOnAnotherPageGrantsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(Load(*view, http.url("/held")));
+    ASSERT_TRUE(Load(*view, http.url(c.held)));
     ASSERT_TRUE(Load(*other, http.url("/going")));
     const int started = http.RequestCount("/auto");
     c.player();
