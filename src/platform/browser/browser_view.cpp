@@ -104,13 +104,8 @@ constexpr char kFrameBeganAtScript[] = "var yzFrameBeganAt = location.href;";
 class ControlPage final : public BrowserPage {
  public:
   explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
-    QWebEngineScript beganAt;
-    beganAt.setName(QStringLiteral("yz-frame-began-at"));
-    beganAt.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    beganAt.setWorldId(QWebEngineScript::ApplicationWorld);
-    beganAt.setRunsOnSubFrames(true);
-    beganAt.setSourceCode(QLatin1String(kFrameBeganAtScript));
-    scripts().insert(beganAt);
+    scripts().insert(ScriptOfEveryFrame("yz-frame-began-at", QWebEngineScript::ApplicationWorld,
+                                        QLatin1String(kFrameBeganAtScript)));
   }
 
  protected:

@@ -332,8 +332,8 @@ void OnLoaded(QWebEnginePage* page) {
   });
 }
 
-// A script that runs as each document begins, in the page and in every
-// frame (a portal's links and forms may stand in its frames).
+}  // namespace
+
 QWebEngineScript ScriptOfEveryFrame(const char* name, quint32 world, const QString& code) {
   QWebEngineScript script;
   script.setName(QString::fromLatin1(name));
@@ -343,8 +343,6 @@ QWebEngineScript ScriptOfEveryFrame(const char* name, quint32 world, const QStri
   script.setSourceCode(code);
   return script;
 }
-
-}  // namespace
 
 QWebEngineScript PlayersInputScript(const QString& secret) {
   // The player's press is handled in a task of its own in the page: from
@@ -420,6 +418,7 @@ QWebEngineScript PlayersInputScript(const QString& secret) {
           "  }, true);"
           "})();")
           .arg(secret);
+  // A portal's links and forms may stand in its frames.
   return ScriptOfEveryFrame("yz-players-input", QWebEngineScript::ApplicationWorld, code);
 }
 

@@ -44,6 +44,10 @@ void FollowPlayersNavigations(QWebEngineView& view, QWebEnginePage& page);
 // with secret, which only the page that made them knows.
 QWebEngineScript PlayersInputScript(const QString& secret);
 
+// A script that runs as each document begins, in the page and in every
+// frame, in the given world.
+QWebEngineScript ScriptOfEveryFrame(const char* name, quint32 world, const QString& code);
+
 // The script that tells, in the page's own world, what the page begins in
 // the player's press or in what the handler of that press started while
 // the engine still counts the press as active; its reports open with
