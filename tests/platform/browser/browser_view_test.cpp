@@ -353,11 +353,15 @@ TEST_P(BrowserControlLeaving, TheDocumentBeingLeftIsNotReportedReady) {
     case LeftBy::ThePlayer:
       control->Navigate(http.url("/never"));
       break;
+    // From the page's own timer: a script of ours still unanswered when
+    // the navigation begins would have the control leave the page behind
+    // for a fresh one, as for a busy page.
     case LeftBy::ALink:
-      control->page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+      control->page()->runJavaScript(
+          QStringLiteral("setTimeout(function () { document.getElementById('next').click(); }, 300);"));
       break;
     case LeftBy::AScript:
-      control->page()->runJavaScript(QStringLiteral("location.href = '/never';"));
+      control->page()->runJavaScript(QStringLiteral("setTimeout(function () { location.href = '/never'; }, 300);"));
       break;
   }
   ASSERT_TRUE(WaitPumpingUntil([&] { return started > startedBefore; }, kPageLoadMs, 10));
