@@ -2,8 +2,9 @@
 // for driving the real program by hand. It listens on 127.0.0.1, speaks the
 // protocol of the program's own description source, lets every login in
 // (player id 12345 unless --player-id says otherwise), answers nothing else,
-// and prints a time-stamped line for every connection, request and close
-// (its own after --close-after, and the client's).
+// and prints a time-stamped line for every connection, request (with its
+// values: the login's player and key among them) and close (its own after
+// --close-after, and the client's).
 //
 //   --port N          the port to listen on (default 0: the system picks one)
 //   --close-after N   close every connection right after it has had N

@@ -419,6 +419,53 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowArrivingGamePage,
                            return std::string(info.param.name);
                          });
 
+// A game page whose client's own script comes after a copy of its pairs or
+// after another player's: a flashvars attribute that holds every pair, a
+// role switch link, two links. Each logs in once, with the script's player,
+// key and version.
+struct CopyBefore {
+  const char* name;
+  const char* html;
+};
+
+void PrintTo(const CopyBefore& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowCopyBeforeTheClient : public BrowserWindowRead, public ::testing::WithParamInterface<CopyBefore> {};
+
+TEST_P(BrowserWindowCopyBeforeTheClient, LogsInWithTheClientsOwnSet) {
+  Open();
+  const std::string address = http.url("/game");
+  // A copy names the server's port as the script does (PORT).
+  std::string before = GetParam().html;
+  if (const std::size_t port = before.find("PORT"); port != std::string::npos) {
+    before.replace(port, 4, std::to_string(game.port()));
+  }
+  // GamePage's own body, after what comes before it.
+  http.SetResponse("/game", 200, "<html><body>" + before + GamePage(game.port()).substr(6) + "</html>");
+  window->CurrentBrowser()->Navigate(address);
+  EXPECT_TRUE(LoggedInWithin(kPageLoadMs)) << LogText();
+  WaitPumping(1000);  // rounds of the watch, which must not log in again
+  ExpectLoggedInThrough(game);
+  const std::vector<FakeGameServer::Request> logins = game.RequestsOf("login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].values.At(0).AsString(), "hero");
+  EXPECT_EQ(logins[0].values.At(1).AsString(), "h4sh");
+  EXPECT_EQ(CurrentSession().connection.loginParams.curVer, "2013111701");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BrowserWindowCopyBeforeTheClient,
+    ::testing::Values(
+        CopyBefore{"AnObjectsFlashvars",
+                   R"(<object type="application/x-shockwave-flash" data="client.swf" flashvars="&server_id=12)"
+                   R"(&ip=127.0.0.1&port=PORT&player_name=hero&hash_code=h4sh&time=1386900000&cur_ver=2013111701)"
+                   R"(&client_url=http%3A%2F%2Fcdn%2F"></object>)"},
+        CopyBefore{"ARoleSwitchLink",
+                   R"(<a href="/role/switch?server_id=s12&player_name=p2&hash_code=H">切换角色</a>)"},
+        CopyBefore{"AnotherPlayersLinks",
+                   R"(<a href="/friend?&player_name=p2">好友</a> <a href="/gift?&hash_code=H2">礼包</a>)"}),
+    [](const ::testing::TestParamInfo<CopyBefore>& info) { return std::string(info.param.name); });
+
 // What the player does on a game page that has not given its parameters
 // yet brings no new document and keeps the page watched: a "#" typed while
 // the page is still being parsed, 后退 from it to where the page began, the

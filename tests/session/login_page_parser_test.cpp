@@ -2,9 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "session/globals.h"
+#include "session/login/login_page.h"
 #include "session/login/page_parser.h"
+#include "support/test_state.h"
 
 namespace yz {
 namespace {
@@ -71,31 +74,90 @@ TEST(LoginPageParser, PortTakesTheLeadingNumber) {
   }
 }
 
-// A login goes out only with a whole set, the first one where a page holds
-// several: parsed from where it begins, the page gives it.
-TEST(LoginPageParser, TheFirstWholeSetIsFound) {
+// What a login sends of a parsed page, every field.
+std::vector<std::string> Sent(const SessionContext& session) {
+  const ConnectionRecord& c = session.connection;
+  const LoginParameters& p = c.loginParams;
+  return {c.serverId,   c.serverIp, std::to_string(c.serverPort),
+          p.playerName, p.hashCode, p.time,
+          p.nonKid,     p.idCard,   p.source,
+          p.regDate,    p.openTime, p.isNewest,
+          p.stage,      p.client,   p.curVer,
+          p.clientUrl};
+}
+
+// A login goes out only with a whole set, one client's, the first one where
+// a page holds several, parsed from where it begins: each page of the table
+// logs in, once, with exactly what its client's own set gives, or with
+// nothing.
+TEST(LoginPageParser, AReadLogsInWithTheFirstWholeSet) {
+  const test::TestState state;
   const std::string set = R"(p += "&server_id=12"; p += "&ip=127.0.0.1"; p += "&port=8001";)"
-                          R"( p += "&player_name=hero"; p += "&hash_code=h4sh"; p += "&time=1";)";
+                          R"( p += "&player_name=hero"; p += "&hash_code=h4sh"; p += "&time=1";)"
+                          R"( p += "&cur_ver=2013111701";)";
+  // The client's own script, as a game page writes it.
+  const std::string script = R"(<script>var p = "";)" + set + "</script>";
   // The same set as a script's escaped string writes it.
   std::string escaped;
   for (const char c : set) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+  // Links and elements of the page before the client's script: a flashvars
+  // copy of every pair, another player's role, two links of another's.
+  const std::string object =
+      R"(<object data="client.swf" flashvars="&server_id=12&ip=127.0.0.1&port=8001&player_name=hero)"
+      R"(&hash_code=h4sh&time=1&cur_ver=2013111701&client_url=http%3A%2F%2Fcdn%2F"></object>)";
+  const std::string roleSwitch = R"(<a href="/role/switch?server_id=s12&player_name=p2&hash_code=H">切换角色</a>)";
+  const std::string twoLinks = R"(<a href="/friend?&player_name=p2">好友</a> <a href="/gift?&hash_code=H2">礼包</a>)";
   struct Case {
     const char* name;
     std::string page;
-    const char* server;  // nullptr: no whole set
+    std::optional<std::string> own;  // the client's own set; none: no login
   } cases[] = {
-      {"a whole set", set, "127.0.0.1"},
-      {"no player's name yet", R"(p += "&ip=127.0.0.1"; p += "&port=8001"; p += "&hash_code=h4sh";)", nullptr},
-      {"no key yet", R"(p += "&ip=127.0.0.1"; p += "&port=8001"; p += "&player_name=hero";)", nullptr},
-      {"no port", R"(p += "&ip=127.0.0.1"; p += "&player_name=hero"; p += "&hash_code=h4sh";)", nullptr},
-      {"port 0", R"("&ip=127.0.0.1" "&port=0" "&player_name=hero" "&hash_code=h")", nullptr},
-      {"port out of range", R"("&ip=127.0.0.1" "&port=65536" "&player_name=hero" "&hash_code=h")", nullptr},
-      {"the pairs in one value", R"("&ip=127.0.0.1&port=8001&player_name=hero&hash_code=h")", nullptr},
-      {"an address that is no host", R"("&ip=127.0.0.1/x" "&port=8001" "&player_name=hero" "&hash_code=h")", nullptr},
-      {"a help link before the set", R"(<a href="/help?topic=net&ip=check">help</a>)" + set, "127.0.0.1"},
-      {"a help link alone", R"(<a href="/help?topic=net&ip=check">help</a>)", nullptr},
-      {"the escaped copy, then the set", "s.text = \"" + escaped + "\"; " + set, "127.0.0.1"},
-      {"the escaped copy alone", "s.text = \"" + escaped + "\";", nullptr},
+      {"a whole set", set, set},
+      {"no player's name yet", R"(p += "&ip=127.0.0.1"; p += "&port=8001"; p += "&hash_code=h4sh";)", {}},
+      {"no key yet", R"(p += "&ip=127.0.0.1"; p += "&port=8001"; p += "&player_name=hero";)", {}},
+      {"an empty player's name", R"("&ip=127.0.0.1" "&port=8001" "&player_name=" "&hash_code=h")", {}},
+      {"an empty key", R"("&ip=127.0.0.1" "&port=8001" "&player_name=hero" "&hash_code=")", {}},
+      {"no port", R"(p += "&ip=127.0.0.1"; p += "&player_name=hero"; p += "&hash_code=h4sh";)", {}},
+      {"port 0", R"("&ip=127.0.0.1" "&port=0" "&player_name=hero" "&hash_code=h")", {}},
+      {"port out of range", R"("&ip=127.0.0.1" "&port=65536" "&player_name=hero" "&hash_code=h")", {}},
+      {"the pairs in one value", R"("&ip=127.0.0.1&port=8001&player_name=hero&hash_code=h")", {}},
+      {"the pairs in one value, the address last", R"("&port=8001&player_name=hero&hash_code=h&ip=127.0.0.1")", {}},
+      {"a name that runs on over a pair given before it",
+       R"("&time=1" "&ip=127.0.0.1" "&port=8001" "&player_name=hero&time=2" "&hash_code=h")",
+       {}},
+      {"an address that is no host", R"("&ip=127.0.0.1/x" "&port=8001" "&player_name=hero" "&hash_code=h")", {}},
+      // The parse of the page from its beginning would connect to "check".
+      {"a help link before the set", R"(<a href="/help?topic=net&ip=check">help</a>)" + set, set},
+      {"a help link alone", R"(<a href="/help?topic=net&ip=check">help</a>)", {}},
+      {"the escaped copy, then the set", "s.text = \"" + escaped + "\"; " + set, set},
+      {"the escaped copy alone", "s.text = \"" + escaped + "\";", {}},
+      {"the object's copy, then the client's script", object + script, script},
+      {"the object's copy alone", object, {}},
+      {"a role switch link, then the client's script", roleSwitch + script, script},
+      {"the role switch's address in the client's own script",
+       R"(<script>var role = "/role/switch?server_id=s12&player_name=p2&hash_code=H";)" + script.substr(8), script},
+      {"another player's links, then the client's script", twoLinks + script, script},
+      {"another server's link, then the client's script", R"(<a href="/list?&server_id=99">区服</a>)" + script, script},
+      // What the client's own element or script holds is one whole, whatever
+      // its text: a ">" in an element's quoted value, a "<" in a script.
+      {"another player's links, then the client's element with a \">\" in a value",
+       twoLinks + R"(<embed a="&ip=127.0.0.1" b="&port=8001" title="1 > 0" c="&player_name=hero" d="&hash_code=h4sh">)",
+       R"(<embed a="&ip=127.0.0.1" b="&port=8001" title="1 > 0" c="&player_name=hero" d="&hash_code=h4sh">)"},
+      {"another player's links, then the client's script with a \"<\" in it",
+       twoLinks + R"(<script>p = "&ip=127.0.0.1" + "&port=8001"; note = "<b>hi</b>";)"
+                  R"( p += "&player_name=hero" + "&hash_code=h4sh";</script>)",
+       R"(<script>p = "&ip=127.0.0.1" + "&port=8001"; p += "&player_name=hero" + "&hash_code=h4sh";</script>)"},
+      {"a comment with a quote, another player's links, then the client's script",
+       "<!-- the old \"client -->" + twoLinks + script, script},
+      // A set may stand in several of the page's scripts or elements.
+      {"a set in two scripts",
+       R"(<script>p = "&ip=127.0.0.1"; p += "&port=8001";</script><p>loading</p>)"
+       R"(<script>p += "&player_name=hero"; p += "&hash_code=h4sh";</script>)",
+       R"("&ip=127.0.0.1" "&port=8001" "&player_name=hero" "&hash_code=h4sh")"},
+      {"a pair in each element",
+       R"(<i v="&server_id=12"></i><i v="&ip=127.0.0.1"></i><i v="&port=8001"></i>)"
+       R"(<i v="&player_name=hero"></i><i v="&hash_code=h4sh"></i>)",
+       R"("&server_id=12" "&ip=127.0.0.1" "&port=8001" "&player_name=hero" "&hash_code=h4sh")"},
       // The first whole set, not the last.
       {"two sets",
        set +
@@ -103,23 +165,29 @@ TEST(LoginPageParser, TheFirstWholeSetIsFound) {
              std::string other = set;
              return other.replace(other.find("127.0.0.1"), 9, "10.0.0.2");
            }(),
-       "127.0.0.1"},
+       set},
       // Keys in any letter case, as the parse reads them.
-      {"upper-case keys", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h" "&ip=")", "10.0.0.9"},
+      {"upper-case keys", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h" "&ip=")",
+       R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h")"},
       // A page marks itself by the address key in small letters.
-      {"the address key only in capitals", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h")",
-       nullptr},
+      {"the address key only in capitals", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h")", {}},
   };
+  std::vector<std::vector<std::string>> logins;
+  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(Sent(parsed)); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<std::size_t> from = FindWholeLoginParameters(c.page);
-    ASSERT_EQ(from.has_value(), c.server != nullptr) << c.page;
-    if (!from) continue;
-    SessionContext session;
-    ASSERT_TRUE(ParseLoginParameters(session, std::string_view(c.page).substr(*from)));
-    EXPECT_EQ(session.connection.serverIp, c.server);
-    EXPECT_EQ(session.connection.serverPort, 8001);
-    EXPECT_EQ(session.connection.loginParams.playerName, "hero");
+    G().pageLoginDone = 0;
+    logins.clear();
+    EXPECT_EQ(ReadLoginPageText(c.page), c.own.has_value()) << c.page;
+    EXPECT_EQ(FindWholeLoginParameters(c.page).has_value(), c.own.has_value());
+    if (!c.own) {
+      EXPECT_TRUE(logins.empty());
+      EXPECT_EQ(G().pageLoginDone, 0);
+      continue;
+    }
+    SessionContext own;
+    ParseLoginParameters(own, *c.own);
+    EXPECT_EQ(logins, std::vector<std::vector<std::string>>{Sent(own)}) << c.page;
     EXPECT_EQ(G().pageLoginDone, 1);
   }
 }

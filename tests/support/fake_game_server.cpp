@@ -287,7 +287,10 @@ void FakeGameServer::CloseFromServer(QTcpSocket* socket) {
 }
 
 void FakeGameServer::CountRequest(QTcpSocket* socket, const Request& request) {
-  Note("request " + (request.action.empty() ? std::string("(unknown)") : request.module + "." + request.action));
+  // With its values: one who drives the program by hand sees what it sent
+  // (the login's player and key).
+  Note("request " + (request.action.empty() ? std::string("(unknown)")
+                                            : request.module + "." + request.action + " " + request.values.ToText()));
   // An answer that closed the connection itself leaves nothing to count.
   if (closeAfterRequests_ <= 0 || buffers_.count(socket) == 0) return;
   if (++requestCounts_[socket] != closeAfterRequests_) return;

@@ -111,8 +111,9 @@ class FakeGameServer : public QObject {
   void CloseAfter(int requests, int times = 0);
   // Connections closed by CloseAfter so far.
   int closedAfterRequests() const { return closedAfterRequests_; }
-  // Called with a line for every connection, request, close after
-  // CloseAfter's count and close by the client: for a server run by hand.
+  // Called with a line for every connection, request (with its values),
+  // close after CloseAfter's count and close by the client: for a server
+  // run by hand.
   void SetEventLog(std::function<void(const std::string&)> log) { eventLog_ = std::move(log); }
 
  private:

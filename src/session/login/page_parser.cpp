@@ -47,17 +47,80 @@ constexpr std::string_view kParameterKeys[] = {
 constexpr std::size_t kKeyCount = std::size(kParameterKeys);
 enum : std::size_t { kIpKey, kPortKey, kNameKey, kHashKey, kNeededKeys };
 
-// An occurrence of a key in a page, and the value the parse takes from it.
+// An occurrence of a key in a page, and the value the parse takes from it,
+// which ends at end (at the value's start when no quote follows).
 struct KeyPlace {
   std::size_t at;
   std::string_view value;
+  std::size_t end;
 };
 
-// Whether the parse from a place in the page gives a whole set: chosen
-// holds, per key, the index of its first occurrence from there on.
-bool WholeSet(const std::vector<KeyPlace> (&places)[kKeyCount], const std::size_t (&chosen)[kKeyCount]) {
+// Where each carrier of pairs in the page begins, in order: a tag (from its
+// "<" to the ">" that is outside its quoted values), a comment, a script's text (up to
+// "</script", whatever "<" it holds), the text between tags. A place
+// belongs to the last carrier begun at or before it. The page's text is as
+// the engine writes it out: a "<" of a text or a value stands as "&lt;".
+std::vector<std::size_t> CarrierStarts(std::string_view html) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t from = 0;;) {
+    const std::size_t lt = html.find('<', from);
+    if (lt == std::string_view::npos) break;
+    if (lt != starts.back()) starts.push_back(lt);
+    std::size_t gt = lt + 1;
+    if (html.substr(lt, 4) == "<!--") {
+      // A comment's text is no value: a quote in it quotes nothing.
+      gt = std::min(html.find("-->", lt + 4), html.size()) + 2;
+    } else {
+      for (bool quoted = false; gt < html.size() && (quoted || html[gt] != '>'); ++gt) {
+        if (html[gt] == '"') quoted = !quoted;
+      }
+    }
+    if (gt + 1 >= html.size()) break;  // the tag runs to the end of the text
+    from = gt + 1;
+    starts.push_back(from);
+    const std::size_t nameEnd = std::min(html.find_first_of(" \t\n\r\f/>", lt + 1), gt);
+    if (nameEnd - lt - 1 == 6 && FindText(html.substr(lt + 1, 6), "script", 1, true) == 1) {
+      const std::size_t close = FindText(html, "</script", from + 1, true);
+      if (close == 0) break;
+      from = close - 1;
+    }
+  }
+  return starts;
+}
+
+// The page's keys and carriers, found once for every place a set may begin.
+struct PageKeys {
+  std::vector<KeyPlace> places[kKeyCount];  // each key's occurrences, in order
+  std::vector<KeyPlace> all;                // every key's, in order
+  std::vector<std::size_t> carriers;        // CarrierStarts
+
+  std::size_t CarrierOf(std::size_t at) const {
+    return static_cast<std::size_t>(std::upper_bound(carriers.begin(), carriers.end(), at) - carriers.begin()) - 1;
+  }
+  // Whether the carrier holds an occurrence of the key.
+  bool Holds(std::size_t carrier, std::size_t key) const {
+    const std::size_t begin = carriers[carrier];
+    const std::size_t end = carrier + 1 < carriers.size() ? carriers[carrier + 1] : std::string_view::npos;
+    const auto found = std::lower_bound(places[key].begin(), places[key].end(), begin,
+                                        [](const KeyPlace& place, std::size_t at) { return place.at < at; });
+    return found != places[key].end() && found->at < end;
+  }
+  // Whether the pair stands alone in its string: no other pair in its
+  // value, and it is in no other pair's value.
+  bool StandsAlone(const KeyPlace& pair) const {
+    const auto next = std::upper_bound(all.begin(), all.end(), pair.at,
+                                       [](std::size_t at, const KeyPlace& place) { return at < place.at; });
+    if (next != all.end() && next->at < pair.end) return false;
+    return next - 1 == all.begin() || std::prev(next, 2)->end <= pair.at;
+  }
+};
+
+// Whether the parse from a place in the page gives a whole set, one
+// client's: chosen holds, per key, the index of its first occurrence from
+// there on.
+bool WholeSet(const PageKeys& page, const std::size_t (&chosen)[kKeyCount]) {
   const auto at = [&](std::size_t key) -> const KeyPlace* {
-    return chosen[key] < places[key].size() ? &places[key][chosen[key]] : nullptr;
+    return chosen[key] < page.places[key].size() ? &page.places[key][chosen[key]] : nullptr;
   };
   for (std::size_t key = 0; key < kNeededKeys; ++key) {
     if (!at(key)) return false;
@@ -67,17 +130,27 @@ bool WholeSet(const std::vector<KeyPlace> (&places)[kKeyCount], const std::size_
       at(kHashKey)->value.empty()) {
     return false;
   }
-  // A value cut at an escaped quote is a script's copy of the parameters,
-  // not the parameters.
+  const std::size_t own = page.CarrierOf(at(kIpKey)->at);
   for (std::size_t key = 0; key < kKeyCount; ++key) {
-    if (at(key) && at(key)->value.ends_with('\\')) return false;
+    const KeyPlace* place = at(key);
+    if (!place) continue;
+    // A value cut at an escaped quote is a script's copy of the parameters,
+    // not the parameters.
+    if (place->value.ends_with('\\')) return false;
+    // A value that runs on over further pairs ("p1&hash_code=…" of a
+    // flashvars copy), or a pair inside such a value (a role switch link's
+    // "…&player_name=p2&hash_code=H"), is a copy or another player's.
+    if (!page.StandsAlone(*place)) return false;
+    // Where the address's own script or element gives a key, the set takes
+    // it from there, not from a link or element before it.
+    if (page.CarrierOf(place->at) != own && page.Holds(own, key)) return false;
   }
   // The four needed stand together: no other occurrence of any of them
   // between the first and the last.
   std::size_t last = 0;
   for (std::size_t key = 0; key < kNeededKeys; ++key) last = std::max(last, at(key)->at);
   for (std::size_t key = 0; key < kNeededKeys; ++key) {
-    if (chosen[key] + 1 < places[key].size() && places[key][chosen[key] + 1].at < last) return false;
+    if (chosen[key] + 1 < page.places[key].size() && page.places[key][chosen[key] + 1].at < last) return false;
   }
   return true;
 }
@@ -89,8 +162,7 @@ std::optional<std::size_t> FindWholeLoginParameters(std::string_view html) {
   // double quote, "" when none follows (as the parse takes it). The quote
   // is looked for once per stretch of text, so a page of many keys and no
   // quotes costs no more than one of a few.
-  std::vector<KeyPlace> places[kKeyCount];
-  std::vector<std::size_t> starts{0};
+  PageKeys page;
   for (std::size_t key = 0; key < kKeyCount; ++key) {
     const std::string_view name = kParameterKeys[key];
     std::size_t quote = 0;
@@ -103,26 +175,32 @@ std::optional<std::size_t> FindWholeLoginParameters(std::string_view html) {
         quote = html.find('"', valueAt);
         quoteKnown = true;
       }
-      places[key].push_back(
-          {found - 1, quote == std::string_view::npos ? std::string_view() : html.substr(valueAt, quote - valueAt)});
-      starts.push_back(found - 1);
+      if (quote == std::string_view::npos) {
+        page.places[key].push_back({found - 1, std::string_view(), valueAt});
+      } else {
+        page.places[key].push_back({found - 1, html.substr(valueAt, quote - valueAt), quote});
+      }
+      page.all.push_back(page.places[key].back());
       from = found + 1;
     }
   }
   // The page format marks a game page by the address key in these very
   // letters; the parse then reads every key in any letter case.
-  if (places[kIpKey].empty() || html.find("&ip=") == std::string_view::npos) return std::nullopt;
-  std::sort(starts.begin(), starts.end());
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-  // From each start on, the parse takes each key's first occurrence there.
+  if (page.places[kIpKey].empty() || html.find("&ip=") == std::string_view::npos) return std::nullopt;
+  // No two keys begin at one place: each begins with "&" and holds no other.
+  std::sort(page.all.begin(), page.all.end(), [](const KeyPlace& a, const KeyPlace& b) { return a.at < b.at; });
+  page.carriers = CarrierStarts(html);
+  // From the text's beginning and from each occurrence on, the parse takes
+  // each key's first occurrence there.
   std::size_t chosen[kKeyCount] = {};
-  for (const std::size_t start : starts) {
+  for (std::size_t next = 0; next <= page.all.size(); ++next) {
+    const std::size_t start = next == 0 ? 0 : page.all[next - 1].at;
     // No set begins after the last address.
-    if (start > places[kIpKey].back().at) break;
+    if (start > page.places[kIpKey].back().at) break;
     for (std::size_t key = 0; key < kKeyCount; ++key) {
-      while (chosen[key] < places[key].size() && places[key][chosen[key]].at < start) ++chosen[key];
+      while (chosen[key] < page.places[key].size() && page.places[key][chosen[key]].at < start) ++chosen[key];
     }
-    if (WholeSet(places, chosen)) return start;
+    if (WholeSet(page, chosen)) return start;
   }
   return std::nullopt;
 }
