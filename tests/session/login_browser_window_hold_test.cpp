@@ -317,6 +317,29 @@ TEST_F(BrowserWindowHold, OneBrowsersReadLeavesTheOtherBrowsersHold) {
   EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + kPageLoadMs)) << LogText();
 }
 
+// The page behind the window that the player's click wrote goes elsewhere
+// by its timer: no login starts from a page nobody sees, so its new page
+// holds the session back only until its document is there.
+TEST_F(BrowserWindowHold, APageBehindAWindowHoldsNothing) {
+  CurrentTiming().pageReadMs = kFarBoundMs;
+  http.SetResponse("/writes", 200,
+                   "<html><body style='margin:0'><button style='position:fixed;left:0;top:0;width:100%;height:100%' "
+                   "onclick=\"if (!window.opened) { window.opened = 1; var w = window.open('');"
+                   " w.document.write('<p>written</p>'); w.document.close(); document.title = 'opened';"
+                   " setTimeout(function () { location = '/page'; }, 300); }\">write</button></body></html>");
+  ASSERT_TRUE(Loaded(http.url("/writes")));
+  LogIn();
+  bool behindReady = false;
+  QObject::connect(window->browser1(), &BrowserControl::DocumentReady, window,
+                   [&] { behindReady = window->browser1()->CurrentUrl() == http.url("/page"); });
+  ASSERT_TRUE(ClickPageUntilTitle(*window->browser1(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return behindReady; }, kPageLoadMs, 10));
+  ASSERT_EQ(window->CurrentBrowser(), window->browser2());
+  ASSERT_TRUE(window->browser1()->isHidden());
+  Drop();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << "the page behind the window holds the session back";
+}
+
 // A page whose script adds a frame that never comes, once the page is
 // there: the page has been read, and the frame holds nothing.
 TEST_F(BrowserWindowHold, AFrameThatNeverComesHoldsNothing) {

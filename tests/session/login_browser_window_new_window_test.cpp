@@ -370,7 +370,7 @@ TEST_F(BrowserWindowNewWindow, AWrittenWindowGivenThePlaceBackStillLeadsBackToTh
     SCOPED_TRACE(c.name);
     http.SetResponse("/portal", 200,
                      WritesAWindow("if (!window.opened) { window.opened = 1; window.open(\\'" + failing +
-                                   "\\'); document.title = \\'opened\\'; } else if (!window.next) {"
+                                   "\\'); document.title = \\'opened\\'; } else if (window.armed && !window.next) {"
                                    " window.next = 1; " +
                                    c.then + " }"));
     ASSERT_TRUE(Load(First(), http.url("/portal")));
@@ -383,6 +383,11 @@ TEST_F(BrowserWindowNewWindow, AWrittenWindowGivenThePlaceBackStillLeadsBackToTh
     ASSERT_TRUE(
         WaitPumpingUntil([&] { return firstLoads > 0 && window->CurrentBrowser() == &Second(); }, kPageLoadMs, 10));
     QObject::disconnect(counting);
+    // Clicks that the written window had while it waited for the first do
+    // nothing: only those from here on.
+    bool armed = false;
+    Second().page()->runJavaScript(QStringLiteral("window.armed = true;"), [&armed](const QVariant&) { armed = true; });
+    ASSERT_TRUE(WaitPumpingUntil([&] { return armed; }, kPageLoadMs, 10));
     ClickUntilInFront(Second(), First());
     BrowserControl& portal = c.portalInTheWritten ? Second() : First();
     BrowserControl& other = c.portalInTheWritten ? First() : Second();
