@@ -4,7 +4,9 @@
 // takes the page's place in the other browser, which empties the page it
 // came from once it shows a page of its own, and gives the place back when
 // it shows none or closes itself. A window the page writes into at once
-// shows like any other. The address box follows the browser in front.
+// shows like any other; closing a window opened from it brings back the
+// page that wrote it, and that page keeps quiet while it is behind. The
+// address box follows the browser in front.
 
 #include <gtest/gtest.h>
 
@@ -362,7 +364,7 @@ TEST_F(BrowserWindowNewWindow, AWrittenWindowGivenThePlaceBackStillLeadsBackToTh
     const char* then;         // the written window's script at the player's next click
     bool portalInTheWritten;  // the page comes back in the written window's browser
   } cases[] = {
-      // First: each begins with the page in the first browser.
+      // In this order: the next case loads the page in the first browser, which the first leaves in front.
       {"it closes itself", "window.close();", false},
       {"a window it opens closes itself", "window.open(\\'/closing\\');", true},
   };
