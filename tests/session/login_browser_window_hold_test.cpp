@@ -70,6 +70,14 @@ constexpr int kRestMs = 200;
 constexpr int kFarBoundMs = 3'600'000;
 constexpr int kReconnectMs = kRestMs + 2000;
 
+// A page that a button covers, whose first click runs script and then
+// sets the title to "opened".
+std::string OnThePlayersClick(const std::string& script) {
+  return "<html><body style='margin:0'><button style='position:fixed;left:0;top:0;width:100%;height:100%' "
+         "onclick=\"if (!window.opened) { window.opened = 1; " +
+         script + " document.title = 'opened'; }\">open</button></body></html>";
+}
+
 class BrowserWindowHold : public ::testing::Test {
  protected:
   TestState state_;  // first, so it outlives the fixture's fakes
@@ -298,10 +306,7 @@ TEST_F(BrowserWindowHold, OneBrowsersReadLeavesTheOtherBrowsersHold) {
   endless.body = "<html><body><p>endless</p><p>never here</p></body></html>";
   endless.holdAfterBytes = static_cast<int>(endless.body.find("never"));
   http.SetResponse("/endless", endless);
-  http.SetResponse("/opens", 200,
-                   "<html><body style='margin:0'><button style='position:fixed;left:0;top:0;width:100%;height:100%' "
-                   "onclick=\"if (!window.opened) { window.opened = 1; window.open('/endless'); "
-                   "document.title = 'opened'; }\">open</button></body></html>");
+  http.SetResponse("/opens", 200, OnThePlayersClick("window.open('/endless');"));
   ASSERT_TRUE(Loaded(http.url("/opens")));
   LogIn();
   bool emptied = false;
@@ -315,6 +320,27 @@ TEST_F(BrowserWindowHold, OneBrowsersReadLeavesTheOtherBrowsersHold) {
   EXPECT_FALSE(LoggedInAgainWithin(kReconnectMs + 1000)) << "Browser2's page holds the session back";
   clock.shiftMs += kFarBoundMs;
   EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + kPageLoadMs)) << LogText();
+}
+
+// The page behind the window that the player's click wrote goes elsewhere
+// by its timer: no login starts from a page nobody sees, so its new page
+// holds the session back only until its document is there.
+TEST_F(BrowserWindowHold, APageBehindAWindowHoldsNothing) {
+  CurrentTiming().pageReadMs = kFarBoundMs;
+  http.SetResponse("/writes", 200,
+                   OnThePlayersClick("var w = window.open(''); w.document.write('<p>written</p>'); w.document.close();"
+                                     " setTimeout(function () { location = '/page'; }, 300);"));
+  ASSERT_TRUE(Loaded(http.url("/writes")));
+  LogIn();
+  bool behindReady = false;
+  QObject::connect(window->browser1(), &BrowserControl::DocumentReady, window,
+                   [&] { behindReady = window->browser1()->CurrentUrl() == http.url("/page"); });
+  ASSERT_TRUE(ClickPageUntilTitle(*window->browser1(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return behindReady; }, kPageLoadMs, 10));
+  ASSERT_EQ(window->CurrentBrowser(), window->browser2());
+  ASSERT_TRUE(window->browser1()->isHidden());
+  Drop();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << "the page behind the window holds the session back";
 }
 
 // A page whose script adds a frame that never comes, once the page is

@@ -4,7 +4,9 @@
 // takes the page's place in the other browser, which empties the page it
 // came from once it shows a page of its own, and gives the place back when
 // it shows none or closes itself. A window the page writes into at once
-// shows like any other. The address box follows the browser in front.
+// shows like any other; closing a window opened from it brings back the
+// page that wrote it, and that page keeps quiet while it is behind. The
+// address box follows the browser in front.
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,12 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "platform/browser/browser_page_view.h"
 #include "platform/browser/browser_view.h"
 #include "platform/pump.h"
 #include "session/login/browser_window.h"
@@ -27,9 +32,11 @@
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/page_click.h"
+#include "support/scripted_page_boxes.h"
 #include "support/stalled_listener.h"
 #include "support/test_state.h"
 #include "support/user_input.h"
+#include "support/watch.h"
 
 namespace yz::test {
 namespace {
@@ -59,6 +66,43 @@ std::string OpensOnClick(const std::string& title, const std::string& address, b
                                             " document.title = 'opened'; }\""));
 }
 
+// The player's click on it writes a window (no address of its own) that a
+// button covers, whose click runs press (a script in single quotes, its
+// own quotes escaped), and then runs then in the page.
+std::string WritesAWindow(const std::string& press, const std::string& then = "") {
+  return Page("portal",
+              "<script>var written = '<title>written</title><body style=\"margin:0\"><button style=\"position:fixed;"
+              "left:0;top:0;width:100%;height:100%;display:block\" onclick=\"" +
+                  press +
+                  "\">x</button></body>';"
+                  " function writeWindow() { var w = window.open(''); w.document.write(written);"
+                  " w.document.close(); document.title = 'opened'; " +
+                  then + " }</script>" +
+                  Covering("button", "onclick=\"if (!window.opened) { window.opened = 1; writeWindow(); }\""));
+}
+
+// Counts the requests to close its window of the page a browser shows
+// now, from before what makes it ask.
+class CloseRequests {
+ public:
+  explicit CloseRequests(BrowserControl& browser)
+      : asking_(QObject::connect(browser.page(), &QWebEnginePage::windowCloseRequested, [this] { ++count_; })) {}
+  ~CloseRequests() { QObject::disconnect(asking_); }
+  CloseRequests(const CloseRequests&) = delete;
+  CloseRequests& operator=(const CloseRequests&) = delete;
+  // Waits for one, and for what the window does about it: the browser takes
+  // the request from the event loop.
+  bool Came() const {
+    const bool came = WaitPumpingUntil([this] { return count_ > 0; }, kPageLoadMs, 10);
+    WaitPumping(0);
+    return came;
+  }
+
+ private:
+  int count_ = 0;
+  QMetaObject::Connection asking_;
+};
+
 class BrowserWindowNewWindow : public ::testing::Test {
  protected:
   TestState state_;  // first, so it outlives the fixture's fakes
@@ -84,6 +128,23 @@ class BrowserWindowNewWindow : public ::testing::Test {
   std::string Box() const { return window->urlBox()->lineEdit()->text().toStdString(); }
   BrowserControl& First() const { return *window->browser1(); }
   BrowserControl& Second() const { return *window->browser2(); }
+  // Clicks the page in clicked, as a player does until the page answers,
+  // until front is the browser in front.
+  void ClickUntilInFront(BrowserControl& clicked, const BrowserControl& front) const {
+    for (int i = 0; i < 50 && window->CurrentBrowser() != &front; ++i) {
+      ClickOn(clicked.focusProxy() ? clicked.focusProxy() : &clicked);
+      WaitPumpingUntil([&] { return window->CurrentBrowser() == &front; }, 100, 10);
+    }
+  }
+  // A page in one browser opens a window in the other: both ways.
+  struct Round {
+    BrowserControl* opener;
+    BrowserControl* opened;
+    const char* name;
+  };
+  std::vector<Round> BothWays() const {
+    return {{&First(), &Second(), "from the first browser"}, {&Second(), &First(), "from the second browser"}};
+  }
 
   TempRunDir dir;
   FakeHttpServer http;
@@ -240,12 +301,8 @@ TEST_F(BrowserWindowNewWindow, AWindowThePageWritesIntoShowsInThePlaceOfThePage)
                               " w.document.write('<title>written</title><body><p>written</p></body>');"
                               " w.document.close(); document.title = 'opened'; }\""));
   http.SetResponse("/portal", 200, writes);
-  struct Round {
-    BrowserControl* opener;
-    BrowserControl* opened;
-  };
-  for (const Round& round : {Round{&First(), &Second()}, Round{&Second(), &First()}}) {
-    SCOPED_TRACE(round.opener == &First() ? "from the first browser" : "from the second browser");
+  for (const Round& round : BothWays()) {
+    SCOPED_TRACE(round.name);
     ASSERT_TRUE(Load(*round.opener, http.url("/portal")));
     ASSERT_TRUE(ClickPageUntilTitle(*round.opener, QStringLiteral("opened")));
     EXPECT_TRUE(WaitPumpingUntil([&] { return round.opened->title() == QStringLiteral("written"); }, kPageLoadMs, 10));
@@ -263,6 +320,144 @@ TEST_F(BrowserWindowNewWindow, AWindowThePageWritesIntoShowsInThePlaceOfThePage)
   }
 }
 
+// A window that the player opens from a written window, whose page closes
+// it: the page that wrote the window comes back in front at its address,
+// in the browser of the written window, whichever browser it began in. The
+// window went into the browser that held the page behind the written one,
+// and the written window, emptied then, has no address to go back to.
+TEST_F(BrowserWindowNewWindow, AWindowOpenedFromAWrittenWindowThatClosesItselfBringsThePageBack) {
+  http.SetResponse("/portal", 200,
+                   WritesAWindow("if (!window.opened) { window.opened = 1; window.open(\\'/closing\\');"
+                                 " document.title = \\'opened\\'; }"));
+  http.SetResponse("/closing", 200,
+                   Page("closing", "<script>setTimeout(function () { window.close(); }, 300)</script>"));
+  for (const Round& round : BothWays()) {
+    SCOPED_TRACE(round.name);
+    ASSERT_TRUE(Load(*round.opener, http.url("/portal")));
+    ASSERT_TRUE(ClickPageUntilTitle(*round.opener, QStringLiteral("opened")));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return round.opened->title() == QStringLiteral("written"); }, kPageLoadMs, 10));
+    ASSERT_TRUE(ClickPageUntilTitle(*round.opened, QStringLiteral("opened")));
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return window->CurrentBrowser() == round.opened && round.opened->title() == QStringLiteral("portal"); },
+        kPageLoadMs, 10))
+        << round.opened->CurrentUrl() << " " << round.opened->title().toStdString();
+    EXPECT_FALSE(round.opened->isHidden());
+    EXPECT_TRUE(round.opener->isHidden());
+    EXPECT_EQ(round.opened->CurrentUrl(), http.url("/portal"));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url("/portal"); }, kPageLoadMs, 10)) << Box();
+  }
+}
+
+// A written window whose own window showed no page (an address that
+// fails) has the place back, and the way back from it stays: it closes
+// itself, or a window it opens then closes itself, and the page that wrote
+// it comes back in front.
+TEST_F(BrowserWindowNewWindow, AWrittenWindowGivenThePlaceBackStillLeadsBackToThePage) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const std::string failing = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/x";
+  closed.close();
+  http.SetResponse("/closing", 200,
+                   Page("closing", "<script>setTimeout(function () { window.close(); }, 300)</script>"));
+  const struct Case {
+    const char* name;
+    const char* then;         // the written window's script at the player's next click
+    bool portalInTheWritten;  // the page comes back in the written window's browser
+  } cases[] = {
+      // In this order: the next case loads the page in the first browser, which the first leaves in front.
+      {"it closes itself", "window.close();", false},
+      {"a window it opens closes itself", "window.open(\\'/closing\\');", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    http.SetResponse("/portal", 200,
+                     WritesAWindow("if (!window.opened) { window.opened = 1; window.open(\\'" + failing +
+                                   "\\'); document.title = \\'opened\\'; } else if (window.armed && !window.next) {"
+                                   " window.next = 1; " +
+                                   c.then + " }"));
+    ASSERT_TRUE(Load(First(), http.url("/portal")));
+    ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
+    int firstLoads = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&First(), &QWebEngineView::loadFinished, [&firstLoads] { ++firstLoads; });
+    ASSERT_TRUE(ClickPageUntilTitle(Second(), QStringLiteral("opened")));
+    ASSERT_TRUE(
+        WaitPumpingUntil([&] { return firstLoads > 0 && window->CurrentBrowser() == &Second(); }, kPageLoadMs, 10));
+    QObject::disconnect(counting);
+    // Clicks that the written window had while it waited for the first do
+    // nothing: only those from here on.
+    bool armed = false;
+    Second().page()->runJavaScript(QStringLiteral("window.armed = true;"), [&armed](const QVariant&) { armed = true; });
+    ASSERT_TRUE(WaitPumpingUntil([&] { return armed; }, kPageLoadMs, 10));
+    ClickUntilInFront(Second(), First());
+    BrowserControl& portal = c.portalInTheWritten ? Second() : First();
+    BrowserControl& other = c.portalInTheWritten ? First() : Second();
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return window->CurrentBrowser() == &portal && portal.title() == QStringLiteral("portal"); }, kPageLoadMs,
+        10))
+        << portal.title().toStdString();
+    EXPECT_TRUE(other.isHidden());
+    EXPECT_EQ(portal.CurrentUrl(), http.url("/portal"));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url("/portal"); }, kPageLoadMs, 10)) << Box();
+  }
+}
+
+// The page behind the window it wrote keeps quiet while the written window
+// is in front: its sound is off, its box ends unanswered (no box stands
+// over the window in front), a frame of it behind a password asks nothing,
+// the game page it opens by script does not take the written window's
+// place, and its timer takes it to the game page without a login. Once the
+// written window closes, the game page is in front again, and logs in.
+TEST_F(BrowserWindowNewWindow, APageBehindTheWindowItWroteIsQuiet) {
+  ScriptedBoxes boxes;
+  const PageBoxesInstalled installed(boxes);
+  http.SetResponse("/game", 200, Page("game", kGameParameters));
+  http.SetHandler("/locked", [](const FakeHttpServer::Request&) {
+    FakeHttpServer::Response response;
+    response.status = 401;
+    response.headers = {"WWW-Authenticate: Basic realm=\"vip\""};
+    response.body = "<html><body>locked</body></html>";
+    return response;
+  });
+  http.SetResponse("/portal", 200,
+                   WritesAWindow("window.close()",
+                                 "setTimeout(function () { alert('from behind'); window.open('/game');"
+                                 " var f = document.createElement('iframe');"
+                                 " f.onload = function () { location = '/game'; };"
+                                 " f.src = '/locked'; document.body.appendChild(f); }, 300);"));
+  ASSERT_TRUE(Load(First(), http.url("/portal")));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
+  EXPECT_TRUE(First().page()->isAudioMuted());
+  // The game page behind has been read at its document's readiness and at
+  // its load's end by now, had anything read it.
+  bool gameLoaded = false;
+  QObject::connect(&First(), &QWebEngineView::loadFinished, window,
+                   [&] { gameLoaded = gameLoaded || First().CurrentUrl() == http.url("/game"); });
+  ASSERT_TRUE(WaitPumpingUntil([&] { return gameLoaded; }, kPageLoadMs, 10)) << First().CurrentUrl();
+  WaitPumping(1000);
+  EXPECT_EQ(logins, 0);
+  EXPECT_TRUE(boxes.asked.empty());
+  EXPECT_TRUE(boxes.credentialHosts.empty());
+  EXPECT_EQ(http.RequestCount("/locked"), 1);
+  EXPECT_EQ(window->CurrentBrowser(), &Second());
+  EXPECT_TRUE(First().isHidden());
+  EXPECT_EQ(Second().title(), QStringLiteral("written"));
+  EXPECT_EQ(Box(), "");
+  EXPECT_EQ(window->StatusPane(0), "");
+  EXPECT_TRUE(First().page()->isAudioMuted());
+
+  ClickUntilInFront(Second(), First());
+  EXPECT_TRUE(WaitPumpingUntil([&] { return logins > 0; }, kPageLoadMs, 10));
+  EXPECT_EQ(window->CurrentBrowser(), &First());
+  EXPECT_FALSE(First().isHidden());
+  EXPECT_FALSE(First().page()->isAudioMuted());
+  EXPECT_EQ(Box(), http.url("/game"));
+  WaitPumping(500);  // room for a second login that must not come
+  EXPECT_EQ(logins, 1);
+}
+
 // A window the player opened whose page closes it gives the place back to
 // the page it came from: loaded again at its address when the window's own
 // document had emptied it, as it was when the window showed none (one the
@@ -274,8 +469,9 @@ TEST_F(BrowserWindowNewWindow, AWindowThatClosesItselfGivesThePlaceBack) {
   // The page the player opened first asks in vain (the engine lets a page
   // alone in its history ask).
   http.SetResponse("/own", 200, Page("own", closes));
+  const CloseRequests ownCloses(First());
   ASSERT_TRUE(Load(First(), http.url("/own")));
-  WaitPumping(1000);
+  EXPECT_TRUE(ownCloses.Came());
   EXPECT_EQ(window->CurrentBrowser(), &First());
   EXPECT_FALSE(First().isHidden());
   EXPECT_EQ(First().CurrentUrl(), http.url("/own"));
@@ -301,18 +497,65 @@ TEST_F(BrowserWindowNewWindow, AWindowThatClosesItselfGivesThePlaceBack) {
     http.SetResponse("/portal", 200, c.portal);
     http.ClearRequests();
     ASSERT_TRUE(Load(First(), http.url("/portal")));
+    // The window may have shown and closed already when it is looked at.
+    bool closingShown = false;
+    const QMetaObject::Connection shown = QObject::connect(
+        &Second(), &QWebEngineView::titleChanged,
+        [&closingShown](const QString& title) { closingShown = closingShown || title == QStringLiteral("closing"); });
     ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("closing"); }, kPageLoadMs, 10));
     EXPECT_TRUE(WaitPumpingUntil(
         [&] { return window->CurrentBrowser() == &First() && First().title() == QLatin1String(c.openerTitle); },
         kPageLoadMs, 10))
         << First().title().toStdString();
+    QObject::disconnect(shown);
+    EXPECT_TRUE(closingShown);
     EXPECT_FALSE(First().isHidden());
     EXPECT_TRUE(Second().isHidden());
     EXPECT_EQ(First().CurrentUrl(), http.url("/portal"));
     EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url("/portal"); }, kPageLoadMs, 10)) << Box();
     EXPECT_EQ(http.RequestCount("/portal"), c.portalLoads);
   }
+}
+
+// Only the page that took the window's contents closes the window: the
+// player types an address into the window while a read of ours waits for
+// its busy page, so the address loads in a fresh page of the same browser,
+// which the engine lets close itself (it is alone in its history). It
+// stays in front, and the page the window came from stays away.
+TEST_F(BrowserWindowNewWindow, APageTypedIntoTheWindowInAFreshPageClosesNothing) {
+  http.SetResponse("/portal", 200, OpensOnClick("portal", "/busy"));
+  http.SetResponse("/busy", 200, Page("busy", "busy"));
+  http.SetResponse("/typed", 200, Page("typed", "<script>setTimeout(function () { window.close(); }, 300)</script>"));
+  ASSERT_TRUE(Load(First(), http.url("/portal")));
+  // The window's page is kept busy from its document's readiness, before
+  // the browser window's read of it is sent.
+  QObject::connect(
+      &Second(), &BrowserControl::DocumentReady, window,
+      [this] { Second().page()->runJavaScript(QStringLiteral("for (;;) {}")); }, Qt::SingleShotConnection);
+  // The player types while the read waits.
+  const QWebEnginePage* busy = nullptr;
+  std::unique_ptr<CloseRequests> closes;
+  const Watch typing([&] { return *static_cast<BrowserPage*>(Second().page())->unanswered > 0; },
+                     [&] {
+                       busy = Second().page();
+                       QLineEdit* edit = window->urlBox()->lineEdit();
+                       ClickOn(edit);
+                       PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+                       for (const char c : http.url("/typed")) QTest::keyClick(WindowOf(edit), c);
+                       PressKey(edit, Qt::Key_Return);
+                       closes = std::make_unique<CloseRequests>(Second());
+                     });
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return closes != nullptr; }, kPageLoadMs, 10));
+  EXPECT_NE(Second().page(), busy);
+  EXPECT_TRUE(closes->Came());
+  EXPECT_EQ(window->CurrentBrowser(), &Second());
+  EXPECT_FALSE(Second().isHidden());
+  EXPECT_TRUE(First().isHidden());
+  EXPECT_EQ(Second().CurrentUrl(), http.url("/typed"));
+  EXPECT_EQ(Second().title(), QStringLiteral("typed"));
+  EXPECT_EQ(First().CurrentUrl(), "about:blank");
+  EXPECT_EQ(http.RequestCount("/portal"), 1);
 }
 
 // A window behind the one in front that asks to close closes nothing: the

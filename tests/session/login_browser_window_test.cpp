@@ -562,6 +562,26 @@ TEST_F(BrowserWindowTest, LoggingInFromAServedGamePage) {
 // the next page loads, and logs in no more once the next page's login has
 // begun. The last one ends by closing the window: when the rests of the
 // older logins end, none may return into a window or page that is gone.
+// Runs look before every round of the program's waits, then the round as
+// the pump in place runs it: a test acts inside a wait that the event loop
+// may give none of its timers' ticks on a loaded machine.
+class LookingPump final : public Pump {
+ public:
+  explicit LookingPump(std::function<void()> look) : look_(std::move(look)), inner_(CurrentPump()) { SetPump(this); }
+  ~LookingPump() override { SetPump(&inner_); }
+  LookingPump(const LookingPump&) = delete;
+  LookingPump& operator=(const LookingPump&) = delete;
+  void Run(int ms) override {
+    look_();
+    inner_.Run(ms);
+  }
+  void Wake() override { inner_.Wake(); }
+
+ private:
+  std::function<void()> look_;
+  Pump& inner_;
+};
+
 TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRunning) {
   constexpr int kRestMs = 200;
   const Timing saved = CurrentTiming();
@@ -594,8 +614,7 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
   std::size_t opened = 1;
   std::size_t droppedAtTheLastPage = 0;
   uint64_t generationAtTheLastPage = G().sessionGeneration;
-  QTimer nextPage;
-  QObject::connect(&nextPage, &QTimer::timeout, &nextPage, [&] {
+  const auto openNextPage = [&] {
     // 登陆游戏 opens the window only while the player is not in: between a
     // reconnect's login and its drop the button does nothing.
     // The page opened last has started its login: its session is in place.
@@ -609,8 +628,11 @@ TEST_F(BrowserWindowTest, TakeoversFromTheWindowRightAfterDropsLeaveTheProgramRu
     ShowBrowserWindow(nullptr);
     if (BrowserWindow* shown = TheBrowserWindow()) shown->CurrentBrowser()->Navigate(http.url(pages[opened]));
     ++opened;
-  });
-  nextPage.start(5);
+  };
+  // A rest is one round of the program's events: the page opens from the
+  // loop of that round, whatever the machine's load lets through of it.
+  QObject looking;
+  const LookingPump inRests([&] { QTimer::singleShot(0, &looking, openNextPage); });
   // The healthy server's first request comes from the last login, which
   // began before it: the older ones have tried for the last time by then.
   std::size_t droppedWhenTheLastLoginBegan = 0;

@@ -197,7 +197,11 @@ void BrowserPage::OpenNewWindow(QWebEngineNewWindowRequest& request) {
 
 QWidget* BrowserPage::BoxWindow() const { return owner_ ? owner_->window() : nullptr; }
 
-bool BrowserPage::BoxesEnded() const { return boxesStopped_ || leaving_ || !owner_; }
+bool BrowserPage::BoxesEnded() const {
+  // A page behind the one in front would ask over a page it does not show,
+  // and hold the window.
+  return boxesStopped_ || leaving_ || !owner_ || owner_->Behind();
+}
 
 void BrowserPage::EndQuestions(QWidget* window) {
   CurrentPageBoxes().Dismiss(window);
@@ -335,7 +339,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
 }
 
 bool BrowserPage::AsksCredentials(const QUrl& requestUrl) const {
-  if (leaving_ || !owner_) return false;
+  if (leaving_ || !owner_ || owner_->Behind()) return false;
   // The player's stop holds for the document it was given for. The next
   // site's question comes before the next document has replaced it.
   const auto address = [](const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); };

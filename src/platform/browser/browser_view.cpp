@@ -214,6 +214,14 @@ void BrowserControl::OnPageStopped() {
   Q_EMIT PageStopped();
 }
 
+void BrowserControl::setVisible(bool visible) {
+  QWebEngineView::setVisible(visible);
+  // Its parent's hide and show do not come here: the window going away for
+  // a login sets no page behind.
+  behind_ = !visible;
+  if (page_) page_->setAudioMuted(behind_);
+}
+
 void BrowserControl::resizeEvent(QResizeEvent* event) {
   QWebEngineView::resizeEvent(event);
   stoppedNotice_->setGeometry(rect());
@@ -229,7 +237,8 @@ void BrowserControl::ReplacePage() {
   old->setUrlRequestInterceptor(nullptr);
   old->setParent(nullptr);  // so that the view does not delete it when it lets go
   auto* fresh = new ControlPage(this);
-  // What the user set on the view stays with it.
+  // What the user set on the view stays with it, and a page behind
+  // another keeps quiet.
   fresh->setZoomFactor(old->zoomFactor());
   fresh->setAudioMuted(old->isAudioMuted());
   AttachPage(fresh);

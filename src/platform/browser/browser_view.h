@@ -101,6 +101,14 @@ class BrowserControl : public QWebEngineView {
   // before anything may end the request.
   static void NoteDownloadRequested(const QWebEngineDownloadRequest& download);
 
+  // A control hidden (setVisible(false), hide()) is set behind another,
+  // where nobody sees its page: the page keeps quiet until the control is
+  // shown again. Its sound is off, and it asks the player nothing: its
+  // boxes end unanswered as for a page being left, and a site's password
+  // question is not put.
+  void setVisible(bool visible) override;
+  bool Behind() const { return behind_; }
+
   // Where a page's requests for new windows go, by the request.
   void SetNewWindowRule(NewWindowRule rule) { newWindowRule_ = std::move(rule); }
   // Every request to target, whatever it asks; nullptr refuses them all.
@@ -222,6 +230,7 @@ class BrowserControl : public QWebEngineView {
   uint64_t documents_ = 0;
   // The page whose source ShowSource() showed last.
   QUrl sourceShownFor_;
+  bool behind_ = false;
   // The page's process ended; until its next load starts. The label says
   // so over the page.
   bool stopped_ = false;

@@ -104,6 +104,12 @@ constexpr int kUrlBarHeight = 32;
 // How often a navigation's hold looks whether its bound has passed.
 constexpr int kHoldBoundCheckMs = 100;
 
+// Whether a browser shows an address of its page's own: not an emptied
+// browser, nor a window that its opener wrote into (about:blank).
+bool OwnAddress(const QUrl& address) {
+  return !address.isEmpty() && address.toString() != QLatin1String("about:blank");
+}
+
 }  // namespace
 
 BrowserWindow* TheBrowserWindow() { return g_browserWindow; }
@@ -271,6 +277,9 @@ BrowserControl* BrowserWindow::CurrentBrowser() const {
 }
 
 BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to, const NewWindowRequest& request) {
+  // A page behind a window opens none: nobody sees it, and its window
+  // would take the place of the one the player is on.
+  if (from->Behind()) return nullptr;
   // A window that a page opens by itself (an announcement at its load, an
   // advert from a timer) does not take the place of the page the player is
   // on. What the player's click or key opened does, and so does a game
@@ -293,11 +302,31 @@ BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to
   // The page that opened the window stays, hidden, until the window shows
   // a document of its own: a window that turns out to be a download gives
   // it its place back as it was.
-  handedOver_ = {from, to, to->Navigations(), asked};
-  pages_->setCurrentWidget(to);
-  from->hide();
-  ShowAddressOfBrowserShown();
+  handedOver_ = {from, to, to->Navigations(), asked, false, WayBackFrom(*from)};
+  PutInFront(*to, *from);
   return to;
+}
+
+void BrowserWindow::PutInFront(BrowserControl& front, BrowserControl& behind) {
+  pages_->setCurrentWidget(&front);
+  front.show();
+  behind.hide();
+  ShowAddressOfBrowserShown();
+  PostUnlessGone(this, [](BrowserWindow& window) { RunReadsLeftForQuestions(window); });
+}
+
+QUrl BrowserWindow::WayBackFrom(const BrowserControl& browser) const {
+  if (OwnAddress(browser.url())) return browser.url();
+  // The opener behind a written window may be gone by the time the way
+  // back is needed: a window the written one opens goes into its browser.
+  if (handedOver_.to == &browser) return handedOver_.wayBack;
+  if (openedWindow_.window == &browser) return openedWindow_.openerAddress;
+  return {};
+}
+
+void BrowserWindow::KeepWayBack(const HandedOver& ended) {
+  if (!OwnAddress(ended.from->url()) && OwnAddress(ended.wayBack))
+    openedWindow_ = {ended.from, ended.to, ended.wayBack};
 }
 
 void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
@@ -308,8 +337,10 @@ void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
   if (handedOver_.to != &browser) return;
   const HandedOver shown = std::exchange(handedOver_, {});
   BrowserControl* opener = shown.from;
-  // Its address is loaded again should the window close itself.
-  openedWindow_ = {shown.to, opener, opener->url()};
+  // Its address is loaded again should the window close itself: where
+  // the opener has none of its own (a window that its opener wrote into),
+  // the address that the way back from it went to.
+  openedWindow_ = {shown.to, opener, OwnAddress(opener->url()) ? opener->url() : shown.wayBack};
   opener->Empty();
 }
 
@@ -320,20 +351,18 @@ void BrowserWindow::OnWindowCloseRequested(BrowserControl& window) {
   if (handedOver_.to == &window) {
     // It showed no document of its own (one its opener wrote into): the
     // opener is as it was.
-    opener = std::exchange(handedOver_, {}).from;
+    const HandedOver ended = std::exchange(handedOver_, {});
+    opener = ended.from;
+    KeepWayBack(ended);
   } else if (openedWindow_.window == &window) {
     const OpenedWindow opened = std::exchange(openedWindow_, {});
     opener = opened.opener;
-    const QString address = opened.openerAddress.toString();
-    if (!address.isEmpty() && address != QLatin1String("about:blank")) opener->Replace(address.toStdString());
+    if (OwnAddress(opened.openerAddress)) opener->Replace(opened.openerAddress.toString().toStdString());
   } else {
     return;
   }
-  pages_->setCurrentWidget(opener);
-  opener->show();
-  window.hide();
+  PutInFront(*opener, window);
   window.Empty();
-  ShowAddressOfBrowserShown();
 }
 
 void BrowserWindow::OnHandedOverLoaded(BrowserControl& to) {
@@ -342,11 +371,9 @@ void BrowserWindow::OnHandedOverLoaded(BrowserControl& to) {
   if (handedOver_.to != &to || to.Navigations() == handedOver_.navigations) return;
   // The new window's browser stays as it is behind the page, for the
   // download that may come of it.
-  BrowserControl* from = std::exchange(handedOver_, {}).from;
-  pages_->setCurrentWidget(from);
-  from->show();
-  to.hide();
-  ShowAddressOfBrowserShown();
+  const HandedOver ended = std::exchange(handedOver_, {});
+  KeepWayBack(ended);
+  PutInFront(*ended.from, to);
 }
 
 void BrowserWindow::ShowAddressOfBrowserShown() {
@@ -356,8 +383,7 @@ void BrowserWindow::ShowAddressOfBrowserShown() {
   const bool asked = handedOver_.to == CurrentBrowser() && !handedOver_.addressCame;
   const QUrl shown = asked ? handedOver_.asked : CurrentBrowser()->url();
   // An emptied browser leaves the box to its hint.
-  static_cast<AddressBox*>(urlBox_)->Show(
-      shown.isEmpty() || shown.toString() == QLatin1String("about:blank") ? QString() : shown.toDisplayString());
+  static_cast<AddressBox*>(urlBox_)->Show(OwnAddress(shown) ? shown.toDisplayString() : QString());
 }
 
 void BrowserWindow::OnGoButtonClicked() {

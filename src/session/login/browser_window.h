@@ -76,6 +76,17 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // A page in from asks for a new window: to shows it, or nullptr refuses
   // it.
   BrowserControl* HandOver(BrowserControl* from, BrowserControl* to, const NewWindowRequest& request);
+  // Puts front in the window's place and behind it behind, where its page
+  // keeps quiet and starts no login; the reads left for front run.
+  void PutInFront(BrowserControl& front, BrowserControl& behind);
+  struct HandedOver;
+  // The address that closing the window browser shows goes back to: its
+  // own, or, for a window its opener wrote into, the way back from that
+  // window.
+  QUrl WayBackFrom(const BrowserControl& browser) const;
+  // The place went back from a hand-over to a window with no address of
+  // its own: closing that window still leads back the way it came.
+  void KeepWayBack(const HandedOver& ended);
   // A browser began to show a new document: the word on its page's
   // refused window goes, and the page that opened it as a new window goes.
   void OnBrowserShowsNewDocument(const BrowserControl& browser);
@@ -85,7 +96,8 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void OnHandedOverLoaded(BrowserControl& to);
   // The page of a window that a page opened asks to close it: the page
   // that opened it takes its place back, as it was, or at the address it
-  // showed when it was emptied. Any other page's request changes nothing.
+  // showed when it was emptied (the way back from it, when it was a window
+  // its own opener wrote into). Any other page's request changes nothing.
   void OnWindowCloseRequested(BrowserControl& window);
   // The address box shows the address of the browser in front, unless the
   // player is at its text.
@@ -98,15 +110,18 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // browser's hold and watches a game page that gave no parameters for
   // them. One read runs at a time: a read asked while another waits for its
   // page takes that one's place and runs in its frame. None runs while a
-  // box, question or dialog of ours is up over the window: it is left, a
-  // newer one of the browser in its place, and runs from the event loop
-  // once they have returned.
+  // box, question or dialog of ours is up over the window, nor while the
+  // browser is behind a window: it is left, a newer one of the browser in
+  // its place, and runs from the event loop once they have returned and
+  // the browser is in front.
   static void RunPageReads(BrowserWindow* window, BrowserControl* browser, uint64_t navigation, bool arrival);
   struct LeftRead {
     bool due = false;
     uint64_t navigation = 0;
     bool arrival = false;
   };
+  // Runs the reads left, of a browser that is in front, once no box or
+  // question of ours is up.
   static void RunReadsLeftForQuestions(BrowserWindow& window);
   // A game page (a document that began at an address of the game address
   // prefix, wherever its scripts move the address since) is read every half
@@ -190,10 +205,11 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
     uint64_t navigations = 0;  // to's, when it took the window
     QUrl asked;                // the window's address as the page asked for it
     bool addressCame = false;  // to has told an address of the window since
+    QUrl wayBack;              // WayBackFrom(from) when the page asked
   } handedOver_;
   // The window that last showed a document of its own, and the browser
-  // that opened it, emptied then, with the address it showed: until the
-  // window closes or another takes its place.
+  // that opened it, emptied then, with the address it showed (or the way
+  // back from it): until the window closes or another takes its place.
   struct OpenedWindow {
     BrowserControl* window = nullptr;
     BrowserControl* opener = nullptr;

@@ -93,9 +93,14 @@ void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser,
     return newer.arrival || (olderArrival && olderNavigation == newer.navigation);
   };
   // A read inside the loop of a box of ours would hold the box until the
-  // read's wait ends: it runs once the box has returned.
+  // read's wait ends: it runs once the box has returned. No login starts
+  // from a page behind a window, which nobody sees: its read runs once it
+  // is put in front, and holds nothing back meanwhile.
   const auto leaveForQuestions = [&arrivalOf](const PageReadRequest& read) {
-    if (!read.window || !read.window->questions_->Up()) return false;
+    if (!read.window) return false;
+    const bool behind = read.browser->Behind();
+    if (!behind && !read.window->questions_->Up()) return false;
+    if (behind) read.window->EndNavigationHold(*read.browser);
     LeftRead& left = read.window->readsAfterQuestions_[read.browser == read.window->browser2_ ? 1 : 0];
     left = {true, read.navigation, arrivalOf(read, left.navigation, left.due && left.arrival)};
     return true;
