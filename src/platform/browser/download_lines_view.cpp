@@ -23,6 +23,8 @@ namespace {
 constexpr char kStatusLabel[] = "DownloadStatus";
 constexpr char kLineLabel[] = "DownloadLine";
 constexpr char kCancelButton[] = "CancelDownload";
+constexpr char kTakeButton[] = "TakeRefused";
+constexpr char kCloseButton[] = "CloseLine";
 constexpr char kHomeWatched[] = "yzDownloadLinesWatched";
 
 // A window's status bar gets a place of ours on the right, so the window's
@@ -33,7 +35,9 @@ constexpr char kHomeWatched[] = "yzDownloadLinesWatched";
 // window's panes keep their own text. A running download's line has a 取消
 // that ends it. Lines of ended downloads go when the next download the
 // player asked for begins; a dropped download's word replaces only an
-// earlier such word.
+// earlier such word. The word on what was refused the page carries the
+// player's last word on it: a button that takes it (their press, as though
+// they had asked for it) and a 关闭, either of which ends the line.
 //
 // A line belongs to the download's window and stands there while that
 // window is shown. While it is not (closed, or hidden by a login), the line
@@ -247,6 +251,11 @@ struct Line {
   DownloadLineWords words;
   std::function<void()> cancel;  // while it runs
   QPointer<QWidget> home;        // the download's window
+  // A refusal's: its 关闭, and the button that takes what was refused
+  // (none when there is nothing to take).
+  bool refusal;
+  QString take;
+  std::function<void()> taken;
   // Where it stands now.
   QPointer<QWidget> row;
   QPointer<LineLabel> label;
@@ -254,6 +263,7 @@ struct Line {
 };
 
 std::vector<Line> g_lines;
+quint32 g_nextOwnId = 0x80000000u;
 // Held as a widget: it may be asked for while it is being destroyed.
 QPointer<QWidget> g_away;
 
@@ -294,6 +304,29 @@ void MakeRow(Line& line, DownloadLines& lines) {
     line.cancelButton->setText(QStringLiteral("取消"));
     QObject::connect(line.cancelButton, &QToolButton::clicked, line.cancelButton, line.cancel);
     row->addWidget(line.cancelButton);
+  }
+  const quint32 id = line.id;
+  if (line.taken) {
+    auto* take = new QToolButton;
+    take->setObjectName(QLatin1String(kTakeButton));
+    take->setText(line.take);
+    // The line goes before what it names is taken: taking may bring a
+    // question of its own up.
+    QObject::connect(take, &QToolButton::clicked, take, [id] {
+      const auto found = std::find_if(g_lines.begin(), g_lines.end(), [id](const Line& l) { return l.id == id; });
+      if (found == g_lines.end()) return;
+      const std::function<void()> taken = found->taken;
+      EndDownloadLine(id);
+      taken();
+    });
+    row->addWidget(take);
+  }
+  if (line.refusal) {
+    auto* close = new QToolButton;
+    close->setObjectName(QLatin1String(kCloseButton));
+    close->setText(QStringLiteral("关闭"));
+    QObject::connect(close, &QToolButton::clicked, close, [id] { EndDownloadLine(id); });
+    row->addWidget(close);
   }
   line.label->SetWords(line.words);
   line.row->show();
@@ -350,9 +383,25 @@ void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& wor
   // window do.
   if (window && !qobject_cast<QMainWindow*>(window)) return;
   WatchHome(window);
-  g_lines.push_back(Line{id, asked, !cancel, words, cancel, window, nullptr, nullptr, nullptr});
+  g_lines.push_back(Line{id, asked, !cancel, words, cancel, window, false, {}, {}, nullptr, nullptr, nullptr});
   PlaceLines();
 }
+
+void BeginRefusalLine(QWidget* window, quint32 id, const DownloadLineWords& words, const QString& take,
+                      const std::function<void()>& taken) {
+  BeginDownloadLine(window, id, words, false);
+  for (Line& line : g_lines) {
+    if (line.id != id) continue;
+    line.refusal = true;
+    line.take = take;
+    line.taken = taken;
+    // Made again with its buttons.
+    Unplace(line);
+  }
+  PlaceLines();
+}
+
+quint32 NewLineId() { return g_nextOwnId++; }
 
 void EndDownloadLine(quint32 id) {
   std::erase_if(g_lines, [id](Line& line) {
