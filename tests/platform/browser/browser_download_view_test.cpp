@@ -982,6 +982,14 @@ TEST_F(BrowserSaveTest, TheLineShowsWhatIsKnown) {
     dialogs.savePaths = {Target(c.name)};
     PlayerOpens(c.path);
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target(c.name); }, kPageLoadMs, 20)) << Status();
+    // The saved line is longer than the running one was: the status bar
+    // gives it the room, which the window has, and it shows whole.
+    const auto* line = window.statusBar()->findChild<QLabel*>(QStringLiteral("DownloadLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return line->text().toStdString() == "已保存：" + Target(c.name) && line->toolTip().isEmpty(); }, 2000,
+        20))
+        << line->text().toStdString();
     EXPECT_EQ(ReadFile(Target(c.name)).size(), 5000u);
     ASSERT_FALSE(shown.empty());
     if (!c.sized) {
