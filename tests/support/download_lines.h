@@ -100,7 +100,7 @@ struct SeenRefusalLine {
   QToolButton* takeButton = nullptr;
   QToolButton* closeButton = nullptr;
   // The text and both captions are drawn unclipped, inside the window's
-  // status bar, clear of each other.
+  // status bar, clear of each other and of every other line.
   bool inPlace = false;
 };
 
@@ -112,9 +112,12 @@ inline std::vector<SeenRefusalLine> SeenRefusalLines(const QMainWindow& window) 
   const auto drawnWhole = [](const QToolButton* button) {
     return button->fontMetrics().horizontalAdvance(button->text()) <= button->contentsRect().width();
   };
-  std::vector<SeenRefusalLine> seen;
+  std::vector<const QLabel*> labels;
   for (const QLabel* label : window.statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine"))) {
-    if (!label->isVisibleTo(&window)) continue;
+    if (label->isVisibleTo(&window)) labels.push_back(label);
+  }
+  std::vector<SeenRefusalLine> seen;
+  for (const QLabel* label : labels) {
     QWidget* row = label->parentWidget();
     auto* close = row->findChild<QToolButton*>(QStringLiteral("CloseLine"), Qt::FindDirectChildrenOnly);
     if (!close) continue;
@@ -131,9 +134,13 @@ inline std::vector<SeenRefusalLine> SeenRefusalLines(const QMainWindow& window) 
       buttonsInPlace = buttonsInPlace && button->isVisibleTo(&window) && drawnWhole(button) &&
                        bar.contains(inWindow(button)) && !inWindow(button).intersects(text);
     }
+    const QRect whole = inWindow(row);
     line.inPlace = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() &&
                    window.rect().contains(bar) && bar.contains(text) && buttonsInPlace &&
-                   !(line.takeButton && inWindow(line.takeButton).intersects(inWindow(close)));
+                   !(line.takeButton && inWindow(line.takeButton).intersects(inWindow(close))) &&
+                   std::none_of(labels.begin(), labels.end(), [&](const QLabel* other) {
+                     return other != label && inWindow(other).intersects(whole);
+                   });
     seen.push_back(line);
   }
   return seen;
