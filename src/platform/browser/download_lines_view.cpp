@@ -337,7 +337,10 @@ void MakeRow(Line& line, DownloadLines& lines) {
 void PlaceLines() {
   std::map<DownloadLines*, int> placed;
   std::erase_if(g_lines, [&placed](Line& line) {
-    QWidget* window = line.home && (line.home->isVisible() || !g_away) ? line.home.data() : g_away.data();
+    QWidget* window = line.home;
+    // A refusal names what its page was refused: it stands only in that
+    // page's window.
+    if (!line.refusal && (!line.home || (!line.home->isVisible() && g_away))) window = g_away;
     DownloadLines* lines = window ? LinesOf(window) : nullptr;
     if (line.row && line.row->parentWidget() != lines) Unplace(line);
     if (!lines) return true;
@@ -370,35 +373,31 @@ void WatchHome(QWidget* window) {
   window->installEventFilter(watch);
 }
 
-}  // namespace
-
-void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool asked,
-                       const std::function<void()>& cancel) {
-  std::erase_if(g_lines, [window, asked](Line& line) {
-    const bool goes = line.ended && (asked || !line.asked) && (line.home == window || !line.home);
-    if (goes) Unplace(line);
+// The lines of ended downloads that line replaces go, and line comes.
+void AddLine(Line line) {
+  std::erase_if(g_lines, [&line](Line& earlier) {
+    const bool goes = earlier.ended && (line.asked || !earlier.asked) && (earlier.home == line.home || !earlier.home);
+    if (goes) Unplace(earlier);
     return goes;
   });
   // A download whose window has closed stands where lines away from their
   // window do.
-  if (window && !qobject_cast<QMainWindow*>(window)) return;
-  WatchHome(window);
-  g_lines.push_back(Line{id, asked, !cancel, words, cancel, window, false, {}, {}, nullptr, nullptr, nullptr});
+  if (line.home && !qobject_cast<QMainWindow*>(line.home.data())) return;
+  WatchHome(line.home);
+  g_lines.push_back(std::move(line));
   PlaceLines();
+}
+
+}  // namespace
+
+void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool asked,
+                       const std::function<void()>& cancel) {
+  AddLine(Line{id, asked, !cancel, words, cancel, window, false, {}, {}, nullptr, nullptr, nullptr});
 }
 
 void BeginRefusalLine(QWidget* window, quint32 id, const DownloadLineWords& words, const QString& take,
                       const std::function<void()>& taken) {
-  BeginDownloadLine(window, id, words, false);
-  for (Line& line : g_lines) {
-    if (line.id != id) continue;
-    line.refusal = true;
-    line.take = take;
-    line.taken = taken;
-    // Made again with its buttons.
-    Unplace(line);
-  }
-  PlaceLines();
+  AddLine(Line{id, false, true, words, {}, window, true, take, taken, nullptr, nullptr, nullptr});
 }
 
 quint32 NewLineId() { return g_nextOwnId++; }

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/browser/browser_download_view.h"
 #include "platform/browser/browser_view.h"
 #include "platform/pump.h"
+#include "support/browser_pages.h"
 #include "support/download_lines.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
@@ -214,7 +216,8 @@ TEST_F(BrowserDownloadLinesTest, WholeLinesInMoreRowsStandInsideTheStatusBar) {
 
 // A page's refused download beside two running ones: at every width its
 // line keeps its words, its 下载 and its 关闭 whole, clear of the running
-// lines, in as many rows as that takes.
+// lines, in as many rows as that takes; it never stands away from its
+// page's window.
 TEST_F(BrowserDownloadLinesTest, ARefusalKeepsItsButtonsBesideRunningLines) {
   const std::vector<std::string> names{"the-portal-client-installer-part-1.bin",
                                        "the-portal-client-installer-part-2.bin"};
@@ -261,6 +264,27 @@ TEST_F(BrowserDownloadLinesTest, ARefusalKeepsItsButtonsBesideRunningLines) {
       EXPECT_GE(line.nameLetters, 6);
     }
   }
+
+  // Hidden (as a login hides it), the window's running lines stand in the
+  // other window; the refusal, which names what the page was refused,
+  // stays with the page, and shows again with it.
+  std::vector<std::string> running;
+  for (const std::string& name : names) running.push_back("正在下载：" + name + "（10%）");
+  window->hide();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return DownloadLinesOf(away) == running; }, kPageLoadMs, 20));
+  WaitPumping(200);
+  EXPECT_EQ(DownloadLinesOf(away), running);
+  window->show();
+  // In the window's status bar, whichever order its widgets were made in.
+  std::vector<std::string> all = running;
+  all.push_back(refused);
+  std::sort(all.begin(), all.end());
+  const auto shown = [&] {
+    std::vector<std::string> lines = DownloadLinesOf(*window);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_TRUE(WaitPumpingUntil([&] { return shown() == all; }, kPageLoadMs, 20)) << StatusOf(*window);
 }
 
 }  // namespace
