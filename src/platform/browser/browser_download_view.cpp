@@ -426,8 +426,9 @@ void EndWaiting(const QWebEngineView* view) {
 struct Refusal {
   quint32 line;
   QPointer<BrowserControl> view;
-  const QWebEnginePage* page;  // compared only: it may have gone
-  uint64_t documents;          // the view's, when it was named
+  // The view's documents when it was named: a fresh page in the view
+  // counts as one too.
+  uint64_t documents;
 };
 
 std::vector<Refusal> g_refusals;
@@ -439,24 +440,24 @@ bool HiddenBehindAWindow(const QWidget& view) {
 
 void EndRefusalsOfPagesLeft() {
   std::erase_if(g_refusals, [](const Refusal& refusal) {
-    const bool left = !refusal.view || refusal.view->page() != refusal.page ||
-                      refusal.view->Documents() != refusal.documents || HiddenBehindAWindow(*refusal.view);
+    const bool left =
+        !refusal.view || refusal.view->Documents() != refusal.documents || HiddenBehindAWindow(*refusal.view);
     if (left) EndDownloadLine(refusal.line);
     return left;
   });
 }
 
-// Looks again, from the event loop, whether the pages of the refusals
-// named were left: a view's new document, its page's end, a page that goes
-// (one left for a fresh one), a view hidden behind a window.
+// Looks again whether the pages of the refusals named were left, as a view
+// shows a new document (also that of a fresh page in its place) or its
+// page ends, or is hidden behind a window: at once, so no press reaches
+// the line of a page left.
 class PagesLeftWatch final : public QObject {
  public:
   using QObject::QObject;
-  void Soon() { QMetaObject::invokeMethod(this, &EndRefusalsOfPagesLeft, Qt::QueuedConnection); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide) Soon();
+    if (event->type() == QEvent::Hide) EndRefusalsOfPagesLeft();
     return QObject::eventFilter(watched, event);
   }
 };
@@ -464,16 +465,12 @@ class PagesLeftWatch final : public QObject {
 void WatchForPagesLeft(BrowserControl& view) {
   static QPointer<PagesLeftWatch> watch;
   if (!watch) watch = new PagesLeftWatch(qApp);
-  PagesLeftWatch* soon = watch;
+  PagesLeftWatch* context = watch;
   if (!view.property(kRefusalsWatched).toBool()) {
     view.setProperty(kRefusalsWatched, true);
-    view.installEventFilter(soon);
-    QObject::connect(&view, &BrowserControl::DocumentBegun, soon, &PagesLeftWatch::Soon);
-    QObject::connect(&view, &BrowserControl::PageStopped, soon, &PagesLeftWatch::Soon);
-  }
-  if (QWebEnginePage* page = view.page(); page && !page->property(kRefusalsWatched).toBool()) {
-    page->setProperty(kRefusalsWatched, true);
-    QObject::connect(page, &QObject::destroyed, soon, &PagesLeftWatch::Soon);
+    view.installEventFilter(context);
+    QObject::connect(&view, &BrowserControl::DocumentBegun, context, &EndRefusalsOfPagesLeft);
+    QObject::connect(&view, &BrowserControl::PageStopped, context, &EndRefusalsOfPagesLeft);
   }
 }
 
@@ -684,13 +681,13 @@ void NoteAddressSent(QWebEngineView& view, const QUrl& address) {
 
 void NameRefusal(BrowserControl& view, const DownloadLineWords& words, const QString& take,
                  std::function<void()> taken) {
-  if (HiddenBehindAWindow(view) || !view.page()) return;
+  if (HiddenBehindAWindow(view)) return;
   WatchForPagesLeft(view);
   // A newer refusal in the window replaces the word on the last.
   std::erase_if(g_refusals,
                 [&view](const Refusal& refusal) { return !refusal.view || refusal.view->window() == view.window(); });
   const quint32 line = NewLineId();
-  g_refusals.push_back({line, &view, view.page(), view.Documents()});
+  g_refusals.push_back({line, &view, view.Documents()});
   BeginRefusalLine(view.window(), line, words, take, taken);
 }
 

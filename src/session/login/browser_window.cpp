@@ -305,11 +305,9 @@ BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to
 }
 
 void BrowserWindow::OpenRefusedWindow(BrowserControl& from, BrowserControl& to, const QUrl& address) {
-  // Its line goes with its page, so the page is in front; but a press may
-  // come as it goes.
-  if (CurrentBrowser() != &from || from.isHidden()) return;
-  // As a window the player opened: the page stays hidden behind it until
-  // it shows a document of its own.
+  // Its line goes with its page, and as the page goes behind a window: the
+  // page is in front. As a window the player opened, the page stays hidden
+  // behind it until it shows a document of its own.
   handedOver_ = {&from, &to, to.Navigations(), address};
   pages_->setCurrentWidget(&to);
   from.hide();

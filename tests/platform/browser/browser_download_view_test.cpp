@@ -28,6 +28,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -495,6 +496,10 @@ TEST_F(BrowserSaveTest, ARefusedDownloadIsThePlayersToTake) {
       {"the player presses 关闭", [](const SeenRefusalLine& line) { ClickOn(line.closeButton); }, "", false},
       {"the player leaves the page", [&](const SeenRefusalLine&) { ASSERT_TRUE(Load(*view, http.url("/next"))); }, "",
        false},
+      // As a login empties the browsers.
+      {"the page is emptied", [&](const SeenRefusalLine&) { view->Empty(); }, "", false},
+      {"the page's process ends",
+       [&](const SeenRefusalLine&) { kill(static_cast<pid_t>(view->page()->renderProcessPid()), SIGKILL); }, "", false},
       // Last: the line of the save stays.
       {"the player presses 下载", [](const SeenRefusalLine& line) { ClickOn(line.takeButton); },
        "已保存：" + Target("auto.bin"), true},
