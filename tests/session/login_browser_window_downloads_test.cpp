@@ -31,6 +31,7 @@
 #include "support/download_lines.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
+#include "support/stalled_listener.h"
 #include "support/test_state.h"
 #include "support/user_input.h"
 
@@ -72,6 +73,7 @@ class BrowserWindowDownloadsTest : public ::testing::Test {
   RunningDownloadsSetting setting;
   QMainWindow& away = setting.away;
   QPointer<BrowserWindow> window;
+  StalledListener stalled;
 };
 
 TEST_F(BrowserWindowDownloadsTest, ClosingWithADownloadRunningDoesWhatThePlayerChose) {
@@ -82,8 +84,12 @@ TEST_F(BrowserWindowDownloadsTest, ClosingWithADownloadRunningDoesWhatThePlayerC
     std::vector<std::string> inTheWindow;  // once answered
     std::vector<std::string> away;
     int running;
+    // The player sent an address whose server never answers before
+    // closing: its "等待中…" goes with the window.
+    bool addressWaits = false;
   } cases[] = {
       {"继续下载", 0, true, {}, {"正在下载：held.bin（10%）"}, 1},
+      {"继续下载 with an address waiting", 0, true, {}, {"正在下载：held.bin（10%）"}, 1, true},
       {"取消下载", 1, true, {}, {"下载失败：held.bin"}, 0},
       {"不关闭", 2, false, {"正在下载：held.bin（10%）"}, {}, 1},
       {"the question went unanswered", std::nullopt, false, {"正在下载：held.bin（10%）"}, {}, 1},
@@ -91,6 +97,19 @@ TEST_F(BrowserWindowDownloadsTest, ClosingWithADownloadRunningDoesWhatThePlayerC
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(OpenWindowWithARunningDownload());
+    if (c.addressWaits) {
+      ASSERT_NE(stalled.port(), 0);
+      const std::string address = "http://127.0.0.1:" + std::to_string(stalled.port()) + "/";
+      auto* box = window->findChild<QComboBox*>(QStringLiteral("UrlBox"));
+      box->lineEdit()->selectAll();
+      QTest::keyClicks(box->lineEdit(), QString::fromStdString(address));
+      PressKey(box->lineEdit(), Qt::Key_Return);
+      ASSERT_TRUE(WaitPumpingUntil(
+          [&] {
+            return DownloadLinesOf(*window) == std::vector<std::string>{running[0], "等待中…：" + address};
+          },
+          kPageLoadMs, 20));
+    }
     dialogs.choices.clear();
     dialogs.shown.clear();
     dialogs.picks = {c.pick};

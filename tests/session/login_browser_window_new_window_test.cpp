@@ -29,6 +29,7 @@
 #include "session/login/browser_window.h"
 #include "session/login/login_page.h"
 #include "support/browser_pages.h"
+#include "support/download_lines.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/page_click.h"
@@ -173,17 +174,22 @@ TEST_P(BrowserWindowByItself, LeavesThePageShownAndSaysSo) {
                    Page("opener", (c.gamePage ? std::string(kGameParameters) : "") + "<script>" + c.script +
                                       "</script>" + Covering("div", "")));
   const std::string shown = http.url(c.movedTo ? c.movedTo : c.path);
-  const std::string refused = kRefused + (c.opened.rfind("/", 0) == 0 ? http.url(c.opened) : c.opened);
-  const auto saidRefused = [&] { return window->StatusPane(0) == refused; };
-  First().Navigate(http.url(c.path));
-  if (c.mouseMove) {
-    ASSERT_TRUE(WaitPumpingUntil([&] { return First().title() == QStringLiteral("opener"); }, kPageLoadMs, 10));
-    for (int move = 0; move < 100 && !saidRefused(); ++move) {
-      QTest::mouseMove(WindowOf(&First()), First().mapTo(window, QPoint(40 + move % 2 * 20, 40)));
-      WaitPumpingUntil(saidRefused, 100, 10);
+  const std::string opened = c.opened.rfind("/", 0) == 0 ? http.url(c.opened) : c.opened;
+  const std::string refused = kRefused + opened;
+  const auto saidRefused = [&] { return DownloadLinesOf(*window) == std::vector<std::string>{refused}; };
+  const auto openPage = [&] {
+    First().Navigate(http.url(c.path));
+    if (c.mouseMove) {
+      ASSERT_TRUE(WaitPumpingUntil([&] { return First().title() == QStringLiteral("opener"); }, kPageLoadMs, 10));
+      for (int move = 0; move < 100 && !saidRefused(); ++move) {
+        QTest::mouseMove(WindowOf(&First()), First().mapTo(window, QPoint(40 + move % 2 * 20, 40)));
+        WaitPumpingUntil(saidRefused, 100, 10);
+      }
     }
-  }
-  ASSERT_TRUE(WaitPumpingUntil(saidRefused, kPageLoadMs, 10)) << window->StatusPane(0);
+    ASSERT_TRUE(WaitPumpingUntil(saidRefused, kPageLoadMs, 10));
+  };
+  openPage();
+  if (HasFatalFailure()) return;
   if (c.gamePage) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return logins > 0; }, kPageLoadMs, 10));
     WaitPumping(500);  // room for a second login that must not come
@@ -194,12 +200,40 @@ TEST_P(BrowserWindowByItself, LeavesThePageShownAndSaysSo) {
   EXPECT_EQ(First().CurrentUrl(), shown);
   EXPECT_EQ(First().title(), QStringLiteral("opener"));
   EXPECT_EQ(Box(), shown);
-  // A long address is cut in the pane, whole in its tip.
-  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("BrowserStatusPane0"))->toolTip().toStdString(), refused);
+  // The player may open it, unless it has no address of its own yet: a
+  // long address is cut, whole on hover, the buttons beside it.
+  const bool opens = opened != "about:blank";
+  WaitPumpingUntil(
+      [&] {
+        const std::vector<SeenRefusalLine> seen = SeenRefusalLines(*window);
+        return seen.size() == 1 && seen[0].inPlace;
+      },
+      2000, 20);
+  std::vector<SeenRefusalLine> seen = SeenRefusalLines(*window);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].whole, refused);
+  EXPECT_EQ(seen[0].take, opens ? "打开" : "");
+  EXPECT_TRUE(seen[0].inPlace);
 
   // The word goes with the page.
   First().Navigate(http.url("/next"));
-  EXPECT_TRUE(WaitPumpingUntil([&] { return window->StatusPane(0).empty(); }, kPageLoadMs, 10));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return DownloadLinesOf(*window).empty(); }, kPageLoadMs, 10));
+  if (!opens) return;
+
+  // Back on the page, the player's 打开 shows the window in the other
+  // browser, as a window the player opened; the word goes.
+  openPage();
+  if (HasFatalFailure()) return;
+  seen = SeenRefusalLines(*window);
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_NE(seen[0].takeButton, nullptr);
+  ClickOn(seen[0].takeButton);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return window->CurrentBrowser() == &Second(); }, kPageLoadMs, 10));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Second().CurrentUrl() == opened; }, kPageLoadMs, 10))
+      << Second().CurrentUrl();
+  EXPECT_TRUE(First().isHidden());
+  EXPECT_EQ(Box(), opened);
+  EXPECT_TRUE(DownloadLinesOf(*window).empty());
 }
 
 const std::string kLongQuery = "?" + std::string(600, 'q');
@@ -240,7 +274,7 @@ TEST_F(BrowserWindowNewWindow, AGamePageThatAPortalOpensByItselfTakesItsPlace) {
   EXPECT_TRUE(First().isHidden());
   EXPECT_EQ(Second().CurrentUrl(), http.url("/game"));
   EXPECT_EQ(Box(), http.url("/game"));
-  EXPECT_EQ(window->StatusPane(0), "");
+  EXPECT_TRUE(DownloadLinesOf(*window).empty());
   EXPECT_EQ(logins, 1);
 }
 
@@ -280,7 +314,7 @@ TEST_P(BrowserWindowByThePlayer, TakesThePlaceInTheOtherBrowser) {
   EXPECT_EQ(window->CurrentBrowser(), &First());
   EXPECT_TRUE(Second().isHidden());
   EXPECT_EQ(Box(), http.url("/last"));
-  EXPECT_EQ(window->StatusPane(0), "");
+  EXPECT_TRUE(DownloadLinesOf(*window).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,22 +327,34 @@ INSTANTIATE_TEST_SUITE_P(
 // A window that the player's click opens empty and the page writes into
 // (a printable page, a notice) shows in the other browser, at about:blank,
 // whichever browser opened it: the engine falls over showing such a window
-// unless the page that takes it is ready for it.
+// unless the page that takes it is ready for it. The page stays behind it,
+// hidden, and names nothing there: the windows it keeps opening by itself
+// are refused without a word, and the word on those it opened before goes.
 TEST_F(BrowserWindowNewWindow, AWindowThePageWritesIntoShowsInThePlaceOfThePage) {
   const std::string writes =
       Page("portal", Covering("button",
                               "onclick=\"if (!window.opened) { window.opened = 1; var w = window.open('');"
                               " w.document.write('<title>written</title><body><p>written</p></body>');"
-                              " w.document.close(); document.title = 'opened'; }\""));
+                              " w.document.close(); document.title = 'opened'; }\"") +
+                         "<script>setInterval(function () { window.open('/notice.html'); }, 300);</script>");
   http.SetResponse("/portal", 200, writes);
   for (const Round& round : BothWays()) {
     SCOPED_TRACE(round.name);
     ASSERT_TRUE(Load(*round.opener, http.url("/portal")));
+    ASSERT_TRUE(WaitPumpingUntil(
+        [&] { return DownloadLinesOf(*window) == std::vector<std::string>{kRefused + http.url("/notice.html")}; },
+        kPageLoadMs, 10));
     ASSERT_TRUE(ClickPageUntilTitle(*round.opener, QStringLiteral("opened")));
     EXPECT_TRUE(WaitPumpingUntil([&] { return round.opened->title() == QStringLiteral("written"); }, kPageLoadMs, 10));
     EXPECT_EQ(window->CurrentBrowser(), round.opened);
     EXPECT_FALSE(round.opened->isHidden());
     EXPECT_TRUE(round.opener->isHidden());
+    // The page behind asks for windows of its own meanwhile.
+    int asks = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(round.opener, &BrowserControl::NewWindowRequested, [&] { ++asks; });
+    EXPECT_TRUE(WaitPumpingUntil([&] { return asks >= 2; }, kPageLoadMs, 10));
+    QObject::disconnect(counting);
     // Drawn and shown a while: the engine has had every chance to fall over.
     WaitPumping(1000);
     // The empty document the window began with: about:blank, or no address
@@ -316,7 +362,7 @@ TEST_F(BrowserWindowNewWindow, AWindowThePageWritesIntoShowsInThePlaceOfThePage)
     EXPECT_TRUE(round.opened->url().isEmpty() || round.opened->CurrentUrl() == "about:blank")
         << round.opened->CurrentUrl();
     EXPECT_EQ(Box(), "");
-    EXPECT_EQ(window->StatusPane(0), "");
+    EXPECT_TRUE(DownloadLinesOf(*window).empty());
   }
 }
 

@@ -91,6 +91,61 @@ inline bool AllInPlace(const std::vector<SeenRunningLine>& lines, int letters) {
                      [letters](const SeenRunningLine& line) { return line.inPlace && line.nameLetters >= letters; });
 }
 
+// A refusal's line in the window's status bar, as the player sees it: its
+// words, and its buttons (the one that takes what was refused, if any, and
+// its 关闭) with their captions.
+struct SeenRefusalLine {
+  std::string whole;  // on hover
+  std::string take;   // the caption of the button that takes it, or ""
+  QToolButton* takeButton = nullptr;
+  QToolButton* closeButton = nullptr;
+  // The text and both captions are drawn unclipped, inside the window's
+  // status bar, clear of each other and of every other line.
+  bool inPlace = false;
+};
+
+// The refusal lines of the window's status bar, in the order they stand.
+inline std::vector<SeenRefusalLine> SeenRefusalLines(const QMainWindow& window) {
+  const auto inWindow = [&window](const QWidget* widget) {
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+  };
+  const auto drawnWhole = [](const QToolButton* button) {
+    return button->fontMetrics().horizontalAdvance(button->text()) <= button->contentsRect().width();
+  };
+  std::vector<const QLabel*> labels;
+  for (const QLabel* label : window.statusBar()->findChildren<QLabel*>(QStringLiteral("DownloadLine"))) {
+    if (label->isVisibleTo(&window)) labels.push_back(label);
+  }
+  std::vector<SeenRefusalLine> seen;
+  for (const QLabel* label : labels) {
+    QWidget* row = label->parentWidget();
+    auto* close = row->findChild<QToolButton*>(QStringLiteral("CloseLine"), Qt::FindDirectChildrenOnly);
+    if (!close) continue;
+    SeenRefusalLine line;
+    line.whole = (label->toolTip().isEmpty() ? label->text() : label->toolTip()).toStdString();
+    line.closeButton = close;
+    line.takeButton = row->findChild<QToolButton*>(QStringLiteral("TakeRefused"), Qt::FindDirectChildrenOnly);
+    if (line.takeButton) line.take = line.takeButton->text().toStdString();
+    const QRect bar = inWindow(window.statusBar());
+    const QRect text = inWindow(label);
+    bool buttonsInPlace = true;
+    for (QToolButton* button : {line.takeButton, line.closeButton}) {
+      if (!button) continue;
+      buttonsInPlace = buttonsInPlace && button->isVisibleTo(&window) && drawnWhole(button) &&
+                       bar.contains(inWindow(button)) && !inWindow(button).intersects(text);
+    }
+    const QRect whole = inWindow(row);
+    line.inPlace = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() &&
+                   window.rect().contains(bar) && bar.contains(text) && buttonsInPlace &&
+                   !(line.takeButton && inWindow(line.takeButton).intersects(inWindow(close))) &&
+                   std::none_of(labels.begin(), labels.end(), [&](const QLabel* other) {
+                     return other != label && inWindow(other).intersects(whole);
+                   });
+    seen.push_back(line);
+  }
+  return seen;
+}
+
 // A running download's 取消 in the window's status bar, or nullptr.
 inline QToolButton* DownloadCancelIn(const QMainWindow& window) {
   return window.statusBar()->findChild<QToolButton*>(QStringLiteral("CancelDownload"));

@@ -38,6 +38,7 @@ namespace {
 
 constexpr char kHooked[] = "yzAsksWhereToSave";
 constexpr char kCaption[] = "另存为";
+constexpr char kRefusalsWatched[] = "yzRefusalsWatched";
 
 // The longest file name the file systems we save to take, less the suffix
 // of the file the engine writes while the download runs.
@@ -403,21 +404,74 @@ std::optional<QFileInfo> AskWhere(const QPointer<QWidget>& window, const QPointe
 // An address the player sent while a download of theirs ran, that the
 // engine has not answered yet: its line says "等待中…" until it does.
 struct Waiting {
-  QPointer<QWebEngineView> view;
+  // Known by its address also while it is being destroyed, when a guarded
+  // pointer to it may already read as empty.
+  const QWebEngineView* view;
   quint32 line;
 };
 
 std::vector<Waiting> g_waiting;
-// The waiting lines' ids, apart from the engine's download ids.
-quint32 g_nextWaitingLine = 0x80000000u;
 
-// The view's address has been answered (or replaced by the next one).
+// The view's address has been answered (or replaced by the next one), or
+// the view goes.
 void EndWaiting(const QWebEngineView* view) {
   std::erase_if(g_waiting, [view](const Waiting& waiting) {
-    if (waiting.view && waiting.view != view) return false;
+    if (waiting.view != view) return false;
     EndDownloadLine(waiting.line);
     return true;
   });
+}
+
+// A refusal named in a window's status bar, until its page is left.
+struct Refusal {
+  quint32 line;
+  QPointer<BrowserControl> view;
+  // The view's documents when it was named: a fresh page in the view
+  // counts as one too.
+  uint64_t documents;
+};
+
+std::vector<Refusal> g_refusals;
+
+// Hidden by itself (behind a window its page opened), not with its window.
+bool HiddenBehindAWindow(const QWidget& view) {
+  return view.isHidden() && view.testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+void EndRefusalsOfPagesLeft() {
+  std::erase_if(g_refusals, [](const Refusal& refusal) {
+    const bool left =
+        !refusal.view || refusal.view->Documents() != refusal.documents || HiddenBehindAWindow(*refusal.view);
+    if (left) EndDownloadLine(refusal.line);
+    return left;
+  });
+}
+
+// Looks again whether the pages of the refusals named were left, as a view
+// shows a new document (also that of a fresh page in its place) or its
+// page ends, or is hidden behind a window: at once, so no press reaches
+// the line of a page left.
+class PagesLeftWatch final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) EndRefusalsOfPagesLeft();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void WatchForPagesLeft(BrowserControl& view) {
+  static QPointer<PagesLeftWatch> watch;
+  if (!watch) watch = new PagesLeftWatch(qApp);
+  PagesLeftWatch* context = watch;
+  if (!view.property(kRefusalsWatched).toBool()) {
+    view.setProperty(kRefusalsWatched, true);
+    view.installEventFilter(context);
+    QObject::connect(&view, &BrowserControl::DocumentBegun, context, &EndRefusalsOfPagesLeft);
+    QObject::connect(&view, &BrowserControl::PageStopped, context, &EndRefusalsOfPagesLeft);
+  }
 }
 
 // The engine asks from inside its own call and drops the request unless it
@@ -448,7 +502,19 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   const QString offered = QString::fromStdString(SafeSaveName(named, "download", kLongestName));
   const std::optional<QPointer<QWidget>> granted = TakeGrant(*download);
   if (!granted) {
-    BeginDownloadLine(BrowsersWindow(), id, {QStringLiteral("已阻止网页自行开始的下载："), offered}, false);
+    // The player may take it still: as their save of its address in the
+    // page it came from.
+    const QPointer<QWebEnginePage> page = download->page();
+    const QUrl address = download->url();
+    if (auto* view = page ? qobject_cast<BrowserControl*>(QWebEngineView::forPage(page)) : nullptr) {
+      NameRefusal(*view, {QStringLiteral("已阻止网页自行开始的下载："), offered}, QStringLiteral("下载"),
+                  [page, address, offered] {
+                    if (!page) return;
+                    const QWebEngineView* shows = QWebEngineView::forPage(page);
+                    GrantSave(page, shows ? shows->window() : nullptr, address);
+                    page->download(address, offered);
+                  });
+    }
     download->cancel();
     return;
   }
@@ -594,7 +660,7 @@ void AskWhereToSave(QWebEngineView& view) {
                    [&view](const QPoint& at) { ShowPageMenu(view, at); });
   // A page, an error page or a navigation stopped: the engine answered.
   QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view] { EndWaiting(&view); });
-  QObject::connect(&view, &QObject::destroyed, [] { EndWaiting(nullptr); });
+  QObject::connect(&view, &QObject::destroyed, [gone = &view] { EndWaiting(gone); });
   QWebEnginePage* page = view.page();
   if (page) FollowPlayersNavigations(view, *page);
   QWebEngineProfile* profile = page ? page->profile() : nullptr;
@@ -606,11 +672,23 @@ void AskWhereToSave(QWebEngineView& view) {
 void NoteAddressSent(QWebEngineView& view, const QUrl& address) {
   EndWaiting(&view);
   if (RunningDownloads() == 0) return;
-  const quint32 line = g_nextWaitingLine++;
+  const quint32 line = NewLineId();
   g_waiting.push_back({&view, line});
   // No 取消: it goes as a word on a dropped download does (when the
   // download the player asks for next begins), and when the engine answers.
   BeginDownloadLine(view.window(), line, {QStringLiteral("等待中…："), address.toDisplayString()}, false);
+}
+
+void NameRefusal(BrowserControl& view, const DownloadLineWords& words, const QString& take,
+                 std::function<void()> taken) {
+  if (HiddenBehindAWindow(view)) return;
+  WatchForPagesLeft(view);
+  // A newer refusal in the window replaces the word on the last.
+  std::erase_if(g_refusals,
+                [&view](const Refusal& refusal) { return !refusal.view || refusal.view->window() == view.window(); });
+  const quint32 line = NewLineId();
+  g_refusals.push_back({line, &view, view.Documents()});
+  BeginRefusalLine(view.window(), line, words, take, taken);
 }
 
 void SetDownloadEndHook(std::function<void(const QString& line)> hook) { g_endHook = std::move(hook); }

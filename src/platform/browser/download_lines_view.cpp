@@ -23,6 +23,8 @@ namespace {
 constexpr char kStatusLabel[] = "DownloadStatus";
 constexpr char kLineLabel[] = "DownloadLine";
 constexpr char kCancelButton[] = "CancelDownload";
+constexpr char kTakeButton[] = "TakeRefused";
+constexpr char kCloseButton[] = "CloseLine";
 constexpr char kHomeWatched[] = "yzDownloadLinesWatched";
 
 // A window's status bar gets a place of ours on the right, so the window's
@@ -33,7 +35,9 @@ constexpr char kHomeWatched[] = "yzDownloadLinesWatched";
 // window's panes keep their own text. A running download's line has a 取消
 // that ends it. Lines of ended downloads go when the next download the
 // player asked for begins; a dropped download's word replaces only an
-// earlier such word.
+// earlier such word. The word on what was refused the page carries the
+// player's last word on it: a button that takes it (their press, as though
+// they had asked for it) and a 关闭, either of which ends the line.
 //
 // A line belongs to the download's window and stands there while that
 // window is shown. While it is not (closed, or hidden by a login), the line
@@ -247,6 +251,11 @@ struct Line {
   DownloadLineWords words;
   std::function<void()> cancel;  // while it runs
   QPointer<QWidget> home;        // the download's window
+  // A refusal's: its 关闭, and the button that takes what was refused
+  // (none when there is nothing to take).
+  bool refusal;
+  QString take;
+  std::function<void()> taken;
   // Where it stands now.
   QPointer<QWidget> row;
   QPointer<LineLabel> label;
@@ -254,6 +263,7 @@ struct Line {
 };
 
 std::vector<Line> g_lines;
+quint32 g_nextOwnId = 0x80000000u;
 // Held as a widget: it may be asked for while it is being destroyed.
 QPointer<QWidget> g_away;
 
@@ -295,6 +305,29 @@ void MakeRow(Line& line, DownloadLines& lines) {
     QObject::connect(line.cancelButton, &QToolButton::clicked, line.cancelButton, line.cancel);
     row->addWidget(line.cancelButton);
   }
+  const quint32 id = line.id;
+  if (line.taken) {
+    auto* take = new QToolButton;
+    take->setObjectName(QLatin1String(kTakeButton));
+    take->setText(line.take);
+    // The line goes before what it names is taken: taking may bring a
+    // question of its own up.
+    QObject::connect(take, &QToolButton::clicked, take, [id] {
+      const auto found = std::find_if(g_lines.begin(), g_lines.end(), [id](const Line& l) { return l.id == id; });
+      if (found == g_lines.end()) return;
+      const std::function<void()> taken = found->taken;
+      EndDownloadLine(id);
+      taken();
+    });
+    row->addWidget(take);
+  }
+  if (line.refusal) {
+    auto* close = new QToolButton;
+    close->setObjectName(QLatin1String(kCloseButton));
+    close->setText(QStringLiteral("关闭"));
+    QObject::connect(close, &QToolButton::clicked, close, [id] { EndDownloadLine(id); });
+    row->addWidget(close);
+  }
   line.label->SetWords(line.words);
   line.row->show();
 }
@@ -304,7 +337,10 @@ void MakeRow(Line& line, DownloadLines& lines) {
 void PlaceLines() {
   std::map<DownloadLines*, int> placed;
   std::erase_if(g_lines, [&placed](Line& line) {
-    QWidget* window = line.home && (line.home->isVisible() || !g_away) ? line.home.data() : g_away.data();
+    QWidget* window = line.home;
+    // A refusal names what its page was refused: it stands only in that
+    // page's window.
+    if (!line.refusal && (!line.home || (!line.home->isVisible() && g_away))) window = g_away;
     DownloadLines* lines = window ? LinesOf(window) : nullptr;
     if (line.row && line.row->parentWidget() != lines) Unplace(line);
     if (!lines) return true;
@@ -337,22 +373,34 @@ void WatchHome(QWidget* window) {
   window->installEventFilter(watch);
 }
 
-}  // namespace
-
-void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool asked,
-                       const std::function<void()>& cancel) {
-  std::erase_if(g_lines, [window, asked](Line& line) {
-    const bool goes = line.ended && (asked || !line.asked) && (line.home == window || !line.home);
-    if (goes) Unplace(line);
+// The lines of ended downloads that line replaces go, and line comes.
+void AddLine(Line line) {
+  std::erase_if(g_lines, [&line](Line& earlier) {
+    const bool goes = earlier.ended && (line.asked || !earlier.asked) && (earlier.home == line.home || !earlier.home);
+    if (goes) Unplace(earlier);
     return goes;
   });
   // A download whose window has closed stands where lines away from their
   // window do.
-  if (window && !qobject_cast<QMainWindow*>(window)) return;
-  WatchHome(window);
-  g_lines.push_back(Line{id, asked, !cancel, words, cancel, window, nullptr, nullptr, nullptr});
+  if (line.home && !qobject_cast<QMainWindow*>(line.home.data())) return;
+  WatchHome(line.home);
+  g_lines.push_back(std::move(line));
   PlaceLines();
 }
+
+}  // namespace
+
+void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool asked,
+                       const std::function<void()>& cancel) {
+  AddLine(Line{id, asked, !cancel, words, cancel, window, false, {}, {}, nullptr, nullptr, nullptr});
+}
+
+void BeginRefusalLine(QWidget* window, quint32 id, const DownloadLineWords& words, const QString& take,
+                      const std::function<void()>& taken) {
+  AddLine(Line{id, false, true, words, {}, window, true, take, taken, nullptr, nullptr, nullptr});
+}
+
+quint32 NewLineId() { return g_nextOwnId++; }
 
 void EndDownloadLine(quint32 id) {
   std::erase_if(g_lines, [id](Line& line) {

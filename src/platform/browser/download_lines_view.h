@@ -1,6 +1,8 @@
 #pragma once
 // The word on the downloads in a browser's window: one line per download in
-// the status bar, in the order they began, with a 取消 while it runs. The
+// the status bar, in the order they began, with a 取消 while it runs, and
+// a line for what the window refused the page, with a button that takes
+// it and a 关闭. The
 // lines share the bar's room, so that however many there are each keeps
 // what happens to it, how far it has come and part of its name.
 
@@ -31,6 +33,15 @@ struct DownloadLineWords {
 // of ended downloads that it replaces go.
 void BeginDownloadLine(QWidget* window, quint32 id, const DownloadLineWords& words, bool asked,
                        const std::function<void()>& cancel = {});
+// A new line for id in window's status bar that names what was refused
+// (a page's own download or window) with the player's last word on it:
+// take's caption (下载, 打开) on a button whose press calls taken, and a
+// 关闭. The line goes with a press of either, and as the word on a dropped
+// download does (a newer such word replaces it).
+void BeginRefusalLine(QWidget* window, quint32 id, const DownloadLineWords& words, const QString& take,
+                      const std::function<void()>& taken);
+// A new id for a line that names no download of the engine's.
+quint32 NewLineId();
 // Line id goes, wherever it stands.
 void EndDownloadLine(quint32 id);
 // Download id's line says words; ended, its 取消 goes.

@@ -97,9 +97,6 @@ class AddressText final : public QValidator {
 };
 
 constexpr int kStatusPanes = 4;
-// The pane that says what the window did of its own accord; the login
-// writes others.
-constexpr int kWindowNoticePane = 0;
 constexpr int kUrlBarHeight = 32;
 // How often a navigation's hold looks whether its bound has passed.
 constexpr int kHoldBoundCheckMs = 100;
@@ -295,8 +292,15 @@ BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to
   const std::string address = asked.toString().toStdString();
   const bool portalOpensTheGame = gamePage(address) && !gamePage(from->DocumentAddress());
   if (!request.playersPress && !portalOpensTheGame) {
-    SetStatusPane(kWindowNoticePane, "已阻止网页自行打开的窗口：" + address);
-    refusedWindowOf_ = from;
+    // The player may open it still, as a window of theirs. A window the
+    // page would fill later has nothing to show but the empty page.
+    const QPointer<BrowserWindow> self = this;
+    const bool empty = asked.isEmpty() || asked.toString() == QLatin1String("about:blank");
+    NameRefusal(
+        *from, {QStringLiteral("已阻止网页自行打开的窗口："), QString::fromStdString(address)},
+        empty ? QString() : QStringLiteral("打开"), empty ? std::function<void()>() : [self, from, to, asked] {
+          if (self) self->OpenRefusedWindow(*from, *to, asked);
+        });
     return nullptr;
   }
   // The page that opened the window stays, hidden, until the window shows
@@ -329,11 +333,17 @@ void BrowserWindow::KeepWayBack(const HandedOver& ended) {
     openedWindow_ = {ended.from, ended.to, ended.wayBack};
 }
 
+void BrowserWindow::OpenRefusedWindow(BrowserControl& from, BrowserControl& to, const QUrl& address) {
+  // Its line goes with its page, and as the page goes behind a window: the
+  // page is in front. As a window the player opened, the page stays hidden
+  // behind it until it shows a document of its own.
+  handedOver_ = {&from, &to, to.Navigations(), address, false, WayBackFrom(from)};
+  PutInFront(to, from);
+  to.Navigate(address.toString().toStdString());
+  ShowAddressOfBrowserShown();
+}
+
 void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
-  if (refusedWindowOf_ == &browser) {
-    refusedWindowOf_ = nullptr;
-    SetStatusPane(kWindowNoticePane, {});
-  }
   if (handedOver_.to != &browser) return;
   const HandedOver shown = std::exchange(handedOver_, {});
   BrowserControl* opener = shown.from;

@@ -87,8 +87,11 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // The place went back from a hand-over to a window with no address of
   // its own: closing that window still leads back the way it came.
   void KeepWayBack(const HandedOver& ended);
-  // A browser began to show a new document: the word on its page's
-  // refused window goes, and the page that opened it as a new window goes.
+  // The player takes the window refused to from's page: to shows address,
+  // as a window they opened.
+  void OpenRefusedWindow(BrowserControl& from, BrowserControl& to, const QUrl& address);
+  // A browser began to show a new document: the page that opened it as a
+  // new window goes.
   void OnBrowserShowsNewDocument(const BrowserControl& browser);
   // The new window's first load ended with no document of its own (its
   // navigation turned out to be a download, failed, or was stopped): the
@@ -215,9 +218,6 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
     BrowserControl* opener = nullptr;
     QUrl openerAddress;
   } openedWindow_;
-  // The browser whose page's window the status bar says was refused, until
-  // that browser shows another document.
-  const BrowserControl* refusedWindowOf_ = nullptr;
   LeftRead readsAfterQuestions_[2];
   int readsWaiting_[2] = {0, 0};              // reads of each browser's page that wait for it now
   std::shared_ptr<QuestionsOver> questions_;  // over this window

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/browser/browser_download_view.h"
 #include "platform/browser/browser_view.h"
 #include "platform/pump.h"
+#include "support/browser_pages.h"
 #include "support/download_lines.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
@@ -210,6 +212,79 @@ TEST_F(BrowserDownloadLinesTest, WholeLinesInMoreRowsStandInsideTheStatusBar) {
     }
     EXPECT_EQ(rows() == 1, oneRow);
   }
+}
+
+// A page's refused download beside two running ones: at every width its
+// line keeps its words, its 下载 and its 关闭 whole, clear of the running
+// lines, in as many rows as that takes; it never stands away from its
+// page's window.
+TEST_F(BrowserDownloadLinesTest, ARefusalKeepsItsButtonsBesideRunningLines) {
+  const std::vector<std::string> names{"the-portal-client-installer-part-1.bin",
+                                       "the-portal-client-installer-part-2.bin"};
+  for (const std::string& name : names) ASSERT_TRUE(PlayerDownloads(name)) << name;
+  http.SetResponse(
+      "/by-itself", 200,
+      "<html><body><script>setTimeout(function () { location.href = '/auto'; }, 300);</script></body></html>");
+  http.SetResponse("/auto", {200,
+                             "auto bytes",
+                             {"Content-Type: application/octet-stream",
+                              "Content-Disposition: attachment; filename=\"the-page's-own-installer.bin\""}});
+  view->Navigate(http.url("/by-itself"));
+  const std::string refused = "已阻止网页自行开始的下载：the-page's-own-installer.bin";
+  ASSERT_TRUE(WaitPumpingUntil(
+      [&] {
+        const std::vector<std::string> lines = DownloadLinesOf(*window);
+        return lines.size() == 3 && lines[2] == refused;
+      },
+      kPageLoadMs, 20));
+  for (const int width : {900, 520, 380, 900}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 400);
+    const auto running = [&] {
+      std::vector<SeenRunningLine> lines = SeenRunningLines(*window, "（10%）");
+      std::erase_if(lines, [&](const SeenRunningLine& line) { return line.whole == refused; });
+      return lines;
+    };
+    const auto placed = [&] {
+      const std::vector<SeenRefusalLine> refusals = SeenRefusalLines(*window);
+      return AllInPlace(running(), 6) && refusals.size() == 1 && refusals[0].inPlace;
+    };
+    // Once the status bar has laid the lines out for the new width.
+    WaitPumpingUntil(placed, 10'000, 20);
+    const std::vector<SeenRefusalLine> refusals = SeenRefusalLines(*window);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].whole, refused);
+    EXPECT_EQ(refusals[0].take, "下载");
+    EXPECT_TRUE(refusals[0].inPlace);
+    const std::vector<SeenRunningLine> lines = running();
+    ASSERT_EQ(lines.size(), names.size());
+    for (const SeenRunningLine& line : lines) {
+      SCOPED_TRACE(line.whole);
+      EXPECT_TRUE(line.inPlace);
+      EXPECT_GE(line.nameLetters, 6);
+    }
+  }
+
+  // Hidden (as a login hides it), the window's running lines stand in the
+  // other window; the refusal, which names what the page was refused,
+  // stays with the page, and shows again with it.
+  std::vector<std::string> running;
+  for (const std::string& name : names) running.push_back("正在下载：" + name + "（10%）");
+  window->hide();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return DownloadLinesOf(away) == running; }, kPageLoadMs, 20));
+  WaitPumping(200);
+  EXPECT_EQ(DownloadLinesOf(away), running);
+  window->show();
+  // In the window's status bar, whichever order its widgets were made in.
+  std::vector<std::string> all = running;
+  all.push_back(refused);
+  std::sort(all.begin(), all.end());
+  const auto shown = [&] {
+    std::vector<std::string> lines = DownloadLinesOf(*window);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_TRUE(WaitPumpingUntil([&] { return shown() == all; }, kPageLoadMs, 20)) << StatusOf(*window);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -384,7 +386,7 @@ TEST_F(BrowserSaveTest, TwoDownloadsAtOnceEachTellTheirOwn) {
 
 // An address the player sends while a download of theirs runs: the status
 // bar says it waits until the engine answers, with the question (a file)
-// or the page.
+// or the page. With no download running, nothing holds it back: no word.
 TEST_F(BrowserSaveTest, AnAddressSentWhileADownloadRunsIsNamedUntilAnswered) {
   http.SetResponse("/held", HeldFile("held.bin"));
   http.SetResponse("/slow", Delayed(Attachment("slow.exe", "slow bytes"), 2000));
@@ -398,16 +400,23 @@ TEST_F(BrowserSaveTest, AnAddressSentWhileADownloadRunsIsNamedUntilAnswered) {
     const char* path;
     std::string before;    // the lines before it
     std::string answered;  // the status once the engine answered
+    bool downloadRuns = true;
   } cases[] = {
       {"a file", "/slow", "正在下载：held.bin（10%）", "正在下载：held.bin（10%）；已保存：" + Target("slow.exe")},
       {"a page", "/slow-page", "正在下载：held.bin（10%）；已保存：" + Target("slow.exe"),
        "正在下载：held.bin（10%）；已保存：" + Target("slow.exe")},
+      {"a page once the download has ended", "/slow-page", "下载失败：held.bin；已保存：" + Target("slow.exe"),
+       "下载失败：held.bin；已保存：" + Target("slow.exe"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!c.downloadRuns) {
+      CancelRunningDownloads();
+      ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == c.before; }, kPageLoadMs, 20)) << Status();
+    }
     dialogs.savePaths = {Target("slow.exe")};
     PlayerOpens(c.path);
-    EXPECT_EQ(Status(), c.before + "；等待中…：" + http.url(c.path));
+    EXPECT_EQ(Status(), c.downloadRuns ? c.before + "；等待中…：" + http.url(c.path) : c.before);
     EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == c.answered; }, kPageLoadMs, 20)) << Status();
   }
 }
@@ -465,6 +474,66 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
     EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
     CurrentTiming().downloadClickMs = 1'000'000'000;
+  }
+}
+
+// A page's own download, refused with its word, is the player's to take:
+// the line's 下载 brings the save question over the page's window (the
+// file as the page asked for it), its 关闭 ends the word, and the word
+// goes once the page is left. A newer refusal takes the last one's place.
+TEST_F(BrowserSaveTest, ARefusedDownloadIsThePlayersToTake) {
+  http.SetResponse("/by-itself", 200,
+                   "<html><body>by itself<script>setTimeout(function () { location.href = '/auto'; }, 300);"
+                   "</script></body></html>");
+  http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+  const std::string refused = "已阻止网页自行开始的下载：auto.bin";
+  const struct Case {
+    const char* what;
+    std::function<void(const SeenRefusalLine&)> player;
+    std::string after;  // the status once the player acted
+    bool asked;         // the save question came
+  } cases[] = {
+      {"the player presses 关闭", [](const SeenRefusalLine& line) { ClickOn(line.closeButton); }, "", false},
+      {"the player leaves the page", [&](const SeenRefusalLine&) { ASSERT_TRUE(Load(*view, http.url("/next"))); }, "",
+       false},
+      // As a login empties the browsers.
+      {"the page is emptied", [&](const SeenRefusalLine&) { view->Empty(); }, "", false},
+      {"the page's process ends",
+       [&](const SeenRefusalLine&) { kill(static_cast<pid_t>(view->page()->renderProcessPid()), SIGKILL); }, "", false},
+      // Last: the line of the save stays.
+      {"the player presses 下载", [](const SeenRefusalLine& line) { ClickOn(line.takeButton); },
+       "已保存：" + Target("auto.bin"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int started = http.RequestCount("/auto");
+    ASSERT_TRUE(Load(*view, http.url("/by-itself")));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == refused; }, kPageLoadMs, 20)) << Status();
+    EXPECT_EQ(http.RequestCount("/auto"), started + 1);
+    // Once the status bar has laid the line out.
+    WaitPumpingUntil(
+        [&] {
+          const std::vector<SeenRefusalLine> seen = SeenRefusalLines(window);
+          return seen.size() == 1 && seen[0].inPlace;
+        },
+        2000, 20);
+    const std::vector<SeenRefusalLine> seen = SeenRefusalLines(window);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].whole, refused);
+    EXPECT_EQ(seen[0].take, "下载");
+    EXPECT_EQ(seen[0].closeButton->text(), QStringLiteral("关闭"));
+    EXPECT_TRUE(seen[0].inPlace);
+    const std::size_t asked = dialogs.saveQuestions.size();
+    dialogs.savePaths = {Target("auto.bin")};
+    c.player(seen[0]);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == c.after; }, kPageLoadMs, 20)) << Status();
+    EXPECT_EQ(dialogs.saveQuestions.size(), asked + (c.asked ? 1 : 0));
+    if (c.asked) {
+      EXPECT_EQ(dialogs.saveParents.back(), &window);
+      EXPECT_EQ(ReadFile(Target("auto.bin")), "auto bytes");
+      QFile::remove(QString::fromStdString(Target("auto.bin")));
+    }
+    EXPECT_TRUE(SeenRefusalLines(window).empty());
   }
 }
 
@@ -881,8 +950,9 @@ TEST_F(BrowserSaveTest, TheFileOfARunningDownloadIsTakenAndStaysWholeWhenItEnds)
 
 // The line says what is known, as each report of the bytes or of the size
 // comes: the share once a length is known, else the bytes, in the dialog's
-// unit. The engine may report the bytes before the size: a body with no
-// length that arrives whole is reported with a size of −1 first.
+// unit. The engine may report the bytes before the size; of a body with no
+// length it gives the size as unknown (−1, or 0, whichever report comes
+// first) until all has come.
 TEST_F(BrowserSaveTest, TheLineShowsWhatIsKnown) {
   struct Report {
     qint64 total;
@@ -917,10 +987,18 @@ TEST_F(BrowserSaveTest, TheLineShowsWhatIsKnown) {
     dialogs.savePaths = {Target(c.name)};
     PlayerOpens(c.path);
     ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target(c.name); }, kPageLoadMs, 20)) << Status();
+    // The saved line is longer than the running one was: the status bar
+    // gives it the room, which the window has, and it shows whole.
+    const auto* line = window.statusBar()->findChild<QLabel*>(QStringLiteral("DownloadLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return line->text().toStdString() == "已保存：" + Target(c.name) && line->toolTip().isEmpty(); }, 2000,
+        20))
+        << line->text().toStdString();
     EXPECT_EQ(ReadFile(Target(c.name)).size(), 5000u);
     ASSERT_FALSE(shown.empty());
     if (!c.sized) {
-      EXPECT_EQ(shown.front().total, -1);
+      EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Report& report) { return report.total <= 0; }));
     }
     EXPECT_GT(shown.back().total, 0);  // the engine knows the size once all has come
     for (const Report& report : shown) {
