@@ -207,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         FramedPage{"PartOfASetInItsOwnFrameBesideAChat", "s12.game.localhost",
                    "<html><body>" + Framed("/game/part.html") + Framed("{chat}") + "</body></html>", Outcome::Named,
                    "/chat"},
+        FramedPage{"PartOfASetFramingAGamePageOnceItsWatchEnded", "s12.game.localhost",
+                   std::string("<html><body>") + kPartOfASet + "</body></html>", Outcome::Named, "", "", true},
         // So does one still arriving, cut inside its parameters: the text
         // still coming is not read, and may hold the sign.
         FramedPage{"CutInItsParametersBesideAChat", "s12.game.localhost",

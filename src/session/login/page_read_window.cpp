@@ -205,11 +205,10 @@ void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
     // arriving may hold the sign in the text still coming, which the read
     // leaves out (a script cut inside the parameters): it is named, and
     // keeps its place.
-    if (watch.arrived && !watch.client) {
-      LoadFrameInPlace(browser);
-    } else if (!std::exchange(watch.noted, true)) {
+    if ((watch.client || !watch.arrived) && !std::exchange(watch.noted, true)) {
       NoteGamePageWithoutParameters(browser.DocumentAddress());
     }
+    LoadFrameInPlace(browser);
     return;
   }
   // The page shown is being left: it is read again only if it stays.
