@@ -477,9 +477,9 @@ TEST_F(BrowserWindowHold, ReadsAskedWhileOneWaitsNeverPileUp) {
 // A game page whose scripts write the game's parameters after its document
 // logs in when they come, once, also after its load, while its load never
 // ends, and after its first script moved its address off the game address
-// prefix: the page is judged by the address it began at. One that writes
-// none is named in the log once, half a minute after its load's end (on
-// the program's clock), and not before.
+// prefix: the page is judged by the address it began at. One that shows
+// part of a set and writes no more is named in the log once, half a
+// minute after its load's end (on the program's clock), and not before.
 enum class WrittenAt { TheDocument, TheLoadsEnd, TheDocumentOfALoadThatNeverEnds, Never };
 
 struct LateParameters {
@@ -506,6 +506,7 @@ TEST_P(BrowserWindowLateParameters, LogInWhenTheyComeOrAreNamedOnce) {
   std::string page = "<html><body>loading";
   if (GetParam().movesItsAddress) page += "<script>history.replaceState(null, '', '/play');</script>";
   if (at == WrittenAt::TheDocumentOfALoadThatNeverEnds) page += "<img src=\"/never.png\">";
+  if (at == WrittenAt::Never) page += R"(<script>var p = "&server_id=12"; p += "&ip=127.0.0.1";</script>)";
   page += at == WrittenAt::TheLoadsEnd ? "<script>window.onload = function () {" + write + "};</script>"
                                        : "<script>" + write + "</script>";
   http.SetResponse("/game", 200, page + "</body></html>");

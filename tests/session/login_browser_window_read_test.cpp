@@ -627,8 +627,9 @@ void HoldAQuestion(BrowserWindow* window, std::function<void()> whileUp, std::fu
 
 // Reads that fall due under a question run once it has returned: of a
 // page of the platform on the game's host that carries the parameters (no
-// watch reads it later), and of a game page past its watch's bound whose
-// load ends late, under the question, and writes them then.
+// watch reads it later), and of a game page past its watch's bound (named
+// then, for the part of a set it shows) whose load ends late, under the
+// question, and writes them then.
 TEST_F(BrowserWindowRead, AReadThatFallsDueUnderAQuestionRunsOnceItReturns) {
   ShiftedClock clock;
   ArrivingPage picture;
@@ -654,7 +655,8 @@ TEST_F(BrowserWindowRead, AReadThatFallsDueUnderAQuestionRunsOnceItReturns) {
   // The game page's picture comes when the test ends it.
   G().pageLoginDone = 0;  // as the window opened again leaves it
   http.SetResponse("/game", 200,
-                   "<html><body>loading<img src=\"" + picture.url("/picture") +
+                   R"(<html><body>loading<script>var p = "&server_id=12"; p += "&ip=127.0.0.1";</script><img src=")" +
+                       picture.url("/picture") +
                        "\"><script>window.onload = function () { document.body.insertAdjacentHTML('beforeend', '" +
                        ScriptStringOf(GamePage(2222)) + "'); };</script></body></html>");
   const std::string address = http.url("/game");

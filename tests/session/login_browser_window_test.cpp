@@ -133,44 +133,62 @@ TEST(GameHostAddress, OnlyTheHostOfAWebAddressCounts) {
 }
 
 // The game-server rule: a frame of the game's servers becomes the
-// browser's document, unless the document is itself a game page, whose own
-// frames (a notice from its server) must not take its place; a game page of
-// another origin, which the read cannot reach, still does.
+// browser's document at once, unless the document is itself a game page.
+// Its own frames (a notice from its server) never take its place; a game
+// page of another origin, which the read cannot reach, only once the page
+// has ended its watch without a sign of the game's client: with a prefix
+// that is only the start of a host name, such a frame is as likely the
+// game page's chat on another port of its host, or a statistics frame on
+// another host of the game's domain.
 TEST(GameServerRule, AFrameOfTheGameTakesThePlaceOfAnyPageButAGamePage) {
   const std::string prefix = "http://s";
   const struct Case {
     const char* frame;
     const char* shown;
     bool framePrefixed;  // Browser1's rule
-    const char* loaded;  // nullptr: nothing
+    const char* loaded;  // "now <address>", "later <address>" (once the page showed no client), or nullptr: nothing
   } cases[] = {
-      {"http://s1.game.example.com/game.php", "http://portal.example/", true, "http://s1.game.example.com/game.php"},
-      {"http://s1.GAME.example.com/game.php", "http://portal.example/", true, "http://s1.GAME.example.com/game.php"},
+      {"http://s1.game.example.com/game.php", "http://portal.example/", true,
+       "now http://s1.game.example.com/game.php"},
+      {"http://s1.GAME.example.com/game.php", "http://portal.example/", true,
+       "now http://s1.GAME.example.com/game.php"},
       {"http://www.game.example.com/frame", "http://portal.example/", true, nullptr},
-      {"http://www.game.example.com/frame", "http://portal.example/", false, "http://www.game.example.com/frame"},
+      {"http://www.game.example.com/frame", "http://portal.example/", false, "now http://www.game.example.com/frame"},
       {"http://s1.game.example.com/game.php", "http://s1.game.example.com/game.php", true, nullptr},
       {"http://s1.game.example.com/notice.html", "http://s1.game.example.com/game.php", true, nullptr},
       {"http://s1.game.example.com/notice.html", "http://s1.game.example.com/game.php", false, nullptr},
       // A page on the prefix may be a portal: a game page of another origin
-      // in its frame cannot be read there, and takes its place.
+      // in its frame cannot be read there, and takes its place once the
+      // page has shown itself to be no game page.
       {"http://s2.game.example.com/other.php", "http://s1.game.example.com/game.php?x=1", true,
-       "http://s2.game.example.com/other.php"},
+       "later http://s2.game.example.com/other.php"},
       {"http://s1.game.example.com:8001/game.php", "http://sso.game.example.com/login", true,
-       "http://s1.game.example.com:8001/game.php"},
+       "later http://s1.game.example.com:8001/game.php"},
       {"http://s1.game.example.com:8001/game.php", "http://s1.game.example.com/login", false,
-       "http://s1.game.example.com:8001/game.php"},
+       "later http://s1.game.example.com:8001/game.php"},
+      // Or it is the game page: its chat on another port of its own host,
+      // its 1x1 statistics frame on another host whose name begins with
+      // the prefix's letters.
+      {"http://s12.game.example.com:8080/chat", "http://s12.game.example.com/game.php", true,
+       "later http://s12.game.example.com:8080/chat"},
+      {"http://stat.game.example.com/count.html?s=12", "http://s12.game.example.com/game.php", true,
+       "later http://stat.game.example.com/count.html?s=12"},
       // A frame of another origin that is no game page stays.
       {"http://www.game.example.com/advert", "http://s1.game.example.com/game.php", false, nullptr},
       // The platform on the game's host, outside the prefix, is no game page.
       {"http://s1.game.example.com/game.php", "http://www.game.example.com/play", true,
-       "http://s1.game.example.com/game.php"},
+       "now http://s1.game.example.com/game.php"},
       // A portal whose address begins like the game's is no game page.
-      {"http://s1.game.example.com/game.php", "http://sports.example/", true, "http://s1.game.example.com/game.php"},
+      {"http://s1.game.example.com/game.php", "http://sports.example/", true,
+       "now http://s1.game.example.com/game.php"},
       {"http://portal.example/frame", "http://portal.example/", false, nullptr},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string> loaded = GameServerPageToLoad(c.frame, c.shown, ".game.", prefix, c.framePrefixed);
-    EXPECT_EQ(loaded.value_or("<nothing>"), c.loaded ? c.loaded : "<nothing>")
+    const std::optional<GameServerFrame> loaded =
+        GameServerPageToLoad(c.frame, c.shown, ".game.", prefix, c.framePrefixed);
+    const std::string got =
+        loaded ? (loaded->onceThePageShowedNoClient ? "later " : "now ") + loaded->address : "<nothing>";
+    EXPECT_EQ(got, c.loaded ? c.loaded : "<nothing>")
         << c.frame << " over " << c.shown << (c.framePrefixed ? " in Browser1" : " in Browser2");
   }
 }

@@ -134,23 +134,46 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // Timing::pageReadMs after its document has wholly arrived, and again
   // after its load's end; while it still arrives, until
   // Timing::pageArrivalMs after its beginning. The player's time over our
-  // boxes and questions does not count. The log names a page that gave
-  // none by then, once. The watch follows the document shown: a navigation
-  // that brings none (a download) does not end it, and the page being left
-  // is neither read nor named.
+  // boxes and questions does not count. By then, a page that showed a sign
+  // of the game's client (ShowsTheGameClient) without a whole set is named
+  // in the log, once, and so is one still arriving (the text still coming
+  // is not read); one that has arrived and showed none is no game page but
+  // a portal on the prefix's letters: the first game page of another
+  // origin it framed takes its place (GameServerPageToLoad), then or when
+  // it frames one later. The watch follows the document shown: a
+  // navigation that brings none (a download) does not end it, and the page
+  // being left is neither read, named nor replaced.
   struct ParameterWatch {
     QTimer* timer = nullptr;  // the next read
     uint64_t document = 0;    // the document watched
     int64_t until = 0;        // on the program's clock
     int64_t questionsAt = 0;  // the window's question time when until was set
     bool noted = false;       // the page has been named in the log
+    bool client = false;      // a read of the page showed a sign of the game's client
+    bool arrived = false;     // the document has wholly arrived, or its load ended
+    bool ended = false;       // the bound has passed with the page shown, and no new one is set
   };
   ParameterWatch& WatchOf(const BrowserControl& browser);
   // arrival: the read at the document's readiness or its load's end, from
-  // which the watch counts Timing::pageReadMs.
-  void WatchForParameters(const BrowserControl& browser, bool arrival);
+  // which the watch counts Timing::pageReadMs. client: that read showed a
+  // sign of the game's client.
+  void WatchForParameters(const BrowserControl& browser, bool arrival, bool client = false);
   void StopWatchingForParameters(const BrowserControl& browser);
   void OnParameterWatchTick(BrowserControl& browser);
+  // The game-server rule of a browser's navigation-complete event: a frame
+  // of the game's servers becomes its document, at once or, over a game
+  // page, only once its watch has ended without a sign of the game's
+  // client.
+  void ApplyGameServerRule(BrowserControl& browser, const QString& url, bool framePrefixed);
+  // The first such frame that a game page asked for, of the document then
+  // shown.
+  struct FrameInPlace {
+    std::string address;
+    uint64_t document = 0;
+  };
+  // A page whose watch has ended once it had arrived, without a sign of
+  // the game's client, gives its place to the frame it asked for, if any.
+  void LoadFrameInPlace(BrowserControl& browser);
   // From the moment a browser begins to load a new document until a read of
   // that page has ended, the session in place starts no reconnect: the page
   // may start a login that replaces it. Never for long: the hold ends at
@@ -198,6 +221,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   std::vector<std::pair<QAction*, Handler>> toolbarHandlers_;
   NavigationHold navigationHolds_[2];  // Browser1's, Browser2's
   ParameterWatch parameterWatches_[2];
+  FrameInPlace framesInPlace_[2];
   bool closeAsked_ = false;     // the question before closing is up
   bool closeAnswered_ = false;  // the player chose to close
   // The last hand-over, until the new window shows a document or its

@@ -87,18 +87,21 @@ bool IsGamePageAddress(std::string_view address, std::string_view marker, std::s
   return IsGameHostAddress(address, marker) && address.starts_with(prefix);
 }
 
-std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
-                                                std::string_view marker, std::string_view prefix, bool framePrefixed) {
+std::optional<GameServerFrame> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
+                                                    std::string_view marker, std::string_view prefix,
+                                                    bool framePrefixed) {
   if (!IsGameHostAddress(frameAddress, marker)) return std::nullopt;
   // The game page is already the document: its own event changes nothing.
   if (frameAddress == currentAddress) return std::nullopt;
   if (framePrefixed && !frameAddress.starts_with(prefix)) return std::nullopt;
-  if (IsGamePageAddress(currentAddress, marker, prefix) &&
-      (!IsGamePageAddress(frameAddress, marker, prefix) || SameOrigin(frameAddress, currentAddress))) {
+  if (!IsGamePageAddress(currentAddress, marker, prefix)) return GameServerFrame{std::string(frameAddress), false};
+  if (!IsGamePageAddress(frameAddress, marker, prefix) || SameOrigin(frameAddress, currentAddress)) {
     return std::nullopt;
   }
-  return std::string(frameAddress);
+  return GameServerFrame{std::string(frameAddress), true};
 }
+
+bool ShowsTheGameClient(std::string_view html) { return html.find("&ip=") != std::string_view::npos; }
 
 bool FrameOfTheGamePage(std::string_view beganAt, std::string_view marker, std::string_view prefix) {
   return IsGamePageAddress(beganAt, marker, prefix) || !IsWebAddress(beganAt);

@@ -40,16 +40,30 @@ bool IsGamePageAddress(std::string_view address, std::string_view marker, std::s
 // scripts moved it to since), or one the page wrote itself, whose document
 // began at no address of the web (about:blank written by script, srcdoc).
 bool FrameOfTheGamePage(std::string_view beganAt, std::string_view marker, std::string_view prefix);
-// A frame of a game server that a browser should load at top level: the
-// frame's address when it belongs to the game's servers, is not already the
-// document and starts with prefix (when framePrefixed); else nothing. While
-// the document is itself a game page, only for a game page of another
-// origin: the game page is what the rule is for, and its own frames (a
-// notice from its server) must not take its place; but an address on the
-// prefix may be a portal (the prefix is only the start of an address), and
-// the game page it shows in a frame of another origin cannot be read there.
-std::optional<std::string> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
-                                                std::string_view marker, std::string_view prefix, bool framePrefixed);
+// A frame of a game server that a browser should load at top level, in the
+// page's place.
+struct GameServerFrame {
+  std::string address;
+  // Only once the page shown, itself a game page, has ended its watch for
+  // parameters without a sign of the game's client (ShowsTheGameClient).
+  bool onceThePageShowedNoClient = false;
+};
+// The frame a browser loads at top level: its address when it belongs to
+// the game's servers, is not already the document and starts with prefix
+// (when framePrefixed); else nothing. While the document is itself a game
+// page, only a game page of another origin, and never at once: the prefix
+// is only the start of an address, so the page may be a portal that frames
+// the game page where the read cannot reach it, but as likely the game page
+// itself, whose chat on another port or statistics on another host of the
+// game's domain are on the prefix too. Its own frames (a notice from its
+// server) never take its place.
+std::optional<GameServerFrame> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
+                                                    std::string_view marker, std::string_view prefix,
+                                                    bool framePrefixed);
+// Whether a text of a page (its body, or a frame of its own) shows a sign of
+// the game's client: the address key of its parameters, as the page format
+// writes it, even where the rest of the set has not come (yet).
+bool ShowsTheGameClient(std::string_view html);
 
 // The part of reading a page that works on its text: the first whole set of
 // the game's start parameters in it (FindWholeLoginParameters) is parsed and
@@ -74,9 +88,10 @@ void NoteRefusedGamePage(std::string_view address, std::string_view marker, std:
 void NoteUnansweredGamePage(std::string_view address);
 // The line that names such a page.
 std::string UnansweredGamePageLine(std::string_view address);
-// A game page that gave no start parameters while it was watched for them:
-// one line names it and asks the user to reload it, unless a login from a
-// page has begun meanwhile.
+// A game page that gave no whole set of start parameters while it was
+// watched for them, though it showed a sign of the game's client or never
+// wholly arrived: one line names it and asks the user to reload it, unless
+// a login from a page has begun meanwhile.
 void NoteGamePageWithoutParameters(std::string_view address);
 std::string GamePageWithoutParametersLine(std::string_view address);
 using LoginRunner = std::function<void(SessionContext&)>;

@@ -132,8 +132,8 @@ void BrowserWindow::RunPageReads(BrowserWindow* window, BrowserControl* browser,
       // that one, which may start the login the hold is for.
       if (read.window && (end != PageReadEnd::Ended || leftFor(read.window, read.browser) == g_nextReads.end())) {
         read.window->EndNavigationHold(*read.browser, read.navigation);
-        if (end == PageReadEnd::WithoutParameters) {
-          read.window->WatchForParameters(*read.browser, read.arrival);
+        if (end == PageReadEnd::WithoutParameters || end == PageReadEnd::ClientWithoutParameters) {
+          read.window->WatchForParameters(*read.browser, read.arrival, end == PageReadEnd::ClientWithoutParameters);
         } else if (end == PageReadEnd::Read) {
           read.window->StopWatchingForParameters(*read.browser);
         }
@@ -161,21 +161,28 @@ void BrowserWindow::RunReadsLeftForQuestions(BrowserWindow& window) {
   }
 }
 
-void BrowserWindow::WatchForParameters(const BrowserControl& browser, bool arrival) {
+void BrowserWindow::WatchForParameters(const BrowserControl& browser, bool arrival, bool client) {
   ParameterWatch& watch = WatchOf(browser);
   const int64_t now = CurrentClock().MonotonicMs();
   // While the document still arrives it is not named before the longer
   // bound: the parameters may be on their way.
   const int64_t until = now + (arrival ? CurrentTiming().pageReadMs : CurrentTiming().pageArrivalMs);
   if (watch.document != browser.Documents()) {
-    watch = {watch.timer, browser.Documents(), until, questions_->Ms(), false};
+    watch = {watch.timer, browser.Documents(), until, questions_->Ms(), false, false, false, false};
   } else if (arrival) {
     // The document has wholly arrived, or its load ended: its scripts get
     // their time from there.
     watch.until = until;
     watch.questionsAt = questions_->Ms();
   }
-  if (!watch.timer->isActive()) watch.timer->start(kRereadMs);
+  // A sign once seen stays the page's: a page that writes its parameters
+  // anew may have taken the first half away.
+  watch.client = watch.client || client;
+  watch.arrived = watch.arrived || arrival;
+  if (!watch.timer->isActive()) {
+    watch.ended = false;
+    watch.timer->start(kRereadMs);
+  }
 }
 
 void BrowserWindow::StopWatchingForParameters(const BrowserControl& browser) { WatchOf(browser).timer->stop(); }
@@ -192,10 +199,21 @@ void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
   // The player's time over our boxes and questions is not the page's.
   if (CurrentClock().MonotonicMs() >= watch.until + (questions_->Ms() - watch.questionsAt)) {
     watch.timer->stop();
-    // A page being left is not named: the player has gone on.
-    if (!browser.DocumentPending() && !std::exchange(watch.noted, true)) {
+    // A page being left is neither named nor replaced: the player has gone
+    // on.
+    if (browser.DocumentPending()) return;
+    watch.ended = true;
+    // Only a page that showed a sign of the game's client is the game's:
+    // a platform page whose address begins with the prefix's letters is
+    // not named, and a portal there gives its place to the game page it
+    // framed, which it showed where the read cannot reach. A page still
+    // arriving may hold the sign in the text still coming, which the read
+    // leaves out (a script cut inside the parameters): it is named, and
+    // keeps its place.
+    if ((watch.client || !watch.arrived) && !std::exchange(watch.noted, true)) {
       NoteGamePageWithoutParameters(browser.DocumentAddress());
     }
+    LoadFrameInPlace(browser);
     return;
   }
   // The page shown is being left: it is read again only if it stays.
@@ -262,10 +280,13 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   // A game page that only wraps the game's client in a frame of its own
   // (an iframe, a frameset with a bar over it, one it wrote itself) logs in
   // from that frame. The page's own parameters come first.
+  bool client = ShowsTheGameClient(html->body);
   for (const BrowserControl::PageHtml::Frame& frame : html->frames) {
-    if (FrameOfTheGamePage(frame.beganAt, marker, prefix) && ReadLoginPageText(frame.body)) return PageReadEnd::Read;
+    if (!FrameOfTheGamePage(frame.beganAt, marker, prefix)) continue;
+    if (ReadLoginPageText(frame.body)) return PageReadEnd::Read;
+    client = client || ShowsTheGameClient(frame.body);
   }
-  return PageReadEnd::WithoutParameters;
+  return client ? PageReadEnd::ClientWithoutParameters : PageReadEnd::WithoutParameters;
 }
 
 }  // namespace yz

@@ -17,8 +17,9 @@ namespace yz {
 // is read or the user quits. It tells how the read ended: early as above,
 // with the page read (a login may have begun), or at a game page (one of
 // the game address prefix) that answered without the game's parameters,
-// which its scripts may write yet.
-enum class PageReadEnd { Ended, Read, WithoutParameters };
+// which its scripts may write yet: with or without a sign of the game's
+// client in its body or its own frames (ShowsTheGameClient).
+enum class PageReadEnd { Ended, Read, WithoutParameters, ClientWithoutParameters };
 PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser);
 
 }  // namespace yz
