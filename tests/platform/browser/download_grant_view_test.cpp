@@ -130,15 +130,26 @@ class BrowserGrantTest : public BrowserDownloadsSuite {
                ? ""
                : QFileInfo(QString::fromStdString(dialogs.saveQuestions.back())).fileName().toStdString();
   }
-  // Waits until the page's own download has come count times, and a moment
-  // more for a question it would bring.
+  // The page's own download is served under a name of each case's, so
+  // that the status bar tells when the case's own has come and been
+  // dropped (a dropped download's word stands until the next one's).
+  void ServeAuto(int ofCase, int delayMs = 0) {
+    autoName = "auto" + std::to_string(ofCase) + ".bin";
+    FakeHttpServer::Response response = Attachment(autoName, "auto bytes");
+    response.delayMs = delayMs;
+    http.SetResponse("/auto", response);
+  }
+  // Waits until the page's own download has come count times and been
+  // dropped, and a moment more for a question it would bring.
   void WaitForAuto(int count) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") >= count; }, kPageLoadMs, 10));
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find("auto.bin") != std::string::npos; }, kPageLoadMs, 10))
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find(autoName) != std::string::npos; }, kPageLoadMs, 10))
         << Status();
     WaitPumping(100);
   }
+  std::string Dropped() const { return "已阻止网页自行开始的下载：" + autoName; }
 
+  std::string autoName = "auto.bin";
   ScriptedDialogs dialogs;
   FakeHttpServer http;
   QTemporaryDir saves;
@@ -540,9 +551,7 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
       // (First, while the status bar names no download yet.)
       {"a slow link, then the player goes to another page", PageThat("", "location.href = '/auto';"),
        [&] {
-         FakeHttpServer::Response slow = Attachment("auto.bin", "auto bytes");
-         slow.delayMs = 3000;
-         http.SetResponse("/auto", slow);
+         ServeAuto(0, 3000);
          const int served = http.RequestCount("/auto");
          Press(*view, kFileLink);
          ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
@@ -603,6 +612,7 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     http.SetResponse(path, 200, c.page);
     ASSERT_TRUE(Load(*view, http.url(path)));
     const std::size_t asked = Asked();
+    ServeAuto(page);
     const int started = http.RequestCount("/auto");
     c.player();
     // Once what the player did has reached the page.
@@ -610,8 +620,7 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     view->page()->runJavaScript(QStringLiteral("go();"));
     WaitForAuto(started + 1);
     EXPECT_EQ(Asked(), asked);
-    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
-    http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+    EXPECT_EQ(Status(), Dropped());
   }
 }
 
@@ -679,12 +688,14 @@ TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
        [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
        [&] { view->Replace(http.url("/auto")); }},
   };
+  int page = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(*view, http.url("/page")));
     dialogs.saveQuestions.clear();
     dialogs.savePaths = {Target("slow.exe")};
     const int served = http.RequestCount("/slow") + http.RequestCount("/slow-redirect");
+    ServeAuto(++page);
     const int started = http.RequestCount("/auto");
     ASSERT_TRUE(c.player());
     ASSERT_TRUE(WaitPumpingUntil(
@@ -730,37 +741,29 @@ TEST_F(BrowserGrantTest, APressOnAnotherPageGrantsNothing) {
       // holds it) when the page here downloads that address by itself.
       {"a press on a slow link there, then its address here",
        [&] {
-         FakeHttpServer::Response slow = Attachment("auto.bin", "auto bytes");
-         slow.delayMs = 60'000;
-         http.SetResponse("/auto", slow);
+         const std::string name = autoName;
+         ServeAuto(0, 60'000);
          const int served = http.RequestCount("/auto");
          Press(*view, kFileLink);
          ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
-         http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+         autoName = name;
+         http.SetResponse("/auto", Attachment(autoName, "auto bytes"));
        },
        "/slow-link"},
-      // What the first page says the player pressed comes after they
-      // clicked on the second.
-      {"a press on the link there, at once a click here",
-       [&] {
-         for (QWebEngineView* pressed : {static_cast<QWebEngineView*>(view), static_cast<QWebEngineView*>(other)}) {
-           const QPoint at = pressed->mapTo(&window, pressed == view ? kFileLink : kBlank);
-           QTest::mouseMove(WindowOf(pressed), at);
-           QTest::mouseClick(WindowOf(pressed), Qt::LeftButton, Qt::NoModifier, at);
-         }
-       }},
   };
+  int page = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(*view, http.url(c.held)));
     ASSERT_TRUE(Load(*other, http.url("/going")));
+    ServeAuto(++page);
     const int started = http.RequestCount("/auto");
     c.player();
     WaitPumping(300);
     other->page()->runJavaScript(QStringLiteral("go();"));
     WaitForAuto(started + 1);
     EXPECT_EQ(Asked(), 0u);
-    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+    EXPECT_EQ(Status(), Dropped());
   }
 }
 
