@@ -296,13 +296,10 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
 }
 
 bool OpensForThePlayer(QWebEnginePage& opener, bool engineSays) {
-  // The engine's word, or the player's answer to the page's box just
-  // before; a window takes that answer as it takes the engine's press.
-  const bool players = engineSays || PressContinues(opener);
-  if (!engineSays) opener.setProperty(kBoxAnsweredAt, QVariant());
-  // The window's first navigation is the player's too.
-  opener.setProperty(kOpensForPlayer, players ? QVariant(true) : QVariant());
-  return players;
+  // The engine's word; the window's first navigation is then the player's
+  // too.
+  opener.setProperty(kOpensForPlayer, engineSays ? QVariant(true) : QVariant());
+  return engineSays;
 }
 
 void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener) {

@@ -54,12 +54,12 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report);
 // that navigation has ended; false when page may go.
 bool KeepWhileThePlayersNavigationWaits(QWebEnginePage& page);
 
-// The player answered a box of page: what the page begins just after
-// continues their press.
+// The player answered a box of page: the downloads the page begins just
+// after continue their press.
 void NoteBoxAnswered(QWebEnginePage& page);
 
 // Whether the new window opener asks for now is the player's: the engine's
-// word (engineSays), or the player's answer to a box of opener just before.
+// word (engineSays), which its first navigation then takes too.
 bool OpensForThePlayer(QWebEnginePage& opener, bool engineSays);
 
 // A new window of opener opened in opened: its first navigation may be the

@@ -489,6 +489,7 @@ TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
        save(kRedirectLink)},
       {"the browser goes before the server sends it on", browserGoes, save(kBusyLink), "/slow-redirect"},
       {"a link the player clicked, then the browser goes", browserGoes, click},
+      {"a link the player clicked, then its page is left for a fresh one", [&] { view->Empty(); }, click},
       {"the browser's window closes, the last", itsWindowCloses, save(kRedirectLink), "/slow", aWindowOfItsOwn, true},
       {"a link the player clicked, then the browser's window closes, the last", itsWindowCloses, click, "/slow",
        aWindowOfItsOwn, true},
