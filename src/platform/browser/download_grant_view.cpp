@@ -24,6 +24,7 @@ constexpr char kNavigatingTo[] = "yzNavigatingTo";
 constexpr char kTypedTo[] = "yzTypedTo";
 constexpr char kOpenedInPress[] = "yzOpenedInPress";
 constexpr char kBoxAnsweredAt[] = "yzBoxAnsweredAt";
+constexpr char kLoading[] = "yzLoading";
 constexpr char kOpensForPlayer[] = "yzOpensForPlayer";
 
 // Grants kept at most: the oldest goes first.
@@ -315,7 +316,9 @@ bool KeepWhileThePlayersNavigationWaits(QWebEnginePage& page) {
       return grant.pageNumber == number && grant.navigation && grant.mainFrame;
     });
   };
-  if (!waits()) return false;
+  // Only while it loads: a grant of a navigation that ended elsewhere than
+  // it began (a typed address the server sent on) waits for nothing.
+  if (!page.property(kLoading).toBool() || !waits()) return false;
   // The engine ends a page's navigations with the page: kept, with no view,
   // no owner and no sound, until its download has taken the grant, or it
   // ended in a page, or for a bound.
@@ -433,7 +436,9 @@ void FollowPlayersNavigations(QWebEngineView& view, QWebEnginePage& page) {
                    [watched, shownIn](QWebEngineNavigationRequest& request) {
                      if (shownIn) OnNavigation(*watched, shownIn->window(), request);
                    });
+  QObject::connect(watched, &QWebEnginePage::loadStarted, watched, [watched] { watched->setProperty(kLoading, true); });
   QObject::connect(watched, &QWebEnginePage::loadFinished, watched, [watched](bool ok) {
+    watched->setProperty(kLoading, QVariant());
     if (ok) OnLoaded(watched);
   });
 }
