@@ -47,7 +47,6 @@ struct Timing {
   int executionMs = 1000;
   int secondMs = 1000;
   int pulseMs = 150000;
-  int downloadClickMs = 2000;           // a navigation this soon after the player's click or Return is one they began
   int downloadStallMs = 60000;          // a download that receives nothing this long ends
   int reconnectRestMs = 10000;          // rest of a dropped connection before it reconnects
   int replyPollMs = 100;                // step of a request's reply wait

@@ -59,7 +59,6 @@ class BrowserWindowDownloadsTest : public ::testing::Test {
     auto* box = window->findChild<QComboBox*>(QStringLiteral("UrlBox"));
     ClickOn(box->lineEdit());
     QTest::keyClicks(box->lineEdit(), QString::fromStdString(http.url("/held")));
-    CurrentTiming().downloadClickMs = 0;
     PressKey(box->lineEdit(), Qt::Key_Return);
     return WaitPumpingUntil([&] { return DownloadLinesOf(*window) == running; }, kPageLoadMs, 20);
   }

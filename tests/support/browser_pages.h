@@ -43,18 +43,11 @@ class BrowserDownloadsSuite : public ::testing::Test {
     delete home_;
     home_ = nullptr;
   }
-  void SetUp() override {
-    savedClickMs_ = CurrentTiming().downloadClickMs;
-    CurrentTiming().downloadClickMs = 1'000'000'000;
-  }
-  void TearDown() override { CurrentTiming().downloadClickMs = savedClickMs_; }
-
   static QString HomePath() { return home_->path(); }
 
  private:
   inline static QTemporaryDir* home_ = nullptr;
   inline static QByteArray savedHome_;
-  int savedClickMs_ = 0;
 };
 
 // A user's right click on the page, then the menu that it brought up.

@@ -175,8 +175,7 @@ inline bool EndRunningDownloads() {
 // after the test.
 class RunningDownloadsSetting {
  public:
-  RunningDownloadsSetting() : savedClickMs_(CurrentTiming().downloadClickMs) {
-    CurrentTiming().downloadClickMs = 1'000'000'000;
+  RunningDownloadsSetting() {
     away.setGeometry(700, 0, 800, 200);
     away.show();
     ShowDownloadsAwayFromTheirWindowIn(&away);
@@ -184,15 +183,11 @@ class RunningDownloadsSetting {
   ~RunningDownloadsSetting() {
     EndRunningDownloads();
     ShowDownloadsAwayFromTheirWindowIn(nullptr);
-    CurrentTiming().downloadClickMs = savedClickMs_;
   }
   RunningDownloadsSetting(const RunningDownloadsSetting&) = delete;
   RunningDownloadsSetting& operator=(const RunningDownloadsSetting&) = delete;
 
   QMainWindow away;  // the main window
-
- private:
-  int savedClickMs_;
 };
 
 }  // namespace yz::test

@@ -18,10 +18,13 @@
 #include <QWidget>
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/browser/browser_view.h"
 #include "platform/browser/download_grant_view.h"
 #include "platform/browser/page_box_dialog.h"
+#include "platform/browser/page_scripts.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -89,21 +92,13 @@ bool ProcessStatSaysEnded(const std::string& statPath) {
 }
 
 BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner), secret_(PageSecret()) {
-  // The secret is a string of digits and letters: it needs no quoting. The
-  // report that a document began also gives its address then, before any
-  // script of the page could change it. The engine runs the ready script
-  // on documents the other never saw (the empty one a page starts with):
-  // it says nothing there, and throws nothing.
-  const QString say = QStringLiteral("console.log('%1 %2 ' + yzDocument%3);").arg(secret_);
+  // The secret is a string of digits and letters: it needs no quoting.
+  const std::vector<std::pair<QString, QString>> secret{{QStringLiteral("secret"), secret_}};
+  scripts().insert(DocumentScript("yz-document-begun", QWebEngineScript::DocumentCreation,
+                                  PageScriptSource("document_begun", secret)));
   scripts().insert(
-      DocumentScript("yz-document-begun", QWebEngineScript::DocumentCreation,
-                     QStringLiteral("var yzDocument = crypto.getRandomValues(new Uint32Array(2)).join('.');") +
-                         say.arg(QStringLiteral("begun"), QStringLiteral(" + ' ' + location.href"))));
-  scripts().insert(DocumentScript(
-      "yz-document-ready", QWebEngineScript::DocumentReady,
-      QStringLiteral("if (typeof yzDocument === 'string') ") + say.arg(QStringLiteral("ready"), QString())));
-  scripts().insert(PlayersInputScript(secret_));
-  scripts().insert(PlayersTaskScript(secret_));
+      DocumentScript("yz-document-ready", QWebEngineScript::DocumentReady, PageScriptSource("document_ready", secret)));
+  scripts().insert(PlayersNavigationsScript(secret_));
   // The main frame's navigations, to tell a password question of one that
   // leaves a stopped document from one of the document's own requests.
   connect(this, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
@@ -217,7 +212,7 @@ void BrowserPage::Retire() {
   Detach();
   leaving_ = true;
   retired_ = true;
-  if (boxDepth_ == 0) deleteLater();
+  if (boxDepth_ == 0 && !KeepWhileThePlayersNavigationWaits(*this)) deleteLater();
 }
 
 bool BrowserPage::OverWindow(const std::function<void(QWidget*)>& ask) {
@@ -287,6 +282,9 @@ PageBoxAnswer BrowserPage::AskPlayer(PageBox box) {
   box.offerStop = boxesShown_ > 0;
   ++boxesShown_;
   if (!OverWindow([&](QWidget* window) { answer = CurrentPageBoxes().Ask(window, box); })) return {};
+  // Answered by the player, not ended with the page: what the page goes on
+  // to do is what the player's answer lets it do.
+  if (!BoxesEnded()) NoteBoxAnswered(*this);
   if (answer.stopPage) boxesStopped_ = true;
   if (leaving_) answer = PageBoxAnswer{box.kind == PageBoxKind::Leave, {}, false};
   return answer;

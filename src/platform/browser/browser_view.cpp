@@ -20,6 +20,7 @@
 #include "platform/browser/browser_download_view.h"
 #include "platform/browser/browser_page_view.h"
 #include "platform/browser/download_grant_view.h"
+#include "platform/browser/page_scripts.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
 
@@ -54,48 +55,6 @@ constexpr char kViewSourceScheme[] = "view-source";
 // The controls that live now.
 std::vector<BrowserControl*> g_controls;
 
-// The body as parsed so far, and so of every frame the page can read (its
-// own origin's), each after its address and the address its document began
-// at (noted by kFrameBeganAtScript in our world, where the page's scripts
-// cannot set it). While a document is still being
-// received, the parser is at its last node: a text there may still grow (a
-// script's text among them, until its end tag has been parsed), so no value
-// is read before it has ended. An element's attributes come whole with it.
-constexpr char kParsedBodyScript[] =
-    "(function () {"
-    " function parsed(doc) {"
-    "  var body = doc.body;"
-    "  if (!body) return '';"
-    "  if (doc.readyState !== 'loading') return body.outerHTML;"
-    "  var copy = body.cloneNode(true);"
-    "  var last = copy;"
-    "  while (last.lastChild) last = last.lastChild;"
-    "  if (last !== copy && last.nodeType !== Node.ELEMENT_NODE) last.parentNode.removeChild(last);"
-    "  return copy.outerHTML;"
-    " }"
-    " var out = [parsed(document)];"
-    " (function frames(doc, depth) {"
-    "  if (depth > 8) return;"
-    "  var all = doc.querySelectorAll('iframe, frame');"
-    "  for (var i = 0; i < all.length; ++i) {"
-    "   var inner = null;"
-    "   try { inner = all[i].contentDocument; } catch (e) {}"
-    "   if (!inner) continue;"
-    "   var began = inner.defaultView && inner.defaultView.yzFrameBeganAt;"
-    "   out.push(inner.URL, typeof began === 'string' ? began : inner.URL, parsed(inner));"
-    "   frames(inner, depth + 1);"
-    "  }"
-    " })(document, 0);"
-    " return out;"
-    "})()";
-
-// A frame's document notes the address it began at, before any script of
-// it could move it (history.replaceState): a frame is judged by it as a
-// main document is. A document the page wrote into an empty frame began at
-// about:blank; where our script did not run, the read takes the address
-// shown.
-constexpr char kFrameBeganAtScript[] = "var yzFrameBeganAt = location.href;";
-
 }  // namespace
 
 // The page a control makes: a BrowserPage that also reports to the control
@@ -105,7 +64,7 @@ class ControlPage final : public BrowserPage {
  public:
   explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
     scripts().insert(ScriptOfEveryFrame("yz-frame-began-at", QWebEngineScript::ApplicationWorld,
-                                        QLatin1String(kFrameBeganAtScript)));
+                                        PageScriptSource("frame_began_at")));
   }
 
  protected:
@@ -150,6 +109,9 @@ void BrowserControl::NoteDownloadRequested(const QWebEngineDownloadRequest& down
 BrowserControl::~BrowserControl() {
   std::erase(g_controls, this);
   if (page_) page_->setUrlRequestInterceptor(nullptr);
+  // A file the player asked for whose server has not answered yet comes
+  // all the same.
+  if (page_ && KeepWhileThePlayersNavigationWaits(*page_)) page_->Detach();
 }
 
 void BrowserControl::AttachPage(BrowserPage* page) {
@@ -430,7 +392,7 @@ std::optional<BrowserControl::PageHtml> BrowserControl::ReadPageHtml(int timeout
   ++*unanswered;
   // In a world of our own, so the page's scripts cannot change what the
   // read's script does.
-  page_->runJavaScript(QLatin1String(kParsedBodyScript), QWebEngineScript::ApplicationWorld,
+  page_->runJavaScript(PageScriptSource("parsed_body"), QWebEngineScript::ApplicationWorld,
                        [answer, unanswered](const QVariant& result) {
                          --*unanswered;
                          answer->given = result.isValid();

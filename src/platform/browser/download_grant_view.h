@@ -1,17 +1,12 @@
 #pragma once
-// Which downloads the player asked for. A download is the player's when it
-// comes from a navigation that their press on a link, their sending of a
-// form or the address box began, from a link they pressed that the page
-// downloads (a link with `download`), from what the page's handler of
-// their press began (in the press's task, or through the timers, fetches
-// and promises it started while the press lasts), or from a save they
-// picked in the page menu: each gives a grant, tied to the address and the
-// page, that the download takes when it comes, however long its server
-// takes, also once the page has gone. The engine calls a page script's
-// navigation a link click too, and a form the page's script sends a form's
-// submission: what the player pressed and sent, and when the page handles
-// their press, a script of ours in the page tells, from the events the
-// browser marks as the user's (`isTrusted`), which no page can make.
+// Which downloads the player asked for. A download is the player's when a
+// frame began it, or began the navigation it comes from, while the engine
+// counted the player's press there (its user activation, which no page can
+// give); when it comes from the address box, from a window opened for the
+// player, or from a save they picked in the page menu; or when the page
+// began it just after the player answered one of its boxes. Each gives a
+// grant, tied to the address and the page, that the download takes when it
+// comes, however long its server takes, also once the page has gone.
 
 #include <QPointer>
 #include <QString>
@@ -39,27 +34,32 @@ void NoteBrowserView(QWebEngineView& view);
 // player began; a view that takes a fresh page calls this for it.
 void FollowPlayersNavigations(QWebEngineView& view, QWebEnginePage& page);
 
-// The script that tells what the player pressed in a page and which form
-// they sent, in a world the page's scripts do not see; its reports open
-// with secret, which only the page that made them knows.
-QWebEngineScript PlayersInputScript(const QString& secret);
-
 // A script that runs as each document begins, in the page and in every
 // frame, in the given world.
 QWebEngineScript ScriptOfEveryFrame(const char* name, quint32 world, const QString& code);
 
-// The script that tells, in the page's own world, what the page begins in
-// the player's press or in what the handler of that press started while
-// the engine still counts the press as active; its reports open with
-// secret too.
-QWebEngineScript PlayersTaskScript(const QString& secret);
+// The script that tells, from every frame of a page, what that frame
+// begins and whether the engine counted the player's press then, in a
+// world the page's scripts do not see; its reports open with secret, which
+// only the page that made them knows.
+QWebEngineScript PlayersNavigationsScript(const QString& secret);
 
-// A report of those scripts in page, after the secret; false when it is not
+// A report of that script in page, after the secret; false when it is not
 // one.
 bool PlayersInputReported(QWebEnginePage& page, const QString& report);
 
-// Whether the new window opener asks for now is the player's: what our
-// script said of what opens it, else the engine's word (engineSays).
+// A page that goes (its browser closes, or it is left for a fresh one)
+// while a navigation the player began there waits for its server: true
+// when page is kept for it, no longer owned by anything, and deleted once
+// that navigation has ended; false when page may go.
+bool KeepWhileThePlayersNavigationWaits(QWebEnginePage& page);
+
+// The player answered a box of page: the downloads the page begins just
+// after continue their press.
+void NoteBoxAnswered(QWebEnginePage& page);
+
+// Whether the new window opener asks for now is the player's: the engine's
+// word (engineSays), which its first navigation then takes too.
 bool OpensForThePlayer(QWebEnginePage& opener, bool engineSays);
 
 // A new window of opener opened in opened: its first navigation may be the

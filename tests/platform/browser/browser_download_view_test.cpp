@@ -82,7 +82,7 @@ const char kRightToLeftTitledPage[] = "<html><head><title>invoice&#x202E;fdp.exe
 const char kLoopingPage[] =
     "<html><body><iframe id='hidden' style='display:none'></iframe><script>var left = 6;"
     "var loop = setInterval(function () {"
-    "  if (left-- == 0) { clearInterval(loop); document.title = 'done'; return; }"
+    "  if (left-- == 0) { clearInterval(loop); document.title = 'done'; parent.postMessage('done', '*'); return; }"
     "  if (left % 2) document.getElementById('hidden').src = '/auto'; else location.href = '/auto';"
     "}, 200);</script></body></html>";
 
@@ -90,9 +90,19 @@ const char kLoopingPage[] =
 const char kSubmittingPage[] =
     "<html><body><form id='form' method='post' action='/auto'></form><script>var left = 6;"
     "var loop = setInterval(function () {"
-    "  if (left-- == 0) { clearInterval(loop); document.title = 'done'; return; }"
+    "  if (left-- == 0) { clearInterval(loop); document.title = 'done'; parent.postMessage('done', '*'); return; }"
     "  document.getElementById('form').submit();"
     "}, 200);</script></body></html>";
+
+// A page that shows the page at path of http's in a frame of another origin
+// (the same server by another name): the player's press on the page is not
+// one of that frame's. It is done when the frame's page is.
+std::string InAFrameOfAnotherOrigin(const FakeHttpServer& http, const std::string& path) {
+  return "<html><body style='margin:0;height:100%'><script>addEventListener('message', function (event) {"
+         " if (event.data === 'done') document.title = 'done'; });</script>"
+         "<iframe style='width:10px;height:10px;border:0' src='http://localhost:" +
+         std::to_string(http.port()) + path + "'></iframe></body></html>";
+}
 
 // Links where the served page has its file and page links, to a slow file
 // and to an address that sends the browser on to it, over a hidden frame
@@ -429,6 +439,8 @@ TEST_F(BrowserSaveTest, AnAddressSentWhileADownloadRunsIsNamedUntilAnswered) {
 TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
   http.SetResponse("/looping", 200, kLoopingPage);
   http.SetResponse("/submitting", 200, kSubmittingPage);
+  http.SetResponse("/framed-looping", 200, InAFrameOfAnotherOrigin(http, "/looping"));
+  http.SetResponse("/framed-submitting", 200, InAFrameOfAnotherOrigin(http, "/submitting"));
   http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
   auto* tool = new QToolButton;
   tool->setText(QStringLiteral("工具"));
@@ -439,16 +451,13 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
     const char* page;
     std::function<void()> player;
   } cases[] = {
-      {"the player clicks on the page's blank part", "/looping", [&] { ClickOn(view); }},
       {"the player clicks on the window's toolbar", "/looping", [&] { ClickOn(tool); }},
-      {"the player presses Return", "/looping", [&] { PlayerPressesReturn(); }},
       {"the player works in another window", "/looping", [&] { ClickOn(other.centralWidget()); }},
-      // A Return sends a form, but not one the page sends long after.
-      {"the page sends a form long after the player's Return", "/submitting",
-       [&] {
-         PlayerPressesReturn();
-         CurrentTiming().downloadClickMs = 0;
-       }},
+      // The engine counts a press for the frame pressed and those above it.
+      {"the player clicks on the page's blank part, around a frame's downloads", "/framed-looping",
+       [&] { ClickOn(view); }},
+      {"the player presses Return, around a frame's downloads", "/framed-looping", [&] { PlayerPressesReturn(); }},
+      {"the player presses Return, around a frame's forms", "/framed-submitting", [&] { PlayerPressesReturn(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -473,7 +482,6 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
     EXPECT_EQ(dialogs.saveQuestions.size(), asked);
     EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
-    CurrentTiming().downloadClickMs = 1'000'000'000;
   }
 }
 

@@ -486,11 +486,11 @@ TEST_F(BrowserPageTest, BrowserPagePermissionRequestsAreRefused) {
 }
 
 // A page's request for a new window comes with its address and whether
-// the player's press began it: the handler of their click, or a timer that
-// handler set, while the engine still counts the click; not the page's load,
-// nor an interval the page set before the click, however soon after it the
-// interval opens. The rule refuses it or names the control whose page shows
-// it.
+// the player's press began it, as the engine counts the press: the handler
+// of their click, or a timer that handler set, or the page's own interval
+// just after the click; a box the handler raised that the player answered
+// long after continues the press. Not the page's load. The rule refuses it
+// or names the control whose page shows it.
 TEST_F(BrowserPageTest, BrowserPageNewWindowSaysWhetherThePlayerOpenedIt) {
   auto* other = new BrowserControl(window);
   window->layout()->addWidget(other);
@@ -517,7 +517,14 @@ TEST_F(BrowserPageTest, BrowserPageNewWindowSaysWhetherThePlayerOpenedIt) {
       {"from the page's interval, just after the click", button(""),
        "setInterval(function () { if (document.title === 'clicked' && !window.opened) {"
        " window.opened = 1; window.open('/next'); } }, 50);",
-       false},
+       true},
+      {"from a timer of the handler, once the player answered its box",
+       button("if (confirm('打开？')) setTimeout(function () { window.open('/next'); }, 100);"), "", true},
+  };
+  // The player reads the box longer than the engine counts their click.
+  boxes.answer = [](const PageBox&) {
+    WaitPumping(6000);
+    return PageBoxAnswer{true, {}, false};
   };
   int page = 0;
   for (const Case& c : cases) {

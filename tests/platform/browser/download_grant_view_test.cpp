@@ -23,6 +23,7 @@
 
 #include "platform/browser/browser_download_view.h"
 #include "platform/browser/browser_view.h"
+#include "platform/browser/download_lines_view.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "support/browser_pages.h"
@@ -129,15 +130,26 @@ class BrowserGrantTest : public BrowserDownloadsSuite {
                ? ""
                : QFileInfo(QString::fromStdString(dialogs.saveQuestions.back())).fileName().toStdString();
   }
-  // Waits until the page's own download has come count times, and a moment
-  // more for a question it would bring.
+  // The page's own download is served under a name of each case's, so
+  // that the status bar tells when the case's own has come and been
+  // dropped (a dropped download's word stands until the next one's).
+  void ServeAuto(int ofCase, int delayMs = 0) {
+    autoName = "auto" + std::to_string(ofCase) + ".bin";
+    FakeHttpServer::Response response = Attachment(autoName, "auto bytes");
+    response.delayMs = delayMs;
+    http.SetResponse("/auto", response);
+  }
+  // Waits until the page's own download has come count times and been
+  // dropped, and a moment more for a question it would bring.
   void WaitForAuto(int count) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") >= count; }, kPageLoadMs, 10));
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find("auto.bin") != std::string::npos; }, kPageLoadMs, 10))
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find(autoName) != std::string::npos; }, kPageLoadMs, 10))
         << Status();
     WaitPumping(100);
   }
+  std::string Dropped() const { return "已阻止网页自行开始的下载：" + autoName; }
 
+  std::string autoName = "auto.bin";
   ScriptedDialogs dialogs;
   FakeHttpServer http;
   QTemporaryDir saves;
@@ -159,20 +171,11 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
          return true;
        },
        "client.exe", "client bytes"},
-      // However long it took: the press is a while ago on the clock when
-      // the link opens.
-      {"a link whose page holds the click over 2 s",
+      // The page keeps the click a while before it follows the link.
+      {"a link whose page holds the click a second",
        [&] {
-         CurrentTiming().downloadClickMs = 2000;
-         FakeClock clock;
-         clock.monotonicMs = CurrentClock().MonotonicMs();
-         const int served = http.RequestCount("/client");
          Press(*view, kBusyLink);
-         clock.Advance(3000);
-         // The waits on the fake clock use real time.
-         const bool came = QTest::qWaitFor([&] { return http.RequestCount("/client") > served; }, kPageLoadMs);
-         CurrentTiming().downloadClickMs = 1'000'000'000;
-         return came;
+         return true;
        },
        "client.exe", "client bytes"},
       // The question took the pointer off the page: the engine no longer
@@ -219,14 +222,11 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
       // However long ago: the address box keys its grant by the address.
       {"the address box's address",
        [&] {
-         CurrentTiming().downloadClickMs = 0;
          FakeClock clock;
          clock.monotonicMs = CurrentClock().MonotonicMs() + 60'000;
          view->Navigate(http.url("/client"));
          const int served = http.RequestCount("/client");
-         const bool came = QTest::qWaitFor([&] { return http.RequestCount("/client") > served; }, kPageLoadMs);
-         CurrentTiming().downloadClickMs = 1'000'000'000;
-         return came;
+         return QTest::qWaitFor([&] { return http.RequestCount("/client") > served; }, kPageLoadMs);
        },
        "client.exe", "client bytes"},
   };
@@ -245,11 +245,12 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
   }
 }
 
-// A button whose handler downloads: what the page begins in the task in
-// which it handles the player's press is the player's, however it begins
-// it, and so is what the timers, fetches and promises that the handler
-// started begin while the engine still counts the press; a box the handler
-// raises continues the press, however long the player took to answer it.
+// A button whose handler downloads: what the page begins while the engine
+// counts the player's press is the player's, however the handler gets
+// there (a request for the file's address, a form it sends, a frame, the
+// browser's callbacks and messages), in the frame the player pressed or in
+// the page that frame calls; a box the handler raises continues the press
+// from the player's answer, however long they took.
 TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
   ScriptedBoxes boxes;
   boxes.answer = [](const PageBox&) {
@@ -262,26 +263,75 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
     return PageBoxAnswer{true, {}, false};
   };
   PageBoxesInstalled installed(boxes);
+  http.SetResponse("/where", 200, "/client");
+  http.SetResponse("/client?q=1", Attachment("client.exe", "client bytes"));
+  // A frame whose button calls the page's download function, and which has
+  // one of its own. A press in it names itself in the page's title too.
+  http.SetResponse("/inner", 200,
+                   "<html><body style='margin:0'><button style='position:absolute;left:0;top:0;width:200px;"
+                   "height:40px' onmousedown=\"parent.document.title = 'pressed ' + Math.random();\""
+                   " onclick='parent.getFile();'>inner</button>"
+                   "<script>window.getFile = function () { location.href = '/client'; };</script></body></html>");
+  const QPoint kFrameButton(100, 120);
   const struct Case {
     const char* what;
     const char* onclick;
     const char* name;
     const char* bytes;
+    QPoint at = kButton;
   } cases[] = {
       {"a box the page raises, answered 确定", "if (confirm('下载客户端？')) location.href = '/client';", "client.exe",
        "client bytes"},
+      {"a box answered, then a timer", "if (confirm('下载客户端？')) setTimeout(function () { getFile(); }, 200);",
+       "client.exe", "client bytes"},
+      {"a box answered, then a fetch of the file's address",
+       "if (confirm('下载客户端？')) fetch('/where').then(function (answer) { return answer.text(); })"
+       ".then(function (address) { location.href = address; });",
+       "client.exe", "client bytes"},
       {"the page sends a form", "document.getElementById('form').submit();", "client.exe", "client bytes"},
+      {"the page sends a GET form", "document.getElementById('get').submit();", "client.exe", "client bytes"},
+      {"the page asks a GET form to be sent", "document.getElementById('get').requestSubmit();", "client.exe",
+       "client bytes"},
       {"the page fetches the file and saves it as a blob",
        "(async function () { var answer = await fetch('/client'); var blob = await answer.blob();"
        " var a = document.createElement('a'); a.download = 'fetched.bin';"
        " a.href = window.URL.createObjectURL(blob); a.click(); })();",
        "fetched.bin", "client bytes"},
+      {"the page asks its server for the file's address, then goes there",
+       "var request = new XMLHttpRequest(); request.onload = function () { location.href = request.responseText; };"
+       " request.open('GET', '/where'); request.send();",
+       "client.exe", "client bytes"},
+      {"the page asks its server for the file, then clicks a link to a blob of it",
+       "var request = new XMLHttpRequest(); request.responseType = 'blob'; request.onload = function () {"
+       " var a = document.createElement('a'); a.download = 'requested.bin';"
+       " a.href = window.URL.createObjectURL(request.response); a.click(); };"
+       " request.open('GET', '/client'); request.send();",
+       "requested.bin", "client bytes"},
       {"a timer of 0 the handler set goes to the file", "setTimeout(function () { location.href = '/client'; }, 0);",
        "client.exe", "client bytes"},
       {"a timer of 500 ms the handler set goes to the file",
        "setTimeout(function () { location.href = '/client'; }, 500);", "client.exe", "client bytes"},
+      {"a canvas's blob", "var canvas = document.createElement('canvas'); canvas.toBlob(function () { getFile(); });",
+       "client.exe", "client bytes"},
+      {"a file reader",
+       "var reader = new FileReader(); reader.onload = function () { getFile(); };"
+       " reader.readAsText(new Blob(['x']));",
+       "client.exe", "client bytes"},
+      {"a blob's text", "(async function () { await new Blob(['x']).text(); getFile(); })();", "client.exe",
+       "client bytes"},
+      {"a digest", "crypto.subtle.digest('SHA-256', new Uint8Array(4)).then(function () { getFile(); });", "client.exe",
+       "client bytes"},
+      {"a message to the page itself",
+       "window.addEventListener('message', function () { getFile(); }, {once: true}); window.postMessage('go', '*');",
+       "client.exe", "client bytes"},
+      {"a message channel",
+       "var channel = new MessageChannel(); channel.port1.onmessage = function () { getFile(); };"
+       " channel.port2.postMessage(0);",
+       "client.exe", "client bytes"},
       {"the page goes to the file", "location.href = '/client';", "client.exe", "client bytes"},
       {"a frame goes to the file", "document.getElementById('frame').src = '/client';", "client.exe", "client bytes"},
+      {"the page calls a frame's download function", "frames[0].getFile();", "client.exe", "client bytes"},
+      {"a frame's button calls the page's download function", "", "client.exe", "client bytes", kFrameButton},
       {"a link with download clicked", "document.getElementById('own').click();", "client.exe", "client bytes"},
       {"a link to a blob the page made, clicked",
        "var a = document.createElement('a'); a.download = 'made.bin';"
@@ -298,11 +348,15 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
                          c.onclick +
                          "\">get</button><a id='own' href='/client' download style='display:none'>own</a>"
                          "<form id='form' method='post' action='/client'></form>"
-                         "<iframe id='frame' style='display:none'></iframe></body></html>");
+                         "<form id='get' action='/client'><input type='hidden' name='q' value='1'></form>"
+                         "<iframe id='frame' src='/inner' style='position:absolute;left:0;top:100px;width:300px;"
+                         "height:60px;border:0'></iframe>"
+                         "<script>window.getFile = function () { location.href = '/client'; };</script>"
+                         "</body></html>");
     ASSERT_TRUE(Load(*view, http.url(path)));
     dialogs.saveQuestions.clear();
     dialogs.savePaths = {Target(c.name)};
-    Press(*view, kButton);
+    Press(*view, c.at);
     EXPECT_TRUE(WaitPumpingUntil([&] { return Asked() == 1 && ReadFile(Target(c.name)) == c.bytes; }, kPageLoadMs, 20));
     EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target(c.name); }, kPageLoadMs, 20)) << Status();
     EXPECT_EQ(Asked(), 1u);
@@ -367,11 +421,14 @@ TEST_F(BrowserGrantTest, ANewWindowToAFileIsAskedAbout) {
   view->SetNewWindowTarget(nullptr);
 }
 
-// A save whose server answers only once its page has gone (the browser
-// closed, or its page left for a fresh one) is still asked about, also when
-// the player begins something else meanwhile, and when its server sends it
-// on elsewhere once the page has gone.
+// A save or a link whose server answers only once its page has gone (the
+// browser closed, or its page left for a fresh one) is still asked about,
+// also when the player begins something else meanwhile, and when its server
+// sends it on elsewhere once the page has gone; with no browser window
+// left, over the main window.
 TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
+  QMainWindow main;
+  ShowDownloadsAwayFromTheirWindowIn(&main);
   FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
   slow.delayMs = 2000;
   http.SetResponse("/slow", slow);
@@ -382,59 +439,109 @@ TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
   http.SetResponse("/slow-redirect", slowRedirect);
   http.SetResponse("/other", 200, "<html><body>other</body></html>");
   http.SetResponse("/page", 200,
-                   "<html><body style='margin:0'>"
-                   "<a href='/slow' style='position:absolute;left:0;top:120px;width:200px;height:40px'>slow</a>"
-                   "<a href='/slow-redirect' style='position:absolute;left:0;top:160px;width:200px;height:40px'>on</a>"
-                   "</body></html>");
+                   "<html><body style='margin:0'>" + kPresses +
+                       "<a href='/slow' style='position:absolute;left:0;top:120px;width:200px;height:40px'>slow</a>"
+                       "<a href='/slow-redirect' style='position:absolute;left:0;top:160px;width:200px;height:40px'>"
+                       "on</a></body></html>");
   const auto browserGoes = [&] {
     delete view;
     view = new BrowserControl(&window);
     window.setCentralWidget(view);
   };
+  // The browser in a window of its own, the only one, which closes; the
+  // fixture's browser comes back after.
+  QMainWindow* closing = nullptr;
+  const auto aWindowOfItsOwn = [&] {
+    delete view;
+    closing = new QMainWindow;
+    view = new BrowserControl(closing);
+    closing->setCentralWidget(view);
+    closing->resize(600, 500);
+    closing->show();
+  };
+  const auto itsWindowCloses = [&] {
+    delete closing;
+    closing = nullptr;
+    view = nullptr;
+  };
+  const auto save = [&](QPoint link) {
+    return [&, link] { return PickFromMenu(*view, link, QWebEnginePage::DownloadLinkToDisk); };
+  };
+  const auto click = [&] {
+    Press(*view, kRedirectLink);
+    return true;
+  };
   const struct Case {
     const char* what;
     std::function<void()> leave;
-    QPoint link = kRedirectLink;
+    std::function<bool()> start;
     const char* asked = "/slow";
+    std::function<void()> before = [] {};
+    bool overTheMainWindow = false;
   } cases[] = {
-      {"the browser goes", browserGoes},
-      {"its page is left for a fresh one", [&] { view->Empty(); }},
+      {"the browser goes", browserGoes, save(kRedirectLink)},
+      {"its page is left for a fresh one", [&] { view->Empty(); }, save(kRedirectLink)},
       {"the browser goes, and the player types an address in the new one",
        [&] {
          browserGoes();
          view->Navigate(http.url("/other"));
-       }},
-      {"the browser goes before the server sends it on", browserGoes, kBusyLink, "/slow-redirect"},
+       },
+       save(kRedirectLink)},
+      {"the browser goes before the server sends it on", browserGoes, save(kBusyLink), "/slow-redirect"},
+      {"a link the player clicked, then the browser goes", browserGoes, click},
+      {"a link the player clicked, then its page is left for a fresh one", [&] { view->Empty(); }, click},
+      {"the browser's window closes, the last", itsWindowCloses, save(kRedirectLink), "/slow", aWindowOfItsOwn, true},
+      {"a link the player clicked, then the browser's window closes, the last", itsWindowCloses, click, "/slow",
+       aWindowOfItsOwn, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    c.before();
     ASSERT_TRUE(Load(*view, http.url("/page")));
     dialogs.saveQuestions.clear();
+    dialogs.saveParents.clear();
     dialogs.savePaths = {Target("slow.exe")};
     const int served = http.RequestCount(c.asked);
-    ASSERT_TRUE(PickFromMenu(*view, c.link, QWebEnginePage::DownloadLinkToDisk));
+    ASSERT_TRUE(c.start());
     ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount(c.asked) > served; }, kPageLoadMs, 10));
     c.leave();
     EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20))
-        << Status();
+        << StatusOf(main) << " / " << Status();
     EXPECT_EQ(Asked(), 1u);
     EXPECT_EQ(Suggested(), "slow.exe");
+    EXPECT_EQ(dialogs.saveParents, std::vector<const QWidget*>{c.overTheMainWindow ? &main : &window});
     QFile::remove(QString::fromStdString(Target("slow.exe")));
+    if (!view) browserGoes();
   }
+  ShowDownloadsAwayFromTheirWindowIn(nullptr);
 }
 
-// The page sends a form or goes to a file by itself, once the player has
-// clicked or pressed a key on it: a script's form.submit() or
-// requestSubmit() on its own schedule (an interval set at its load, even
-// while the engine still counts the click), events made up by the page,
-// and the program's own navigation after a key other than Return. A press
-// that the page stops on its way ends all the same; a navigation of the
-// page ends what the player began before it.
+// The page sends a form or goes to a file by itself, with no press of the
+// player's that the engine still counts: a script's form.submit() or
+// requestSubmit() on its own schedule, after a click on the toolbar (not
+// the page), or once the engine's count of the player's click has run out;
+// events made up by the page; a frame of another origin, which the
+// player's click on the page leaves without their press; a box the player
+// answered while the press that answer continues has lasted (on the
+// program's clock); the program's own navigation after a key. A navigation
+// of the page ends what the player began before it.
 TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
   auto* tool = new QToolButton;
   tool->setText(QStringLiteral("工具"));
   window.addToolBar(QStringLiteral("tools"))->addWidget(tool);
+  ScriptedBoxes boxes;
+  PageBoxesInstalled installed(boxes);
   const auto click = [&](QPoint at) { return [&, at] { Press(*view, at); }; };
+  const auto nothing = [] {};
+  // How long the engine counts a press, and a little more: only its own
+  // clock decides.
+  constexpr int kPressOverMs = 6000;
+  // A frame of another origin (the same server by another name) that goes
+  // to a file when the page asks it to.
+  const std::string otherOrigin = "http://localhost:" + http.url("/").substr(std::string("http://127.0.0.1:").size());
+  http.SetResponse("/own-frame", 200,
+                   "<html><body><script>addEventListener('message', function () {"
+                   " location.href = '/auto'; });</script></body></html>");
   const struct Case {
     const char* what;
     std::string page;
@@ -445,64 +552,52 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
       // (First, while the status bar names no download yet.)
       {"a slow link, then the player goes to another page", PageThat("", "location.href = '/auto';"),
        [&] {
-         FakeHttpServer::Response slow = Attachment("auto.bin", "auto bytes");
-         slow.delayMs = 3000;
-         http.SetResponse("/auto", slow);
+         ServeAuto(0, 3000);
          const int served = http.RequestCount("/auto");
          Press(*view, kFileLink);
          ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
          ASSERT_TRUE(Load(*view, view->url().toString().toStdString()));
        }},
-      {"a timer's form.submit() after a click on the blank part", PageThat("", "form.submit();"), click(kBlank)},
       {"a timer's form.submit() after a click on the toolbar", PageThat("", "form.submit();"), [&] { ClickOn(tool); }},
-      {"an interval of the load sends the form just after a click on the blank part",
-       PageThat("", "window.armed = true;",
-                "setInterval(function () { if (window.armed) { window.armed = false; form.submit(); } }, 50);"),
-       click(kBlank)},
-      {"an interval of the load goes to a file just after a click on the blank part",
-       PageThat(
-           "", "window.armed = true;",
-           "setInterval(function () { if (window.armed) { window.armed = false; location.href = '/auto'; } }, 50);"),
-       click(kBlank)},
-      {"an interval an earlier click set goes to a file just after another click",
-       PageThat("if (!window.started) { window.started = true; setInterval(function () {"
-                " if (window.armed) { window.armed = false; location.href = '/auto'; } }, 50); }",
-                "window.armed = true;"),
+      {"a timer's form.submit() once the player's click has lasted", PageThat("", "form.submit();"),
        [&] {
          Press(*view, kBlank);
-         WaitPumping(300);
-         Press(*view, kBlank);
+         WaitPumping(kPressOverMs);
        }},
-      {"the page stops the click on its way, then goes to a file",
-       PageThat("event.stopPropagation();", "location.href = '/auto';"), click(kBlank)},
+      {"a form the page sends once the player's send has lasted",
+       PageThat("form.onsubmit = function (event) { event.preventDefault(); };", "form.submit();"),
+       [&] {
+         Press(*view, kSendButton);
+         WaitPumping(kPressOverMs);
+       }},
       {"a made-up Return in the form's field, then requestSubmit()",
        PageThat("",
                 "field.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
                 "field.dispatchEvent(new KeyboardEvent('keypress', {key: 'Enter', bubbles: true}));"
                 "form.requestSubmit();"),
-       click(kBlank)},
-      // The press went to one link, which the page kept.
-      {"a link the page keeps pressed, then the page downloads another by itself",
-       "<html><body style='margin:0;height:100%'>" + kPresses +
-           "<a href='/elsewhere' onclick='return false'"
-           " style='position:absolute;left:0;top:80px;width:200px;height:40px'>kept</a>"
-           "<script>window.go = function () { var a = document.createElement('a'); a.href = '/auto';"
-           " a.download = ''; document.body.appendChild(a); a.click(); };</script></body></html>",
-       click(kFileLink)},
+       nothing},
       {"a made-up press on a link, then the page goes there",
        PageThat("", "link.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); location.href = link.href;"),
+       nothing},
+      {"a frame of another origin goes to a file just after a click on the page",
+       PageThat("", "frames[0].postMessage('go', '*');",
+                "var frame = document.createElement('iframe'); frame.src = '" + otherOrigin +
+                    "own-frame'; document.body.appendChild(frame);"),
        click(kBlank)},
+      {"a box answered, then a timer once the press it continues has lasted", PageThat("", "location.href = '/auto';"),
+       [&] {
+         // The player answers the box as it comes, that long ago on the
+         // program's clock.
+         const int64_t now = CurrentClock().MonotonicMs();
+         FakeClock clock;
+         clock.monotonicMs = now - kPressOverMs;
+         view->page()->runJavaScript(QStringLiteral("alert('公告');"));
+         ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.asked.empty(); }, kPageLoadMs));
+       }},
       {"the program's own navigation right after the player's Return", PageThat("", ""),
        [&] {
          PressKey(view, Qt::Key_Return);
          view->Replace(http.url("/auto"));
-       }},
-      {"a form the page sends long after the player sent it",
-       PageThat("form.onsubmit = function (event) { event.preventDefault(); };", "form.submit();"),
-       [&] {
-         Press(*view, kSendButton);
-         WaitPumping(300);
-         CurrentTiming().downloadClickMs = 0;
        }},
       {"a key other than Return, then the program's own navigation", PageThat("", ""),
        [&] {
@@ -518,6 +613,7 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     http.SetResponse(path, 200, c.page);
     ASSERT_TRUE(Load(*view, http.url(path)));
     const std::size_t asked = Asked();
+    ServeAuto(page);
     const int started = http.RequestCount("/auto");
     c.player();
     // Once what the player did has reached the page.
@@ -525,42 +621,7 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     view->page()->runJavaScript(QStringLiteral("go();"));
     WaitForAuto(started + 1);
     EXPECT_EQ(Asked(), asked);
-    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
-    CurrentTiming().downloadClickMs = 1'000'000'000;
-    http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
-  }
-}
-
-// One input of the player begins one download: the page that goes to the
-// player's link again, or downloads it again, does so by itself.
-TEST_F(BrowserGrantTest, AnInputGrantsOneDownload) {
-  const struct Case {
-    const char* what;
-    QPoint link;
-    const char* again;
-  } cases[] = {
-      {"a link", kFileLink, "location.href = '/auto';"},
-      {"a link with download", kDownloadLink, "document.querySelector('a[download]').click();"},
-  };
-  http.SetResponse("/auto", Attachment("client.exe", "client bytes"));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // The player's link goes to the page's own address for its download.
-    std::string portal = kPortal;
-    for (std::size_t at = portal.find("'/client'"); at != std::string::npos; at = portal.find("'/client'"))
-      portal.replace(at, 9, "'/auto'");
-    http.SetResponse("/page", 200, portal);
-    ASSERT_TRUE(Load(*view, http.url("/page")));
-    dialogs.saveQuestions.clear();
-    dialogs.savePaths = {Target("client.exe")};
-    Press(*view, c.link);
-    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target("client.exe"); }, kPageLoadMs, 20))
-        << Status();
-    view->page()->runJavaScript(QString::fromUtf8(c.again));
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find("已阻止") != std::string::npos; }, kPageLoadMs, 20))
-        << Status();
-    EXPECT_EQ(Asked(), 1u);
-    QFile::remove(QString::fromStdString(Target("client.exe")));
+    EXPECT_EQ(Status(), Dropped());
   }
 }
 
@@ -603,9 +664,21 @@ TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
        [&] {
          view->page()->runJavaScript(QStringLiteral("document.getElementById('hidden').src = '/auto-redirect';"));
        }},
+      // Once the engine no longer counts the right click as a press (its
+      // own clock): what the page began just after it would be the
+      // player's.
       {"保存链接; the page's script clicks its download link",
-       [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
-       [&] { view->page()->runJavaScript(QStringLiteral("document.getElementById('own').click();")); }},
+       [&] {
+         FakeHttpServer::Response held = slowRedirect;
+         held.delayMs = 9000;
+         http.SetResponse("/slow-redirect", held);
+         return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk);
+       },
+       [&] {
+         http.SetResponse("/slow-redirect", slowRedirect);
+         WaitPumping(6000);
+         view->page()->runJavaScript(QStringLiteral("document.getElementById('own').click();"));
+       }},
       {"保存链接; a frame of no origin goes to a file",
        [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
        [&] {
@@ -616,12 +689,14 @@ TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
        [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
        [&] { view->Replace(http.url("/auto")); }},
   };
+  int page = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(*view, http.url("/page")));
     dialogs.saveQuestions.clear();
     dialogs.savePaths = {Target("slow.exe")};
     const int served = http.RequestCount("/slow") + http.RequestCount("/slow-redirect");
+    ServeAuto(++page);
     const int started = http.RequestCount("/auto");
     ASSERT_TRUE(c.player());
     ASSERT_TRUE(WaitPumpingUntil(
@@ -667,37 +742,29 @@ TEST_F(BrowserGrantTest, APressOnAnotherPageGrantsNothing) {
       // holds it) when the page here downloads that address by itself.
       {"a press on a slow link there, then its address here",
        [&] {
-         FakeHttpServer::Response slow = Attachment("auto.bin", "auto bytes");
-         slow.delayMs = 60'000;
-         http.SetResponse("/auto", slow);
+         const std::string name = autoName;
+         ServeAuto(0, 60'000);
          const int served = http.RequestCount("/auto");
          Press(*view, kFileLink);
          ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
-         http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+         autoName = name;
+         http.SetResponse("/auto", Attachment(autoName, "auto bytes"));
        },
        "/slow-link"},
-      // What the first page says the player pressed comes after they
-      // clicked on the second.
-      {"a press on the link there, at once a click here",
-       [&] {
-         for (QWebEngineView* pressed : {static_cast<QWebEngineView*>(view), static_cast<QWebEngineView*>(other)}) {
-           const QPoint at = pressed->mapTo(&window, pressed == view ? kFileLink : kBlank);
-           QTest::mouseMove(WindowOf(pressed), at);
-           QTest::mouseClick(WindowOf(pressed), Qt::LeftButton, Qt::NoModifier, at);
-         }
-       }},
   };
+  int page = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(*view, http.url(c.held)));
     ASSERT_TRUE(Load(*other, http.url("/going")));
+    ServeAuto(++page);
     const int started = http.RequestCount("/auto");
     c.player();
     WaitPumping(300);
     other->page()->runJavaScript(QStringLiteral("go();"));
     WaitForAuto(started + 1);
     EXPECT_EQ(Asked(), 0u);
-    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+    EXPECT_EQ(Status(), Dropped());
   }
 }
 

@@ -1,0 +1,19 @@
+// Tells, in every frame, each navigation and each download that the frame
+// begins, and whether the engine counted the player's press then: the
+// frame's transient user activation, which a press of the player's gives
+// for a few seconds and which no page script can give. Runs in a world of
+// its own, which the page's scripts do not see; its lines open with the
+// page's secret, which only our scripts know.
+(function () {
+  'use strict';
+  var secret = '{{secret}}';
+  if (!window.navigation || typeof window.navigation.addEventListener !== 'function') return;
+  var activation = navigator.userActivation;
+  var main = window === window.top;
+  window.navigation.addEventListener('navigate', function (event) {
+    if (!event.destination) return;
+    var players = !!activation && activation.isActive === true;
+    var kind = event.downloadRequest !== null ? 'saves' : main ? 'goes main' : 'goes frame';
+    console.log(secret + ' ' + (players ? 'player ' : 'page ') + kind + ' ' + event.destination.url);
+  });
+})();
