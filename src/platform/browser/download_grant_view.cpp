@@ -324,6 +324,10 @@ bool KeepWhileThePlayersNavigationWaits(QWebEnginePage& page) {
   // ended in a page, or for a bound.
   page.setParent(nullptr);
   page.setAudioMuted(true);
+  // The engine's profile goes at the program's end and must outlive every
+  // page of it: a page still kept then goes first (the application deletes
+  // what is left for deletion right after aboutToQuit).
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &page, &QObject::deleteLater);
   const int64_t until = CurrentClock().MonotonicMs() + kKeptPageMs;
   auto* watch = new QTimer(&page);
   QObject::connect(watch, &QTimer::timeout, &page, [&page, waits, until] {

@@ -13,11 +13,15 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -514,6 +518,42 @@ TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
     if (!view) browserGoes();
   }
   ShowDownloadsAwayFromTheirWindowIn(nullptr);
+}
+
+// A page kept for the player's link to a server that never answers goes
+// when the program ends, before the engine's profile, which must outlive
+// every page of it. The program's end is its event loop's: run in a process
+// of its own.
+TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkGoesAtTheProgramsEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto endWithAPageKept = [&] {
+    FakeHttpServer::Response never = Attachment("never.exe", "never bytes");
+    never.delayMs = 600'000;
+    http.SetResponse("/never", never);
+    http.SetResponse("/page", 200,
+                     "<html><body style='margin:0'>" + kPresses +
+                         "<a href='/never' style='position:absolute;left:0;top:120px;width:200px;height:40px'>never</a>"
+                         "</body></html>");
+    bool kept = false;
+    bool gone = false;
+    if (Load(*view, http.url("/page"))) {
+      const int served = http.RequestCount("/never");
+      Press(*view, QPoint(50, 140));
+      if (WaitPumpingUntil([&] { return http.RequestCount("/never") > served; }, kPageLoadMs, 10)) {
+        const QPointer<QWebEnginePage> page = view->page();
+        delete view;
+        view = nullptr;
+        kept = !page.isNull();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QApplication::exec();
+        gone = page.isNull();
+      }
+    }
+    std::fprintf(stderr, "kept %d, gone %d\n", kept, gone);
+    std::fflush(stderr);
+    std::_Exit(kept && gone ? 0 : 1);
+  };
+  EXPECT_EXIT(endWithAPageKept(), ::testing::ExitedWithCode(0), "kept 1, gone 1");
 }
 
 // The page sends a form or goes to a file by itself, with no press of the
