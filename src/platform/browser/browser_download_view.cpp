@@ -433,15 +433,9 @@ struct Refusal {
 
 std::vector<Refusal> g_refusals;
 
-// Hidden by itself (behind a window its page opened), not with its window.
-bool HiddenBehindAWindow(const QWidget& view) {
-  return view.isHidden() && view.testAttribute(Qt::WA_WState_ExplicitShowHide);
-}
-
 void EndRefusalsOfPagesLeft() {
   std::erase_if(g_refusals, [](const Refusal& refusal) {
-    const bool left =
-        !refusal.view || refusal.view->Documents() != refusal.documents || HiddenBehindAWindow(*refusal.view);
+    const bool left = !refusal.view || refusal.view->Documents() != refusal.documents || refusal.view->Behind();
     if (left) EndDownloadLine(refusal.line);
     return left;
   });
@@ -681,7 +675,7 @@ void NoteAddressSent(QWebEngineView& view, const QUrl& address) {
 
 void NameRefusal(BrowserControl& view, const DownloadLineWords& words, const QString& take,
                  std::function<void()> taken) {
-  if (HiddenBehindAWindow(view)) return;
+  if (view.Behind()) return;
   WatchForPagesLeft(view);
   // A newer refusal in the window replaces the word on the last.
   std::erase_if(g_refusals,

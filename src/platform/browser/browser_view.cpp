@@ -177,10 +177,11 @@ void BrowserControl::OnPageStopped() {
 }
 
 void BrowserControl::setVisible(bool visible) {
-  QWebEngineView::setVisible(visible);
   // Its parent's hide and show do not come here: the window going away for
-  // a login sets no page behind.
+  // a login sets no page behind. Set before the hide and show events, so
+  // that what they tell already sees it.
   behind_ = !visible;
+  QWebEngineView::setVisible(visible);
   if (page_) page_->setAudioMuted(behind_);
 }
 

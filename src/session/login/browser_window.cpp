@@ -340,7 +340,6 @@ void BrowserWindow::OpenRefusedWindow(BrowserControl& from, BrowserControl& to, 
   handedOver_ = {&from, &to, to.Navigations(), address, false, WayBackFrom(from)};
   PutInFront(to, from);
   to.Navigate(address.toString().toStdString());
-  ShowAddressOfBrowserShown();
 }
 
 void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
