@@ -472,15 +472,17 @@ TEST_F(BrowserWindowNewWindow, APageBehindTheWindowItWroteIsQuiet) {
                                  " var f = document.createElement('iframe');"
                                  " f.onload = function () { location = '/game'; };"
                                  " f.src = '/locked'; document.body.appendChild(f); }, 300);"));
+  // Counted from before the click: on a busy machine the portal's timer
+  // may take it to the game page before the written window is seen.
+  bool gameLoaded = false;
+  QObject::connect(&First(), &QWebEngineView::loadFinished, window,
+                   [&] { gameLoaded = gameLoaded || First().CurrentUrl() == http.url("/game"); });
   ASSERT_TRUE(Load(First(), http.url("/portal")));
   ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
   ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
   EXPECT_TRUE(First().page()->isAudioMuted());
   // The game page behind has been read at its document's readiness and at
   // its load's end by now, had anything read it.
-  bool gameLoaded = false;
-  QObject::connect(&First(), &QWebEngineView::loadFinished, window,
-                   [&] { gameLoaded = gameLoaded || First().CurrentUrl() == http.url("/game"); });
   ASSERT_TRUE(WaitPumpingUntil([&] { return gameLoaded; }, kPageLoadMs, 10)) << First().CurrentUrl();
   WaitPumping(1000);
   EXPECT_EQ(logins, 0);
