@@ -467,7 +467,7 @@ TEST_F(BrowserWindowNewWindow, APageBehindTheWindowItWroteIsQuiet) {
     return response;
   });
   http.SetResponse("/portal", 200,
-                   WritesAWindow("window.close()",
+                   WritesAWindow("if (window.armed) window.close()",
                                  "setTimeout(function () { alert('from behind'); window.open('/game');"
                                  " var f = document.createElement('iframe');"
                                  " f.onload = function () { location = '/game'; };"
@@ -496,6 +496,12 @@ TEST_F(BrowserWindowNewWindow, APageBehindTheWindowItWroteIsQuiet) {
   EXPECT_EQ(window->StatusPane(0), "");
   EXPECT_TRUE(First().page()->isAudioMuted());
 
+  // A click of the player's on the portal that a busy machine handles
+  // late lands on the written window in front: only the click from here on
+  // closes it.
+  bool armed = false;
+  Second().page()->runJavaScript(QStringLiteral("window.armed = true;"), [&armed](const QVariant&) { armed = true; });
+  ASSERT_TRUE(WaitPumpingUntil([&] { return armed; }, kPageLoadMs, 10));
   ClickUntilInFront(Second(), First());
   EXPECT_TRUE(WaitPumpingUntil([&] { return logins > 0; }, kPageLoadMs, 10));
   EXPECT_EQ(window->CurrentBrowser(), &First());
