@@ -582,6 +582,12 @@ TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound)
   EXPECT_TRUE(LoggedInAgainWithin(kPageLoadMs)) << LogText();
 
   // Once a page of the browser has been read, the next page holds again.
+  // The retrying page stops first: a try of its own that comes as the page
+  // is asked for would send it to the address that never answers instead.
+  bool stopped = false;
+  window->CurrentBrowser()->page()->runJavaScript(QStringLiteral("clearInterval(retry);"),
+                                                  [&stopped](const QVariant&) { stopped = true; });
+  ASSERT_TRUE(WaitPumpingUntil([&] { return stopped; }, kPageLoadMs, 10));
   ASSERT_TRUE(Loaded(http.url("/page")));
   window->CurrentBrowser()->Navigate(http.url("/never"));
   WaitPumping(300);
