@@ -1,8 +1,9 @@
-// The game-server rule with the settings' own shape: a game address prefix
-// that is only the start of a host name ("http://s"), so that it also
-// begins the game page's chat on another port of its host, a statistics
-// frame on another host of the game's domain, and a portal of the game's
-// domain. Served pages on 127.0.0.1 under names of *.localhost, which the
+// The game's frames read where they stand, with the settings' own shape: a
+// game address prefix that is only the start of a host name ("http://s"),
+// so that it also begins the game page's chat on another port of its host,
+// a statistics frame on another host of the game's domain, and a portal of
+// the game's domain. No frame takes the place of the page the player
+// opened. Served pages on 127.0.0.1 under names of *.localhost, which the
 // engine takes for this machine, with the real web engine, offscreen; the
 // watch's bound passes on the program's clock.
 
@@ -38,22 +39,21 @@ namespace {
 
 constexpr int kPageLoadMs = 60'000;
 
-// What becomes of a page by the time its watch has ended.
-enum class Outcome {
-  LogsIn,         // once, from its own parameters (port 1111), and keeps its place
-  Named,          // as a game page that gave no parameters, and keeps its place
-  Quiet,          // neither named nor replaced
-  GivesItsPlace,  // to the game page it framed ({game}), which logs in once (port 2222)
-};
-
+// What becomes of a page by the time its watch has ended: it keeps its
+// place, and logs in once from where the set stands (port 1111: its own,
+// or its own origin's client frame; 2222: the game page of another origin
+// it framed, {game}), or not at all; it is named as a game page that gave
+// no parameters, or not.
 struct FramedPage {
   const char* name;
   std::string host;  // of the page opened, on the page's server
   std::string page;  // its text; {chat}, {stat} and {game} stand for addresses
-  Outcome outcome;
-  const char* requestedFirst = "";       // a path of the other server asked for before the bound passes
-  const char* cutAfter = "";             // the page's answer stops after this text, and never ends
-  bool framesOnceItsWatchEnded = false;  // the test frames {game} once the bound has passed (a late click)
+  int port;          // of the one login, or 0
+  bool named;
+  const char* requestedFirst = "";           // a path of the other server asked for before the bound passes
+  const char* cutAfter = "";                 // the page's answer stops after this text, and never ends
+  const char* framesOnceItsWatchEnded = "";  // the test frames this once the bound has passed (a late click)
+  bool logsInBeforeTheBound = false;
 };
 
 void PrintTo(const FramedPage& c, std::ostream* os) { *os << c.name; }
@@ -113,15 +113,15 @@ class BrowserWindowFramedGamePage : public ::testing::TestWithParam<FramedPage> 
   QObject guard_;
 };
 
-// No frame takes the place of a game page, while its read or its watch
-// runs or after a set was found; a game page that showed part of a set, or
-// is still arriving, is named once its watch has ended, and keeps its
-// place then too. A page that has arrived without a sign of the game's
-// client is no game page: it is not named, and a game page of another
-// origin it framed takes its place once its watch has ended (the first one
-// it asked for, not that page's own chat), or at once when it frames one
-// only after that.
-TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceUnlessItShowedNoClient) {
+// No frame takes the place of the page shown, while its read or its watch
+// runs, after a set was found or after its watch ended. A game page that
+// showed part of a set, or is still arriving, is named once its watch has
+// ended. A page that has arrived without a sign of the game's client is not
+// named. A game page of another origin that it frames, or its own origin's
+// client, logs in where it stands, also when it comes only after the
+// page's watch ended; the chat and statistics frames beside it give
+// nothing.
+TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   const FramedPage& c = GetParam();
   ShiftedClock clock;
   FakeHttpServer::Response answer;
@@ -147,81 +147,81 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceUnlessItShowedNoClient) {
   if (*c.requestedFirst) {
     ASSERT_TRUE(WaitPumpingUntil([&] { return other.RequestCount(c.requestedFirst) > 0; }, kPageLoadMs, 10));
   }
-  if (c.outcome == Outcome::LogsIn) {
+  if (c.logsInBeforeTheBound) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
   }
   WaitPumping(1500);  // the page's reads and rounds of its watch
   EXPECT_EQ(window->browser1()->CurrentUrl(), page) << "replaced while the page is watched";
 
-  // The watch's bounds pass, on the program's clock, as long as the page
-  // is shown: its frames' loads may give it its time again. The page that
-  // takes its place gets its own time.
+  // The watch's bounds pass, on the program's clock: its frames' loads may
+  // give it its time again.
   QTimer hurry;
-  QObject::connect(&hurry, &QTimer::timeout, window, [&] {
-    if (window->browser1()->CurrentUrl() == page) clock.shiftMs += 20'000;
-  });
+  QObject::connect(&hurry, &QTimer::timeout, window, [&] { clock.shiftMs += 20'000; });
   hurry.start(100);
   WaitPumping(3000);
-  if (c.framesOnceItsWatchEnded) {
-    window->browser1()->page()->runJavaScript(
-        QString::fromStdString(Filled("var f = document.createElement('iframe'); f.src = '{game}';"
-                                      " document.body.appendChild(f);")));
-  }
-  const bool named = c.outcome == Outcome::Named;
-  if (named) {
+  if (c.named) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return Named(page) > 0; }, kPageLoadMs, 10)) << LogText();
-  } else if (c.outcome == Outcome::GivesItsPlace) {
+  }
+  // The waits from here on are on the program's clock too.
+  hurry.stop();
+  if (*c.framesOnceItsWatchEnded) {
+    window->browser1()->page()->runJavaScript(
+        QString::fromStdString(Filled(std::string("var f = document.createElement('iframe'); f.src = '") +
+                                      c.framesOnceItsWatchEnded + "'; document.body.appendChild(f);")));
+  }
+  if (c.port != 0) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
   }
   WaitPumping(1500);
-  hurry.stop();
-  const std::vector<int> expected = c.outcome == Outcome::LogsIn          ? std::vector<int>{1111}
-                                    : c.outcome == Outcome::GivesItsPlace ? std::vector<int>{2222}
-                                                                          : std::vector<int>{};
-  EXPECT_EQ(logins, expected);
-  EXPECT_EQ(window->browser1()->CurrentUrl(), c.outcome == Outcome::GivesItsPlace ? Filled("{game}") : page);
-  EXPECT_EQ(Named(page), named ? 1 : 0) << LogText();
+  EXPECT_EQ(logins, c.port != 0 ? std::vector<int>{c.port} : std::vector<int>{});
+  EXPECT_EQ(window->browser1()->CurrentUrl(), page);
+  EXPECT_EQ(Named(page), c.named ? 1 : 0) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, BrowserWindowFramedGamePage,
     ::testing::Values(
-        // A game page keeps its place, and logs in once.
+        // A game page logs in once.
         FramedPage{"AChatOfAnotherPortBeforeTheParameters", "s12.game.localhost",
-                   "<html>" + Framed("{chat}") + GamePage(1111) + "</html>", Outcome::LogsIn, "/chat"},
+                   "<html>" + Framed("{chat}") + GamePage(1111) + "</html>", 1111, false, "/chat", "", "", true},
         FramedPage{"AStatisticsFrameAfterTheParameters", "s12.game.localhost",
-                   "<html>" + GamePage(1111) + Framed("{stat}", kOnePixel) + "</html>", Outcome::LogsIn},
+                   "<html>" + GamePage(1111) + Framed("{stat}", kOnePixel) + "</html>", 1111, false, "", "", "", true},
         FramedPage{"LateParametersBesideAChat", "s12.game.localhost",
                    "<html><body>loading" + Framed("{chat}") +
                        "<script>setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '" +
                        ScriptStringOf(GamePage(1111)) + "'); }, 1000);</script></body></html>",
-                   Outcome::LogsIn, "/chat"},
+                   1111, false, "/chat", "", "", true},
         FramedPage{"ItsOwnClientFrameBesideAStatisticsFrame", "s12.game.localhost",
                    "<html><body>" + Framed("{stat}", kOnePixel) + Framed("/game/client.html") + Framed("{chat}") +
                        "</body></html>",
-                   Outcome::LogsIn, "/chat"},
-        // One that showed part of a set keeps its place, and is named.
+                   1111, false, "/chat", "", "", true},
+        // So does its own origin's client framed only after its watch ended.
+        FramedPage{"ItsOwnClientFramedOnceItsWatchEnded", "s12.game.localhost", "<html><body>loading</body></html>",
+                   1111, false, "", "", "/game/client.html"},
+        // One that showed part of a set is named.
         FramedPage{"PartOfASetBesideAChat", "s12.game.localhost",
-                   std::string("<html><body>") + kPartOfASet + Framed("{chat}") + "</body></html>", Outcome::Named,
-                   "/chat"},
+                   std::string("<html><body>") + kPartOfASet + Framed("{chat}") + "</body></html>", 0, true, "/chat"},
         FramedPage{"PartOfASetInItsOwnFrameBesideAChat", "s12.game.localhost",
-                   "<html><body>" + Framed("/game/part.html") + Framed("{chat}") + "</body></html>", Outcome::Named,
-                   "/chat"},
+                   "<html><body>" + Framed("/game/part.html") + Framed("{chat}") + "</body></html>", 0, true, "/chat"},
+        // And logs in from a game page it frames after that.
         FramedPage{"PartOfASetFramingAGamePageOnceItsWatchEnded", "s12.game.localhost",
-                   std::string("<html><body>") + kPartOfASet + "</body></html>", Outcome::Named, "", "", true},
+                   std::string("<html><body>") + kPartOfASet + "</body></html>", 2222, true, "", "", "{game}"},
         // So does one still arriving, cut inside its parameters: the text
         // still coming is not read, and may hold the sign.
         FramedPage{"CutInItsParametersBesideAChat", "s12.game.localhost",
-                   "<html><body>" + Framed("{chat}") + GamePage(1111) + "</html>", Outcome::Named, "/chat",
-                   "player_name=he"},
+                   "<html><body>" + Framed("{chat}") + GamePage(1111) + "</html>", 0, true, "/chat", "player_name=he"},
         // A page on the prefix's letters that showed no sign of the client.
-        FramedPage{"APlatformPage", "sso.game.localhost", "<html><body>platform</body></html>", Outcome::Quiet},
+        FramedPage{"APlatformPage", "sso.game.localhost", "<html><body>platform</body></html>", 0, false},
+        // A portal logs in from the game page it frames, which stays in it.
         FramedPage{"APortalFramingTheGame", "sso.game.localhost",
                    "<html><body>portal<script>setTimeout(function () { var f = document.createElement('iframe');"
                    " f.src = '{game}'; document.body.appendChild(f); }, 300);</script></body></html>",
-                   Outcome::GivesItsPlace, "/game"},
+                   2222, false, "/game"},
         FramedPage{"APortalFramingTheGameOnceItsWatchEnded", "sso.game.localhost", "<html><body>portal</body></html>",
-                   Outcome::GivesItsPlace, "", "", true}),
+                   2222, false, "", "", "{game}"},
+        FramedPage{"APortalWithAStatisticsFrameBeforeTheGame", "www.game.localhost",
+                   "<html><body>portal" + Framed("{stat}", kOnePixel) + Framed("{game}") + "</body></html>", 2222,
+                   false, "/game"}),
     [](const ::testing::TestParamInfo<FramedPage>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The browser window with the real web engine, offscreen: its toolbar and
-// layout, the game-server rule, and a whole login from a game page served on
+// layout, the game's frames read where they stand, and a whole login from a game page served on
 // 127.0.0.1 through the fake game server. These waits are real time (page
 // loads), so the window's tests are few.
 
@@ -130,67 +130,6 @@ TEST(GameHostAddress, OnlyTheHostOfAWebAddressCounts) {
   }
   EXPECT_FALSE(IsGameHostAddress("http://s1.game.example.com/", ""));  // no marker, no game host
   EXPECT_TRUE(IsGameHostAddress("http://[::1]:8001/", "::1"));         // the port of a bracketed address goes
-}
-
-// The game-server rule: a frame of the game's servers becomes the
-// browser's document at once, unless the document is itself a game page.
-// Its own frames (a notice from its server) never take its place; a game
-// page of another origin, which the read cannot reach, only once the page
-// has ended its watch without a sign of the game's client: with a prefix
-// that is only the start of a host name, such a frame is as likely the
-// game page's chat on another port of its host, or a statistics frame on
-// another host of the game's domain.
-TEST(GameServerRule, AFrameOfTheGameTakesThePlaceOfAnyPageButAGamePage) {
-  const std::string prefix = "http://s";
-  const struct Case {
-    const char* frame;
-    const char* shown;
-    bool framePrefixed;  // Browser1's rule
-    const char* loaded;  // "now <address>", "later <address>" (once the page showed no client), or nullptr: nothing
-  } cases[] = {
-      {"http://s1.game.example.com/game.php", "http://portal.example/", true,
-       "now http://s1.game.example.com/game.php"},
-      {"http://s1.GAME.example.com/game.php", "http://portal.example/", true,
-       "now http://s1.GAME.example.com/game.php"},
-      {"http://www.game.example.com/frame", "http://portal.example/", true, nullptr},
-      {"http://www.game.example.com/frame", "http://portal.example/", false, "now http://www.game.example.com/frame"},
-      {"http://s1.game.example.com/game.php", "http://s1.game.example.com/game.php", true, nullptr},
-      {"http://s1.game.example.com/notice.html", "http://s1.game.example.com/game.php", true, nullptr},
-      {"http://s1.game.example.com/notice.html", "http://s1.game.example.com/game.php", false, nullptr},
-      // A page on the prefix may be a portal: a game page of another origin
-      // in its frame cannot be read there, and takes its place once the
-      // page has shown itself to be no game page.
-      {"http://s2.game.example.com/other.php", "http://s1.game.example.com/game.php?x=1", true,
-       "later http://s2.game.example.com/other.php"},
-      {"http://s1.game.example.com:8001/game.php", "http://sso.game.example.com/login", true,
-       "later http://s1.game.example.com:8001/game.php"},
-      {"http://s1.game.example.com:8001/game.php", "http://s1.game.example.com/login", false,
-       "later http://s1.game.example.com:8001/game.php"},
-      // Or it is the game page: its chat on another port of its own host,
-      // its 1x1 statistics frame on another host whose name begins with
-      // the prefix's letters.
-      {"http://s12.game.example.com:8080/chat", "http://s12.game.example.com/game.php", true,
-       "later http://s12.game.example.com:8080/chat"},
-      {"http://stat.game.example.com/count.html?s=12", "http://s12.game.example.com/game.php", true,
-       "later http://stat.game.example.com/count.html?s=12"},
-      // A frame of another origin that is no game page stays.
-      {"http://www.game.example.com/advert", "http://s1.game.example.com/game.php", false, nullptr},
-      // The platform on the game's host, outside the prefix, is no game page.
-      {"http://s1.game.example.com/game.php", "http://www.game.example.com/play", true,
-       "now http://s1.game.example.com/game.php"},
-      // A portal whose address begins like the game's is no game page.
-      {"http://s1.game.example.com/game.php", "http://sports.example/", true,
-       "now http://s1.game.example.com/game.php"},
-      {"http://portal.example/frame", "http://portal.example/", false, nullptr},
-  };
-  for (const Case& c : cases) {
-    const std::optional<GameServerFrame> loaded =
-        GameServerPageToLoad(c.frame, c.shown, ".game.", prefix, c.framePrefixed);
-    const std::string got =
-        loaded ? (loaded->onceThePageShowedNoClient ? "later " : "now ") + loaded->address : "<nothing>";
-    EXPECT_EQ(got, c.loaded ? c.loaded : "<nothing>")
-        << c.frame << " over " << c.shown << (c.framePrefixed ? " in Browser1" : " in Browser2");
-  }
 }
 
 // The front browser's place in window coordinates.
@@ -364,19 +303,6 @@ TEST_F(BrowserWindowTest, TheBrowserSpeaksChinese) {
   EXPECT_EQ(*language, QStringLiteral("zh-CN"));
 }
 
-TEST_F(BrowserWindowTest, GameServerAddressesBecomeTheBrowsersDocument) {
-  const std::string base = "http://127.0.0.1:" + std::to_string(http.port());
-  // Browser1 takes only addresses that begin like the game's pages.
-  window->OnBrowser1NavigateComplete(QString::fromStdString(base + "/frame1"));
-  window->OnBrowser1NavigateComplete(QString::fromStdString("http://localhost:" + std::to_string(http.port()) + "/x"));
-  window->OnBrowser1NavigateComplete(QString::fromStdString(base + "/game1"));
-  EXPECT_TRUE(Requested("/game1"));
-  EXPECT_EQ(http.RequestCount("/frame1"), 0);
-  // Browser2 has no such test.
-  window->OnBrowser2NavigateComplete(QString::fromStdString(base + "/frame2"));
-  EXPECT_TRUE(Requested("/frame2"));
-}
-
 // A whole set of the game's parameters, as a page gives it.
 constexpr char kGameParameters[] =
     R"(<i v="&ip=127.0.0.1"></i><i v="&port=4444"></i><i v="&player_name=hero"></i><i v="&hash_code=h4sh"></i>)";
@@ -407,9 +333,9 @@ TEST_F(BrowserWindowTest, AGamePageWithANoticeFrameStaysAndLogsIn) {
 // a frame, beside a help link whose address holds "&ip=", a frame the page
 // wrote itself (by script into an empty frame, or as srcdoc; the writing
 // script's escaped copy of the parameters is none), a frame whose script
-// moved its address off the prefix (judged by where it began); and a page
-// whose script writes its parameters beside its escaped copy of them. A
-// frame that began outside the prefix gives nothing.
+// moved its address off the prefix (judged by where it began), a frame of
+// its own origin outside the prefix; and a page whose script writes its
+// parameters beside its escaped copy of them.
 struct WrappedClient {
   const char* name;
   std::string page;
@@ -463,7 +389,7 @@ TEST_P(BrowserWindowWrappedClient, LogsInOnceFromItsFrame) {
   http.SetResponse("/game/moving.html", 200,
                    "<html><head><script>history.replaceState(null, '', '/elsewhere/client');</script></head>" +
                        GamePage(1111) + "</html>");
-  http.SetResponse("/other/client.html", 200, "<html>" + GamePage(2222) + "</html>");
+  http.SetResponse("/other/client.html", 200, "<html>" + GamePage(1111) + "</html>");
   bool loaded = false;
   QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loaded] { loaded = true; });
   window->browser1()->Navigate(http.url("/game"));
@@ -507,8 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
                           EscapedInScript(ScriptTextOf(GamePage(1111))) +
                           "\"; document.body.appendChild(s); }, 300);</script></body></html>",
                       true},
-        WrappedClient{"OutsideThePrefix", "<html><body><iframe src=\"/other/client.html\"></iframe></body></html>",
-                      false}),
+        WrappedClient{"OfItsOwnOriginOutsideThePrefix",
+                      "<html><body><iframe src=\"/other/client.html\"></iframe></body></html>", true}),
     [](const ::testing::TestParamInfo<WrappedClient>& info) { return std::string(info.param.name); });
 
 TEST_F(BrowserWindowTest, AGamePageIsReadOnlyFromTheGameHostAndOnlyOnce) {

@@ -169,6 +169,28 @@ TEST(LoginPageParser, AReadLogsInWithTheFirstWholeSet) {
       // Keys in any letter case, as the parse reads them.
       {"upper-case keys", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h" "&ip=")",
        R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h")"},
+      // A set that the engine runs or shows comes before a copy it does not:
+      // an old client left in a comment, a copy for browsers without
+      // scripts. A client only there still logs in: the page has no other.
+      {"a commented-out set, then the client's script",
+       R"(<!-- <script>p = "&ip=10.0.0.1"; p += "&port=8001"; p += "&player_name=old";)"
+       R"( p += "&hash_code=o";</script> -->)" +
+           script,
+       script},
+      {"a <noscript> copy, then the client's script",
+       R"(<noscript><embed a="&ip=10.0.0.1" b="&port=8001" c="&player_name=old" d="&hash_code=o"></noscript>)" + script,
+       script},
+      {"a client only in a conditional comment", "<!--[if IE]>" + script + "<![endif]-->", script},
+      {"a client only in a <noscript>",
+       R"(<noscript><embed a="&ip=127.0.0.1" b="&port=8001" c="&player_name=hero" d="&hash_code=h4sh">)"
+       R"(</noscript>)",
+       R"("&ip=127.0.0.1" "&port=8001" "&player_name=hero" "&hash_code=h4sh")"},
+      // A value ends at its carrier's end: one that runs over a tag is the
+      // text of an element, no value.
+      {"a name and a code as text of their own elements",
+       R"(<i v="&ip=127.0.0.1"></i><i v="&port=8001"></i><p>&player_name=p1</p><p class="h">&hash_code=h4sh</p>)"
+       R"(<i v="x"></i>)",
+       {}},
       // A page marks itself by the address key in small letters.
       {"the address key only in capitals", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h")", {}},
   };

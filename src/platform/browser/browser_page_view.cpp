@@ -6,6 +6,9 @@
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -122,6 +125,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     return;
   }
   if (PlayersInputReported(*this, message.mid(ours.size()))) return;
+  if (FrameReportRead(message.mid(ours.size()))) return;
   const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
   const bool begun = words.size() == 3 && words[0] == QStringLiteral("begun");
   if (!begun && (words.size() != 2 || words[0] != QStringLiteral("ready"))) return;
@@ -135,6 +139,27 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     leavingFor_.clear();
   }
   DocumentReported(begun ? DocumentReport::Begun : DocumentReport::Ready, words[1], begun ? QUrl(words[2]) : QUrl());
+}
+
+bool BrowserPage::FrameReportRead(const QString& report) {
+  // "<frame|framed> <number> <JSON list of texts>" or "gone <number>".
+  const qsizetype kindEnd = report.indexOf(QLatin1Char(' '));
+  if (kindEnd < 0) return false;
+  const QStringView kind = QStringView(report).left(kindEnd);
+  const qsizetype frameEnd = report.indexOf(QLatin1Char(' '), kindEnd + 1);
+  const QString frame = report.mid(kindEnd + 1, frameEnd < 0 ? -1 : frameEnd - kindEnd - 1);
+  if (kind == u"gone") {
+    FrameReported(FrameReport::Gone, frame, {});
+    return true;
+  }
+  const bool told = kind == u"frame";
+  if ((!told && kind != u"framed") || frameEnd < 0) return false;
+  const QJsonDocument json = QJsonDocument::fromJson(QStringView(report).mid(frameEnd + 1).toUtf8());
+  QStringList texts;
+  for (const QJsonValue& text : json.array()) texts << text.toString();
+  if (texts.size() < 2) return true;
+  FrameReported(told ? FrameReport::Told : FrameReport::Framed, frame, texts);
+  return true;
 }
 
 void BrowserPage::PassOnConsoleLine(JavaScriptConsoleMessageLevel level, const QString& message, int line,

@@ -14,6 +14,7 @@
 // like a box.
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <cstdint>
@@ -67,6 +68,15 @@ class BrowserPage : public QWebEnginePage {
   // them.
   enum class DocumentReport { Begun, Ready };
   virtual void DocumentReported(DocumentReport, const QString& /*document*/, const QUrl& /*beganAt*/) {}
+  // Our script's reports from a frame of the page (frame_report.js): a
+  // frame that no read of the main document reaches tells its parsed body
+  // (Told: the texts it gave) and that it goes (Gone); any other, that it
+  // has been parsed or its load ended (Framed: its address and the address
+  // its document began at). A frame is named by a number it drew itself.
+  enum class FrameReport { Told, Framed, Gone };
+  virtual void FrameReported(FrameReport, const QString& /*frame*/, const QStringList& /*texts*/) {}
+  // The secret that opens our scripts' lines.
+  const QString& Secret() const { return secret_; }
 
  private:
   // Opens a new window that the page asks for where the owner's rule says.
@@ -79,6 +89,9 @@ class BrowserPage : public QWebEnginePage {
   // the player stopped this document's boxes, unless the question is for a
   // navigation that leaves the document.
   bool AsksCredentials(const QUrl& requestUrl) const;
+  // Hands a frame's report on to FrameReported; false when the line is no
+  // such report.
+  bool FrameReportRead(const QString& report);
   // Passes a line the page wrote to its console on to the program's error
   // output, within a bound: at most so many lines in a spell, each cut to a
   // readable length.

@@ -14,6 +14,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -28,22 +29,12 @@ namespace yz {
 
 namespace {
 
-// Frame navigations do not raise load events of their own; their requests
-// are seen here and reported as navigations of the page.
+// The page's requests, as the engine makes them.
 class FrameWatcher : public QWebEngineUrlRequestInterceptor {
  public:
   explicit FrameWatcher(BrowserControl* owner) : QWebEngineUrlRequestInterceptor(owner), owner_(owner) {}
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
     if (owner_ && owner_->page()) NoteRequest(*owner_->page(), info);
-    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeSubFrame) return;
-    const QString url = info.requestUrl().toString();
-    QPointer<BrowserControl> owner = owner_;
-    QMetaObject::invokeMethod(
-        owner_,
-        [owner, url] {
-          if (owner) Q_EMIT owner->NavigateComplete(url);
-        },
-        Qt::QueuedConnection);
   }
 
  private:
@@ -51,6 +42,23 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
 };
 
 constexpr char kViewSourceScheme[] = "view-source";
+
+// The script that gives the parsed body of a document and of the frames it
+// reaches (parsed_body.js), as one expression.
+QString ParsedBodyScript() { return PageScriptSource("parsed_body"); }
+
+// The body, then each frame's address, the address it began at, and body,
+// from texts[from] on, as parsed_body.js gives them.
+BrowserControl::PageHtml PageHtmlOf(const QStringList& texts, qsizetype from) {
+  BrowserControl::PageHtml html;
+  if (from >= texts.size()) return html;
+  html.body = UnescapeAmpersands(texts[from].toStdString());
+  for (qsizetype i = from + 1; i + 2 < texts.size(); i += 3) {
+    html.frames.push_back(
+        {texts[i].toStdString(), texts[i + 1].toStdString(), UnescapeAmpersands(texts[i + 2].toStdString())});
+  }
+  return html;
+}
 
 // The controls that live now.
 std::vector<BrowserControl*> g_controls;
@@ -63,8 +71,11 @@ std::vector<BrowserControl*> g_controls;
 class ControlPage final : public BrowserPage {
  public:
   explicit ControlPage(BrowserControl* owner) : BrowserPage(owner), owner_(owner) {
-    scripts().insert(ScriptOfEveryFrame("yz-frame-began-at", QWebEngineScript::ApplicationWorld,
-                                        PageScriptSource("frame_began_at")));
+    // The secret is a string of digits and letters: it needs no quoting.
+    scripts().insert(ScriptOfEveryFrame(
+        "yz-frame-report", QWebEngineScript::ApplicationWorld,
+        PageScriptSource("frame_report",
+                         {{QStringLiteral("secret"), Secret()}, {QStringLiteral("parsed_body"), ParsedBodyScript()}})));
   }
 
  protected:
@@ -73,6 +84,11 @@ class ControlPage final : public BrowserPage {
     if (!owner_ || owner_->page_ != this) return;
     if (report == DocumentReport::Begun) owner_->OnDocumentBegun(document, beganAt);
     if (report == DocumentReport::Ready) owner_->OnDocumentReady(document);
+  }
+  void FrameReported(FrameReport report, const QString& frame, const QStringList& texts) override {
+    if (owner_ && owner_->page_ == this) {
+      owner_->OnFrameReported(report == FrameReport::Gone, report == FrameReport::Framed, frame, texts);
+    }
   }
 
  private:
@@ -121,6 +137,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   shownDocument_.clear();
   shownBeganAt_.clear();
   readyDocument_.clear();
+  framesTold_.clear();
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
   FollowPlayersNavigations(*this, *page);
@@ -151,7 +168,6 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
     // A load that the page's end broke off leaves nothing to read.
     if (stopped_) return;
-    Q_EMIT NavigateComplete(url().toString());
     Q_EMIT DownloadComplete();
   });
 }
@@ -169,6 +185,7 @@ void BrowserControl::OnPageStopped() {
   // answers nothing any more. The view would show an empty page.
   ++navigations_;
   ++documents_;
+  framesTold_.clear();
   stopped_ = true;
   stoppedNotice_->setGeometry(rect());
   stoppedNotice_->raise();
@@ -278,7 +295,35 @@ void BrowserControl::OnDocumentBegun(const QString& document, const QUrl& beganA
   shownBeganAt_ = beganAt;
   documentPending_ = false;
   ++documents_;
+  framesTold_.clear();
   Q_EMIT DocumentBegun();
+}
+
+void BrowserControl::OnFrameReported(bool gone, bool reached, const QString& frame, const QStringList& texts) {
+  const std::string number = frame.toStdString();
+  const auto known = std::find_if(framesTold_.begin(), framesTold_.end(),
+                                  [&number](const FrameReport& told) { return told.frame == number; });
+  if (gone) {
+    if (known != framesTold_.end()) framesTold_.erase(known);
+    return;
+  }
+  FrameReport report;
+  report.frame = number;
+  report.address = texts.value(0).toStdString();
+  report.beganAt = texts.value(1).toStdString();
+  if (reached) {
+    report.reached = true;
+    Q_EMIT FrameReported(report);
+    return;
+  }
+  report.arrived = texts.value(2) == QLatin1String("arrived");
+  report.html = PageHtmlOf(texts, 3);
+  if (known != framesTold_.end()) {
+    *known = report;
+  } else {
+    framesTold_.push_back(report);
+  }
+  Q_EMIT FrameReported(report);
 }
 
 void BrowserControl::OnDocumentReady(const QString& document) {
@@ -393,7 +438,7 @@ std::optional<BrowserControl::PageHtml> BrowserControl::ReadPageHtml(int timeout
   ++*unanswered;
   // In a world of our own, so the page's scripts cannot change what the
   // read's script does.
-  page_->runJavaScript(PageScriptSource("parsed_body"), QWebEngineScript::ApplicationWorld,
+  page_->runJavaScript(ParsedBodyScript(), QWebEngineScript::ApplicationWorld,
                        [answer, unanswered](const QVariant& result) {
                          --*unanswered;
                          answer->given = result.isValid();
@@ -420,13 +465,7 @@ std::optional<BrowserControl::PageHtml> BrowserControl::ReadPageHtml(int timeout
     credited = boxed;
   }
   if (!answer->done || !answer->given || answer->texts.isEmpty()) return std::nullopt;
-  PageHtml html;
-  html.body = UnescapeAmpersands(answer->texts.front().toStdString());
-  for (qsizetype i = 1; i + 2 < answer->texts.size(); i += 3) {
-    html.frames.push_back({answer->texts[i].toStdString(), answer->texts[i + 1].toStdString(),
-                           UnescapeAmpersands(answer->texts[i + 2].toStdString())});
-  }
-  return html;
+  return PageHtmlOf(answer->texts, 0);
 }
 
 }  // namespace yz

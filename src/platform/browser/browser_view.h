@@ -1,8 +1,8 @@
 #pragma once
 // An embedded web browser with the operations and events the login's browser
 // window needs: navigate, back, forward, refresh, stop, the current address,
-// handing a page's new window to another control, navigate-complete (also for
-// frames) and download-complete events, and reading the page's body HTML.
+// handing a page's new window to another control, download-complete events,
+// and reading the page's body HTML and what its frames tell of theirs.
 //
 // A page whose script keeps it busy answers nothing until the script lets
 // go, and the engine serves every page of a site that a view goes to from
@@ -144,12 +144,28 @@ class BrowserControl : public QWebEngineView {
     std::vector<Frame> frames;
   };
   std::optional<PageHtml> ReadPageHtml(int timeoutMs, const StepEnded& ended);
+  // What a frame of the page told of itself, from our script in every
+  // frame. A frame that no read of the main document reaches (one whose
+  // parent is of another origin, at any depth) tells its parsed body and
+  // those of the frames below it that it reaches, as ReadPageHtml gives
+  // them: once it has been parsed, at its load's end and as it changes.
+  // Any other frame tells only that it has been parsed or its load ended
+  // (reached: ReadPageHtml reads it).
+  struct FrameReport {
+    std::string frame;    // a number the frame drew
+    std::string address;  // its address now
+    std::string beganAt;  // where its document began
+    bool reached = false;
+    bool arrived = false;  // wholly parsed
+    PageHtml html;
+  };
+  // The latest report of each frame of the document shown that told its
+  // body, in the order they first told; a frame that went is left out.
+  const std::vector<FrameReport>& FramesTold() const { return framesTold_; }
   // The body alone.
   std::optional<std::string> ReadBodyHtml(int timeoutMs, const StepEnded& ended);
 
  Q_SIGNALS:
-  // A navigation of the page or of one of its frames reached this address.
-  void NavigateComplete(QString url);
   void DownloadBegin();
   void DownloadComplete();
   // A new document began in the page's main frame, at CurrentUrl(): its
@@ -176,6 +192,8 @@ class BrowserControl : public QWebEngineView {
   // "#" route of the document shown, a history entry of the same document, a
   // javascript: address) raises nothing.
   void NavigationStarted();
+  // A frame of the page told of itself (FrameReport).
+  void FrameReported(const yz::BrowserControl::FrameReport& report);
 
  private:
   friend class BrowserPage;
@@ -204,6 +222,10 @@ class BrowserControl : public QWebEngineView {
   // A document is named by a number it drew itself.
   void OnDocumentBegun(const QString& document, const QUrl& beganAt);
   void OnDocumentReady(const QString& document);
+  // A frame's report, as the page's script gave it: the frame went, or,
+  // reached by the read of the main document, it has been parsed or its
+  // load ended; else what it told.
+  void OnFrameReported(bool gone, bool reached, const QString& frame, const QStringList& texts);
 
   void OnPageStopped();
   void resizeEvent(QResizeEvent* event) override;
@@ -228,6 +250,7 @@ class BrowserControl : public QWebEngineView {
   QUrl pendingAddress_;  // where the engine's last new document was to come from
   QUrl shownBeganAt_;    // where the document shown began
   uint64_t documents_ = 0;
+  std::vector<FrameReport> framesTold_;
   // The page whose source ShowSource() showed last.
   QUrl sourceShownFor_;
   bool behind_ = false;

@@ -155,8 +155,11 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
       ShowAddressOfBrowserShown();
     });
   }
-  connect(browser1_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser1NavigateComplete);
-  connect(browser2_, &BrowserControl::NavigateComplete, this, &BrowserWindow::OnBrowser2NavigateComplete);
+  for (BrowserControl* browser : {browser1_, browser2_}) {
+    connect(browser, &BrowserControl::FrameReported, this, [this, browser](const BrowserControl::FrameReport& report) {
+      OnFrameReported(*browser, report.frame, report.beganAt, report.reached);
+    });
+  }
   connect(browser1_, &BrowserControl::DocumentReady, this, &BrowserWindow::OnBrowser1DocumentReady);
   connect(browser2_, &BrowserControl::DocumentReady, this, &BrowserWindow::OnBrowser2DocumentReady);
   connect(browser1_, &BrowserControl::DownloadComplete, this, &BrowserWindow::OnBrowser1DownloadComplete);
@@ -431,46 +434,6 @@ void BrowserWindow::OnBrowserWindowSizeChanged() {
   // first appears, so the first layout needs nothing of its own.
   G().firstLayoutPending = 0;
 }
-
-void BrowserWindow::ApplyGameServerRule(BrowserControl& browser, const QString& url, bool framePrefixed) {
-  // The document's own load's end changes nothing. The document is judged
-  // by the address it began at: a game page whose scripts moved its
-  // address keeps its own frames.
-  if (url.toStdString() == browser.CurrentUrl()) return;
-  const std::optional<GameServerFrame> frame = GameServerPageToLoad(
-      url.toStdString(), browser.DocumentAddress(), settings_.gameHostMarker, settings_.gameUrlPrefix, framePrefixed);
-  if (!frame) return;
-  if (frame->onceThePageShowedNoClient) {
-    // The engine reports a frame as soon as it is asked for, before the
-    // page could be read: what the page is, its watch tells. The first
-    // such frame is kept for it (a portal's game page comes before the
-    // frames of the game page's own).
-    FrameInPlace& kept = framesInPlace_[&browser == browser2_ ? 1 : 0];
-    if (kept.document != browser.Documents()) kept = {frame->address, browser.Documents()};
-    LoadFrameInPlace(browser);
-    return;
-  }
-  // The program's step, not the player's: the portal is left without its
-  // question whether it may be left.
-  browser.Replace(frame->address);
-}
-
-void BrowserWindow::LoadFrameInPlace(BrowserControl& browser) {
-  FrameInPlace& kept = framesInPlace_[&browser == browser2_ ? 1 : 0];
-  const ParameterWatch& watch = WatchOf(browser);
-  if (!watch.ended || !watch.arrived || watch.client) return;
-  // A page being left gives its place to nothing: the player has gone on.
-  if (kept.document != watch.document || kept.document != browser.Documents() || kept.address.empty() ||
-      browser.DocumentPending()) {
-    return;
-  }
-  // Once: the frame's page is the next document.
-  browser.Replace(std::exchange(kept.address, {}));
-}
-
-void BrowserWindow::OnBrowser1NavigateComplete(const QString& url) { ApplyGameServerRule(*browser1_, url, true); }
-
-void BrowserWindow::OnBrowser2NavigateComplete(const QString& url) { ApplyGameServerRule(*browser2_, url, false); }
 
 BrowserWindow::NavigationHold& BrowserWindow::HoldOf(const BrowserControl& browser) {
   return navigationHolds_[&browser == browser2_ ? 1 : 0];

@@ -46,12 +46,13 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   QFrame* urlBar() const { return urlBar_; }
   QComboBox* urlBox() const { return urlBox_; }
   const BrowserSettings& settings() const { return settings_; }
+  // The address of the game page that wrote the window that browser shows
+  // (one with no address of its own), or "": its page is that game page's.
+  std::string GamePageThatWrote(const BrowserControl& browser) const;
 
   void OnBrowserWindowCreated();
   void OnBrowserToolbarButtonClicked(QAction* action);
   void OnGoButtonClicked();
-  void OnBrowser1NavigateComplete(const QString& url);
-  void OnBrowser2NavigateComplete(const QString& url);
   void OnBrowser1DocumentReady();
   void OnBrowser2DocumentReady();
   void OnBrowserDocumentBegun(const BrowserControl& browser);
@@ -127,53 +128,60 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // question of ours is up.
   static void RunReadsLeftForQuestions(BrowserWindow& window);
   // A game page (a document that began at an address of the game address
-  // prefix, wherever its scripts move the address since) is read every half
-  // second from the moment its document begins, so its parameters are
-  // taken as soon as they have been parsed, also while the rest of it
-  // arrives slowly or never, and its scripts may write them later: until
-  // Timing::pageReadMs after its document has wholly arrived, and again
-  // after its load's end; while it still arrives, until
-  // Timing::pageArrivalMs after its beginning. The player's time over our
+  // prefix, wherever its scripts move the address since, or a window that a
+  // game page wrote into) is read every half second from the moment its
+  // document begins, so its parameters are taken as soon as they have been
+  // parsed, also while the rest of it arrives slowly or never, and its
+  // scripts may write them later: until Timing::pageReadMs after its
+  // document has wholly arrived, and again after its load's end; while it
+  // still arrives, until Timing::pageArrivalMs after its beginning. A frame
+  // of the game's pages that its read reaches gives it its time again when
+  // it has been parsed and when its load ends. The player's time over our
   // boxes and questions does not count. By then, a page that showed a sign
   // of the game's client (ShowsTheGameClient) without a whole set is named
   // in the log, once, and so is one still arriving (the text still coming
-  // is not read); one that has arrived and showed none is no game page but
-  // a portal on the prefix's letters: the first game page of another
-  // origin it framed takes its place (GameServerPageToLoad), then or when
-  // it frames one later. The watch follows the document shown: a
-  // navigation that brings none (a download) does not end it, and the page
-  // being left is neither read, named nor replaced.
+  // is not read); one that has arrived and showed none is not named (a
+  // portal on the prefix's letters). A game page's frame that no read of
+  // the page reaches (of another origin) is read as it tells its body, and
+  // watched the same way with its own time: it is named, by its address,
+  // as a page would be. The watch follows the document shown: a navigation
+  // that brings none (a download) does not end it, and the page being left
+  // is neither read nor named.
+  struct WatchedFrame {
+    std::string frame;  // the number it drew
+    std::string address;
+    int64_t until = 0;  // on the page's time (PageTime)
+    bool arrived = false;
+    bool client = false;
+    bool over = false;  // its bound has passed
+  };
   struct ParameterWatch {
-    QTimer* timer = nullptr;  // the next read
+    QTimer* timer = nullptr;  // the next round
     uint64_t document = 0;    // the document watched
-    int64_t until = 0;        // on the program's clock
-    int64_t questionsAt = 0;  // the window's question time when until was set
+    bool reading = false;     // the page itself is read each round
+    int64_t until = 0;        // on the page's time (PageTime)
+    bool timed = false;       // until has been set for the document
     bool noted = false;       // the page has been named in the log
     bool client = false;      // a read of the page showed a sign of the game's client
     bool arrived = false;     // the document has wholly arrived, or its load ended
-    bool ended = false;       // the bound has passed with the page shown, and no new one is set
+    std::vector<WatchedFrame> frames;
   };
   ParameterWatch& WatchOf(const BrowserControl& browser);
+  // The program's clock less the player's time over our boxes and
+  // questions over the window.
+  int64_t PageTime() const;
+  // The watch of the document the browser shows, begun afresh for a new one.
+  ParameterWatch& WatchOfDocument(const BrowserControl& browser);
   // arrival: the read at the document's readiness or its load's end, from
   // which the watch counts Timing::pageReadMs. client: that read showed a
   // sign of the game's client.
   void WatchForParameters(const BrowserControl& browser, bool arrival, bool client = false);
   void StopWatchingForParameters(const BrowserControl& browser);
   void OnParameterWatchTick(BrowserControl& browser);
-  // The game-server rule of a browser's navigation-complete event: a frame
-  // of the game's servers becomes its document, at once or, over a game
-  // page, only once its watch has ended without a sign of the game's
-  // client.
-  void ApplyGameServerRule(BrowserControl& browser, const QString& url, bool framePrefixed);
-  // The first such frame that a game page asked for, of the document then
-  // shown.
-  struct FrameInPlace {
-    std::string address;
-    uint64_t document = 0;
-  };
-  // A page whose watch has ended once it had arrived, without a sign of
-  // the game's client, gives its place to the frame it asked for, if any.
-  void LoadFrameInPlace(BrowserControl& browser);
+  // A frame of the browser's page told of itself: a frame of the game's
+  // pages that a read of the page reaches has the page read, with its own
+  // time; one that told its body is read and watched.
+  void OnFrameReported(BrowserControl& browser, const std::string& frame, const std::string& beganAt, bool reached);
   // From the moment a browser begins to load a new document until a read of
   // that page has ended, the session in place starts no reconnect: the page
   // may start a login that replaces it. Never for long: the hold ends at
@@ -221,7 +229,6 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   std::vector<std::pair<QAction*, Handler>> toolbarHandlers_;
   NavigationHold navigationHolds_[2];  // Browser1's, Browser2's
   ParameterWatch parameterWatches_[2];
-  FrameInPlace framesInPlace_[2];
   bool closeAsked_ = false;     // the question before closing is up
   bool closeAnswered_ = false;  // the player chose to close
   // The last hand-over, until the new window shows a document or its

@@ -1,7 +1,6 @@
 #include "session/login/login_page.h"
 
-#include <QString>
-#include <QUrl>
+#include <optional>
 
 #include "platform/ascii.h"
 #include "platform/files.h"
@@ -64,15 +63,6 @@ std::string_view WebAddressHost(std::string_view address) {
   return authority;
 }
 
-// Whether two web addresses are of one origin: scheme, host and port (the
-// scheme's own when none is written).
-bool SameOrigin(std::string_view one, std::string_view other) {
-  const QUrl a(QString::fromUtf8(one.data(), static_cast<qsizetype>(one.size())));
-  const QUrl b(QString::fromUtf8(other.data(), static_cast<qsizetype>(other.size())));
-  const auto port = [](const QUrl& url) { return url.port(url.scheme() == QStringLiteral("https") ? 443 : 80); };
-  return a.isValid() && b.isValid() && a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
-}
-
 }  // namespace
 
 bool IsWebAddress(std::string_view address) { return WebSchemeLength(address) != 0; }
@@ -87,25 +77,7 @@ bool IsGamePageAddress(std::string_view address, std::string_view marker, std::s
   return IsGameHostAddress(address, marker) && address.starts_with(prefix);
 }
 
-std::optional<GameServerFrame> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
-                                                    std::string_view marker, std::string_view prefix,
-                                                    bool framePrefixed) {
-  if (!IsGameHostAddress(frameAddress, marker)) return std::nullopt;
-  // The game page is already the document: its own event changes nothing.
-  if (frameAddress == currentAddress) return std::nullopt;
-  if (framePrefixed && !frameAddress.starts_with(prefix)) return std::nullopt;
-  if (!IsGamePageAddress(currentAddress, marker, prefix)) return GameServerFrame{std::string(frameAddress), false};
-  if (!IsGamePageAddress(frameAddress, marker, prefix) || SameOrigin(frameAddress, currentAddress)) {
-    return std::nullopt;
-  }
-  return GameServerFrame{std::string(frameAddress), true};
-}
-
 bool ShowsTheGameClient(std::string_view html) { return html.find("&ip=") != std::string_view::npos; }
-
-bool FrameOfTheGamePage(std::string_view beganAt, std::string_view marker, std::string_view prefix) {
-  return IsGamePageAddress(beganAt, marker, prefix) || !IsWebAddress(beganAt);
-}
 
 bool ReadLoginPageText(std::string_view html) {
   // Reading the page let events run: another page may have started the

@@ -34,32 +34,6 @@ bool IsWebAddress(std::string_view address);
 // Whether an address is one of the game's own pages: on the game's servers
 // and beginning with the game address prefix.
 bool IsGamePageAddress(std::string_view address, std::string_view marker, std::string_view prefix);
-// Whether a frame that a game page can read (of its own origin) is the game
-// page's own, where its client may stand: one whose document began on a
-// game page address (judged as a main document is, whatever address its
-// scripts moved it to since), or one the page wrote itself, whose document
-// began at no address of the web (about:blank written by script, srcdoc).
-bool FrameOfTheGamePage(std::string_view beganAt, std::string_view marker, std::string_view prefix);
-// A frame of a game server that a browser should load at top level, in the
-// page's place.
-struct GameServerFrame {
-  std::string address;
-  // Only once the page shown, itself a game page, has ended its watch for
-  // parameters without a sign of the game's client (ShowsTheGameClient).
-  bool onceThePageShowedNoClient = false;
-};
-// The frame a browser loads at top level: its address when it belongs to
-// the game's servers, is not already the document and starts with prefix
-// (when framePrefixed); else nothing. While the document is itself a game
-// page, only a game page of another origin, and never at once: the prefix
-// is only the start of an address, so the page may be a portal that frames
-// the game page where the read cannot reach it, but as likely the game page
-// itself, whose chat on another port or statistics on another host of the
-// game's domain are on the prefix too. Its own frames (a notice from its
-// server) never take its place.
-std::optional<GameServerFrame> GameServerPageToLoad(std::string_view frameAddress, std::string_view currentAddress,
-                                                    std::string_view marker, std::string_view prefix,
-                                                    bool framePrefixed);
 // Whether a text of a page (its body, or a frame of its own) shows a sign of
 // the game's client: the address key of its parameters, as the page format
 // writes it, even where the rest of the set has not come (yet).

@@ -55,13 +55,29 @@ struct KeyPlace {
   std::size_t end;
 };
 
+// A stretch of the page that the engine neither runs nor shows: a comment
+// (an old client left there, or one for old browsers only, in a conditional
+// comment), or what a <noscript> holds.
+struct Stretch {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The page's carriers of pairs and the stretches it hides, found in one walk.
+struct PageCarriers {
+  std::vector<std::size_t> starts{0};
+  std::vector<Stretch> hidden;  // in order, none inside another
+};
+
 // Where each carrier of pairs in the page begins, in order: a tag (from its
 // "<" to the ">" that is outside its quoted values), a comment, a script's text (up to
 // "</script", whatever "<" it holds), the text between tags. A place
 // belongs to the last carrier begun at or before it. The page's text is as
 // the engine writes it out: a "<" of a text or a value stands as "&lt;".
-std::vector<std::size_t> CarrierStarts(std::string_view html) {
-  std::vector<std::size_t> starts{0};
+PageCarriers CarriersOf(std::string_view html) {
+  PageCarriers page;
+  std::vector<std::size_t>& starts = page.starts;
+  std::size_t noscriptEnd = 0;  // of the <noscript> the walk is in
   for (std::size_t from = 0;;) {
     const std::size_t lt = html.find('<', from);
     if (lt == std::string_view::npos) break;
@@ -70,6 +86,7 @@ std::vector<std::size_t> CarrierStarts(std::string_view html) {
     if (html.substr(lt, 4) == "<!--") {
       // A comment's text is no value: a quote in it quotes nothing.
       gt = std::min(html.find("-->", lt + 4), html.size()) + 2;
+      if (lt >= noscriptEnd) page.hidden.push_back({lt, std::min(gt + 1, html.size())});
     } else {
       for (bool quoted = false; gt < html.size() && (quoted || html[gt] != '>'); ++gt) {
         if (html[gt] == '"') quoted = !quoted;
@@ -79,20 +96,35 @@ std::vector<std::size_t> CarrierStarts(std::string_view html) {
     from = gt + 1;
     starts.push_back(from);
     const std::size_t nameEnd = std::min(html.find_first_of(" \t\n\r\f/>", lt + 1), gt);
-    if (nameEnd - lt - 1 == 6 && FindText(html.substr(lt + 1, 6), "script", 1, true) == 1) {
+    const std::string_view name = html.substr(lt + 1, nameEnd - lt - 1);
+    if (name.size() == 8 && FindText(name, "noscript", 1, true) == 1 && lt >= noscriptEnd) {
+      const std::size_t close = FindText(html, "</noscript", from + 1, true);
+      noscriptEnd = close == 0 ? html.size() : close - 1;
+      page.hidden.push_back({lt, noscriptEnd});
+    }
+    if (name.size() == 6 && FindText(name, "script", 1, true) == 1) {
       const std::size_t close = FindText(html, "</script", from + 1, true);
       if (close == 0) break;
       from = close - 1;
     }
   }
-  return starts;
+  return page;
 }
 
 // The page's keys and carriers, found once for every place a set may begin.
 struct PageKeys {
   std::vector<KeyPlace> places[kKeyCount];  // each key's occurrences, in order
   std::vector<KeyPlace> all;                // every key's, in order
-  std::vector<std::size_t> carriers;        // CarrierStarts
+  std::vector<std::size_t> carriers;        // CarriersOf
+  std::vector<Stretch> hidden;              // CarriersOf
+
+  // Whether a place lies in a stretch the engine neither runs nor shows.
+  bool Hidden(std::size_t at) const {
+    const auto after =
+        std::upper_bound(hidden.begin(), hidden.end(), at,
+                         [](std::size_t place, const Stretch& stretch) { return place < stretch.begin; });
+    return after != hidden.begin() && at < std::prev(after)->end;
+  }
 
   std::size_t CarrierOf(std::size_t at) const {
     return static_cast<std::size_t>(std::upper_bound(carriers.begin(), carriers.end(), at) - carriers.begin()) - 1;
@@ -117,8 +149,8 @@ struct PageKeys {
 
 // Whether the parse from a place in the page gives a whole set, one
 // client's: chosen holds, per key, the index of its first occurrence from
-// there on.
-bool WholeSet(const PageKeys& page, const std::size_t (&chosen)[kKeyCount]) {
+// there on. shown: only a set of which no pair is hidden (PageKeys::Hidden).
+bool WholeSet(const PageKeys& page, const std::size_t (&chosen)[kKeyCount], bool shown) {
   const auto at = [&](std::size_t key) -> const KeyPlace* {
     return chosen[key] < page.places[key].size() ? &page.places[key][chosen[key]] : nullptr;
   };
@@ -135,8 +167,11 @@ bool WholeSet(const PageKeys& page, const std::size_t (&chosen)[kKeyCount]) {
     const KeyPlace* place = at(key);
     if (!place) continue;
     // A value cut at an escaped quote is a script's copy of the parameters,
-    // not the parameters.
-    if (place->value.ends_with('\\')) return false;
+    // not the parameters. One that runs over a tag ends at its carrier's
+    // end: the text of an element, not a value ("&player_name=p1</p><p
+    // class=").
+    if (place->value.ends_with('\\') || place->value.find_first_of("<>") != std::string_view::npos) return false;
+    if (shown && page.Hidden(place->at)) return false;
     // A value that runs on over further pairs ("p1&hash_code=…" of a
     // flashvars copy), or a pair inside such a value (a role switch link's
     // "…&player_name=p2&hash_code=H"), is a copy or another player's.
@@ -189,18 +224,25 @@ std::optional<std::size_t> FindWholeLoginParameters(std::string_view html) {
   if (page.places[kIpKey].empty() || html.find("&ip=") == std::string_view::npos) return std::nullopt;
   // No two keys begin at one place: each begins with "&" and holds no other.
   std::sort(page.all.begin(), page.all.end(), [](const KeyPlace& a, const KeyPlace& b) { return a.at < b.at; });
-  page.carriers = CarrierStarts(html);
+  PageCarriers carriers = CarriersOf(html);
+  page.carriers = std::move(carriers.starts);
+  page.hidden = std::move(carriers.hidden);
   // From the text's beginning and from each occurrence on, the parse takes
-  // each key's first occurrence there.
-  std::size_t chosen[kKeyCount] = {};
-  for (std::size_t next = 0; next <= page.all.size(); ++next) {
-    const std::size_t start = next == 0 ? 0 : page.all[next - 1].at;
-    // No set begins after the last address.
-    if (start > page.places[kIpKey].back().at) break;
-    for (std::size_t key = 0; key < kKeyCount; ++key) {
-      while (chosen[key] < page.places[key].size() && page.places[key][chosen[key]].at < start) ++chosen[key];
+  // each key's first occurrence there. A set that the engine runs or shows
+  // comes before a copy in a comment or a <noscript>, which is taken only
+  // when the page has no other (a client for old browsers only).
+  for (const bool shown : {true, false}) {
+    std::size_t chosen[kKeyCount] = {};
+    for (std::size_t next = 0; next <= page.all.size(); ++next) {
+      const std::size_t start = next == 0 ? 0 : page.all[next - 1].at;
+      // No set begins after the last address.
+      if (start > page.places[kIpKey].back().at) break;
+      for (std::size_t key = 0; key < kKeyCount; ++key) {
+        while (chosen[key] < page.places[key].size() && page.places[key][chosen[key]].at < start) ++chosen[key];
+      }
+      if (WholeSet(page, chosen, shown)) return start;
     }
-    if (WholeSet(page, chosen)) return start;
+    if (page.hidden.empty()) break;
   }
   return std::nullopt;
 }

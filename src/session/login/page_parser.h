@@ -19,7 +19,8 @@ bool ParseLoginParameters(SessionContext& session, std::string_view html, std::o
 // when the parse gives what a login needs, well formed: a server address
 // that is an address or host name, a port of 1..65535, a player's name and
 // hash code. It is one client's: no value ends in a backslash (an escaped
-// copy in a script's string, "\"&ip=1.2.3.4\""); every pair it takes stands
+// copy in a script's string, "\"&ip=1.2.3.4\"") and none runs over a tag
+// ("<" or ">": the text of an element, "&player_name=p1</p><p class="); every pair it takes stands
 // alone in its string, neither holding a further pair in its value (a
 // flashvars copy's "&player_name=p1&hash_code=...") nor held in another's
 // (a role switch link's "...&player_name=p2&hash_code=H"); every key that the
@@ -28,7 +29,10 @@ bool ParseLoginParameters(SessionContext& session, std::string_view html, std::o
 // together, with no other occurrence of those four keys between them (a help
 // link's "&ip=check" before the client's own set is no part of it). The
 // text is tried from its beginning, then from each occurrence of a key on,
-// in order. Nothing when no set is whole, or when the text holds the
+// in order: first for a set of which no pair stands in a comment or a
+// <noscript> (an old client left in a comment, a copy for browsers without
+// scripts), then, when there is none, for any (a client for old browsers
+// only, in a conditional comment). Nothing when no set is whole, or when the text holds the
 // address key only in other letter case than "&ip=".
 std::optional<std::size_t> FindWholeLoginParameters(std::string_view html);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/browser/browser_view.h"
 #include "platform/clock.h"
@@ -17,6 +18,12 @@
 #include "session/login/login_page.h"
 
 namespace yz {
+namespace {
+
+// How often a game page without its parameters is read again.
+constexpr int kRereadMs = 500;
+
+}  // namespace
 
 // The page is read once its main document is there, so that a game page
 // whose pictures or frames never come logs in all the same, and again when
@@ -32,9 +39,69 @@ void BrowserWindow::OnBrowserDocumentBegun(const BrowserControl& browser) {
   // come long before its document is ready (a page that arrives slowly, a
   // script at its end whose server never answers holds the rest back).
   if (G().pageLoginDone == 0 &&
-      IsGamePageAddress(browser.DocumentAddress(), settings_.gameHostMarker, settings_.gameUrlPrefix)) {
+      (IsGamePageAddress(browser.DocumentAddress(), settings_.gameHostMarker, settings_.gameUrlPrefix) ||
+       !GamePageThatWrote(browser).empty())) {
     WatchForParameters(browser, false);
   }
+}
+
+std::string BrowserWindow::GamePageThatWrote(const BrowserControl& browser) const {
+  // A window with an address of its own is judged by it.
+  if (IsWebAddress(browser.DocumentAddress())) return {};
+  // The address its opener showed when it asked for the window, or the
+  // way back from the opener, itself a written window.
+  QUrl opener;
+  if (handedOver_.to == &browser) {
+    opener = handedOver_.wayBack;
+  } else if (openedWindow_.window == &browser) {
+    opener = openedWindow_.openerAddress;
+  }
+  const std::string address = opener.toString().toStdString();
+  return IsGamePageAddress(address, settings_.gameHostMarker, settings_.gameUrlPrefix) ? address : std::string();
+}
+
+void BrowserWindow::OnFrameReported(BrowserControl& browser, const std::string& frame, const std::string& beganAt,
+                                    bool reached) {
+  if (G().pageLoginDone == 1) return;
+  const auto gamePage = [this](const std::string& address) {
+    return IsGamePageAddress(address, settings_.gameHostMarker, settings_.gameUrlPrefix);
+  };
+  if (reached) {
+    // The page's read reaches the frame: the page is read again, and a game
+    // page watched with the frame's own time.
+    if (gamePage(beganAt)) PostLoginPageRead(&browser, true);
+    return;
+  }
+  const std::vector<BrowserControl::FrameReport>& told = browser.FramesTold();
+  const auto report = std::find_if(told.begin(), told.end(),
+                                   [&frame](const BrowserControl::FrameReport& one) { return one.frame == frame; });
+  if (report == told.end()) return;
+  // A game page's frame of another origin, and the frames of its own
+  // origin, or those of the game's pages in another frame's.
+  const bool game = gamePage(report->beganAt);
+  bool read = game;
+  bool client = game && ShowsTheGameClient(report->html.body);
+  for (const BrowserControl::PageHtml::Frame& inner : report->html.frames) {
+    if (!game && !gamePage(inner.beganAt)) continue;
+    read = true;
+    client = client || ShowsTheGameClient(inner.body);
+  }
+  if (!read) return;
+  ParameterWatch& watch = WatchOfDocument(browser);
+  const int64_t now = PageTime();
+  auto watched = std::find_if(watch.frames.begin(), watch.frames.end(),
+                              [&frame](const WatchedFrame& one) { return one.frame == frame; });
+  if (watched == watch.frames.end()) {
+    const int64_t bound = report->arrived ? CurrentTiming().pageReadMs : CurrentTiming().pageArrivalMs;
+    watch.frames.push_back({frame, report->beganAt, now + bound, report->arrived, client, false});
+  } else {
+    // Wholly arrived: its scripts get their time from here.
+    if (report->arrived && !watched->arrived) watched->until = now + CurrentTiming().pageReadMs;
+    watched->arrived = watched->arrived || report->arrived;
+    watched->client = watched->client || client;
+  }
+  if (!watch.timer->isActive()) watch.timer->start(kRereadMs);
+  PostLoginPageRead(&browser, false);
 }
 
 void BrowserWindow::PostLoginPageRead(BrowserControl* browser, bool arrival) {
@@ -70,9 +137,6 @@ struct PageReadRequest {
   bool arrival;             // the read at the document's readiness or its load's end
 };
 std::deque<PageReadRequest> g_nextReads;
-
-// How often a game page without its parameters is read again.
-constexpr int kRereadMs = 500;
 
 // Runs a wait of a page read.
 template <typename Wait>
@@ -161,31 +225,43 @@ void BrowserWindow::RunReadsLeftForQuestions(BrowserWindow& window) {
   }
 }
 
-void BrowserWindow::WatchForParameters(const BrowserControl& browser, bool arrival, bool client) {
+int64_t BrowserWindow::PageTime() const { return CurrentClock().MonotonicMs() - questions_->Ms(); }
+
+BrowserWindow::ParameterWatch& BrowserWindow::WatchOfDocument(const BrowserControl& browser) {
   ParameterWatch& watch = WatchOf(browser);
-  const int64_t now = CurrentClock().MonotonicMs();
-  // While the document still arrives it is not named before the longer
-  // bound: the parameters may be on their way.
-  const int64_t until = now + (arrival ? CurrentTiming().pageReadMs : CurrentTiming().pageArrivalMs);
   if (watch.document != browser.Documents()) {
-    watch = {watch.timer, browser.Documents(), until, questions_->Ms(), false, false, false, false};
-  } else if (arrival) {
-    // The document has wholly arrived, or its load ended: its scripts get
-    // their time from there.
-    watch.until = until;
-    watch.questionsAt = questions_->Ms();
+    QTimer* timer = watch.timer;
+    watch = {};
+    watch.timer = timer;
+    watch.document = browser.Documents();
+  }
+  return watch;
+}
+
+void BrowserWindow::WatchForParameters(const BrowserControl& browser, bool arrival, bool client) {
+  ParameterWatch& watch = WatchOfDocument(browser);
+  // While the document still arrives it is not named before the longer
+  // bound: the parameters may be on their way. Once it has wholly arrived,
+  // or its load ended, its scripts get their time from there.
+  if (arrival || !watch.timed) {
+    watch.until = PageTime() + (arrival ? CurrentTiming().pageReadMs : CurrentTiming().pageArrivalMs);
+    watch.timed = true;
   }
   // A sign once seen stays the page's: a page that writes its parameters
   // anew may have taken the first half away.
   watch.client = watch.client || client;
   watch.arrived = watch.arrived || arrival;
-  if (!watch.timer->isActive()) {
-    watch.ended = false;
-    watch.timer->start(kRereadMs);
-  }
+  watch.reading = true;
+  if (!watch.timer->isActive()) watch.timer->start(kRereadMs);
 }
 
-void BrowserWindow::StopWatchingForParameters(const BrowserControl& browser) { WatchOf(browser).timer->stop(); }
+void BrowserWindow::StopWatchingForParameters(const BrowserControl& browser) {
+  ParameterWatch& watch = WatchOf(browser);
+  watch.reading = false;
+  if (std::all_of(watch.frames.begin(), watch.frames.end(), [](const WatchedFrame& frame) { return frame.over; })) {
+    watch.timer->stop();
+  }
+}
 
 void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
   ParameterWatch& watch = WatchOf(browser);
@@ -196,29 +272,33 @@ void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
   // A read of the page waits for it: a busy page is named by that read, and
   // a newer read would end it.
   if (readsWaiting_[&browser == browser2_ ? 1 : 0] > 0) return;
-  // The player's time over our boxes and questions is not the page's.
-  if (CurrentClock().MonotonicMs() >= watch.until + (questions_->Ms() - watch.questionsAt)) {
-    watch.timer->stop();
-    // A page being left is neither named nor replaced: the player has gone
-    // on.
-    if (browser.DocumentPending()) return;
-    watch.ended = true;
-    // Only a page that showed a sign of the game's client is the game's:
-    // a platform page whose address begins with the prefix's letters is
-    // not named, and a portal there gives its place to the game page it
-    // framed, which it showed where the read cannot reach. A page still
-    // arriving may hold the sign in the text still coming, which the read
-    // leaves out (a script cut inside the parameters): it is named, and
-    // keeps its place.
-    if ((watch.client || !watch.arrived) && !std::exchange(watch.noted, true)) {
-      NoteGamePageWithoutParameters(browser.DocumentAddress());
-    }
-    LoadFrameInPlace(browser);
-    return;
+  // The page shown is being left: the player has gone on. It is neither
+  // read again nor named, and its bounds pass as they come.
+  const bool leaving = browser.DocumentPending();
+  const int64_t now = PageTime();
+  // Only a page that showed a sign of the game's client is the game's: a
+  // platform page whose address begins with the prefix's letters is not
+  // named. A page still arriving may hold the sign in the text still
+  // coming, which the read leaves out (a script cut inside the parameters):
+  // it is named. So is a frame of the game's pages that no read of the page
+  // reaches, by its own address.
+  for (WatchedFrame& frame : watch.frames) {
+    if (frame.over || now < frame.until) continue;
+    frame.over = true;
+    if (!leaving && (frame.client || !frame.arrived)) NoteGamePageWithoutParameters(frame.address);
   }
-  // The page shown is being left: it is read again only if it stays.
-  if (browser.DocumentPending()) return;
-  RunPageReads(this, &browser, browser.Navigations(), false);
+  bool read = false;
+  if (watch.reading && now >= watch.until) {
+    watch.reading = false;
+    if (!leaving && (watch.client || !watch.arrived) && !std::exchange(watch.noted, true)) {
+      const std::string writer = GamePageThatWrote(browser);
+      NoteGamePageWithoutParameters(writer.empty() ? browser.DocumentAddress() : writer);
+    }
+  } else if (watch.reading) {
+    read = !leaving;
+  }
+  if (!watch.reading) StopWatchingForParameters(browser);
+  if (read) RunPageReads(this, &browser, browser.Navigations(), false);
 }
 
 namespace {
@@ -239,13 +319,36 @@ StepEnded PageReadEnded(BrowserWindow& window, BrowserControl& browser) {
 
 }  // namespace
 
+namespace {
+
+// Reads the frames of the game's pages that no read of the page reaches,
+// where they stand: each one's body, then those of its own origin below it;
+// a frame of another page counts when it is one of the game's pages. True
+// when a login may begin no more.
+bool ReadFramesTold(const BrowserControl& browser, const std::string& marker, const std::string& prefix) {
+  // A copy: a login that begins waits, and the frames change meanwhile.
+  const std::vector<BrowserControl::FrameReport> told = browser.FramesTold();
+  for (const BrowserControl::FrameReport& frame : told) {
+    const bool game = IsGamePageAddress(frame.beganAt, marker, prefix);
+    if (game && ReadLoginPageText(frame.html.body)) return true;
+    for (const BrowserControl::PageHtml::Frame& inner : frame.html.frames) {
+      if ((game || IsGamePageAddress(inner.beganAt, marker, prefix)) && ReadLoginPageText(inner.body)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   if (G().pageLoginDone == 1) return PageReadEnd::Read;
   // Only the game's own servers may hand us a server address to connect to.
   // A document is judged by the address it began at: its scripts may move
-  // the address shown since (within the same server). Copies: reading the
-  // page waits, and the window may be gone after.
-  const std::string address = browser.DocumentAddress();
+  // the address shown since (within the same server); a window that a game
+  // page wrote into, as that page. Copies: reading the page waits, and the
+  // window may be gone after.
+  const std::string writer = window.GamePageThatWrote(browser);
+  const std::string address = writer.empty() ? browser.DocumentAddress() : writer;
   const std::string marker = window.settings().gameHostMarker;
   const std::string prefix = window.settings().gameUrlPrefix;
   const bool gameHost = IsGameHostAddress(address, marker);
@@ -255,37 +358,44 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   // game's label in its host) still logs in when it carries them.
   const bool gamePage = IsGamePageAddress(address, marker, prefix);
   // Any other page is read only to tell the user once that it looks like a
-  // game page the marker setting leaves out.
-  if (!gameHost && (!IsWebAddress(address) || RefusedGamePageNoted(address))) return PageReadEnd::Read;
-  // A page whose scripts keep it busy answers only when they let it, so the
-  // read waits as long as a user waits for a page to come up; the window
-  // holds the session's reconnects back meanwhile, so the login the page
-  // may start comes first.
-  const StepEnded ended = PageReadEnded(window, browser);
-  const std::optional<BrowserControl::PageHtml> html =
-      WaitAsPageRead([&] { return browser.ReadPageHtml(CurrentTiming().pageReadMs, ended); });
-  if (ended()) return PageReadEnd::Ended;
+  // game page the marker setting leaves out; the frames of the game's pages
+  // in it are read where they stand.
+  std::optional<BrowserControl::PageHtml> html;
+  if (gameHost || (IsWebAddress(address) && !RefusedGamePageNoted(address))) {
+    // A page whose scripts keep it busy answers only when they let it, so
+    // the read waits as long as a user waits for a page to come up; the
+    // window holds the session's reconnects back meanwhile, so the login
+    // the page may start comes first.
+    const StepEnded ended = PageReadEnded(window, browser);
+    html = WaitAsPageRead([&] { return browser.ReadPageHtml(CurrentTiming().pageReadMs, ended); });
+    if (ended()) return PageReadEnd::Ended;
+  }
   if (!gameHost) {
     if (html) NoteRefusedGamePage(address, marker, html->body);
+    ReadFramesTold(browser, marker, prefix);
     return PageReadEnd::Read;
   }
   if (!html) {
     if (gamePage) NoteUnansweredGamePage(address);
+    ReadFramesTold(browser, marker, prefix);
     return PageReadEnd::Read;
   }
-  // The parameters are the first whole set, in the body and then in the
+  // The parameters are the first whole set: in the body, then in the
   // frames where a game page shows its client. A set cut in two (the rest
   // still on its way) counts as none: the watch reads the page again.
-  if (ReadLoginPageText(html->body) || !gamePage) return PageReadEnd::Read;
-  // A game page that only wraps the game's client in a frame of its own
-  // (an iframe, a frameset with a bar over it, one it wrote itself) logs in
-  // from that frame. The page's own parameters come first.
+  if (ReadLoginPageText(html->body)) return PageReadEnd::Read;
+  // A game page that only wraps the game's client in a frame (an iframe, a
+  // frameset with a bar over it, one it wrote itself, one of another
+  // origin) logs in from that frame; a page of its own origin logs in from
+  // those frames that are the game's pages. The page's own parameters come
+  // first.
   bool client = ShowsTheGameClient(html->body);
   for (const BrowserControl::PageHtml::Frame& frame : html->frames) {
-    if (!FrameOfTheGamePage(frame.beganAt, marker, prefix)) continue;
+    if (!gamePage && !IsGamePageAddress(frame.beganAt, marker, prefix)) continue;
     if (ReadLoginPageText(frame.body)) return PageReadEnd::Read;
     client = client || ShowsTheGameClient(frame.body);
   }
+  if (ReadFramesTold(browser, marker, prefix) || !gamePage) return PageReadEnd::Read;
   return client ? PageReadEnd::ClientWithoutParameters : PageReadEnd::WithoutParameters;
 }
 
