@@ -3,7 +3,11 @@
 // so that it also begins the game page's chat on another port of its host,
 // a statistics frame on another host of the game's domain, and a portal of
 // the game's domain. No frame takes the place of the page the player
-// opened. Served pages on 127.0.0.1 under names of *.localhost, which the
+// opened: a portal that the platform's home page opens in a new window logs
+// in from the game page it frames and stays shown. A game page that writes
+// its client into a new window logs in from that window; a page of the
+// game's host off the prefix that has its set while it is behind a window
+// logs in once it is in front again. Served pages on 127.0.0.1 under names of *.localhost, which the
 // engine takes for this machine, with the real web engine, offscreen; the
 // watch's bound passes on the program's clock.
 
@@ -12,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <algorithm>
@@ -28,11 +33,14 @@
 #include "session/log.h"
 #include "session/login/browser_window.h"
 #include "session/login/login_page.h"
+#include "support/browser_pages.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/log_lines.h"
+#include "support/page_click.h"
 #include "support/shifted_clock.h"
 #include "support/test_state.h"
+#include "support/user_input.h"
 
 namespace yz::test {
 namespace {
@@ -54,6 +62,7 @@ struct FramedPage {
   const char* cutAfter = "";                 // the page's answer stops after this text, and never ends
   const char* framesOnceItsWatchEnded = "";  // the test frames this once the bound has passed (a late click)
   bool logsInBeforeTheBound = false;
+  bool partNamed = false;  // the game page of another origin it framed, {part}, is named
 };
 
 void PrintTo(const FramedPage& c, std::ostream* os) { *os << c.name; }
@@ -67,7 +76,14 @@ std::string Framed(const std::string& address, const std::string& size = "") {
   return "<iframe src=\"" + address + "\"" + size + "></iframe>";
 }
 
-class BrowserWindowFramedGamePage : public ::testing::TestWithParam<FramedPage> {
+// A page that a button covers, whose click runs onclick (in double quotes).
+std::string Covered(const std::string& title, const std::string& onclick, const std::string& rest = "") {
+  return "<html><head><title>" + title + "</title></head><body style='margin:0'>" + rest +
+         "<button style='position:fixed;left:0;top:0;width:100%;height:100%;display:block' onclick=\"" + onclick +
+         "\">x</button></body></html>";
+}
+
+class BrowserWindowFramed : public ::testing::Test {
  protected:
   TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
@@ -76,7 +92,10 @@ class BrowserWindowFramedGamePage : public ::testing::TestWithParam<FramedPage> 
     WriteFile(dir_.File("Setting/WebSet.ini"), "[浏览器]\r\n游戏域名标记=.game.localhost\r\n游戏网址前缀=http://s\r\n");
     window = new BrowserWindow();
     window->show();
-    SetLoginRunner([this](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+    SetLoginRunner([this](SessionContext& parsed) {
+      logins.push_back(parsed.connection.serverPort);
+      players.push_back(parsed.connection.loginParams.playerName);
+    });
   }
   void TearDown() override {
     delete window.data();
@@ -94,12 +113,15 @@ class BrowserWindowFramedGamePage : public ::testing::TestWithParam<FramedPage> 
         {"{stat}", At(http, "stat.game.localhost", "/count.html")},
         {"{game}", At(other, "s12.game.localhost", "/game")},
         {"{own}", At(http, "s12.game.localhost", "/chat")},
+        {"{part}", At(other, "s12.game.localhost", "/part")},
     };
     for (const auto& [mark, address] : addresses) {
       for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), address);
     }
     return text;
   }
+  BrowserControl& First() const { return *window->browser1(); }
+  BrowserControl& Second() const { return *window->browser2(); }
   int Named(const std::string& address) const {
     const std::vector<std::string> lines = LogLineTexts();
     return static_cast<int>(std::count(lines.begin(), lines.end(), GamePageWithoutParametersLine(address)));
@@ -110,8 +132,11 @@ class BrowserWindowFramedGamePage : public ::testing::TestWithParam<FramedPage> 
   FakeHttpServer other;
   QPointer<BrowserWindow> window;
   std::vector<int> logins;
+  std::vector<std::string> players;
   QObject guard_;
 };
+
+class BrowserWindowFramedGamePage : public BrowserWindowFramed, public ::testing::WithParamInterface<FramedPage> {};
 
 // No frame takes the place of the page shown, while its read or its watch
 // runs, after a set was found or after its watch ended. A game page that
@@ -133,6 +158,7 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   http.SetResponse("/game/part.html", 200, std::string("<html><body>") + kPartOfASet + "</body></html>");
   http.SetResponse("/chat", 200, "<html><body>chat</body></html>");
   other.SetResponse("/chat", 200, "<html><body>chat</body></html>");
+  other.SetResponse("/part", 200, std::string("<html><body>") + kPartOfASet + "</body></html>");
   // The game page that a portal frames shows its chat, on another port of
   // its own host, in a frame.
   other.SetResponse("/game", 200,
@@ -162,6 +188,9 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   if (c.named) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return Named(page) > 0; }, kPageLoadMs, 10)) << LogText();
   }
+  if (c.partNamed) {
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Named(Filled("{part}")) > 0; }, kPageLoadMs, 10)) << LogText();
+  }
   // The waits from here on are on the program's clock too.
   hurry.stop();
   if (*c.framesOnceItsWatchEnded) {
@@ -176,6 +205,7 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   EXPECT_EQ(logins, c.port != 0 ? std::vector<int>{c.port} : std::vector<int>{});
   EXPECT_EQ(window->browser1()->CurrentUrl(), page);
   EXPECT_EQ(Named(page), c.named ? 1 : 0) << LogText();
+  EXPECT_EQ(Named(Filled("{part}")), c.partNamed ? 1 : 0) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,8 +251,107 @@ INSTANTIATE_TEST_SUITE_P(
                    2222, false, "", "", "{game}"},
         FramedPage{"APortalWithAStatisticsFrameBeforeTheGame", "www.game.localhost",
                    "<html><body>portal" + Framed("{stat}", kOnePixel) + Framed("{game}") + "</body></html>", 2222,
-                   false, "/game"}),
+                   false, "/game"},
+        // A game page it frames that shows part of a set is named, by its
+        // own address.
+        FramedPage{"APortalFramingAGamePageWithPartOfASet", "www.game.localhost",
+                   "<html><body>portal" + Framed("{part}") + "</body></html>", 0, false, "/part", "", "", false, true}),
     [](const ::testing::TestParamInfo<FramedPage>& info) { return std::string(info.param.name); });
+
+// The platform's home page opens the portal in a new window at the
+// player's click: the portal's own advert frame comes first, then the game
+// page of another origin. The portal stays shown, in the second browser,
+// and logs in once as the game page's player.
+TEST_F(BrowserWindowFramed, APortalOpenedInANewWindowLogsInFromItsGameFrameAndStaysShown) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const std::string portal = At(http, "www.game.localhost", "/portal");
+  http.SetResponse("/home", 200,
+                   Covered("home", "if (!window.opened) { window.opened = 1; window.open('" + portal +
+                                       "'); document.title = 'opened'; }"));
+  http.SetResponse("/portal", 200,
+                   "<html><head><title>portal</title></head><body>portal<iframe src=\"/ad.html\"></iframe>"
+                   "<iframe src=\"" +
+                       At(http, "s1.game.localhost", "/game") + "\"></iframe></body></html>");
+  http.SetResponse("/ad.html", 200, "<html><body>advert</body></html>");
+  http.SetResponse("/game", 200, "<html>" + GamePage(2222) + "</html>");
+  ASSERT_TRUE(Load(First(), At(http, "www.game.localhost", "/home")));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
+  WaitPumping(1500);  // room for a second login, or a frame in the portal's place
+  EXPECT_EQ(logins, std::vector<int>{2222});
+  EXPECT_EQ(players, std::vector<std::string>{"hero"});
+  EXPECT_EQ(window->CurrentBrowser(), window->browser2());
+  EXPECT_EQ(Second().CurrentUrl(), portal);
+  EXPECT_EQ(http.RequestCount("/ad.html"), 1);
+}
+
+// A game page whose button writes the client into a new window (no address
+// of its own): the window is read as the game page's own, and logs in once.
+TEST_F(BrowserWindowFramed, AWindowAGamePageWritesTheClientIntoLogsIn) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  http.SetResponse(
+      "/game", 200,
+      Covered("game",
+              "if (!window.opened) { window.opened = 1; var w = window.open('');"
+              " w.document.write(client); w.document.close(); document.title = 'opened'; }",
+              "<script>var client = '<title>client</title>" + ScriptStringOf(GamePage(2222)) + "';</script>"));
+  ASSERT_TRUE(Load(First(), At(http, "s1.game.localhost", "/game")));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
+  WaitPumping(1500);  // rounds of the watch, which must not log in again
+  EXPECT_EQ(logins, std::vector<int>{2222});
+  EXPECT_EQ(players, std::vector<std::string>{"hero"});
+  EXPECT_EQ(window->CurrentBrowser(), window->browser2());
+  EXPECT_EQ(Second().title(), QStringLiteral("client"));
+}
+
+// A page of the game's host off the prefix, which is read at its load and
+// not watched, writes its set as the player's click opens a window of it;
+// its load ends while it is behind that window, where no login starts. Once
+// the window closes, the page is in front again and logs in.
+TEST_F(BrowserWindowFramed, APageOffThePrefixThatHasItsSetBehindAWindowLogsInOnceInFront) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  FakeHttpServer::Response slow;
+  slow.body = "x";
+  slow.delayMs = 6000;
+  http.SetResponse("/slow.png", slow);
+  const std::string written =
+      "<title>written</title><body style=\"margin:0\"><button style=\"position:fixed;left:0;top:0;"
+      "width:100%;height:100%;display:block\" onclick=\"if (window.armed) window.close()\">x</button>"
+      "</body>";
+  http.SetResponse(
+      "/play", 200,
+      Covered("play",
+              "if (!window.opened) { window.opened = 1; var w = window.open(''); w.document.write(written);"
+              " w.document.close(); document.body.insertAdjacentHTML('beforeend', set); document.title = 'opened'; }",
+              "<img src=\"/slow.png\"><script>var written = '" + ScriptStringOf(written) + "'; var set = '" +
+                  ScriptStringOf(GamePage(2222)) + "';</script>"));
+  bool loaded = false;
+  QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&] { loaded = true; });
+  bool ready = false;
+  QObject::connect(window->browser1(), &BrowserControl::DocumentReady, window, [&] { ready = true; });
+  First().Navigate(At(http, "www.game.localhost", "/play"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return ready; }, kPageLoadMs, 10));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10));
+  WaitPumping(1000);  // the read of its load's end, had it run behind the window
+  EXPECT_TRUE(logins.empty());
+  EXPECT_EQ(window->CurrentBrowser(), window->browser2());
+
+  bool armed = false;
+  Second().page()->runJavaScript(QStringLiteral("window.armed = true;"), [&armed](const QVariant&) { armed = true; });
+  ASSERT_TRUE(WaitPumpingUntil([&] { return armed; }, kPageLoadMs, 10));
+  for (int i = 0; i < 50 && window->CurrentBrowser() != window->browser1(); ++i) {
+    ClickOn(Second().focusProxy() ? Second().focusProxy() : window->browser2());
+    WaitPumpingUntil([&] { return window->CurrentBrowser() == window->browser1(); }, 100, 10);
+  }
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
+  WaitPumping(500);  // room for a second login that must not come
+  EXPECT_EQ(logins, std::vector<int>{2222});
+  EXPECT_EQ(players, std::vector<std::string>{"hero"});
+  EXPECT_EQ(window->CurrentBrowser(), window->browser1());
+}
 
 }  // namespace
 }  // namespace yz::test

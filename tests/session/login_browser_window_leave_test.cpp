@@ -1,8 +1,7 @@
 // The browser window's own steps leave a page without its question before
-// it is left: the login's emptying of both browsers, the hand-over's
-// emptying of the first, and the game page that takes the place of the
-// portal that shows it in a frame, with the real web engine, offscreen, and
-// a page that the player has clicked (so it would ask).
+// it is left: the login's emptying of both browsers and the hand-over's
+// emptying of the first, with the real web engine, offscreen, and a page
+// that the player has clicked (so it would ask).
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,7 @@ namespace {
 
 constexpr int kPageLoadMs = 60'000;
 
-enum class Step { LoginEmptiesBoth, NewWindowHandOver, GameFrameBecomesThePage };
+enum class Step { LoginEmptiesBoth, NewWindowHandOver };
 
 struct LeaveStep {
   const char* name;
@@ -46,11 +45,9 @@ class BrowserWindowLeave : public ::testing::TestWithParam<LeaveStep> {
 };
 
 TEST_P(BrowserWindowLeave, AsksNothing) {
-  // The portal is not on the game's host; the game's pages are.
-  const std::string gameAddress = http.url("/game");
+  // The portal is not on the game's host.
   WriteFile(dir.File("Setting/WebSet.ini"),
             "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=" + http.url("/g") + "\r\n");
-  http.SetResponse("/game", 200, "<html><body>game</body></html>");
   http.SetResponse("/portal", 200,
                    std::string("<html><head><script>") + kAsksBeforeItIsLeft +
                        "</script></head><body><div style='height:100%'>portal</div><script>"
@@ -68,14 +65,9 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
   ASSERT_TRUE(ClickPageUntilTitle(first, QStringLiteral("clicked")));
 
   const int before = loads;
-  std::string left = "about:blank";
+  const std::string left = "about:blank";
   if (GetParam().step == Step::LoginEmptiesBoth) {
     window->BlankPages();
-  } else if (GetParam().step == Step::GameFrameBecomesThePage) {
-    // The portal shows the game once the player is in, in a frame.
-    first.page()->runJavaScript(QString::fromStdString("var f = document.createElement('iframe'); f.src = '" +
-                                                       gameAddress + "'; document.body.appendChild(f);"));
-    left = gameAddress;
   } else {
     // The window goes to the other browser; the portal goes once the
     // window's page is there.
@@ -96,8 +88,7 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, BrowserWindowLeave,
                          ::testing::Values(LeaveStep{"LoginEmptiesBoth", Step::LoginEmptiesBoth},
-                                           LeaveStep{"NewWindowHandOver", Step::NewWindowHandOver},
-                                           LeaveStep{"GameFrameBecomesThePage", Step::GameFrameBecomesThePage}),
+                                           LeaveStep{"NewWindowHandOver", Step::NewWindowHandOver}),
                          [](const ::testing::TestParamInfo<LeaveStep>& info) { return std::string(info.param.name); });
 
 }  // namespace

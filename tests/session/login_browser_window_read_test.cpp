@@ -324,8 +324,17 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowUnparsedGamePage,
 // end tag leaves no trace in the page, and its text may be cut anywhere),
 // an element's attributes with the element. A value cut short gives
 // nothing, and so does half a set: parameters that come in two parts 20 s
-// apart log in once, with the player's name, when the rest has come.
-enum class Carrier { ScriptFollowedByMore, ScriptAtTheEnd, ElementAtTheEnd, ValueCutShort, InTwoParts };
+// apart log in once, with the player's name, when the rest has come, and so
+// do parameters cut inside the version after the four a login needs, with
+// the whole version.
+enum class Carrier {
+  ScriptFollowedByMore,
+  ScriptAtTheEnd,
+  ElementAtTheEnd,
+  ValueCutShort,
+  InTwoParts,
+  CutInALaterValue
+};
 
 struct ArrivingCase {
   const char* name;
@@ -342,9 +351,11 @@ TEST_P(BrowserWindowArrivingGamePage, LogsInAsSoonAsItsParametersHaveCome) {
   Open(arriving.url("/game"));
   std::vector<int> logins;
   std::vector<std::string> players;
-  SetLoginRunner([&logins, &players](SessionContext& parsed) {
+  std::vector<std::string> versions;
+  SetLoginRunner([&logins, &players, &versions](SessionContext& parsed) {
     logins.push_back(parsed.connection.serverPort);
     players.push_back(parsed.connection.loginParams.playerName);
+    versions.push_back(parsed.connection.loginParams.curVer);
   });
   const std::string address = arriving.url("/game");
   bool begun = false;
@@ -388,6 +399,13 @@ TEST_P(BrowserWindowArrivingGamePage, LogsInAsSoonAsItsParametersHaveCome) {
       EXPECT_TRUE(logins.empty()) << "logged in with half the parameters";
       arriving.Send(R"(<script>p += "&player_name=hero"; p += "&hash_code=h4sh";</script><p>here</p>)");
       break;
+    case Carrier::CutInALaterValue:
+      // The four a login needs have come, the version only in part.
+      arriving.Send("<script>var flashvars = " + pairs + R"( + "&cur_ver=2013)");
+      WaitPumping(1200);
+      EXPECT_TRUE(logins.empty()) << "logged in with part of a value";
+      arriving.Send(R"(111701";</script><p>here</p>)");
+      break;
   }
   if (GetParam().carrier == Carrier::ValueCutShort) {
     WaitPumping(2000);
@@ -406,6 +424,7 @@ TEST_P(BrowserWindowArrivingGamePage, LogsInAsSoonAsItsParametersHaveCome) {
   WaitPumping(1000);
   EXPECT_EQ(logins, std::vector<int>{4444});
   EXPECT_EQ(players, std::vector<std::string>{"hero"});
+  EXPECT_EQ(versions, std::vector<std::string>{GetParam().carrier == Carrier::CutInALaterValue ? "2013111701" : ""});
   EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0);
 }
 
@@ -414,15 +433,17 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowArrivingGamePage,
                                            ArrivingCase{"ScriptAtTheEnd", Carrier::ScriptAtTheEnd},
                                            ArrivingCase{"ElementAtTheEnd", Carrier::ElementAtTheEnd},
                                            ArrivingCase{"ValueCutShort", Carrier::ValueCutShort},
-                                           ArrivingCase{"InTwoParts", Carrier::InTwoParts}),
+                                           ArrivingCase{"InTwoParts", Carrier::InTwoParts},
+                                           ArrivingCase{"CutInALaterValue", Carrier::CutInALaterValue}),
                          [](const ::testing::TestParamInfo<ArrivingCase>& info) {
                            return std::string(info.param.name);
                          });
 
 // A game page whose client's own script comes after a copy of its pairs or
 // after another player's: a flashvars attribute that holds every pair, a
-// role switch link, two links. Each logs in once, with the script's player,
-// key and version.
+// role switch link, two links, an old client left in a comment, a copy in
+// a <noscript>. Each logs in once, with the script's player, key and
+// version.
 struct CopyBefore {
   const char* name;
   const char* html;
@@ -463,7 +484,13 @@ INSTANTIATE_TEST_SUITE_P(
         CopyBefore{"ARoleSwitchLink",
                    R"(<a href="/role/switch?server_id=s12&player_name=p2&hash_code=H">切换角色</a>)"},
         CopyBefore{"AnotherPlayersLinks",
-                   R"(<a href="/friend?&player_name=p2">好友</a> <a href="/gift?&hash_code=H2">礼包</a>)"}),
+                   R"(<a href="/friend?&player_name=p2">好友</a> <a href="/gift?&hash_code=H2">礼包</a>)"},
+        CopyBefore{"AnOldClientLeftInAComment",
+                   R"(<!-- <script>var p = ""; p += "&server_id=12"; p += "&ip=127.0.0.1"; p += "&port=PORT";)"
+                   R"( p += "&player_name=old"; p += "&hash_code=0ld";</script> -->)"},
+        CopyBefore{"ACopyForBrowsersWithoutScripts",
+                   R"(<noscript><embed a="&ip=127.0.0.1" b="&port=PORT" c="&player_name=old" d="&hash_code=0ld">)"
+                   R"(</noscript>)"}),
     [](const ::testing::TestParamInfo<CopyBefore>& info) { return std::string(info.param.name); });
 
 // What the player does on a game page that has not given its parameters
@@ -725,7 +752,9 @@ TEST_P(BrowserWindowGamePageLeft, IsNeitherReadNorNamed) {
   Open();
   std::vector<int> logins;
   SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
-  http.SetResponse("/game", 200, "<html><body>loading</body></html>");
+  // Part of a set: named at its bound, were it not left.
+  http.SetResponse("/game", 200,
+                   R"(<html><body>loading<script>var p = "&ip=127.0.0.1"; p += "&port=4444";</script></body></html>)");
   BrowserControl* browser = window->CurrentBrowser();
   bool loaded = false;
   QObject::connect(browser, &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
