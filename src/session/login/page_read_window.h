@@ -8,8 +8,10 @@
 namespace yz {
 
 // Reads the page of a browser whose document has come or whose load ended
-// and, when it is the game page of one of the game's servers, runs the
-// login. The window calls it from the event loop, never inside a page's
+// and, when it or a frame of it that no read of the page reaches (one of
+// another origin, which tells its own body) is a game page of one of the
+// game's servers, runs the login; a window that a game page wrote into is
+// read as that page. The window calls it from the event loop, never inside a page's
 // signal: it waits, and the window may be destroyed meanwhile. A game page
 // that its scripts keep busy is waited for up to Timing::pageReadMs, and
 // named in the log when it does not answer by then; the read ends without a word
