@@ -18,8 +18,10 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -422,6 +424,28 @@ void EndWaiting(const QWebEngineView* view) {
   });
 }
 
+// The navigations each page sent lately, of its main frame and its frames,
+// and whether each carried a body (a form sent with POST): the engine
+// gives a download only its address, and fetching that again would bring
+// another answer than the one refused.
+struct Sent {
+  QPointer<QWebEnginePage> page;
+  QUrl address;
+  bool withBody;
+};
+
+constexpr std::size_t kMostSent = 256;
+std::deque<Sent> g_sent;
+
+// Whether the last navigation that page sent to address carried a body.
+bool SentWithABody(const QWebEnginePage* page, const QUrl& address) {
+  const QUrl sentTo = address.adjusted(QUrl::RemoveFragment);
+  for (auto sent = g_sent.rbegin(); sent != g_sent.rend(); ++sent) {
+    if (sent->page == page && sent->address == sentTo) return sent->withBody;
+  }
+  return false;
+}
+
 // A refusal named in a window's status bar, until its page is left.
 struct Refusal {
   quint32 line;
@@ -500,14 +524,18 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
     // page it came from.
     const QPointer<QWebEnginePage> page = download->page();
     const QUrl address = download->url();
-    if (auto* view = page ? qobject_cast<BrowserControl*>(QWebEngineView::forPage(page)) : nullptr) {
-      NameRefusal(*view, {QStringLiteral("已阻止网页自行开始的下载："), offered}, QStringLiteral("下载"),
-                  [page, address, offered] {
-                    if (!page) return;
-                    const QWebEngineView* shows = QWebEngineView::forPage(page);
-                    GrantSave(page, shows ? shows->window() : nullptr, address);
-                    page->download(address, offered);
-                  });
+    auto* view = page ? qobject_cast<BrowserControl*>(QWebEngineView::forPage(page)) : nullptr;
+    const QString refused = QStringLiteral("已阻止网页自行开始的下载：");
+    if (view && SentWithABody(page, address)) {
+      // What the page sent is not ours to send again.
+      NameRefusal(*view, {refused, offered, QStringLiteral("（含网页提交的数据，无法重新下载）")}, QString(), {});
+    } else if (view) {
+      NameRefusal(*view, {refused, offered}, QStringLiteral("下载"), [page, address, offered] {
+        if (!page) return;
+        const QWebEngineView* shows = QWebEngineView::forPage(page);
+        GrantSave(page, shows ? shows->window() : nullptr, address);
+        page->download(address, offered);
+      });
     }
     download->cancel();
     return;
@@ -683,6 +711,19 @@ void NameRefusal(BrowserControl& view, const DownloadLineWords& words, const QSt
   const quint32 line = NewLineId();
   g_refusals.push_back({line, &view, view.Documents()});
   BeginRefusalLine(view.window(), line, words, take, taken);
+}
+
+void NoteRequestSent(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request) {
+  using Info = QWebEngineUrlRequestInfo;
+  // Only a navigation becomes a download.
+  const Info::ResourceType type = request.resourceType();
+  if (type != Info::ResourceTypeMainFrame && type != Info::ResourceTypeSubFrame) return;
+  const QUrl address = request.requestUrl().adjusted(QUrl::RemoveFragment);
+  std::erase_if(g_sent, [&page, &address](const Sent& known) {
+    return known.page.isNull() || (known.page == &page && known.address == address);
+  });
+  if (g_sent.size() >= kMostSent) g_sent.pop_front();
+  g_sent.push_back({&page, address, request.requestMethod() != QByteArrayLiteral("GET")});
 }
 
 void SetDownloadEndHook(std::function<void(const QString& line)> hook) { g_endHook = std::move(hook); }

@@ -7,7 +7,10 @@
 // link or a form's button, their Return or their => began, or a save they
 // picked from the page menu; a page cannot bring the question up by itself.
 // A download the page began by itself is refused with a word that offers it
-// to the player: their press of its 下载 asks as their own save does.
+// to the player: their press of its 下载 asks as their own save does. One
+// that came of a request with a body (a form sent with POST) is not
+// offered: only the page could send that again, and fetching its address
+// would save another answer under its name. Its word says so.
 // The browser's window says in its status bar how each download goes, with
 // a 取消 while it runs (in another window while the browser's is not shown);
 // a download that receives nothing for a while ends.
@@ -21,6 +24,8 @@
 #include "platform/browser/download_lines_view.h"
 
 class QUrl;
+class QWebEnginePage;
+class QWebEngineUrlRequestInfo;
 class QWebEngineView;
 class QWidget;
 
@@ -39,6 +44,11 @@ void AskWhereToSave(QWebEngineView& view);
 // the engine holds back behind a running download is never lost without a
 // word.
 void NoteAddressSent(QWebEngineView& view, const QUrl& address);
+
+// A request of page, as its interceptor sees it. A download the page began
+// by itself from a request with a body (a form sent with POST) cannot be
+// taken again as it was: its refusal says so and offers no 下载.
+void NoteRequestSent(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request);
 
 // What view's page was refused (its own download or window), named in its
 // window's status bar with the player's last word on it: take's caption

@@ -34,7 +34,10 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
  public:
   explicit FrameWatcher(BrowserControl* owner) : QWebEngineUrlRequestInterceptor(owner), owner_(owner) {}
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (owner_ && owner_->page()) NoteRequest(*owner_->page(), info);
+    if (owner_ && owner_->page()) {
+      NoteRequest(*owner_->page(), info);
+      NoteRequestSent(*owner_->page(), info);
+    }
     if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeSubFrame) return;
     const QString url = info.requestUrl().toString();
     QPointer<BrowserControl> owner = owner_;
