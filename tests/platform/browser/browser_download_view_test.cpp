@@ -117,6 +117,13 @@ const char kLinksPage[] =
     "  document.getElementById('hidden').src = '/auto?' + left;"
     "}, 200);</script></body></html>";
 
+// A page whose script sends it to /auto 300 ms after it began, by timer:
+// once (setTimeout) or again and again (setInterval).
+std::string GoingToAutoByItself(const char* timer) {
+  return std::string("<html><body>by itself<script>") + timer +
+         "(function () { location.href = '/auto'; }, 300);</script></body></html>";
+}
+
 // Every entry in a folder, as "name" (recursively, with "/" between).
 std::vector<std::string> Entries(const QString& folder) {
   std::vector<std::string> names;
@@ -493,9 +500,7 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
 // file as the page asked for it), its 关闭 ends the word, and the word
 // goes once the page is left. A newer refusal takes the last one's place.
 TEST_F(BrowserSaveTest, ARefusedDownloadIsThePlayersToTake) {
-  http.SetResponse("/by-itself", 200,
-                   "<html><body>by itself<script>setTimeout(function () { location.href = '/auto'; }, 300);"
-                   "</script></body></html>");
+  http.SetResponse("/by-itself", 200, GoingToAutoByItself("setTimeout"));
   http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
   const std::string refused = "已阻止网页自行开始的下载：auto.bin";
   const struct Case {
@@ -546,6 +551,30 @@ TEST_F(BrowserSaveTest, ARefusedDownloadIsThePlayersToTake) {
     }
     EXPECT_TRUE(SeenRefusalLines(window).empty());
   }
+}
+
+// A page hidden behind a window (as the browser's window hides the page
+// that opened one) names none of its refused downloads: the line it had
+// goes as it is hidden, and those it begins meanwhile are refused without
+// a word and without a question. Shown again, it names the next.
+TEST_F(BrowserSaveTest, APageHiddenBehindAWindowNamesNoneOfItsRefusedDownloads) {
+  http.SetResponse("/again-and-again", 200, GoingToAutoByItself("setInterval"));
+  http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+  const std::string refused = "已阻止网页自行开始的下载：auto.bin";
+  ASSERT_TRUE(Load(*view, http.url("/again-and-again")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == refused; }, kPageLoadMs, 20)) << Status();
+  view->hide();
+  EXPECT_EQ(Status(), "");
+  const int begun = http.RequestCount("/auto");
+  // The engine asks about each download once its answer has come.
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") >= begun + 3; }, kPageLoadMs, 20));
+  WaitPumping(500);
+  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(dialogs.saveQuestions.empty());
+  view->show();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == refused; }, kPageLoadMs, 20)) << Status();
+  EXPECT_TRUE(dialogs.saveQuestions.empty());
+  EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
 }
 
 // A page that sends its own form (method, to action) a moment after it
