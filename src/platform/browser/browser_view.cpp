@@ -20,6 +20,7 @@
 #include "platform/browser/browser_download_view.h"
 #include "platform/browser/browser_page_view.h"
 #include "platform/browser/download_grant_view.h"
+#include "platform/browser/download_refusal_view.h"
 #include "platform/browser/page_scripts.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
