@@ -10,6 +10,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "support/browser_pages.h"
 #include "support/download_lines.h"
 #include "support/fake_http_server.h"
+#include "support/fakes.h"
 #include "support/user_input.h"
 
 namespace yz::test {
@@ -83,31 +87,64 @@ TEST_F(BrowserDownloadsBesideTheMainWindowTest, ARunningDownloadStaysWithinReach
   EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(saves.path()).isEmpty(); }, kPageLoadMs));
 }
 
-// A save the player picked in the browser window, whose server answers
-// only once that whole window has closed: asked over the main window, and
-// its line and 取消 stand there.
-TEST_F(BrowserDownloadsBesideTheMainWindowTest, ASaveWhoseBrowserWindowClosedIsAskedAndRunsInTheMainWindow) {
+// A download of the player's whose server answers only once the whole
+// browser window has closed: a save they picked from the page menu, or a
+// link they clicked. It is asked over the main window, its line and 取消
+// stand there, and a press on that 取消 ends it and leaves no file.
+TEST_F(BrowserDownloadsBesideTheMainWindowTest, ADownloadWhoseBrowserWindowClosedIsAskedAndRunsInTheMainWindow) {
   FakeHttpServer::Response slow = HeldFile("held.bin");
   slow.delayMs = 3000;
   http.SetResponse("/slow", slow);
   http.SetResponse("/", 200, kSlowLinkPage);
-  ShowBrowserWindow(window.get());
-  QPointer<BrowserWindow> browser = TheBrowserWindow();
-  ASSERT_NE(browser, nullptr);
-  ASSERT_TRUE(Load(*browser->browser1(), http.url("/")));
-  dialogs_.savePaths = {saves.filePath(QStringLiteral("held.bin")).toStdString()};
-  ASSERT_TRUE(PickFromMenu(*browser->browser1(), QPoint(50, 25), QWebEnginePage::DownloadLinkToDisk));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return http.RequestCount("/slow") == 1; }, kPageLoadMs));
-  ASSERT_TRUE(dialogs_.saveQuestions.empty());
-  browser->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return browser.isNull(); }, kPageLoadMs));
+  const struct Case {
+    const char* what;
+    std::function<bool(BrowserControl&)> start;
+  } cases[] = {
+      {"a save picked from the page menu",
+       [](BrowserControl& view) { return PickFromMenu(view, QPoint(50, 25), QWebEnginePage::DownloadLinkToDisk); }},
+      {"a link clicked",
+       [](BrowserControl& view) {
+         QString hovered;
+         const QMetaObject::Connection watch =
+             QObject::connect(view.page(), &QWebEnginePage::linkHovered, [&](const QString& link) { hovered = link; });
+         const QPoint at = view.mapTo(view.window(), QPoint(50, 25));
+         QTest::mouseMove(WindowOf(&view), at);
+         const bool found = QTest::qWaitFor([&] { return !hovered.isEmpty(); }, kPageLoadMs);
+         QObject::disconnect(watch);
+         if (found) QTest::mouseClick(WindowOf(&view), Qt::LeftButton, Qt::NoModifier, at);
+         return found;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowBrowserWindow(window.get());
+    QPointer<BrowserWindow> browser = TheBrowserWindow();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(Load(*browser->browser1(), http.url("/")));
+    dialogs_.savePaths = {saves.filePath(QStringLiteral("held.bin")).toStdString()};
+    const std::size_t asked = dialogs_.saveQuestions.size();
+    const int requested = http.RequestCount("/slow");
+    ASSERT_TRUE(c.start(*browser->browser1()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.RequestCount("/slow") > requested; }, kPageLoadMs));
+    ASSERT_EQ(dialogs_.saveQuestions.size(), asked);
+    browser->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.isNull(); }, kPageLoadMs));
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs_.saveQuestions.size() == 1; }, kPageLoadMs));
-  EXPECT_EQ(dialogs_.saveParents.back(), window.get());
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return DownloadLinesOf(*window) == std::vector<std::string>{"正在下载：held.bin（10%）"}; }, kPageLoadMs));
-  EXPECT_NE(DownloadCancelIn(*window), nullptr);
-  EXPECT_EQ(RunningDownloads(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs_.saveQuestions.size() > asked; }, kPageLoadMs));
+    EXPECT_EQ(dialogs_.saveQuestions.size(), asked + 1);
+    EXPECT_EQ(dialogs_.saveParents.back(), window.get());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return DownloadLinesOf(*window) == std::vector<std::string>{"正在下载：held.bin（10%）"}; },
+        kPageLoadMs));
+    EXPECT_EQ(RunningDownloads(), 1);
+    QToolButton* cancel = DownloadCancelIn(*window);
+    ASSERT_NE(cancel, nullptr);
+    ClickOn(cancel);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return DownloadLinesOf(*window) == std::vector<std::string>{"下载失败：held.bin"}; }, kPageLoadMs));
+    EXPECT_EQ(RunningDownloads(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(saves.path()).isEmpty(); }, kPageLoadMs));
+  }
 }
 
 // The main window's panes keep their texts, and three running lines beside
@@ -148,6 +185,89 @@ TEST_F(BrowserDownloadsBesideTheMainWindowTest, ThreeRunningLinesEachStayReadabl
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(version->text(), QStringLiteral("浏览器版本"));
   EXPECT_GE(version->width(), version->fontMetrics().horizontalAdvance(version->text()));
+}
+
+// A page's refusals in the browser window, its own download (下载) and its
+// own window (打开): narrowed to the least width the window allows (about
+// 340 pixels) and to 390, each line's words give way (cut, whole on hover) and its
+// buttons stay whole inside the status bar, where a real press on each
+// does what it says.
+TEST_F(BrowserDownloadsBesideTheMainWindowTest, ARefusalsButtonsKeepTheirRoomInTheNarrowedBrowserWindow) {
+  http.SetResponse("/downloads", 200,
+                   "<html><body><script>setTimeout(function () { location.href = '/auto'; }, 300);"
+                   "</script></body></html>");
+  http.SetResponse("/auto", Attachment("the-page's-own-installer.bin", "auto bytes"));
+  http.SetResponse("/opens", 200,
+                   "<html><body><script>setTimeout(function () { window.open('/popup'); }, 300);"
+                   "</script></body></html>");
+  http.SetResponse("/popup", 200, "<html><body>popup</body></html>");
+  ShowBrowserWindow(window.get());
+  QPointer<BrowserWindow> browser = TheBrowserWindow();
+  ASSERT_NE(browser, nullptr);
+  const std::string file = saves.filePath(QStringLiteral("the-page's-own-installer.bin")).toStdString();
+  const struct Case {
+    const char* what;
+    const char* page;
+    std::string refused;
+    std::string take;  // the caption of the button that takes it
+    int width;         // 0: the least the window allows
+    bool taken;        // the player presses it, else 关闭
+  } cases[] = {
+      {"a download at 390 pixels, 下载", "/downloads", "已阻止网页自行开始的下载：the-page's-own-installer.bin", "下载",
+       390, true},
+      {"a download at the least width, 关闭", "/downloads", "已阻止网页自行开始的下载：the-page's-own-installer.bin",
+       "下载", 0, false},
+      {"a window at 390 pixels, 关闭", "/opens", "已阻止网页自行打开的窗口：" + http.url("/popup"), "打开", 390, false},
+      // Last: the window it opens takes the page's place.
+      {"a window at the least width, 打开", "/opens", "已阻止网页自行打开的窗口：" + http.url("/popup"), "打开", 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    browser->resize(900, 600);
+    ASSERT_TRUE(Load(*browser->browser1(), http.url(c.page)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const std::vector<SeenRefusalLine> seen = SeenRefusalLines(*browser);
+          return seen.size() == 1 && seen[0].whole == c.refused;
+        },
+        kPageLoadMs))
+        << StatusOf(*browser);
+    browser->resize(c.width > 0 ? c.width : 1, 600);
+    if (c.width > 0) {
+      EXPECT_EQ(browser->width(), c.width);
+    } else {
+      EXPECT_LT(browser->width(), 390);
+    }
+    // Once the status bar has laid the line out for the new width.
+    (void)QTest::qWaitFor(
+        [&] {
+          const std::vector<SeenRefusalLine> seen = SeenRefusalLines(*browser);
+          return seen.size() == 1 && seen[0].inPlace;
+        },
+        10'000);
+    const std::vector<SeenRefusalLine> seen = SeenRefusalLines(*browser);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].whole, c.refused);
+    EXPECT_EQ(seen[0].take, c.take);
+    EXPECT_TRUE(seen[0].inPlace);
+    ASSERT_NE(seen[0].takeButton, nullptr);
+    const std::size_t asked = dialogs_.saveQuestions.size();
+    const int opened = http.RequestCount("/popup");
+    dialogs_.savePaths = {file};
+    ClickOn(c.taken ? seen[0].takeButton : seen[0].closeButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SeenRefusalLines(*browser).empty(); }, kPageLoadMs));
+    if (c.taken && c.take == "下载") {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFile(file) == "auto bytes"; }, kPageLoadMs));
+      EXPECT_EQ(dialogs_.saveQuestions.size(), asked + 1);
+    } else if (c.taken) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return http.RequestCount("/popup") > opened; }, kPageLoadMs));
+    } else {
+      QTest::qWait(300);
+      EXPECT_EQ(dialogs_.saveQuestions.size(), asked);
+      EXPECT_EQ(http.RequestCount("/popup"), opened);
+    }
+  }
 }
 
 }  // namespace

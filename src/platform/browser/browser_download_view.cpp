@@ -8,13 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -29,6 +27,8 @@
 #include "platform/browser/browser_view.h"
 #include "platform/browser/download_grant_view.h"
 #include "platform/browser/download_lines_view.h"
+#include "platform/browser/download_refusal_view.h"
+#include "platform/browser/page_menu_view.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/save_name.h"
@@ -38,7 +38,6 @@ namespace {
 
 constexpr char kHooked[] = "yzAsksWhereToSave";
 constexpr char kCaption[] = "另存为";
-constexpr char kRefusalsWatched[] = "yzRefusalsWatched";
 
 // The longest file name the file systems we save to take, less the suffix
 // of the file the engine writes while the download runs.
@@ -422,52 +421,6 @@ void EndWaiting(const QWebEngineView* view) {
   });
 }
 
-// A refusal named in a window's status bar, until its page is left.
-struct Refusal {
-  quint32 line;
-  QPointer<BrowserControl> view;
-  // The view's documents when it was named: a fresh page in the view
-  // counts as one too.
-  uint64_t documents;
-};
-
-std::vector<Refusal> g_refusals;
-
-void EndRefusalsOfPagesLeft() {
-  std::erase_if(g_refusals, [](const Refusal& refusal) {
-    const bool left = !refusal.view || refusal.view->Documents() != refusal.documents || refusal.view->Behind();
-    if (left) EndDownloadLine(refusal.line);
-    return left;
-  });
-}
-
-// Looks again whether the pages of the refusals named were left, as a view
-// shows a new document (also that of a fresh page in its place) or its
-// page ends, or is hidden behind a window: at once, so no press reaches
-// the line of a page left.
-class PagesLeftWatch final : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide) EndRefusalsOfPagesLeft();
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-void WatchForPagesLeft(BrowserControl& view) {
-  static QPointer<PagesLeftWatch> watch;
-  if (!watch) watch = new PagesLeftWatch(qApp);
-  PagesLeftWatch* context = watch;
-  if (!view.property(kRefusalsWatched).toBool()) {
-    view.setProperty(kRefusalsWatched, true);
-    view.installEventFilter(context);
-    QObject::connect(&view, &BrowserControl::DocumentBegun, context, &EndRefusalsOfPagesLeft);
-    QObject::connect(&view, &BrowserControl::PageStopped, context, &EndRefusalsOfPagesLeft);
-  }
-}
-
 // The engine asks from inside its own call and drops the request unless it
 // was accepted by the time the signal returns, so the question runs here,
 // in the signal.
@@ -496,19 +449,7 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   const QString offered = QString::fromStdString(SafeSaveName(named, "download", kLongestName));
   const std::optional<QPointer<QWidget>> granted = TakeGrant(*download);
   if (!granted) {
-    // The player may take it still: as their save of its address in the
-    // page it came from.
-    const QPointer<QWebEnginePage> page = download->page();
-    const QUrl address = download->url();
-    if (auto* view = page ? qobject_cast<BrowserControl*>(QWebEngineView::forPage(page)) : nullptr) {
-      NameRefusal(*view, {QStringLiteral("已阻止网页自行开始的下载："), offered}, QStringLiteral("下载"),
-                  [page, address, offered] {
-                    if (!page) return;
-                    const QWebEngineView* shows = QWebEngineView::forPage(page);
-                    GrantSave(page, shows ? shows->window() : nullptr, address);
-                    page->download(address, offered);
-                  });
-    }
+    NameRefusedDownload(*download, offered);
     download->cancel();
     return;
   }
@@ -551,99 +492,6 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   request->accept();
 }
 
-// ---------------------------------------------------------------------------
-// The page menu.
-
-// A page is saved as HTML under its title. A page without a title (the
-// engine gives its address then) goes under the last part of its address's
-// path without the query, or its folder's or host's name for an address
-// that ends in "/".
-QString PageFileName(const QString& title, const QUrl& url) {
-  QString name = title;
-  const QString address = url.toString();
-  if (name.isEmpty() || address.endsWith(name) || address.endsWith(name + QLatin1Char('/'))) {
-    const QStringList parts = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    name = parts.isEmpty() ? url.host() : parts.back();
-  }
-  if (name.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
-      name.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive)) {
-    return name;
-  }
-  return name + QStringLiteral(".html");
-}
-
-// The source view shows the page at the address after "view-source:";
-// saving it saves that page's source, as the server sends it.
-QUrl SourceOf(const QUrl& shown) {
-  if (shown.scheme() != QStringLiteral("view-source")) return shown;
-  return QUrl(shown.toString().mid(static_cast<int>(sizeof("view-source:")) - 1));
-}
-
-// The menu's entry for the engine's action, in its place and under its
-// caption, doing what the program does instead; nullptr when the menu does
-// not offer the action.
-QAction* ReplaceEntry(QMenu& menu, QAction* engines, const char* name) {
-  if (!menu.actions().contains(engines)) return nullptr;
-  auto* entry = new QAction(engines->text(), &menu);
-  entry->setObjectName(QString::fromLatin1(name));
-  entry->setEnabled(engines->isEnabled());
-  menu.insertAction(engines, entry);
-  menu.removeAction(engines);
-  return entry;
-}
-
-// The menu's entries that save what the pointer was on, with where it
-// comes from.
-QUrl SavedByEntry(QWebEngineView& view, QAction* entry) {
-  const QWebEngineContextMenuRequest* asked = view.lastContextMenuRequest();
-  if (!asked) return {};
-  if (entry == view.pageAction(QWebEnginePage::DownloadLinkToDisk)) return asked->linkUrl();
-  if (entry == view.pageAction(QWebEnginePage::DownloadImageToDisk) ||
-      entry == view.pageAction(QWebEnginePage::DownloadMediaToDisk)) {
-    return asked->mediaUrl();
-  }
-  return {};
-}
-
-// The engine's menu, with some entries replaced. The engine saves a page
-// through a download folder of its own, which it makes in the home folder
-// before it asks where: 保存页面 downloads the page's address, as the
-// server sends it, and so asks like every other download. The engine shows
-// a page's source as a new window, which takes the other browser's place
-// without the page in its history: 查看页面源代码 shows it in the same
-// browser, and 后退 there leads back to the page.
-void ShowPageMenu(QWebEngineView& view, const QPoint& at) {
-  // A menu for each right click; the engine's goes once it has closed.
-  QMenu* menu = view.createStandardContextMenu();
-  // An entry picked from the menu is the player's, however long the menu
-  // stood open.
-  QObject::connect(menu, &QMenu::triggered, &view, [&view](QAction* entry) {
-    if (const QUrl saved = SavedByEntry(view, entry); !saved.isEmpty()) GrantSave(view.page(), view.window(), saved);
-  });
-  if (QAction* save = ReplaceEntry(*menu, view.pageAction(QWebEnginePage::SavePage), "SavePageAction")) {
-    QObject::connect(save, &QAction::triggered, &view, [&view] {
-      QWebEnginePage* page = view.page();
-      if (!page) return;
-      const QUrl source = SourceOf(page->url());
-      GrantSave(page, view.window(), source);
-      page->download(source, PageFileName(source == page->url() ? page->title() : QString(), source));
-    });
-  }
-  if (auto* control = qobject_cast<BrowserControl*>(&view)) {
-    if (QAction* source = ReplaceEntry(*menu, view.pageAction(QWebEnginePage::ViewSource), "ViewSourceAction"))
-      QObject::connect(source, &QAction::triggered, control, &BrowserControl::ShowSource);
-    // The engine greys its 后退 where the source took the page's place.
-    QAction* back = control->ShowsSourceInThePagesPlace()
-                        ? ReplaceEntry(*menu, view.pageAction(QWebEnginePage::Back), "BackAction")
-                        : nullptr;
-    if (back) {
-      back->setEnabled(true);
-      QObject::connect(back, &QAction::triggered, control, &BrowserControl::Back);
-    }
-  }
-  menu->popup(view.mapToGlobal(at));
-}
-
 }  // namespace
 
 void AskWhereToSave(QWebEngineView& view) {
@@ -671,18 +519,6 @@ void NoteAddressSent(QWebEngineView& view, const QUrl& address) {
   // No 取消: it goes as a word on a dropped download does (when the
   // download the player asks for next begins), and when the engine answers.
   BeginDownloadLine(view.window(), line, {QStringLiteral("等待中…："), address.toDisplayString()}, false);
-}
-
-void NameRefusal(BrowserControl& view, const DownloadLineWords& words, const QString& take,
-                 std::function<void()> taken) {
-  if (view.Behind()) return;
-  WatchForPagesLeft(view);
-  // A newer refusal in the window replaces the word on the last.
-  std::erase_if(g_refusals,
-                [&view](const Refusal& refusal) { return !refusal.view || refusal.view->window() == view.window(); });
-  const quint32 line = NewLineId();
-  g_refusals.push_back({line, &view, view.Documents()});
-  BeginRefusalLine(view.window(), line, words, take, taken);
 }
 
 void SetDownloadEndHook(std::function<void(const QString& line)> hook) { g_endHook = std::move(hook); }

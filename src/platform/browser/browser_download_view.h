@@ -7,7 +7,8 @@
 // link or a form's button, their Return or their => began, or a save they
 // picked from the page menu; a page cannot bring the question up by itself.
 // A download the page began by itself is refused with a word that offers it
-// to the player: their press of its 下载 asks as their own save does.
+// to the player: their press of its 下载 asks as their own save does
+// (download_refusal_view.h).
 // The browser's window says in its status bar how each download goes, with
 // a 取消 while it runs (in another window while the browser's is not shown);
 // a download that receives nothing for a while ends.
@@ -19,14 +20,13 @@
 #include <functional>
 
 #include "platform/browser/download_lines_view.h"
+#include "platform/browser/download_refusal_view.h"
 
 class QUrl;
 class QWebEngineView;
 class QWidget;
 
 namespace yz {
-
-class BrowserControl;
 
 // Hooks the view's page menu, its page's navigations, and the download
 // requests of its page's profile (once per profile, so every page of the
@@ -39,16 +39,6 @@ void AskWhereToSave(QWebEngineView& view);
 // the engine holds back behind a running download is never lost without a
 // word.
 void NoteAddressSent(QWebEngineView& view, const QUrl& address);
-
-// What view's page was refused (its own download or window), named in its
-// window's status bar with the player's last word on it: take's caption
-// (下载, 打开) on a button whose press calls taken, as the player's, and a
-// 关闭. The line goes with a press of either, with a newer refusal in the
-// window, and once the page is left (another document, or another page in
-// the view). A page that stands hidden behind a window it opened is not
-// shown: its refusals name nothing, and those it had go.
-void NameRefusal(BrowserControl& view, const DownloadLineWords& words, const QString& take,
-                 std::function<void()> taken);
 
 // Hears the end of every download the player saved, wherever its window
 // went: "已保存：<path>" or "下载失败：<name>".

@@ -21,6 +21,7 @@
 #include "platform/browser/browser_download_view.h"
 #include "platform/browser/browser_page_view.h"
 #include "platform/browser/download_grant_view.h"
+#include "platform/browser/download_refusal_view.h"
 #include "platform/browser/page_scripts.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
@@ -34,7 +35,10 @@ class FrameWatcher : public QWebEngineUrlRequestInterceptor {
  public:
   explicit FrameWatcher(BrowserControl* owner) : QWebEngineUrlRequestInterceptor(owner), owner_(owner) {}
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (owner_ && owner_->page()) NoteRequest(*owner_->page(), info);
+    if (owner_ && owner_->page()) {
+      NoteRequest(*owner_->page(), info);
+      NoteRequestSent(*owner_->page(), info);
+    }
   }
 
  private:

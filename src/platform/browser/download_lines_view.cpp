@@ -52,10 +52,12 @@ constexpr char kHomeWatched[] = "yzDownloadLinesWatched";
 // on hover; what happens and how far it has come stay. Its least width
 // keeps about ten letters of the name beside them: enough for the ends of
 // two names that begin alike ("…part-2.bin", "…part-3.bin") to tell them
-// apart.
+// apart. A refusal's words give way to its buttons, which the player needs
+// to act on it: cut down to a few letters, whole on hover, so the line
+// fits any window that its buttons fit.
 class LineLabel final : public QLabel {
  public:
-  LineLabel() {
+  explicit LineLabel(bool givesWay) : givesWay_(givesWay) {
     setObjectName(QLatin1String(kLineLabel));
     setTextFormat(Qt::PlainText);
   }
@@ -68,8 +70,10 @@ class LineLabel final : public QLabel {
 
   QSize sizeHint() const override { return {Padded(Advance(words_.Whole())), QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override {
-    const int fewLetters = Advance(QStringLiteral("…")) + 10 * fontMetrics().averageCharWidth();
-    const int least = Advance(words_.head + words_.tail) + std::min(Advance(words_.name), fewLetters);
+    const int cut = Advance(QStringLiteral("…"));
+    const int least = givesWay_ ? std::min(Advance(words_.Whole()), cut + 4 * fontMetrics().averageCharWidth())
+                                : Advance(words_.head + words_.tail) +
+                                      std::min(Advance(words_.name), cut + 10 * fontMetrics().averageCharWidth());
     return {Padded(least), QLabel::minimumSizeHint().height()};
   }
 
@@ -102,6 +106,7 @@ class LineLabel final : public QLabel {
     setToolTip(shown == whole ? QString() : whole);
   }
 
+  bool givesWay_;
   DownloadLineWords words_;
 };
 
@@ -295,7 +300,7 @@ void MakeRow(Line& line, DownloadLines& lines) {
   line.row = new QWidget(&lines);
   auto* row = new QHBoxLayout(line.row);
   row->setContentsMargins(0, 0, 0, 0);
-  line.label = new LineLabel;
+  line.label = new LineLabel(line.refusal);
   row->addWidget(line.label);
   line.cancelButton = nullptr;
   if (line.cancel) {

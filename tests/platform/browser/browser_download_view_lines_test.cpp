@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -285,6 +286,71 @@ TEST_F(BrowserDownloadLinesTest, ARefusalKeepsItsButtonsBesideRunningLines) {
     return lines;
   };
   EXPECT_TRUE(WaitPumpingUntil([&] { return shown() == all; }, kPageLoadMs, 20)) << StatusOf(*window);
+}
+
+// A page's refused download, alone in a window with panes of its own in
+// the status bar: narrowed to 340 pixels and to 200, the line's words give
+// way (cut, whole on hover) and its 下载 and 关闭 stay whole inside the
+// status bar, where a press on each does what it says.
+TEST_F(BrowserDownloadLinesTest, ARefusalsButtonsKeepTheirRoomInANarrowWindow) {
+  for (int pane = 0; pane < 4; ++pane) window->statusBar()->addWidget(new QLabel, 1);
+  http.SetResponse(
+      "/by-itself", 200,
+      "<html><body><script>setTimeout(function () { location.href = '/auto'; }, 300);</script></body></html>");
+  http.SetResponse("/auto", Attachment("the-page's-own-installer.bin", "auto bytes"));
+  const std::string refused = "已阻止网页自行开始的下载：the-page's-own-installer.bin";
+  const struct Case {
+    const char* what;
+    int width;
+    bool take;  // the player presses 下载, else 关闭
+  } cases[] = {
+      {"340 pixels, 关闭", 340, false},
+      {"200 pixels, 关闭", 200, false},
+      {"340 pixels, 下载", 340, true},
+      {"200 pixels, 下载", 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->resize(900, 400);
+    ASSERT_TRUE(Load(*view, http.url("/by-itself")));
+    ASSERT_TRUE(WaitPumpingUntil(
+        [&] {
+          const std::vector<SeenRefusalLine> seen = SeenRefusalLines(*window);
+          return seen.size() == 1 && seen[0].whole == refused;
+        },
+        kPageLoadMs, 20))
+        << StatusOf(*window);
+    window->resize(c.width, 400);
+    EXPECT_EQ(window->width(), c.width);
+    // Once the status bar has laid the line out for the new width.
+    WaitPumpingUntil(
+        [&] {
+          const std::vector<SeenRefusalLine> seen = SeenRefusalLines(*window);
+          return seen.size() == 1 && seen[0].inPlace;
+        },
+        10'000, 20);
+    const std::vector<SeenRefusalLine> seen = SeenRefusalLines(*window);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].whole, refused);
+    EXPECT_TRUE(seen[0].inPlace);
+    ASSERT_NE(seen[0].takeButton, nullptr);
+    const auto* words = window->statusBar()->findChild<QLabel*>(QStringLiteral("DownloadLine"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_TRUE(words->text().contains(QChar(0x2026))) << words->text().toStdString();
+    const std::size_t asked = dialogs.saveQuestions.size();
+    dialogs.savePaths = {Target("the-page's-own-installer.bin")};
+    ClickOn(c.take ? seen[0].takeButton : seen[0].closeButton);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return SeenRefusalLines(*window).empty(); }, kPageLoadMs, 20));
+    if (c.take) {
+      EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("the-page's-own-installer.bin")) == "auto bytes"; },
+                                   kPageLoadMs, 20));
+      EXPECT_EQ(dialogs.saveQuestions.size(), asked + 1);
+      QFile::remove(QString::fromStdString(Target("the-page's-own-installer.bin")));
+    } else {
+      WaitPumping(300);
+      EXPECT_EQ(dialogs.saveQuestions.size(), asked);
+    }
+  }
 }
 
 }  // namespace

@@ -117,6 +117,13 @@ const char kLinksPage[] =
     "  document.getElementById('hidden').src = '/auto?' + left;"
     "}, 200);</script></body></html>";
 
+// A page whose script sends it to /auto 300 ms after it began, by timer:
+// once (setTimeout) or again and again (setInterval).
+std::string GoingToAutoByItself(const char* timer) {
+  return std::string("<html><body>by itself<script>") + timer +
+         "(function () { location.href = '/auto'; }, 300);</script></body></html>";
+}
+
 // Every entry in a folder, as "name" (recursively, with "/" between).
 std::vector<std::string> Entries(const QString& folder) {
   std::vector<std::string> names;
@@ -450,6 +457,7 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
     const char* what;
     const char* page;
     std::function<void()> player;
+    std::string tail = "";  // of the refusal's word
   } cases[] = {
       {"the player clicks on the window's toolbar", "/looping", [&] { ClickOn(tool); }},
       {"the player works in another window", "/looping", [&] { ClickOn(other.centralWidget()); }},
@@ -457,7 +465,9 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
       {"the player clicks on the page's blank part, around a frame's downloads", "/framed-looping",
        [&] { ClickOn(view); }},
       {"the player presses Return, around a frame's downloads", "/framed-looping", [&] { PlayerPressesReturn(); }},
-      {"the player presses Return, around a frame's forms", "/framed-submitting", [&] { PlayerPressesReturn(); }},
+      // The page's form goes with its data, which only the page can send.
+      {"the player presses Return, around a frame's forms", "/framed-submitting", [&] { PlayerPressesReturn(); },
+       "（含网页提交的数据，无法重新下载）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -476,11 +486,11 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
     }
     ASSERT_TRUE(pageDone());
     ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > started; }, kPageLoadMs, 20));
-    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == "已阻止网页自行开始的下载：auto.bin"; }, kPageLoadMs, 20))
-        << Status();
+    const std::string refused = "已阻止网页自行开始的下载：auto.bin" + c.tail;
+    ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == refused; }, kPageLoadMs, 20)) << Status();
     WaitPumping(500);
     EXPECT_EQ(dialogs.saveQuestions.size(), asked);
-    EXPECT_EQ(Status(), "已阻止网页自行开始的下载：auto.bin");
+    EXPECT_EQ(Status(), refused);
     EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
   }
 }
@@ -490,9 +500,7 @@ TEST_F(BrowserSaveTest, APagesOwnDownloadsAreNeverAskedAbout) {
 // file as the page asked for it), its 关闭 ends the word, and the word
 // goes once the page is left. A newer refusal takes the last one's place.
 TEST_F(BrowserSaveTest, ARefusedDownloadIsThePlayersToTake) {
-  http.SetResponse("/by-itself", 200,
-                   "<html><body>by itself<script>setTimeout(function () { location.href = '/auto'; }, 300);"
-                   "</script></body></html>");
+  http.SetResponse("/by-itself", 200, GoingToAutoByItself("setTimeout"));
   http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
   const std::string refused = "已阻止网页自行开始的下载：auto.bin";
   const struct Case {
@@ -542,6 +550,117 @@ TEST_F(BrowserSaveTest, ARefusedDownloadIsThePlayersToTake) {
       QFile::remove(QString::fromStdString(Target("auto.bin")));
     }
     EXPECT_TRUE(SeenRefusalLines(window).empty());
+  }
+}
+
+// A page hidden behind a window (as the browser's window hides the page
+// that opened one) names none of its refused downloads: the line it had
+// goes as it is hidden, and those it begins meanwhile are refused without
+// a word and without a question. Shown again, it names the next.
+TEST_F(BrowserSaveTest, APageHiddenBehindAWindowNamesNoneOfItsRefusedDownloads) {
+  http.SetResponse("/again-and-again", 200, GoingToAutoByItself("setInterval"));
+  http.SetResponse("/auto", Attachment("auto.bin", "auto bytes"));
+  const std::string refused = "已阻止网页自行开始的下载：auto.bin";
+  ASSERT_TRUE(Load(*view, http.url("/again-and-again")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Status() == refused; }, kPageLoadMs, 20)) << Status();
+  view->hide();
+  EXPECT_EQ(Status(), "");
+  const int begun = http.RequestCount("/auto");
+  // The engine asks about each download once its answer has come.
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") >= begun + 3; }, kPageLoadMs, 20));
+  WaitPumping(500);
+  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(dialogs.saveQuestions.empty());
+  view->show();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == refused; }, kPageLoadMs, 20)) << Status();
+  EXPECT_TRUE(dialogs.saveQuestions.empty());
+  EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
+}
+
+// A page that sends its own form (method, to action) a moment after it
+// loaded.
+std::string SendingItsForm(const char* method, const char* action) {
+  return std::string("<html><body><form id='form' method='") + method + "' action='" + action +
+         "'><input name='item' value='sword'></form><script>setTimeout(function () {"
+         " document.getElementById('form').submit(); }, 300);</script></body></html>";
+}
+
+// A page's own download of a form it sent: the data it sent went with the
+// request, and the engine names a download only by its address. Sent with
+// POST (also on to another address that its server passes it to whole,
+// 307), the line says that it cannot be taken again and offers only 关闭,
+// which ends it and fetches nothing; the server is not asked again. Sent
+// with GET (the data in the address), or passed on by its server as a
+// plain GET (303), 下载 saves what the page was answered.
+TEST_F(BrowserSaveTest, ARefusedFormIsTakenOnlyAsItWasSent) {
+  // The server answers a POST with what it was sent, and anything else
+  // with another file under the same name.
+  const auto answer = [](const FakeHttpServer::Request& request) {
+    return Attachment("form.bin", request.method == "POST" ? "posted " + request.body : "fetched " + request.path);
+  };
+  http.SetHandler("/form", answer);
+  http.SetHandler("/form?item=sword", answer);
+  http.SetResponse("/passes", {307, "", {"Location: /form"}});
+  http.SetResponse("/sends-on", {303, "", {"Location: /form?item=sword"}});
+  http.SetResponse("/post", 200, SendingItsForm("post", "/form"));
+  http.SetResponse("/post-passed", 200, SendingItsForm("post", "/passes"));
+  http.SetResponse("/get", 200, SendingItsForm("get", "/form"));
+  http.SetResponse("/post-sent-on", 200, SendingItsForm("post", "/sends-on"));
+  const std::string cannot = "已阻止网页自行开始的下载：form.bin（含网页提交的数据，无法重新下载）";
+  const std::string can = "已阻止网页自行开始的下载：form.bin";
+  const struct Case {
+    const char* what;
+    const char* page;
+    std::string line;
+    const char* saved;  // what 下载 saves; none: the line has no 下载
+  } cases[] = {
+      {"a form sent with POST", "/post", cannot, nullptr},
+      {"a form sent with POST, passed on whole", "/post-passed", cannot, nullptr},
+      {"a form sent with GET", "/get", can, "fetched /form?item=sword"},
+      {"a form sent with POST, sent on as a GET", "/post-sent-on", can, "fetched /form?item=sword"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Load(*view, http.url(c.page)));
+    // Beside the line of the last case's save, once the status bar has laid
+    // it out.
+    ASSERT_TRUE(WaitPumpingUntil(
+        [&] {
+          const std::vector<SeenRefusalLine> seen = SeenRefusalLines(window);
+          return seen.size() == 1 && seen[0].whole == c.line && seen[0].inPlace;
+        },
+        kPageLoadMs, 20))
+        << Status();
+    const std::vector<SeenRefusalLine> seen = SeenRefusalLines(window);
+    ASSERT_EQ(seen.size(), 1u);
+    const std::size_t requests = http.requests().size();
+    const std::size_t asked = dialogs.saveQuestions.size();
+    dialogs.savePaths = {Target("form.bin")};
+    if (c.saved) {
+      ASSERT_NE(seen[0].takeButton, nullptr);
+      EXPECT_EQ(seen[0].take, "下载");
+      ClickOn(seen[0].takeButton);
+      // The line of the last case's save stands until this one's begins.
+      EXPECT_TRUE(WaitPumpingUntil(
+          [&] {
+            return dialogs.saveQuestions.size() > asked && ReadFile(Target("form.bin")) == c.saved &&
+                   Status() == "已保存：" + Target("form.bin");
+          },
+          kPageLoadMs, 20))
+          << Status();
+      EXPECT_TRUE(SeenRefusalLines(window).empty());
+      EXPECT_EQ(ReadFile(Target("form.bin")), c.saved);
+      EXPECT_EQ(dialogs.saveQuestions.size(), asked + 1);
+      QFile::remove(QString::fromStdString(Target("form.bin")));
+      continue;
+    }
+    EXPECT_EQ(seen[0].takeButton, nullptr);
+    ClickOn(seen[0].closeButton);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return SeenRefusalLines(window).empty(); }, kPageLoadMs, 20)) << Status();
+    WaitPumping(300);
+    EXPECT_EQ(http.requests().size(), requests);
+    EXPECT_EQ(dialogs.saveQuestions.size(), asked);
+    EXPECT_EQ(Entries(saves.path()), std::vector<std::string>{});
   }
 }
 

@@ -661,7 +661,7 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     view->page()->runJavaScript(QStringLiteral("go();"));
     WaitForAuto(started + 1);
     EXPECT_EQ(Asked(), asked);
-    EXPECT_EQ(Status(), Dropped());
+    EXPECT_TRUE(Status().starts_with(Dropped())) << Status();
   }
 }
 
@@ -804,7 +804,7 @@ TEST_F(BrowserGrantTest, APressOnAnotherPageGrantsNothing) {
     other->page()->runJavaScript(QStringLiteral("go();"));
     WaitForAuto(started + 1);
     EXPECT_EQ(Asked(), 0u);
-    EXPECT_EQ(Status(), Dropped());
+    EXPECT_TRUE(Status().starts_with(Dropped())) << Status();
   }
 }
 
