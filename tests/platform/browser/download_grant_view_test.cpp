@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -113,16 +114,24 @@ void Press(QWebEngineView& view, QPoint at, bool move = true) {
   }
 }
 
-// Loads url in view within kPageLoadMs of real time, whatever the
+// Waits until done() holds, within kPageLoadMs of real time, whatever the
 // program's clock does meanwhile.
+bool InRealTime(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < kPageLoadMs) QTest::qWait(10);
+  return done();
+}
+
+// Loads url in view, in real time.
 bool LoadInRealTime(BrowserControl& view, const std::string& url) {
   bool loaded = false;
   const QMetaObject::Connection watch =
       QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
   view.Navigate(url);
-  const bool done = QTest::qWaitFor([&] { return loaded; }, kPageLoadMs);
+  InRealTime([&] { return loaded; });
   QObject::disconnect(watch);
-  return done;
+  return loaded;
 }
 
 class BrowserGrantTest : public BrowserDownloadsSuite {
@@ -387,8 +396,8 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
     dialogs.saveQuestions.clear();
     dialogs.savePaths = {Target(c.name)};
     Press(*view, c.at);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Asked() == 1 && ReadFile(Target(c.name)) == c.bytes; }, kPageLoadMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "已保存：" + Target(c.name); }, kPageLoadMs)) << Status();
+    EXPECT_TRUE(InRealTime([&] { return Asked() == 1 && ReadFile(Target(c.name)) == c.bytes; }));
+    EXPECT_TRUE(InRealTime([&] { return Status() == "已保存：" + Target(c.name); })) << Status();
     EXPECT_EQ(Asked(), 1u);
     EXPECT_EQ(Suggested(), c.name);
     QFile::remove(QString::fromStdString(Target(c.name)));
