@@ -26,6 +26,7 @@ constexpr char kOpenedInPress[] = "yzOpenedInPress";
 constexpr char kBoxAnsweredAt[] = "yzBoxAnsweredAt";
 constexpr char kLoading[] = "yzLoading";
 constexpr char kOpensForPlayer[] = "yzOpensForPlayer";
+constexpr char kScriptGoesTo[] = "yzScriptGoesTo";
 
 // Grants kept at most: the oldest goes first.
 constexpr std::size_t kMostGrants = 16;
@@ -220,7 +221,14 @@ void OnNavigation(QWebEnginePage& page, QWidget* window, const QWebEngineNavigat
   // Its request follows: a navigation's, not a save's.
   page.setProperty(kNavigatingTo, address);
   NoteAsked(page, address);
-  if (request.navigationType() == Request::RedirectNavigation) {
+  // The engine calls a navigation that a script of the page begins while
+  // the page still loads a redirect too; our script in the page told of it
+  // just before (its reports come ahead of the navigation they tell of). It
+  // is the page's own, like any other it begins, and it takes the place of
+  // the navigation the player began.
+  const bool scripts = main && page.property(kScriptGoesTo).toUrl() == address;
+  if (main) page.setProperty(kScriptGoesTo, QVariant());
+  if (request.navigationType() == Request::RedirectNavigation && !scripts) {
     // The server sends the player's navigation on: the grant goes along.
     // A frame's navigation is not followed: the engine names no frame, and
     // a frame of the page's own may be sent on meanwhile.
@@ -253,6 +261,30 @@ void OnLoaded(QWebEnginePage* page) {
   std::erase_if(g_grants, [number = PageNumber(*page), &shown](const Grant& grant) {
     return grant.pageNumber == number && grant.navigation && grant.mainFrame && grant.address == shown;
   });
+}
+
+// What keeps the pages kept for the player's navigations. The engine's
+// profile must outlive every page of it, and goes as the application ends
+// (however the program ends: the main window closed with a browser still
+// open in it, a quit with the browser hidden), after every window and
+// whatever the event loop's end let go of. The engine's own teardown is the
+// last thing the application runs that any page may precede: the keeper,
+// and the pages with it, go just before it, in the same teardown.
+QObject* g_keptPages = nullptr;
+
+void ReleaseKeptPages() {
+  delete g_keptPages;
+  g_keptPages = nullptr;
+}
+
+QObject* KeptPages() {
+  if (!g_keptPages) {
+    g_keptPages = new QObject;
+    // Run in the reverse order of their adding: this one, added once the
+    // engine runs, before the engine's own.
+    qAddPostRoutine(ReleaseKeptPages);
+  }
+  return g_keptPages;
 }
 
 }  // namespace
@@ -291,6 +323,8 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
     return true;
   }
   rest = rest.mid(rest.indexOf(u' ', navigation ? 5 : 0) + 1);
+  // The navigation it tells of follows (OnNavigation).
+  if (main) page.setProperty(kScriptGoesTo, Address(QUrl(rest.toString())));
   if (!players && !PressContinues(page)) return true;
   AddGrant(GrantIn(page, WindowShowing(page), QUrl(rest.toString()), navigation, main));
   return true;
@@ -319,15 +353,11 @@ bool KeepWhileThePlayersNavigationWaits(QWebEnginePage& page) {
   // Only while it loads: a grant of a navigation that ended elsewhere than
   // it began (a typed address the server sent on) waits for nothing.
   if (!page.property(kLoading).toBool() || !waits()) return false;
-  // The engine ends a page's navigations with the page: kept, with no view,
-  // no owner and no sound, until its download has taken the grant, or it
-  // ended in a page, or for a bound.
-  page.setParent(nullptr);
+  // The engine ends a page's navigations with the page: kept, with no view
+  // and no sound, until its download has taken the grant, or it ended in a
+  // page, or for a bound.
+  page.setParent(KeptPages());
   page.setAudioMuted(true);
-  // The engine's profile goes at the program's end and must outlive every
-  // page of it: a page still kept then goes first (the application deletes
-  // what is left for deletion right after aboutToQuit).
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &page, &QObject::deleteLater);
   const int64_t until = CurrentClock().MonotonicMs() + kKeptPageMs;
   auto* watch = new QTimer(&page);
   QObject::connect(watch, &QTimer::timeout, &page, [&page, waits, until] {

@@ -50,8 +50,9 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report);
 
 // A page that goes (its browser closes, or it is left for a fresh one)
 // while a navigation the player began there waits for its server: true
-// when page is kept for it, no longer owned by anything, and deleted once
-// that navigation has ended; false when page may go.
+// when page is kept for it, no longer owned by what showed it, and deleted
+// once that navigation has ended, at the latest before the engine's profile
+// goes at the program's end; false when page may go.
 bool KeepWhileThePlayersNavigationWaits(QWebEnginePage& page);
 
 // The player answered a box of page: the downloads the page begins just

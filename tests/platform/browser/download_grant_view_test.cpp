@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,7 +23,6 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,7 @@
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
 #include "support/scripted_page_boxes.h"
+#include "support/shifted_clock.h"
 #include "support/user_input.h"
 
 namespace yz::test {
@@ -97,16 +99,39 @@ std::string PageThat(const std::string& onclick, const std::string& later, const
 
 // The player's click at a place on the page, the pointer coming there
 // first unless it is there already. A page that has only just loaded may
-// let a click pass on a busy machine: the player clicks again. (The waits
-// are in real time: the clock may be a fake one.)
+// let a click pass on a busy machine: the player clicks again, but only
+// once the page has had time enough to tell of the first, which a busy
+// machine may take seconds for (a second click that reached the page
+// would begin what it begins twice). (The waits are in real time: the
+// clock may be a fake one.)
 void Press(QWebEngineView& view, QPoint at, bool move = true) {
   const QPoint inWindow = view.mapTo(view.window(), at);
   for (int press = 0; press < 3; ++press) {
     const QString before = view.title();
     if (move) QTest::mouseMove(WindowOf(&view), inWindow);
     QTest::mouseClick(WindowOf(&view), Qt::LeftButton, Qt::NoModifier, inWindow);
-    if (QTest::qWaitFor([&] { return view.title() != before; }, 2000)) return;
+    if (QTest::qWaitFor([&] { return view.title() != before; }, 15'000)) return;
   }
+}
+
+// Waits until done() holds, within kPageLoadMs of real time, whatever the
+// program's clock does meanwhile.
+bool InRealTime(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < kPageLoadMs) QTest::qWait(10);
+  return done();
+}
+
+// Loads url in view, in real time.
+bool LoadInRealTime(BrowserControl& view, const std::string& url) {
+  bool loaded = false;
+  const QMetaObject::Connection watch =
+      QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+  view.Navigate(url);
+  InRealTime([&] { return loaded; });
+  QObject::disconnect(watch);
+  return loaded;
 }
 
 class BrowserGrantTest : public BrowserDownloadsSuite {
@@ -144,10 +169,12 @@ class BrowserGrantTest : public BrowserDownloadsSuite {
     http.SetResponse("/auto", response);
   }
   // Waits until the page's own download has come count times and been
-  // dropped, and a moment more for a question it would bring.
+  // dropped (or asked about), and a moment more for a question it would
+  // bring.
   void WaitForAuto(int count) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") >= count; }, kPageLoadMs, 10));
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find(autoName) != std::string::npos; }, kPageLoadMs, 10))
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return Status().find(autoName) != std::string::npos || Suggested() == autoName; }, kPageLoadMs, 10))
         << Status();
     WaitPumping(100);
   }
@@ -255,12 +282,19 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
 // browser's callbacks and messages), in the frame the player pressed or in
 // the page that frame calls; a box the handler raises continues the press
 // from the player's answer, however long they took.
+//
+// The program's clock stands still but between the cases, where it passes
+// what a box's answer continues: each case stands on its own press, and
+// however slow the machine, a box's answer does not run out in a case.
+// The waits are in real time.
 TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
+  FakeClock clock;
+  clock.monotonicMs = CurrentClock().MonotonicMs();
   ScriptedBoxes boxes;
   boxes.answer = [](const PageBox&) {
     // The player reads longer than the engine counts a press, and answers
     // with Return in the box, a window of its own.
-    WaitPumping(6000);
+    QTest::qWait(6000);
     QWidget box;
     box.show();
     PressKey(&box, Qt::Key_Return);
@@ -357,12 +391,13 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
                          "height:60px;border:0'></iframe>"
                          "<script>window.getFile = function () { location.href = '/client'; };</script>"
                          "</body></html>");
-    ASSERT_TRUE(Load(*view, http.url(path)));
+    clock.Advance(6000);
+    ASSERT_TRUE(LoadInRealTime(*view, http.url(path)));
     dialogs.saveQuestions.clear();
     dialogs.savePaths = {Target(c.name)};
     Press(*view, c.at);
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Asked() == 1 && ReadFile(Target(c.name)) == c.bytes; }, kPageLoadMs, 20));
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Status() == "已保存：" + Target(c.name); }, kPageLoadMs, 20)) << Status();
+    EXPECT_TRUE(InRealTime([&] { return Asked() == 1 && ReadFile(Target(c.name)) == c.bytes; }));
+    EXPECT_TRUE(InRealTime([&] { return Status() == "已保存：" + Target(c.name); })) << Status();
     EXPECT_EQ(Asked(), 1u);
     EXPECT_EQ(Suggested(), c.name);
     QFile::remove(QString::fromStdString(Target(c.name)));
@@ -521,12 +556,15 @@ TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
 }
 
 // A page kept for the player's link to a server that never answers goes
-// when the program ends, before the engine's profile, which must outlive
-// every page of it. The program's end is its event loop's: run in a process
-// of its own.
-TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkGoesAtTheProgramsEnd) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto endWithAPageKept = [&] {
+// before the engine's profile, which must outlive every page of it, however
+// the program ends: here, as when the main window closes with the browser
+// open in it, the browser goes once the event loop has ended. The program's
+// end is the process's: this test runs itself in a process of its own,
+// which ends as every program does, and the engine says on its error output
+// when a page is left over.
+TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkGoesBeforeTheEnginesProfile) {
+  constexpr char kChild[] = "YZ_TEST_KEEPS_A_PAGE_TO_THE_END";
+  if (qEnvironmentVariableIsSet(kChild)) {
     FakeHttpServer::Response never = Attachment("never.exe", "never bytes");
     never.delayMs = 600'000;
     http.SetResponse("/never", never);
@@ -534,26 +572,115 @@ TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkGoesAtTheProgramsEnd) {
                      "<html><body style='margin:0'>" + kPresses +
                          "<a href='/never' style='position:absolute;left:0;top:120px;width:200px;height:40px'>never</a>"
                          "</body></html>");
-    bool kept = false;
-    bool gone = false;
-    if (Load(*view, http.url("/page"))) {
-      const int served = http.RequestCount("/never");
-      Press(*view, QPoint(50, 140));
-      if (WaitPumpingUntil([&] { return http.RequestCount("/never") > served; }, kPageLoadMs, 10)) {
-        const QPointer<QWebEnginePage> page = view->page();
-        delete view;
-        view = nullptr;
-        kept = !page.isNull();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QApplication::exec();
-        gone = page.isNull();
-      }
-    }
-    std::fprintf(stderr, "kept %d, gone %d\n", kept, gone);
-    std::fflush(stderr);
-    std::_Exit(kept && gone ? 0 : 1);
+    ASSERT_TRUE(Load(*view, http.url("/page")));
+    const int served = http.RequestCount("/never");
+    Press(*view, QPoint(50, 140));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > served; }, kPageLoadMs, 10));
+    const QPointer<QWebEnginePage> page = view->page();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    delete view;
+    view = nullptr;
+    std::fprintf(stderr, "kept %d\n", page.isNull() ? 0 : 1);
+    return;
+  }
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+  child.setProcessEnvironment(environment);
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2")
+                   .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+  ASSERT_TRUE(child.waitForFinished(300'000));
+  const std::string errors = child.readAllStandardError().toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << errors;
+  EXPECT_NE(errors.find("kept 1"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("still not deleted"), std::string::npos) << errors;
+}
+
+// One press grants its file once: the same file that the page then fetches
+// by itself (from a frame of another origin, which the player's press
+// leaves without it) is the page's own.
+TEST_F(BrowserGrantTest, OnePressGrantsItsFileOnce) {
+  const std::string port = http.url("/").substr(std::string("http://127.0.0.1:").size());
+  http.SetResponse("/again", 200,
+                   "<html><body><script>addEventListener('message', function () { location.href = '" +
+                       http.url("/auto") + "'; });</script></body></html>");
+  http.SetResponse("/once", 200,
+                   "<html><body style='margin:0'>" + kPresses +
+                       "<a href='/auto' style='position:absolute;left:0;top:80px;width:200px;height:40px'>auto</a>"
+                       "<iframe src='http://localhost:" +
+                       port + "again' style='position:absolute;left:300px;top:300px'></iframe></body></html>");
+  ASSERT_TRUE(Load(*view, http.url("/once")));
+  ServeAuto(1);
+  dialogs.savePaths = {Target(autoName.c_str())};
+  Press(*view, kFileLink);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Asked() == 1 && ReadFile(Target(autoName.c_str())) == "auto bytes"; },
+                               kPageLoadMs, 20))
+      << Status();
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Status().find("已保存") != std::string::npos; }, kPageLoadMs, 20))
+      << Status();
+  ServeAuto(2);
+  const int started = http.RequestCount("/auto");
+  view->page()->runJavaScript(QStringLiteral("frames[0].postMessage('go', '*');"));
+  WaitForAuto(started + 1);
+  EXPECT_EQ(Asked(), 1u);
+  EXPECT_NE(Status().find(Dropped()), std::string::npos) << Status();
+}
+
+// A page kept for the player's link plays no sound; it goes as soon as
+// that link ended in a page, and after its ten minutes on the program's
+// clock when its server never answers.
+TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkIsQuietAndGoes) {
+  ShiftedClock clock;
+  const int savedSecondMs = CurrentTiming().secondMs;
+  struct Restore {
+    int ms;
+    ~Restore() { CurrentTiming().secondMs = ms; }
+  } restore{savedSecondMs};
+  http.SetResponse("/late-page", Delayed({200, "<html><body>late</body></html>", {"Content-Type: text/html"}}, 2000));
+  http.SetResponse("/never", Delayed(Attachment("never.exe", "never bytes"), 600'000));
+  http.SetResponse("/links", 200,
+                   "<html><body style='margin:0'>" + kPresses +
+                       "<a href='/late-page' style='position:absolute;left:0;top:80px;width:200px;height:40px'>late</a>"
+                       "<a href='/never' style='position:absolute;left:0;top:120px;width:200px;height:40px'>never</a>"
+                       "</body></html>");
+  const struct Case {
+    const char* what;
+    const char* path;
+    QPoint at;
+    int watchMs;  // how often the kept page's watch looks
+    std::function<void(const QPointer<QWebEnginePage>&)> then;
+  } cases[] = {
+      // The watch does not look meanwhile: the page's end of its load alone
+      // lets it go.
+      {"its link ends in a page", "/late-page", kFileLink, 600'000, [](const QPointer<QWebEnginePage>&) {}},
+      // Not before.
+      {"its server never answers", "/never", kRedirectLink, 20,
+       [&](const QPointer<QWebEnginePage>& page) {
+         WaitPumping(500);
+         EXPECT_FALSE(page.isNull());
+         clock.shiftMs += 600'000;
+       }},
   };
-  EXPECT_EXIT(endWithAPageKept(), ::testing::ExitedWithCode(0), "kept 1, gone 1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CurrentTiming().secondMs = c.watchMs;
+    ASSERT_TRUE(Load(*view, http.url("/links")));
+    const int served = http.RequestCount(c.path);
+    Press(*view, c.at);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount(c.path) > served; }, kPageLoadMs, 10));
+    const QPointer<QWebEnginePage> page = view->page();
+    delete view;
+    view = new BrowserControl(&window);
+    window.setCentralWidget(view);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(page->isAudioMuted());
+    c.then(page);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return page.isNull(); }, kPageLoadMs, 10));
+  }
 }
 
 // The page sends a form or goes to a file by itself, with no press of the
@@ -587,15 +714,17 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     std::string page;
     std::function<void()> player;
   } cases[] = {
-      // The player's link, whose server is slow, and another page the
-      // player goes to: that page goes to the link's address by itself.
-      // (First, while the status bar names no download yet.)
+      // The player's link, whose server does not answer while the player
+      // is there, and another page the player goes to: that page goes to
+      // the link's address by itself. (First, while the status bar names
+      // no download yet.)
       {"a slow link, then the player goes to another page", PageThat("", "location.href = '/auto';"),
        [&] {
-         ServeAuto(0, 3000);
+         ServeAuto(0, 600'000);
          const int served = http.RequestCount("/auto");
          Press(*view, kFileLink);
          ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/auto") > served; }, kPageLoadMs, 10));
+         ServeAuto(0);
          ASSERT_TRUE(Load(*view, view->url().toString().toStdString()));
        }},
       {"a timer's form.submit() after a click on the toolbar", PageThat("", "form.submit();"), [&] { ClickOn(tool); }},
@@ -663,6 +792,83 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
     EXPECT_EQ(Asked(), asked);
     EXPECT_TRUE(Status().starts_with(Dropped())) << Status();
   }
+}
+
+// A page the player opened (typed, clicked to, or reloaded with 刷新)
+// that sends itself to a file while it is parsed, at its load, or from a
+// timer while a slow picture still loads: the engine calls that a redirect
+// too, but only a server sends on what the player began. A link of the
+// player's whose server sends it on to a file on another site is theirs.
+TEST_F(BrowserGrantTest, OnlyItsServerSendsThePlayersNavigationOn) {
+  // Not answered while a case runs: the page it is on still loads.
+  http.SetResponse("/slow.png", Delayed({200, "image bytes", {"Content-Type: image/png"}}, 600'000));
+  const std::string port = http.url("/").substr(std::string("http://127.0.0.1:").size());
+  http.SetResponse("/elsewhere", {302, "", {"Location: http://files.localhost:" + port + "far"}});
+  http.SetResponse("/far", Attachment("far.exe", "far bytes"));
+  http.SetResponse("/links", 200,
+                   "<html><body style='margin:0'>" + kPresses +
+                       "<a href='/opened' style='position:absolute;left:0;top:80px;width:200px;height:40px'>page</a>"
+                       "<a href='/elsewhere' style='position:absolute;left:0;top:120px;width:200px;height:40px'>far</a>"
+                       "</body></html>");
+  auto* refresh = new QToolButton;
+  refresh->setText(QStringLiteral("刷新"));
+  QObject::connect(refresh, &QToolButton::clicked, view, [this] { view->Refresh(); });
+  window.addToolBar(QStringLiteral("tools"))->addWidget(refresh);
+  const std::string opened = http.url("/opened");
+  // Each way the player opens the page: what comes before, then the
+  // player's step, from which the page's own download is counted.
+  const struct Way {
+    const char* what;
+    std::function<void()> before;
+    std::function<void()> open;
+  } ways[] = {
+      {"typed", [] {}, [&] { view->Navigate(opened); }},
+      {"a link the player clicked", [&] { ASSERT_TRUE(Load(*view, http.url("/links"))); },
+       [&] { Press(*view, kFileLink); }},
+      // There first by the address box, and the page's download of then
+      // over, whatever came of it.
+      {"reloaded with 刷新",
+       [&] {
+         const int served = http.RequestCount("/auto");
+         view->Navigate(opened);
+         WaitForAuto(served + 1);
+         ServeAuto(100 + served);
+       },
+       [&] { ClickOn(refresh); }},
+  };
+  const struct When {
+    const char* what;
+    std::string page;
+  } whens[] = {
+      {"while it is parsed", "<script>location.href = '/auto';</script>"},
+      {"at its load", "<script>addEventListener('load', function () { location.href = '/auto'; });</script>"},
+      {"from a timer while a slow picture loads",
+       "<img src='/slow.png'><script>setTimeout(function () { location.href = '/auto'; }, 300);</script>"},
+  };
+  int page = 0;
+  for (const Way& way : ways) {
+    for (const When& when : whens) {
+      SCOPED_TRACE(std::string(way.what) + ", " + when.what);
+      http.SetResponse("/opened", 200, "<html><body>" + when.page + "</body></html>");
+      ServeAuto(++page);
+      way.before();
+      const std::size_t asked = Asked();
+      const int started = http.RequestCount("/auto");
+      way.open();
+      WaitForAuto(started + 1);
+      EXPECT_EQ(Asked(), asked);
+      EXPECT_EQ(Status(), Dropped());
+    }
+  }
+  // The server's redirect of the player's link.
+  ASSERT_TRUE(Load(*view, http.url("/links")));
+  dialogs.saveQuestions.clear();
+  dialogs.savePaths = {Target("far.exe")};
+  Press(*view, kRedirectLink);
+  EXPECT_TRUE(
+      WaitPumpingUntil([&] { return Asked() == 1 && ReadFile(Target("far.exe")) == "far bytes"; }, kPageLoadMs, 20))
+      << Status();
+  EXPECT_EQ(Suggested(), "far.exe");
 }
 
 // While the player's download is on its way (its server is slow), the page
