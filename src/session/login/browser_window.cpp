@@ -339,7 +339,7 @@ void BrowserWindow::OpenRefusedWindow(BrowserControl& from, BrowserControl& to, 
   // behind it until it shows a document of its own.
   handedOver_ = {&from, &to, to.Navigations(), address, false, WayBackFrom(from)};
   PutInFront(to, from);
-  to.Navigate(address.toString().toStdString());
+  to.OpenAsNewWindow(address.toString().toStdString());
 }
 
 void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
