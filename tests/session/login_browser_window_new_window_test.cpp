@@ -153,6 +153,21 @@ class BrowserWindowNewWindow : public ::testing::Test {
         << testing::PrintToString(DownloadLinesOf(*window));
     ClickOn(take);
   }
+  // Loads /portal in the first browser, which opens opens by itself at its
+  // load, and takes that window with 打开; when that is /window, whose page
+  // opens last by itself, takes that one too. The browser the last window
+  // taken went to, or nullptr.
+  BrowserControl* TakeRefusedWindows(const std::string& opens, const std::string& last) {
+    http.SetResponse("/portal", 200, Page("portal", "<script>window.open('" + opens + "')</script>"));
+    http.SetResponse("/window", 200, Page("window", "<script>window.open('" + last + "')</script>"));
+    EXPECT_TRUE(Load(First(), http.url("/portal")));
+    TakeRefused(http.url(opens));
+    if (HasFailure()) return nullptr;
+    if (opens != "/window") return &Second();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("window"); }, kPageLoadMs, 10));
+    TakeRefused(http.url(last));
+    return HasFailure() ? nullptr : &First();
+  }
   // A page in one browser opens a window in the other: both ways.
   struct Round {
     BrowserControl* opener;
@@ -696,7 +711,6 @@ TEST_F(BrowserWindowNewWindow, AWindowThatShowsNoPageGivesThePlaceBack) {
 // window a script opened or one alone in its history).
 TEST_F(BrowserWindowNewWindow, ARefusedWindowThePlayerTakesClosesItselfAsTheirs) {
   http.SetResponse("/closes", 200, Page("closes", Covering("button", "onclick=\"window.close()\"")));
-  http.SetResponse("/window", 200, Page("window", "<script>window.open('/closes')</script>"));
   const struct Case {
     const char* name;
     std::string portalOpens;  // by itself, at its load
@@ -708,17 +722,8 @@ TEST_F(BrowserWindowNewWindow, ARefusedWindowThePlayerTakesClosesItselfAsTheirs)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    http.SetResponse("/portal", 200, Page("portal", "<script>window.open('" + c.portalOpens + "')</script>"));
-    ASSERT_TRUE(Load(First(), http.url("/portal")));
-    TakeRefused(http.url(c.portalOpens));
-    if (HasFatalFailure()) return;
-    BrowserControl* closing = &Second();
-    if (c.portalOpens == "/window") {
-      ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("window"); }, kPageLoadMs, 10));
-      TakeRefused(http.url("/closes"));
-      if (HasFatalFailure()) return;
-      closing = &First();
-    }
+    BrowserControl* closing = TakeRefusedWindows(c.portalOpens, "/closes");
+    ASSERT_NE(closing, nullptr);
     ASSERT_TRUE(WaitPumpingUntil(
         [&] { return window->CurrentBrowser() == closing && closing->title() == QStringLiteral("closes"); },
         kPageLoadMs, 10))
@@ -742,7 +747,6 @@ TEST_F(BrowserWindowNewWindow, ARefusedWindowThePlayerTakesClosesItselfAsTheirs)
 // itself a window the player took.
 TEST_F(BrowserWindowNewWindow, ARefusedWindowToAFileThePlayerTakesIsAskedAboutAndGivesThePlaceBack) {
   http.SetResponse("/file", Attachment("client.exe", "client bytes"));
-  http.SetResponse("/window", 200, Page("window", "<script>window.open('/file')</script>"));
   const struct Case {
     const char* name;
     std::string portalOpens;
@@ -754,20 +758,12 @@ TEST_F(BrowserWindowNewWindow, ARefusedWindowToAFileThePlayerTakesIsAskedAboutAn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    http.SetResponse("/portal", 200, Page("portal", "<script>window.open('" + c.portalOpens + "')</script>"));
     http.ClearRequests();
     dialogs.saveQuestions.clear();
-    ASSERT_TRUE(Load(First(), http.url("/portal")));
-    TakeRefused(http.url(c.portalOpens));
-    if (HasFatalFailure()) return;
-    BrowserControl* back = &First();
-    if (c.portalOpens == "/window") {
-      ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("window"); }, kPageLoadMs, 10));
-      TakeRefused(http.url("/file"));
-      if (HasFatalFailure()) return;
-      back = &Second();
-    }
-    BrowserControl& other = back == &First() ? Second() : First();
+    BrowserControl* asking = TakeRefusedWindows(c.portalOpens, "/file");
+    ASSERT_NE(asking, nullptr);
+    BrowserControl& other = *asking;
+    BrowserControl* back = asking == &First() ? &Second() : &First();
     EXPECT_TRUE(WaitPumpingUntil([&] { return dialogs.saveQuestions.size() == 1 && window->CurrentBrowser() == back; },
                                  kPageLoadMs, 10))
         << dialogs.saveQuestions.size();
