@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -136,6 +137,36 @@ class BrowserWindowNewWindow : public ::testing::Test {
       ClickOn(clicked.focusProxy() ? clicked.focusProxy() : &clicked);
       WaitPumpingUntil([&] { return window->CurrentBrowser() == &front; }, 100, 10);
     }
+  }
+  // Presses 打开 on the line of the window refused to go to address.
+  void TakeRefused(const std::string& address) const {
+    const std::string refused = kRefused + address;
+    QToolButton* take = nullptr;
+    ASSERT_TRUE(WaitPumpingUntil(
+        [&] {
+          for (const SeenRefusalLine& line : SeenRefusalLines(*window)) {
+            if (line.whole == refused) take = line.takeButton;
+          }
+          return take != nullptr;
+        },
+        kPageLoadMs, 10))
+        << testing::PrintToString(DownloadLinesOf(*window));
+    ClickOn(take);
+  }
+  // Loads /portal in the first browser, which opens opens by itself at its
+  // load, and takes that window with 打开; when that is /window, whose page
+  // opens last by itself, takes that one too. The browser the last window
+  // taken went to, or nullptr.
+  BrowserControl* TakeRefusedWindows(const std::string& opens, const std::string& last) {
+    http.SetResponse("/portal", 200, Page("portal", "<script>window.open('" + opens + "')</script>"));
+    http.SetResponse("/window", 200, Page("window", "<script>window.open('" + last + "')</script>"));
+    EXPECT_TRUE(Load(First(), http.url("/portal")));
+    TakeRefused(http.url(opens));
+    if (HasFailure()) return nullptr;
+    if (opens != "/window") return &Second();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("window"); }, kPageLoadMs, 10));
+    TakeRefused(http.url(last));
+    return HasFailure() ? nullptr : &First();
   }
   // A page in one browser opens a window in the other: both ways.
   struct Round {
@@ -670,6 +701,124 @@ TEST_F(BrowserWindowNewWindow, AWindowThatShowsNoPageGivesThePlaceBack) {
     EXPECT_EQ(http.RequestCount("/portal"), 1);
     EXPECT_EQ(Box(), http.url("/portal"));
   }
+}
+
+// A window the player takes from its refusal line is theirs as one their
+// click opened: its page's close button gives the place back to the page it
+// was refused to, at that page's address; so does the close button of a
+// window taken from that window's own refusal line, which goes into the
+// browser that showed the first page (the engine lets a page close only a
+// window a script opened or one alone in its history).
+TEST_F(BrowserWindowNewWindow, ARefusedWindowThePlayerTakesClosesItselfAsTheirs) {
+  http.SetResponse("/closes", 200, Page("closes", Covering("button", "onclick=\"window.close()\"")));
+  const struct Case {
+    const char* name;
+    std::string portalOpens;  // by itself, at its load
+    const char* backTitle;    // the page in front again once the window closes
+    const char* backPath;
+  } cases[] = {
+      {"a window of the page", "/closes", "portal", "/portal"},
+      {"a window of a window the player took", "/window", "window", "/window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserControl* closing = TakeRefusedWindows(c.portalOpens, "/closes");
+    ASSERT_NE(closing, nullptr);
+    ASSERT_TRUE(WaitPumpingUntil(
+        [&] { return window->CurrentBrowser() == closing && closing->title() == QStringLiteral("closes"); },
+        kPageLoadMs, 10))
+        << closing->title().toStdString();
+    BrowserControl& back = closing == &First() ? Second() : First();
+    ClickUntilInFront(*closing, back);
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return window->CurrentBrowser() == &back && back.title() == QLatin1String(c.backTitle); }, kPageLoadMs,
+        10))
+        << back.title().toStdString();
+    EXPECT_FALSE(back.isHidden());
+    EXPECT_TRUE(closing->isHidden());
+    EXPECT_EQ(back.CurrentUrl(), http.url(c.backPath));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url(c.backPath); }, kPageLoadMs, 10)) << Box();
+  }
+}
+
+// A refused window whose address is a file: 打开 asks where to save it, as
+// for a file the player's click opened, and the page it was refused to is
+// in front again as it was, without a reload; also when that page is
+// itself a window the player took.
+TEST_F(BrowserWindowNewWindow, ARefusedWindowToAFileThePlayerTakesIsAskedAboutAndGivesThePlaceBack) {
+  http.SetResponse("/file", Attachment("client.exe", "client bytes"));
+  const struct Case {
+    const char* name;
+    std::string portalOpens;
+    const char* backTitle;
+    const char* backPath;
+  } cases[] = {
+      {"a window of the page", "/file", "portal", "/portal"},
+      {"a window of a window the player took", "/window", "window", "/window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    http.ClearRequests();
+    dialogs.saveQuestions.clear();
+    BrowserControl* asking = TakeRefusedWindows(c.portalOpens, "/file");
+    ASSERT_NE(asking, nullptr);
+    BrowserControl& other = *asking;
+    BrowserControl* back = asking == &First() ? &Second() : &First();
+    EXPECT_TRUE(WaitPumpingUntil([&] { return dialogs.saveQuestions.size() == 1 && window->CurrentBrowser() == back; },
+                                 kPageLoadMs, 10))
+        << dialogs.saveQuestions.size();
+    EXPECT_FALSE(back->isHidden());
+    EXPECT_TRUE(other.isHidden());
+    EXPECT_EQ(back->CurrentUrl(), http.url(c.backPath));
+    EXPECT_EQ(back->title().toStdString(), c.backTitle);
+    EXPECT_EQ(http.RequestCount(c.backPath), 1);
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url(c.backPath); }, kPageLoadMs, 10)) << Box();
+    WaitPumping(500);  // room for a second question that must not come
+    EXPECT_EQ(dialogs.saveQuestions.size(), 1u);
+  }
+}
+
+// A written window opened from a written window closes, then the first one
+// closes: the page that wrote the first comes back at its address. The
+// second went into the browser that held that page, so only the way back
+// kept from the first window leads there.
+TEST_F(BrowserWindowNewWindow, WrittenWindowsOfWrittenWindowsLeadBackToThePage) {
+  // The first written window writes the second (its opener's text) at the
+  // player's first click, and closes itself at the first click once armed;
+  // the second is a close button.
+  http.SetResponse(
+      "/portal", 200,
+      WritesAWindow("if (!window.opened) { window.opened = 1; var w = window.open(\\'\\');"
+                    " w.document.write(opener.inner); w.document.close(); document.title = \\'opened\\'; }"
+                    " else if (window.armed) { window.close(); }",
+                    "window.inner = '<title>inner</title><body style=\"margin:0\"><button style=\"position:fixed;"
+                    "left:0;top:0;width:100%;height:100%;display:block\" onclick=\"window.close()\">x</button>"
+                    "</body>';"));
+  ASSERT_TRUE(Load(First(), http.url("/portal")));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
+  ASSERT_TRUE(ClickPageUntilTitle(Second(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil(
+      [&] { return window->CurrentBrowser() == &First() && First().title() == QStringLiteral("inner"); }, kPageLoadMs,
+      10))
+      << First().title().toStdString();
+  ClickUntilInFront(First(), Second());
+  ASSERT_EQ(window->CurrentBrowser(), &Second());
+  EXPECT_EQ(Second().title(), QStringLiteral("opened"));
+  // Clicks that the first written window had while the second was in front
+  // do nothing: only those from here on.
+  bool armed = false;
+  Second().page()->runJavaScript(QStringLiteral("window.armed = true;"), [&armed](const QVariant&) { armed = true; });
+  ASSERT_TRUE(WaitPumpingUntil([&] { return armed; }, kPageLoadMs, 10));
+  ClickUntilInFront(Second(), First());
+  EXPECT_TRUE(WaitPumpingUntil(
+      [&] { return window->CurrentBrowser() == &First() && First().title() == QStringLiteral("portal"); }, kPageLoadMs,
+      10))
+      << First().title().toStdString() << " " << First().CurrentUrl();
+  EXPECT_FALSE(First().isHidden());
+  EXPECT_TRUE(Second().isHidden());
+  EXPECT_EQ(First().CurrentUrl(), http.url("/portal"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url("/portal"); }, kPageLoadMs, 10)) << Box();
 }
 
 // A new window whose server never answers: the box shows where the window

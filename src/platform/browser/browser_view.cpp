@@ -257,6 +257,15 @@ void BrowserControl::Replace(const std::string& url) {
   setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
+void BrowserControl::OpenAsNewWindow(const std::string& url) {
+  // The engine lets a page close its window only when a script opened it
+  // or the page is alone in its history: the pages this control showed
+  // before stay with the page left.
+  ReplacePage();
+  openedWindow_ = page_;
+  Navigate(url);
+}
+
 bool BrowserControl::WithinTheDocument(const QUrl& address, bool fromHistory) const {
   // Had the engine begun a new document all the same, it says so
   // (NewDocumentStarting).

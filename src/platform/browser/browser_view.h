@@ -96,6 +96,11 @@ class BrowserControl : public QWebEngineView {
   // Leaves the page the same way and loads url in its place: for the
   // program's own steps that replace the page the player has up.
   void Replace(const std::string& url);
+  // Opens url as a new window that the player asked for (a window a page
+  // was refused, taken by the player): in a fresh page, alone in its
+  // history as a new window is, so that its page may close it
+  // (WindowCloseRequested); a download that comes of it is the player's.
+  void OpenAsNewWindow(const std::string& url);
 
   // The engine asks for a new download: told by the download's handler
   // before anything may end the request.

@@ -3,6 +3,11 @@
 // controls take turns: a page's new window opens in the other control. Once
 // a page's document has come, and again when its load has ended, the page
 // reader looks for the game client's start parameters in it.
+//
+// Its parts stand in files of their own: the hand-over between the two
+// browsers in browser_hand_over_window.cpp, the page reads in
+// page_read_window.cpp, the hold on reconnects while a browser navigates
+// in navigation_hold_window.cpp.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -74,6 +79,9 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void BuildAddressBar(QWidget* central);
   void BuildStatusBar();
   void OnBrowserWindowSizeChanged();
+  // Whether a browser shows an address of its page's own: not an emptied
+  // browser, nor a window that its opener wrote into (about:blank).
+  static bool OwnAddress(const QUrl& address);
   // A page in from asks for a new window: to shows it, or nullptr refuses
   // it.
   BrowserControl* HandOver(BrowserControl* from, BrowserControl* to, const NewWindowRequest& request);
