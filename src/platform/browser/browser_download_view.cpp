@@ -497,8 +497,8 @@ void OnDownloadRequested(QWebEngineDownloadRequest* download) {
   const std::optional<QPointer<QWidget>> granted = TakeGrant(*download);
   if (!granted) {
     // The player may take it still: as their save of its address in the
-    // page it came from.
-    const QPointer<QWebEnginePage> page = download->page();
+    // page it came from, while that lives.
+    const QPointer<QWebEnginePage> page = PageOfDownload(*download);
     const QUrl address = download->url();
     if (auto* view = page ? qobject_cast<BrowserControl*>(QWebEngineView::forPage(page)) : nullptr) {
       NameRefusal(*view, {QStringLiteral("已阻止网页自行开始的下载："), offered}, QStringLiteral("下载"),
