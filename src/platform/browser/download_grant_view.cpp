@@ -407,6 +407,19 @@ bool MayComeFrom(const QWebEngineDownloadRequest& download, QWebEnginePage& page
   return std::find(origin.pageNumbers.begin(), origin.pageNumbers.end(), PageNumber(page)) != origin.pageNumbers.end();
 }
 
+QWebEnginePage* PageOfDownload(const QWebEngineDownloadRequest& download) {
+  const QUrl address = Address(download.url());
+  const auto asked = [&address](const Asked& known) { return known.address == address; };
+  const auto last = std::find_if(g_asked.rbegin(), g_asked.rend(), asked);
+  const bool anyGone = std::any_of(g_asked.begin(), g_asked.end(),
+                                   [&asked](const Asked& known) { return asked(known) && known.page.isNull(); });
+  // The engine's word is read only while every page that asked for the
+  // address lives: one that went may be the download's. Else the page that
+  // asked last, while it lives.
+  if (last == g_asked.rend() || !anyGone) return download.page();
+  return last->page;
+}
+
 void GrantSave(QWebEnginePage* page, QWidget* window, const QUrl& address) {
   if (page && address.isValid()) AddGrant(GrantIn(*page, window, address, false, false));
 }

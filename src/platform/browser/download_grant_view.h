@@ -80,6 +80,12 @@ void GrantTyped(QWebEnginePage& page, const QUrl& address);
 // page that has gone without looking: this never asks it then.
 bool MayComeFrom(const QWebEngineDownloadRequest& download, QWebEnginePage& page);
 
+// The page download comes from, or nullptr. Where a page that asked for
+// its address has gone (a page's own download may come just after its page
+// went), the page that asked for it last while that lives: the engine's own
+// answer would read the gone page without looking.
+QWebEnginePage* PageOfDownload(const QWebEngineDownloadRequest& download);
+
 // The player picked a save of address in page's menu, in window.
 void GrantSave(QWebEnginePage* page, QWidget* window, const QUrl& address);
 

@@ -117,8 +117,8 @@ void NoteRequestSent(QWebEnginePage& page, const QWebEngineUrlRequestInfo& reque
 
 void NameRefusedDownload(const QWebEngineDownloadRequest& download, const QString& name) {
   // The player may take it still: as their save of its address in the
-  // page it came from.
-  const QPointer<QWebEnginePage> page = download.page();
+  // page it came from, while that lives.
+  const QPointer<QWebEnginePage> page = PageOfDownload(download);
   const QUrl address = download.url();
   auto* view = page ? qobject_cast<BrowserControl*>(QWebEngineView::forPage(page)) : nullptr;
   if (!view) return;
