@@ -319,7 +319,6 @@ void BrowserWindow::OnBrowserWindowSizeChanged() {
   G().firstLayoutPending = 0;
 }
 
-
 void BrowserWindow::SetStatusPane(int pane, const std::string& text) {
   if (pane < 0 || pane >= kStatusPanes) return;
   QLabel* label = statusPanes_[static_cast<std::size_t>(pane)];
