@@ -122,12 +122,13 @@ struct Origin {
   QWebEnginePage* page = nullptr;
   std::vector<quint64> pageNumbers;
   bool askedByALivePage = false;
+  bool everyAskerLives = true;
 };
 
 Origin OriginOf(const QWebEngineDownloadRequest& download) {
   Origin origin;
   const QUrl address = Address(download.url());
-  bool allLive = true;
+  bool& allLive = origin.everyAskerLives;
   for (const Asked& asked : g_asked) {
     if (asked.address != address) continue;
     if (std::find(origin.pageNumbers.begin(), origin.pageNumbers.end(), asked.pageNumber) == origin.pageNumbers.end())
@@ -408,15 +409,15 @@ bool MayComeFrom(const QWebEngineDownloadRequest& download, QWebEnginePage& page
 }
 
 QWebEnginePage* PageOfDownload(const QWebEngineDownloadRequest& download) {
+  const Origin origin = OriginOf(download);
+  // No page on record asked for it: the engine's word, as ever.
+  if (origin.pageNumbers.empty()) return download.page();
+  if (origin.everyAskerLives) return origin.page;
+  // One that asked for it went, and may be its page: the page that asked
+  // last, while that lives.
   const QUrl address = Address(download.url());
-  const auto asked = [&address](const Asked& known) { return known.address == address; };
-  const auto last = std::find_if(g_asked.rbegin(), g_asked.rend(), asked);
-  const bool anyGone = std::any_of(g_asked.begin(), g_asked.end(),
-                                   [&asked](const Asked& known) { return asked(known) && known.page.isNull(); });
-  // The engine's word is read only while every page that asked for the
-  // address lives: one that went may be the download's. Else the page that
-  // asked last, while it lives.
-  if (last == g_asked.rend() || !anyGone) return download.page();
+  const auto last = std::find_if(g_asked.rbegin(), g_asked.rend(),
+                                 [&address](const Asked& known) { return known.address == address; });
   return last->page;
 }
 
