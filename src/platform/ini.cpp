@@ -97,6 +97,9 @@ IniFile IniFile::Load(const std::string& path) {
   std::string_view text = *bytes;
   // A byte-order mark is not written back; nor are the marks after it.
   while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::size_t firstBreak = text.find('\n');
+  if (firstBreak != std::string_view::npos && (firstBreak == 0 || text[firstBreak - 1] != '\r')) ini.lineEnd_ = "\n";
+  ini.endsWithLineEnd_ = text.empty() || text.back() == '\n';
   // Each line is looked at once: what it is, and its GB18030 reading when
   // it has one, for the file's decision and then for its own text.
   struct RawLine {
@@ -240,9 +243,9 @@ void IniFile::RemoveKey(std::string_view section, std::string_view key) {
 
 std::string IniFile::Text() const {
   std::string text;
-  for (const Line& line : lines_) {
-    text += line.text;
-    text += "\r\n";
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    text += lines_[i].text;
+    if (i + 1 < lines_.size() || endsWithLineEnd_) text += lineEnd_;
   }
   return text;
 }

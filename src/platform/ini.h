@@ -1,8 +1,10 @@
 #pragma once
 // Ini files with private-profile semantics: section and key names match
 // without regard to case, a missing key gives the caller's default, writes
-// update the line in place and keep everything else as it stood. Files are
-// written as UTF-8 through a temporary file and a rename.
+// update the line in place and keep everything else as it stood, line ends
+// included: a file is written back with the line end it was read with (its
+// first one; a new file gets CR LF), and without a last one when it had none.
+// Files are written as UTF-8 through a temporary file and a rename.
 //
 // Older versions wrote GBK. A file whose lines with other than ASCII are
 // valid UTF-8, all but a few, is read as UTF-8; otherwise it is decoded from
@@ -60,6 +62,8 @@ class IniFile {
 
   std::string path_;
   std::vector<Line> lines_;
+  std::string lineEnd_ = "\r\n";
+  bool endsWithLineEnd_ = true;
   bool unreadable_ = false;
 };
 

@@ -171,6 +171,37 @@ TEST(Ini, UpdatesInPlaceAndKeepsEverythingElse) {
   EXPECT_EQ(ReadIniString(path, "THIRD", "D", ""), "4");
 }
 
+// A file written by hand on this system ends its lines with LF: a save keeps
+// the file's own line end, and a missing last one stays missing.
+TEST(Ini, KeepsTheFilesLineEnds) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"LF", "[浏览器]\n游戏域名标记=.game.localhost\n\n[基本]\nx=1\n",
+             "[浏览器]\n游戏域名标记=.game.localhost\n\n[基本]\nx=1\n声明提醒=假\n"},
+      {"CR LF", "[浏览器]\r\n游戏域名标记=.game.localhost\r\n",
+                "[浏览器]\r\n游戏域名标记=.game.localhost\r\n\r\n[基本]\r\n声明提醒=假\r\n"},
+      {"LF, no last line end", "[浏览器]\n游戏域名标记=.game.localhost",
+                               "[浏览器]\n游戏域名标记=.game.localhost\n\n[基本]\n声明提醒=假"},
+      {"the first line end decides", "[基本]\n声明提醒=真\r\n[GameData]\r\nBaseUrl=http://d/\n",
+                                     "[基本]\n声明提醒=假\n[GameData]\nBaseUrl=http://d/\n"},
+      {"one line, LF", "[基本]\n", "[基本]\n声明提醒=假\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempRunDir dir;
+    const std::string path = dir.File("Setting/WebSet.ini");
+    WriteFile(path, c.before);
+    ASSERT_TRUE(WriteIniString(path, "基本", "声明提醒", "假"));
+    EXPECT_EQ(Slurp(path), c.after);
+  }
+}
+
 TEST(Ini, CreatesFileAndFolderOnFirstWrite) {
   TempRunDir dir;
   const std::string path = dir.File("Setting/WebSet.ini");
@@ -239,7 +270,6 @@ TEST(Ini, ABadLineCostsOnlyThatLine) {
     if (!c.badLines.empty()) {
       std::string expected = c.bytes;
       expected.replace(expected.find("游戏域名标记=.s."), std::string("游戏域名标记=.s.").size(), "游戏域名标记=.t.");
-      if (expected.substr(expected.size() - 2) != "\r\n") expected += "\r\n";
       EXPECT_EQ(saved, expected);
     }
     const IniFile again = IniFile::Load(path);
