@@ -110,10 +110,15 @@ void GamePage(std::string_view text) {
   }
   fuzz::Check(Json::Parse(arguments).Size() == 10, "the login sends ten values");
   IsValidGameHost(session.connection.serverIp);
-  // A whole set found is whole where the parse takes it.
-  if (const std::optional<std::size_t> from = FindWholeLoginParameters(text)) {
+  // A set taken while its document arrives is the one taken once it has,
+  // and a whole set found is whole where the parse takes it.
+  const std::optional<std::string_view> arriving = FindWholeLoginParameters(text, false);
+  const std::optional<std::string_view> set = FindWholeLoginParameters(text, true);
+  fuzz::Check(!arriving || (set && set->data() == arriving->data() && set->size() == arriving->size()),
+              "an arriving document's set stays its set");
+  if (set) {
     SessionContext found;
-    ParseLoginParameters(found, text.substr(*from));
+    ParseLoginParameters(found, *set);
     fuzz::Check(IsValidGameHost(found.connection.serverIp) && found.connection.serverPort >= 1 &&
                     found.connection.serverPort <= 65535 && !found.connection.loginParams.playerName.empty(),
                 "a whole set names a server, a port and a player");

@@ -36,6 +36,7 @@
 #include "support/browser_pages.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
+#include "support/game_browser_window.h"
 #include "support/log_lines.h"
 #include "support/page_click.h"
 #include "support/shifted_clock.h"
@@ -83,26 +84,8 @@ std::string Covered(const std::string& title, const std::string& onclick, const 
          "\">x</button></body></html>";
 }
 
-class BrowserWindowFramed : public ::testing::Test {
+class BrowserWindowFramed : public GameBrowserWindowTest {
  protected:
-  TestState state_;  // first, so it outlives the fixture's fakes
-  void SetUp() override {
-    UseChineseBrowserLanguage();
-    QTimer::singleShot(120000, &guard_, [] { BeginQuit(); });
-    WriteFile(dir_.File("Setting/WebSet.ini"), "[浏览器]\r\n游戏域名标记=.game.localhost\r\n游戏网址前缀=http://s\r\n");
-    window = new BrowserWindow();
-    window->show();
-    SetLoginRunner([this](SessionContext& parsed) {
-      logins.push_back(parsed.connection.serverPort);
-      players.push_back(parsed.connection.loginParams.playerName);
-    });
-  }
-  void TearDown() override {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-
   std::string At(const FakeHttpServer& server, const std::string& host, const std::string& path) const {
     return "http://" + host + ":" + std::to_string(server.port()) + path;
   }
@@ -127,13 +110,8 @@ class BrowserWindowFramed : public ::testing::Test {
     return static_cast<int>(std::count(lines.begin(), lines.end(), GamePageWithoutParametersLine(address)));
   }
 
-  TempRunDir dir_;
   FakeHttpServer http;
   FakeHttpServer other;
-  QPointer<BrowserWindow> window;
-  std::vector<int> logins;
-  std::vector<std::string> players;
-  QObject guard_;
 };
 
 class BrowserWindowFramedGamePage : public BrowserWindowFramed, public ::testing::WithParamInterface<FramedPage> {};

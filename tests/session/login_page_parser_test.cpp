@@ -107,10 +107,17 @@ TEST(LoginPageParser, AReadLogsInWithTheFirstWholeSet) {
       R"(&hash_code=h4sh&time=1&cur_ver=2013111701&client_url=http%3A%2F%2Fcdn%2F"></object>)";
   const std::string roleSwitch = R"(<a href="/role/switch?server_id=s12&player_name=p2&hash_code=H">切换角色</a>)";
   const std::string twoLinks = R"(<a href="/friend?&player_name=p2">好友</a> <a href="/gift?&hash_code=H2">礼包</a>)";
+  // Another player's copies the engine neither runs nor shows: an old
+  // client left in a comment, a copy for browsers without scripts.
+  const std::string commented = R"(<!-- <script>p = "&ip=10.0.0.1"; p += "&port=8001"; p += "&player_name=old";)"
+                                R"( p += "&hash_code=o";</script> -->)";
+  const std::string noscript =
+      R"(<noscript><embed a="&ip=10.0.0.1" b="&port=8001" c="&player_name=old" d="&hash_code=o"></noscript>)";
   struct Case {
     const char* name;
     std::string page;
     std::optional<std::string> own;  // the client's own set; none: no login
+    bool arriving = false;           // the page is still being received
   } cases[] = {
       {"a whole set", set, set},
       {"no player's name yet", R"(p += "&ip=127.0.0.1"; p += "&port=8001"; p += "&hash_code=h4sh";)", {}},
@@ -172,25 +179,49 @@ TEST(LoginPageParser, AReadLogsInWithTheFirstWholeSet) {
       // A set that the engine runs or shows comes before a copy it does not:
       // an old client left in a comment, a copy for browsers without
       // scripts. A client only there still logs in: the page has no other.
-      {"a commented-out set, then the client's script",
-       R"(<!-- <script>p = "&ip=10.0.0.1"; p += "&port=8001"; p += "&player_name=old";)"
-       R"( p += "&hash_code=o";</script> -->)" +
-           script,
-       script},
-      {"a <noscript> copy, then the client's script",
-       R"(<noscript><embed a="&ip=10.0.0.1" b="&port=8001" c="&player_name=old" d="&hash_code=o"></noscript>)" + script,
-       script},
+      {"a commented-out set, then the client's script", commented + script, script},
+      {"a <noscript> copy, then the client's script", noscript + script, script},
       {"a client only in a conditional comment", "<!--[if IE]>" + script + "<![endif]-->", script},
       {"a client only in a <noscript>",
        R"(<noscript><embed a="&ip=127.0.0.1" b="&port=8001" c="&player_name=hero" d="&hash_code=h4sh">)"
        R"(</noscript>)",
        R"("&ip=127.0.0.1" "&port=8001" "&player_name=hero" "&hash_code=h4sh")"},
+      // A comment inside a <noscript> is the <noscript>'s text: what
+      // follows it there is no less hidden.
+      {"a <noscript> copy holding a comment, then the client's script",
+       R"(<noscript><!-- the old client --><embed a="&ip=10.0.0.1" b="&port=8001" c="&player_name=old")"
+       R"( d="&hash_code=o"></noscript>)" +
+           script,
+       script},
+      // While the page still arrives, what stands hidden so far may be all
+      // that came of it: the live client may be on its way. Only a live set
+      // is taken then.
+      {"a commented-out set, the page still arriving", commented + "<p>loading</p>", {}, true},
+      {"a <noscript> copy, the page still arriving", noscript, {}, true},
+      {"a client only in a conditional comment, the page still arriving",
+       "<!--[if IE]>" + script + "<![endif]-->",
+       {},
+       true},
+      {"a commented-out set, then the client's script, the page still arriving", commented + script, script, true},
       // A value ends at its carrier's end: one that runs over a tag is the
       // text of an element, no value.
       {"a name and a code as text of their own elements",
        R"(<i v="&ip=127.0.0.1"></i><i v="&port=8001"></i><p>&player_name=p1</p><p class="h">&hash_code=h4sh</p>)"
        R"(<i v="x"></i>)",
        {}},
+      // A key the set's own carrier does not give is absent: a later
+      // one elsewhere neither refuses the set (a statistics script's time,
+      // whose value runs on to the footer's class) nor completes it.
+      {"a set without a time, then a statistics script's time before the footer",
+       R"(<script>var p = ""; p += "&server_id=12"; p += "&ip=127.0.0.1"; p += "&port=8001";)"
+       R"( p += "&player_name=hero"; p += "&hash_code=h4sh";</script>)"
+       R"(<script>var s = '?from=web&time=' + Date.now();</script><div class="footer">)",
+       R"(p += "&server_id=12"; p += "&ip=127.0.0.1"; p += "&port=8001"; p += "&player_name=hero";)"
+       R"( p += "&hash_code=h4sh";)"},
+      {"a set without a version, then a link's version",
+       R"(<script>p = "&ip=127.0.0.1"; p += "&port=8001"; p += "&player_name=hero"; p += "&hash_code=h4sh";)"
+       R"(</script><a href="/notes?&cur_ver=2014010101">更新说明</a>)",
+       R"("&ip=127.0.0.1" "&port=8001" "&player_name=hero" "&hash_code=h4sh")"},
       // A page marks itself by the address key in small letters.
       {"the address key only in capitals", R"("&IP=10.0.0.9" "&Port=8001" "&PLAYER_NAME=hero" "&hash_code=h")", {}},
   };
@@ -200,8 +231,8 @@ TEST(LoginPageParser, AReadLogsInWithTheFirstWholeSet) {
     SCOPED_TRACE(c.name);
     G().pageLoginDone = 0;
     logins.clear();
-    EXPECT_EQ(ReadLoginPageText(c.page), c.own.has_value()) << c.page;
-    EXPECT_EQ(FindWholeLoginParameters(c.page).has_value(), c.own.has_value());
+    EXPECT_EQ(ReadLoginPageText(c.page, !c.arriving), c.own.has_value()) << c.page;
+    EXPECT_EQ(FindWholeLoginParameters(c.page, !c.arriving).has_value(), c.own.has_value());
     if (!c.own) {
       EXPECT_TRUE(logins.empty());
       EXPECT_EQ(G().pageLoginDone, 0);

@@ -32,6 +32,7 @@ class ArrivingPage : public QObject {
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
   }
+  int port() const { return server_.serverPort(); }
   // Requests that have been answered with the head.
   int requests() const { return requests_; }
 

@@ -51,15 +51,20 @@ constexpr char kViewSourceScheme[] = "view-source";
 // reaches (parsed_body.js), as one expression.
 QString ParsedBodyScript() { return PageScriptSource("parsed_body"); }
 
-// The body, then each frame's address, the address it began at, and body,
-// from texts[from] on, as parsed_body.js gives them.
+// Whether a document has wholly arrived, as parsed_body.js says it.
+bool ArrivedText(const QString& text) { return text == QLatin1String("arrived"); }
+
+// Whether the body has arrived and the body, then each frame's address, the
+// address it began at, whether it has arrived and its body, from
+// texts[from] on, as parsed_body.js gives them.
 BrowserControl::PageHtml PageHtmlOf(const QStringList& texts, qsizetype from) {
   BrowserControl::PageHtml html;
-  if (from >= texts.size()) return html;
-  html.body = UnescapeAmpersands(texts[from].toStdString());
-  for (qsizetype i = from + 1; i + 2 < texts.size(); i += 3) {
-    html.frames.push_back(
-        {texts[i].toStdString(), texts[i + 1].toStdString(), UnescapeAmpersands(texts[i + 2].toStdString())});
+  if (from + 1 >= texts.size()) return html;
+  html.arrived = ArrivedText(texts[from]);
+  html.body = UnescapeAmpersands(texts[from + 1].toStdString());
+  for (qsizetype i = from + 2; i + 3 < texts.size(); i += 4) {
+    html.frames.push_back({texts[i].toStdString(), texts[i + 1].toStdString(),
+                           UnescapeAmpersands(texts[i + 3].toStdString()), ArrivedText(texts[i + 2])});
   }
   return html;
 }
@@ -442,7 +447,7 @@ std::optional<BrowserControl::PageHtml> BrowserControl::ReadPageHtml(int timeout
   struct Answer {
     bool done = false;
     bool given = false;  // a page destroyed before it answered gives no value
-    QStringList texts;   // the body, then each frame's address, the address it began at, and body
+    QStringList texts;   // as parsed_body.js gives them (PageHtmlOf)
   };
   // Shared with the callback, which may come after this read gave up, or
   // not at all.

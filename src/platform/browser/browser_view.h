@@ -138,13 +138,17 @@ class BrowserControl : public QWebEngineView {
   // origin, at any depth, in document order) give their addresses and
   // bodies the same way, with the address each frame's document began at,
   // before its scripts could move it (about:blank for one the page wrote
-  // into an empty frame, about:srcdoc for a srcdoc frame).
+  // into an empty frame, about:srcdoc for a srcdoc frame). Each says
+  // whether its document has wholly arrived (been parsed to its end) or is
+  // still being received.
   struct PageHtml {
     std::string body;
+    bool arrived = false;
     struct Frame {
       std::string address;
       std::string beganAt;
       std::string body;
+      bool arrived = false;
     };
     std::vector<Frame> frames;
   };

@@ -79,7 +79,7 @@ bool IsGamePageAddress(std::string_view address, std::string_view marker, std::s
 
 bool ShowsTheGameClient(std::string_view html) { return html.find("&ip=") != std::string_view::npos; }
 
-bool ReadLoginPageText(std::string_view html) {
+bool ReadLoginPageText(std::string_view html, bool arrived) {
   // Reading the page let events run: another page may have started the
   // login meanwhile. The browser window's read has asked about the quit
   // already; this is the gate of every login from a page's text, whoever
@@ -88,10 +88,10 @@ bool ReadLoginPageText(std::string_view html) {
   // Half a set (a page still arriving, or writing the rest later) starts
   // nothing: a login without the player's name or key is refused, and the
   // rest, when it came, would log nobody in.
-  const std::optional<std::size_t> from = FindWholeLoginParameters(html);
-  if (!from) return false;
+  const std::optional<std::string_view> set = FindWholeLoginParameters(html, arrived);
+  if (!set) return false;
   SessionContext parsed;
-  if (ParseLoginParameters(parsed, html.substr(*from), true) && g_loginRunner) g_loginRunner(parsed);
+  if (ParseLoginParameters(parsed, *set, true) && g_loginRunner) g_loginRunner(parsed);
   return true;
 }
 
@@ -101,8 +101,8 @@ void ReopenPageLogin() {
 
 bool RefusedGamePageNoted(std::string_view address) { return G().refusedGamePages.count(std::string(address)) != 0; }
 
-void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html) {
-  if (!FindWholeLoginParameters(html)) return;
+void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html, bool arrived) {
+  if (!FindWholeLoginParameters(html, arrived)) return;
   if (!G().refusedGamePages.insert(std::string(address)).second) return;
   AppendLog(G().session, "[系统]游戏页面不在设置的游戏域名上，未登录：" + std::string(address) +
                              "（请检查 Setting/WebSet.ini 中 [浏览器] 的 游戏域名标记，现为“" + std::string(marker) +

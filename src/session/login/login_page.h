@@ -43,9 +43,10 @@ bool ShowsTheGameClient(std::string_view html);
 // the game's start parameters in it (FindWholeLoginParameters) is parsed and
 // handed to the login runner; a text that holds none starts nothing and
 // leaves later texts to be read. Once a login has begun (pageLoginDone)
-// nothing is read. True when the read of this page is over: the text gave
-// its parameters, or no login may begin any more.
-bool ReadLoginPageText(std::string_view html);
+// nothing is read. arrived: the text is that of a document that has wholly
+// arrived, not one still being received. True when the read of this page
+// is over: the text gave its parameters, or no login may begin any more.
+bool ReadLoginPageText(std::string_view html, bool arrived = true);
 // The browser window was opened again: its pages may start a login unless
 // the session is logged in and connected. A session whose connection is
 // down (also one whose reconnects keep dropping) is replaced from here.
@@ -55,7 +56,7 @@ void ReopenPageLogin();
 // servers: say so once per address, naming the setting. Reading the page
 // costs a wait, so the window asks first whether the address was noted.
 bool RefusedGamePageNoted(std::string_view address);
-void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html);
+void NoteRefusedGamePage(std::string_view address, std::string_view marker, std::string_view html, bool arrived);
 // A game page that did not answer the read in time (its scripts kept it
 // busy): one line names it and asks the user to reload it, unless a login
 // from the page has begun meanwhile. The read asks about the quit first.

@@ -117,6 +117,7 @@ struct PageKeys {
   std::vector<KeyPlace> all;                // every key's, in order
   std::vector<std::size_t> carriers;        // CarriersOf
   std::vector<Stretch> hidden;              // CarriersOf
+  std::size_t size = 0;                     // of the text
 
   // Whether a place lies in a stretch the engine neither runs nor shows.
   bool Hidden(std::size_t at) const {
@@ -148,56 +149,67 @@ struct PageKeys {
 };
 
 // Whether the parse from a place in the page gives a whole set, one
-// client's: chosen holds, per key, the index of its first occurrence from
-// there on. shown: only a set of which no pair is hidden (PageKeys::Hidden).
-bool WholeSet(const PageKeys& page, const std::size_t (&chosen)[kKeyCount], bool shown) {
+// client's, and where the set ends: chosen holds, per key, the index of its
+// first occurrence from there on. shown: only a set of which no pair is
+// hidden (PageKeys::Hidden).
+std::optional<std::size_t> WholeSetEnd(const PageKeys& page, const std::size_t (&chosen)[kKeyCount], bool shown) {
   const auto at = [&](std::size_t key) -> const KeyPlace* {
     return chosen[key] < page.places[key].size() ? &page.places[key][chosen[key]] : nullptr;
   };
   for (std::size_t key = 0; key < kNeededKeys; ++key) {
-    if (!at(key)) return false;
+    if (!at(key)) return std::nullopt;
   }
   const int32_t port = LeadingNumber(at(kPortKey)->value);
   if (!IsValidGameHost(at(kIpKey)->value) || port < 1 || port > 65535 || at(kNameKey)->value.empty() ||
       at(kHashKey)->value.empty()) {
-    return false;
+    return std::nullopt;
   }
+  // The set ends with the carrier of the last of the four a login needs: a
+  // further key that comes only after it is none of the set's, so it
+  // neither completes the set nor refuses it.
+  std::size_t last = 0;
+  for (std::size_t key = 0; key < kNeededKeys; ++key) last = std::max(last, at(key)->at);
+  const std::size_t lastCarrier = page.CarrierOf(last);
+  const std::size_t end = lastCarrier + 1 < page.carriers.size() ? page.carriers[lastCarrier + 1] : page.size;
   const std::size_t own = page.CarrierOf(at(kIpKey)->at);
   for (std::size_t key = 0; key < kKeyCount; ++key) {
     const KeyPlace* place = at(key);
-    if (!place) continue;
+    if (!place || place->at >= end) continue;
     // A value cut at an escaped quote is a script's copy of the parameters,
     // not the parameters. One that runs over a tag ends at its carrier's
     // end: the text of an element, not a value ("&player_name=p1</p><p
     // class=").
-    if (place->value.ends_with('\\') || place->value.find_first_of("<>") != std::string_view::npos) return false;
-    if (shown && page.Hidden(place->at)) return false;
+    if (place->value.ends_with('\\') || place->value.find_first_of("<>") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    if (shown && page.Hidden(place->at)) return std::nullopt;
     // A value that runs on over further pairs ("p1&hash_code=…" of a
     // flashvars copy), or a pair inside such a value (a role switch link's
     // "…&player_name=p2&hash_code=H"), is a copy or another player's.
-    if (!page.StandsAlone(*place)) return false;
+    if (!page.StandsAlone(*place)) return std::nullopt;
     // Where the address's own script or element gives a key, the set takes
     // it from there, not from a link or element before it.
-    if (page.CarrierOf(place->at) != own && page.Holds(own, key)) return false;
+    if (page.CarrierOf(place->at) != own && page.Holds(own, key)) return std::nullopt;
   }
   // The four needed stand together: no other occurrence of any of them
   // between the first and the last.
-  std::size_t last = 0;
-  for (std::size_t key = 0; key < kNeededKeys; ++key) last = std::max(last, at(key)->at);
   for (std::size_t key = 0; key < kNeededKeys; ++key) {
-    if (chosen[key] + 1 < page.places[key].size() && page.places[key][chosen[key] + 1].at < last) return false;
+    if (chosen[key] + 1 < page.places[key].size() && page.places[key][chosen[key] + 1].at < last) {
+      return std::nullopt;
+    }
   }
-  return true;
+  return end;
 }
 
 }  // namespace
 
-std::optional<std::size_t> FindWholeLoginParameters(std::string_view html) {
+std::optional<std::string_view> FindWholeLoginParameters(std::string_view html, bool arrived) {
   // Every occurrence of each key, with the value after it: up to the next
   // double quote, "" when none follows (as the parse takes it). The quote
   // is looked for once per stretch of text, so a page of many keys and no
   // quotes costs no more than one of a few.
   PageKeys page;
+  page.size = html.size();
   for (std::size_t key = 0; key < kKeyCount; ++key) {
     const std::string_view name = kParameterKeys[key];
     std::size_t quote = 0;
@@ -230,8 +242,10 @@ std::optional<std::size_t> FindWholeLoginParameters(std::string_view html) {
   // From the text's beginning and from each occurrence on, the parse takes
   // each key's first occurrence there. A set that the engine runs or shows
   // comes before a copy in a comment or a <noscript>, which is taken only
-  // when the page has no other (a client for old browsers only).
+  // from a document that has wholly arrived with no other (a client for old
+  // browsers only): while it arrives, the live client may be on its way.
   for (const bool shown : {true, false}) {
+    if (!shown && (!arrived || page.hidden.empty())) break;
     std::size_t chosen[kKeyCount] = {};
     for (std::size_t next = 0; next <= page.all.size(); ++next) {
       const std::size_t start = next == 0 ? 0 : page.all[next - 1].at;
@@ -240,9 +254,10 @@ std::optional<std::size_t> FindWholeLoginParameters(std::string_view html) {
       for (std::size_t key = 0; key < kKeyCount; ++key) {
         while (chosen[key] < page.places[key].size() && page.places[key][chosen[key]].at < start) ++chosen[key];
       }
-      if (WholeSet(page, chosen, shown)) return start;
+      if (const std::optional<std::size_t> end = WholeSetEnd(page, chosen, shown)) {
+        return html.substr(start, *end - start);
+      }
     }
-    if (page.hidden.empty()) break;
   }
   return std::nullopt;
 }

@@ -14,27 +14,33 @@ struct SessionContext;
 // server address was found.
 bool ParseLoginParameters(SessionContext& session, std::string_view html, std::optional<bool> withServerId = {});
 
-// Where the first whole set of start parameters in a page's text begins:
-// ParseLoginParameters of the text from there on gives it. A set is whole
-// when the parse gives what a login needs, well formed: a server address
-// that is an address or host name, a port of 1..65535, a player's name and
-// hash code. It is one client's: no value ends in a backslash (an escaped
-// copy in a script's string, "\"&ip=1.2.3.4\"") and none runs over a tag
-// ("<" or ">": the text of an element, "&player_name=p1</p><p class="); every pair it takes stands
-// alone in its string, neither holding a further pair in its value (a
-// flashvars copy's "&player_name=p1&hash_code=...") nor held in another's
-// (a role switch link's "...&player_name=p2&hash_code=H"); every key that the
-// address's own script, element or text gives is taken from there, not from
-// a link or element before it; and the address, port, name and code stand
-// together, with no other occurrence of those four keys between them (a help
-// link's "&ip=check" before the client's own set is no part of it). The
-// text is tried from its beginning, then from each occurrence of a key on,
-// in order: first for a set of which no pair stands in a comment or a
-// <noscript> (an old client left in a comment, a copy for browsers without
-// scripts), then, when there is none, for any (a client for old browsers
-// only, in a conditional comment). Nothing when no set is whole, or when the text holds the
-// address key only in other letter case than "&ip=".
-std::optional<std::size_t> FindWholeLoginParameters(std::string_view html);
+// The first whole set of start parameters in a page's text: the stretch of
+// the text that ParseLoginParameters takes it from. A set is whole when the
+// parse gives what a login needs, well formed: a server address that is an
+// address or host name, a port of 1..65535, a player's name and hash code.
+// It is one client's: no value ends in a backslash (an escaped copy in a
+// script's string, "\"&ip=1.2.3.4\"") and none runs over a tag ("<" or ">":
+// the text of an element, "&player_name=p1</p><p class="); every pair it
+// takes stands alone in its string, neither holding a further pair in its
+// value (a flashvars copy's "&player_name=p1&hash_code=...") nor held in
+// another's (a role switch link's "...&player_name=p2&hash_code=H"); every
+// key that the address's own script, element or text gives is taken from
+// there, not from a link or element before it; and the address, port, name
+// and code stand together, with no other occurrence of those four keys
+// between them (a help link's "&ip=check" before the client's own set is no
+// part of it). The set ends with the script, element or text that gives the
+// last of those four: a further key that it does not give by then is
+// absent, whatever a later script or element holds (a statistics script's
+// "&time=" neither completes the set nor, running on over a tag, refuses
+// it). The text is tried from its beginning, then from each occurrence of a
+// key on, in order: first for a set of which no pair stands in a comment or
+// a <noscript> (an old client left in a comment, a copy for browsers without
+// scripts), then, when there is none and the document has wholly arrived,
+// for any (a client for old browsers only, in a conditional comment). While
+// it still arrives, a copy may be all that came of it so far, its live
+// client on the way. Nothing when no set is whole, or when the text holds
+// the address key only in other letter case than "&ip=".
+std::optional<std::string_view> FindWholeLoginParameters(std::string_view html, bool arrived);
 
 // "%XX" escapes to bytes (either letter case), everything else unchanged, and
 // the bytes read as UTF-8.

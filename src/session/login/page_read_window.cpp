@@ -330,9 +330,11 @@ bool ReadFramesTold(const BrowserControl& browser, const std::string& marker, co
   const std::vector<BrowserControl::FrameReport> told = browser.FramesTold();
   for (const BrowserControl::FrameReport& frame : told) {
     const bool game = IsGamePageAddress(frame.beganAt, marker, prefix);
-    if (game && ReadLoginPageText(frame.html.body)) return true;
+    if (game && ReadLoginPageText(frame.html.body, frame.html.arrived)) return true;
     for (const BrowserControl::PageHtml::Frame& inner : frame.html.frames) {
-      if ((game || IsGamePageAddress(inner.beganAt, marker, prefix)) && ReadLoginPageText(inner.body)) return true;
+      if ((game || IsGamePageAddress(inner.beganAt, marker, prefix)) && ReadLoginPageText(inner.body, inner.arrived)) {
+        return true;
+      }
     }
   }
   return false;
@@ -371,7 +373,7 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
     if (ended()) return PageReadEnd::Ended;
   }
   if (!gameHost) {
-    if (html) NoteRefusedGamePage(address, marker, html->body);
+    if (html) NoteRefusedGamePage(address, marker, html->body, html->arrived);
     ReadFramesTold(browser, marker, prefix);
     return PageReadEnd::Read;
   }
@@ -383,7 +385,7 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   // The parameters are the first whole set: in the body, then in the
   // frames where a game page shows its client. A set cut in two (the rest
   // still on its way) counts as none: the watch reads the page again.
-  if (ReadLoginPageText(html->body)) return PageReadEnd::Read;
+  if (ReadLoginPageText(html->body, html->arrived)) return PageReadEnd::Read;
   // A game page that only wraps the game's client in a frame (an iframe, a
   // frameset with a bar over it, one it wrote itself, one of another
   // origin) logs in from that frame; a page of its own origin logs in from
@@ -392,7 +394,7 @@ PageReadEnd ReadLoginPage(BrowserWindow& window, BrowserControl& browser) {
   bool client = ShowsTheGameClient(html->body);
   for (const BrowserControl::PageHtml::Frame& frame : html->frames) {
     if (!gamePage && !IsGamePageAddress(frame.beganAt, marker, prefix)) continue;
-    if (ReadLoginPageText(frame.body)) return PageReadEnd::Read;
+    if (ReadLoginPageText(frame.body, frame.arrived)) return PageReadEnd::Read;
     client = client || ShowsTheGameClient(frame.body);
   }
   if (ReadFramesTold(browser, marker, prefix) || !gamePage) return PageReadEnd::Read;
