@@ -113,20 +113,11 @@ TEST(BrowserWindowRefusalLineTest, KeepsTheFilesNameInSightAtEveryWidth) {
       EXPECT_TRUE(seen[0].inPlace);
       const QString shown = QString::fromStdString(seen[0].shown);
       const QString name = QString::fromLatin1(kName);
-      const int letters = NameLetters(shown, name);
-      EXPECT_GE(letters, 10) << seen[0].shown;
-      // The words before the name gave way first, those after it next, and
-      // the name last.
-      const QString cut(QChar(0x2026));
+      EXPECT_EQ(NameLetters(shown, name), name.size()) << seen[0].shown;
+      // The words before the name gave way first, and those after it next.
       const QString tail = QString::fromUtf8(c.tail);
       if (!tail.isEmpty() && !shown.endsWith(tail)) {
-        EXPECT_TRUE(shown.startsWith(cut + name.left(1))) << seen[0].shown;
-      }
-      if (letters < name.size()) {
-        EXPECT_TRUE(shown.startsWith(cut + name.left(1))) << seen[0].shown;
-        if (!tail.isEmpty()) {
-          EXPECT_TRUE(shown.endsWith(cut)) << seen[0].shown;
-        }
+        EXPECT_TRUE(shown.startsWith(QChar(0x2026) + name)) << seen[0].shown;
       }
       // In the refusal's row the line of the saved file gets room only once
       // the refusal is whole.

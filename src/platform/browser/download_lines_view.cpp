@@ -56,10 +56,12 @@ constexpr char kEndedLine[] = "yzEndedDownloadLine";
 // words before it give way first, then those after it, and the name last.
 // The least width keeps about ten letters of the name: enough for the ends
 // of two names that begin alike ("…part-2.bin", "…part-3.bin") to tell them
-// apart; a refusal's words around it keep a "…" each. Lines that do not
-// fit side by side at that width take a row each. A refusal alone in a row
-// narrower still (a window narrower than the browser window's least) cuts
-// its name further, down to a few letters, and keeps its buttons whole.
+// apart. A refusal's keeps about sixteen, with a "…" on each side: the
+// player decides on it by the name, so a usual file name stays whole. Lines
+// that do not fit side by side at that width take a row each. A refusal
+// alone in a row narrower still (a window narrower than the browser
+// window's least) cuts its name further, down to a few letters, and keeps
+// its buttons whole.
 class LineLabel final : public QLabel {
  public:
   explicit LineLabel(bool refusal) : refusal_(refusal) {
@@ -75,7 +77,8 @@ class LineLabel final : public QLabel {
 
   QSize sizeHint() const override { return {Padded(Advance(words_.Whole())), QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override {
-    const int name = std::min(Advance(words_.name), Advance(kCut) + 10 * fontMetrics().averageCharWidth());
+    const int letters = refusal_ ? 16 : 10;
+    const int name = std::min(Advance(words_.name), Advance(kCut) + letters * fontMetrics().averageCharWidth());
     const int around = refusal_ ? Least(words_.head) + Least(words_.tail) : Advance(words_.head + words_.tail);
     return {Padded(std::min(around + name, Advance(words_.Whole()))), QLabel::minimumSizeHint().height()};
   }
