@@ -44,7 +44,8 @@ BrowserStore::BrowserStore(const QString& folder) {
   if (!folder.isEmpty()) {
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QString::fromLatin1(kLockName)));
     // The program runs for hours: its lock goes stale only with the program
-    // that holds it, never by its age.
+    // that holds it, never by its age (which is all Qt would go by where the
+    // file system takes no native lock).
     lock->setStaleLockTime(0);
     if (QDir().mkpath(folder) && lock->tryLock(0)) {
       lock_ = std::move(lock);

@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -78,7 +79,11 @@ class WithoutOverridingFileModes {
 
 class BrowserStoreTest : public BrowserDownloadsSuite {
  protected:
-  void SetUp() override { http.SetResponse("/notes", 200, kNotePage); }
+  void SetUp() override {
+    http.SetResponse("/notes", 200, kNotePage);
+    // A page its server lets the browser keep for a day.
+    http.SetResponse("/news", {200, "<html><body>news</body></html>", {"Cache-Control: max-age=86400"}});
+  }
   static void SetUpTestSuite() {
     BrowserDownloadsSuite::SetUpTestSuite();
     runs_ = new QTemporaryDir();
@@ -182,9 +187,14 @@ TEST_F(BrowserStoreTest, CookiesAndLocalStorageLastAcrossStartsInTheirOwnRunDire
   ASSERT_TRUE(loggedIn.loaded);
   EXPECT_EQ(loggedIn.note, "<body>note:hero</body>");
 
+  ASSERT_TRUE(Open("/news").loaded);
+
   Start(first);
   Visit again = Look();
   ASSERT_TRUE(again.loaded);
+  // No page is served from an earlier start: the server is asked again.
+  ASSERT_TRUE(Open("/news").loaded);
+  EXPECT_EQ(http.RequestCount("/news"), 2);
   EXPECT_EQ(again.cookie, "player=hero");
   EXPECT_EQ(again.note, "<body>note:hero</body>");
   EXPECT_EQ(again.language.rfind("zh-CN", 0), 0u) << again.language;
@@ -213,8 +223,14 @@ TEST_F(BrowserStoreTest, AStoreItCannotKeepGivesAWorkingBrowserOneLineAndStaysAs
     // Takes the folder away from this start; gives back what holds it.
     std::function<std::shared_ptr<void>(const QString& folder)> takeAway;
   } cases[] = {
-      {"held by a second program", "正由另一个程序使用",
-       [](const QString& folder) { return std::make_shared<BrowserStore>(folder); }},
+      {"held by a second program for an hour", "正由另一个程序使用",
+       [](const QString& folder) {
+         auto first = std::make_shared<BrowserStore>(folder);
+         QFile lock(QDir(folder).filePath(QStringLiteral("yanzhou.lock")));
+         lock.open(QIODevice::ReadWrite);
+         lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+         return first;
+       }},
       {"a folder that cannot be written", "无法写入",
        [](const QString& folder) {
          QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
