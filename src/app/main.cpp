@@ -4,8 +4,10 @@
 #include <QApplication>
 
 #include "platform/browser/browser_download_view.h"
+#include "platform/browser/browser_store_view.h"
 #include "platform/browser/browser_view.h"
 #include "platform/desktop_services.h"
+#include "platform/files.h"
 #include "platform/hotkey_x11_view.h"
 #include "platform/http_worker.h"
 #include "platform/message_dialog.h"
@@ -34,11 +36,15 @@ int main(int argc, char** argv) {
   yz::LoadSkinLibrary();
   yz::SetDefaultUserAgent();
   yz::RegisterAll();
+  const auto systemLine = [](const QString& line) {
+    yz::AppendLog(yz::CurrentSession(), yz::OneLogLineText("[系统]" + line.toStdString()));
+  };
   // A download's end reaches the player also when its window is closed or
   // hidden by a login.
-  yz::SetDownloadEndHook([](const QString& line) {
-    yz::AppendLog(yz::CurrentSession(), yz::OneLogLineText("[系统]" + line.toStdString()));
-  });
+  yz::SetDownloadEndHook(systemLine);
+  // The browser keeps the player's logins on the game's platforms from one
+  // start to the next; a store it cannot keep is said once, in the log.
+  yz::KeepBrowserStoreIn(QString::fromStdString(yz::RunPath("Browser")), systemLine);
   int code = 0;
   {
     yz::MainWindow window;

@@ -95,6 +95,7 @@ inline bool AllInPlace(const std::vector<SeenRunningLine>& lines, int letters) {
 // words, and its buttons (the one that takes what was refused, if any, and
 // its 关闭) with their captions.
 struct SeenRefusalLine {
+  std::string shown;  // as drawn
   std::string whole;  // on hover
   std::string take;   // the caption of the button that takes it, or ""
   QToolButton* takeButton = nullptr;
@@ -122,6 +123,7 @@ inline std::vector<SeenRefusalLine> SeenRefusalLines(const QMainWindow& window) 
     auto* close = row->findChild<QToolButton*>(QStringLiteral("CloseLine"), Qt::FindDirectChildrenOnly);
     if (!close) continue;
     SeenRefusalLine line;
+    line.shown = label->text().toStdString();
     line.whole = (label->toolTip().isEmpty() ? label->text() : label->toolTip()).toStdString();
     line.closeButton = close;
     line.takeButton = row->findChild<QToolButton*>(QStringLiteral("TakeRefused"), Qt::FindDirectChildrenOnly);

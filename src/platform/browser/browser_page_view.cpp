@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/browser/browser_store_view.h"
 #include "platform/browser/browser_view.h"
 #include "platform/browser/download_grant_view.h"
 #include "platform/browser/page_box_dialog.h"
@@ -94,7 +95,8 @@ bool ProcessStatSaysEnded(const std::string& statPath) {
   return state == 'Z' || state == 'X';
 }
 
-BrowserPage::BrowserPage(BrowserControl* owner) : QWebEnginePage(owner), owner_(owner), secret_(PageSecret()) {
+BrowserPage::BrowserPage(BrowserControl* owner)
+    : QWebEnginePage(&BrowserProfile(), owner), owner_(owner), secret_(PageSecret()) {
   // The secret is a string of digits and letters: it needs no quoting.
   const std::vector<std::pair<QString, QString>> secret{{QStringLiteral("secret"), secret_}};
   scripts().insert(DocumentScript("yz-document-begun", QWebEngineScript::DocumentCreation,

@@ -9,7 +9,6 @@
 #include <QWebEngineHistory>
 #include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInfo>
@@ -419,8 +418,8 @@ BrowserControl* BrowserControl::NewWindowTarget(const NewWindowRequest& request)
 }
 
 void UseChineseBrowserLanguage() {
+  // The languages it asks servers for are the profile's (BrowserProfile).
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
-  QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
 }
 
 std::string UnescapeAmpersands(std::string html) {

@@ -270,9 +270,9 @@ class BrowserControl : public QWebEngineView {
 };
 
 // The browser engine speaks Simplified Chinese whatever the desktop's
-// language: its own pages (errors, dialogs) and the languages it asks web
-// servers for. The engine reads its language once, when it starts, so this
-// runs before the first browser is made.
+// language: its own pages (errors, dialogs); the profile asks web servers for
+// Chinese. The engine reads its language once, when it starts, so this runs
+// before the first browser is made.
 void UseChineseBrowserLanguage();
 
 // Undoes the escaping of "&" in serialised HTML.

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ constexpr char kCancelButton[] = "CancelDownload";
 constexpr char kTakeButton[] = "TakeRefused";
 constexpr char kCloseButton[] = "CloseLine";
 constexpr char kHomeWatched[] = "yzDownloadLinesWatched";
+constexpr char kEndedLine[] = "yzEndedDownloadLine";
 
 // A window's status bar gets a place of ours on the right, so the window's
 // panes (the player and the server during a login) stay visible. It holds
@@ -48,16 +50,21 @@ constexpr char kHomeWatched[] = "yzDownloadLinesWatched";
 // widgets with it.
 
 // A line's text: whole when it fits the room the status bar gives it, else
-// with its name cut in the middle (where a path's folders are) and whole
-// on hover; what happens and how far it has come stay. Its least width
-// keeps about ten letters of the name beside them: enough for the ends of
-// two names that begin alike ("…part-2.bin", "…part-3.bin") to tell them
-// apart. A refusal's words give way to its buttons, which the player needs
-// to act on it: cut down to a few letters, whole on hover, so the line
-// fits any window that its buttons fit.
+// cut, whole on hover. A download's line cuts its name (in the middle,
+// where a path's folders are) and keeps what happens and how far it has
+// come. A refusal's line keeps the name of what was refused in sight: the
+// words before it give way first, then those after it, and the name last.
+// The least width keeps about ten letters of the name: enough for the ends
+// of two names that begin alike ("…part-2.bin", "…part-3.bin") to tell them
+// apart. A refusal's keeps about sixteen, with a "…" on each side: the
+// player decides on it by the name, so a usual file name stays whole. Lines
+// that do not fit side by side at that width take a row each. A refusal
+// alone in a row narrower still (a window narrower than the browser
+// window's least) cuts its name further, down to a few letters, and keeps
+// its buttons whole.
 class LineLabel final : public QLabel {
  public:
-  explicit LineLabel(bool givesWay) : givesWay_(givesWay) {
+  explicit LineLabel(bool refusal) : refusal_(refusal) {
     setObjectName(QLatin1String(kLineLabel));
     setTextFormat(Qt::PlainText);
   }
@@ -70,11 +77,17 @@ class LineLabel final : public QLabel {
 
   QSize sizeHint() const override { return {Padded(Advance(words_.Whole())), QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override {
-    const int cut = Advance(QStringLiteral("…"));
-    const int least = givesWay_ ? std::min(Advance(words_.Whole()), cut + 4 * fontMetrics().averageCharWidth())
-                                : Advance(words_.head + words_.tail) +
-                                      std::min(Advance(words_.name), cut + 10 * fontMetrics().averageCharWidth());
-    return {Padded(least), QLabel::minimumSizeHint().height()};
+    const int letters = refusal_ ? 16 : 10;
+    const int name = std::min(Advance(words_.name), Advance(kCut) + letters * fontMetrics().averageCharWidth());
+    const int around = refusal_ ? Least(words_.head) + Least(words_.tail) : Advance(words_.head + words_.tail);
+    return {Padded(std::min(around + name, Advance(words_.Whole()))), QLabel::minimumSizeHint().height()};
+  }
+  // How much less than its least width the line can do with, alone in its
+  // row: a refusal's, down to a few letters.
+  int Spare() const {
+    if (!refusal_) return 0;
+    const int few = std::min(Advance(words_.Whole()), Advance(kCut) + 4 * fontMetrics().averageCharWidth());
+    return std::max(minimumSizeHint().width() - Padded(few), 0);
   }
 
  protected:
@@ -84,7 +97,13 @@ class LineLabel final : public QLabel {
   }
 
  private:
+  static constexpr QChar kCut{0x2026};
+  enum Part { kHead, kName, kTail };
+
   int Advance(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+  int Advance(QChar letter) const { return fontMetrics().horizontalAdvance(letter); }
+  // The least a part of a refusal's words is cut down to.
+  int Least(const QString& part) const { return std::min(Advance(part), Advance(kCut)); }
   int Padded(int width) const {
     const QMargins margins = contentsMargins();
     return width + margins.left() + margins.right() + 2 * margin();
@@ -92,21 +111,27 @@ class LineLabel final : public QLabel {
   void Fit() {
     const int room = contentsRect().width() - 2 * margin();
     const QString whole = words_.Whole();
-    QString shown = whole;
-    // The name gives way first; in a room narrower than the rest (a window
-    // narrower than one line) the whole text is cut.
-    for (int nameRoom = room - Advance(words_.head + words_.tail); Advance(shown) > room; nameRoom -= 2) {
-      if (nameRoom <= 0) {
-        shown = fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
-        break;
+    const std::array<QString, 3> words{words_.head, words_.name, words_.tail};
+    std::array<QString, 3> shown = words;
+    const auto joined = [&shown] { return shown[kHead] + shown[kName] + shown[kTail]; };
+    const std::vector<Part> givingWay = refusal_ ? std::vector<Part>{kHead, kTail, kName} : std::vector<Part>{kName};
+    for (const Part part : givingWay) {
+      const Qt::TextElideMode cut = part == kName ? Qt::ElideMiddle : Qt::ElideRight;
+      for (int partRoom = room - (Advance(joined()) - Advance(shown[part]));
+           Advance(joined()) > room && shown[part].size() > 1; partRoom -= 2) {
+        shown[part] = partRoom > Advance(kCut) ? fontMetrics().elidedText(words[part], cut, partRoom) : QString(kCut);
+        if (shown[part].isEmpty()) shown[part] = kCut;
       }
-      shown = words_.head + fontMetrics().elidedText(words_.name, Qt::ElideMiddle, nameRoom) + words_.tail;
     }
-    setText(shown);
-    setToolTip(shown == whole ? QString() : whole);
+    QString text = joined();
+    // In a room narrower than the least (a window narrower than one line)
+    // the whole text is cut.
+    if (Advance(text) > room) text = fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
+    setText(text);
+    setToolTip(text == whole ? QString() : whole);
   }
 
-  bool givesWay_;
+  bool refusal_;
   DownloadLineWords words_;
 };
 
@@ -114,7 +139,9 @@ class LineLabel final : public QLabel {
 // side while each gets at least its least width, else in as few rows as
 // that takes (the status bar grows by a row for each), the lines spread
 // evenly over them. In a row each line gets its least width, and what is
-// left goes in equal shares to the lines that are not whole yet.
+// left goes in equal shares to the lines that are not whole yet: first to
+// those that still say something new (a running download, a refusal the
+// player may act on), then to those of ended downloads.
 class LinesLayout final : public QLayout {
  public:
   explicit LinesLayout(QWidget* parent) : QLayout(parent) {
@@ -158,10 +185,16 @@ class LinesLayout final : public QLayout {
     for (QLayoutItem* item : items_) width += item->sizeHint().width();
     return {width + Gaps(count()), RowHeight()};
   }
-  // The widest least line, in as many rows as the width last given takes.
+  // The widest line alone in its row, in as many rows as the width last
+  // given takes.
   QSize minimumSize() const override {
     int width = 0;
-    for (QLayoutItem* item : items_) width = std::max(width, item->minimumSize().width());
+    for (QLayoutItem* item : items_) {
+      const auto* line =
+          item->widget() ? dynamic_cast<const LineLabel*>(item->widget()->findChild<QLabel*>(QLatin1String(kLineLabel)))
+                         : nullptr;
+      width = std::max(width, item->minimumSize().width() - (line ? line->Spare() : 0));
+    }
     return {width, rows_ * RowHeight()};
   }
 
@@ -221,15 +254,25 @@ class LinesLayout final : public QLayout {
       wanted.push_back(std::max(item->sizeHint().width(), widths.back()));
       left -= widths.back();
     }
-    for (;;) {
-      int short_ = 0;
-      for (std::size_t i = 0; i < widths.size(); ++i) short_ += widths[i] < wanted[i] ? 1 : 0;
-      if (left <= 0 || short_ == 0) break;
-      const int share = std::max(left / short_, 1);
-      for (std::size_t i = 0; i < widths.size() && left > 0; ++i) {
-        const int more = std::min({share, wanted[i] - widths[i], left});
-        widths[i] += more;
-        left -= more;
+    // A line alone in a row narrower than its least width takes the row.
+    if (left < 0 && widths.size() == 1) widths[0] = width;
+    // The lines of ended downloads are served last.
+    for (const bool ended : {false, true}) {
+      const auto serves = [&](std::size_t i) {
+        const QWidget* line = items_[static_cast<std::size_t>(first) + i]->widget();
+        return (line && line->property(kEndedLine).toBool()) == ended && widths[i] < wanted[i];
+      };
+      for (;;) {
+        int short_ = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) short_ += serves(i) ? 1 : 0;
+        if (left <= 0 || short_ == 0) break;
+        const int share = std::max(left / short_, 1);
+        for (std::size_t i = 0; i < widths.size() && left > 0; ++i) {
+          if (!serves(i)) continue;
+          const int more = std::min({share, wanted[i] - widths[i], left});
+          widths[i] += more;
+          left -= more;
+        }
       }
     }
     return widths;
@@ -333,6 +376,7 @@ void MakeRow(Line& line, DownloadLines& lines) {
     QObject::connect(close, &QToolButton::clicked, close, [id] { EndDownloadLine(id); });
     row->addWidget(close);
   }
+  line.row->setProperty(kEndedLine, line.ended && !line.refusal);
   line.label->SetWords(line.words);
   line.row->show();
 }
@@ -419,6 +463,7 @@ void UpdateDownloadLine(QWidget*, quint32 id, const DownloadLineWords& words, bo
   for (Line& line : g_lines) {
     if (line.id != id) continue;
     line.words = words;
+    if (ended && line.row) line.row->setProperty(kEndedLine, !line.refusal);
     if (line.label) line.label->SetWords(words);
     if (!ended) continue;
     line.ended = true;
