@@ -779,9 +779,16 @@ TEST_F(BrowserWindowNewWindow, WrittenWindowsOfWrittenWindowsLeadBackToThePage) 
                     "left:0;top:0;width:100%;height:100%;display:block\" onclick=\"window.close()\">x</button>"
                     "</body>';"));
   ASSERT_TRUE(Load(First(), http.url("/portal")));
-  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
-  ASSERT_TRUE(ClickPageUntilTitle(Second(), QStringLiteral("opened")));
+  // Each click goes to the page in front when it comes: one more after the
+  // page took its click, but before its title said so, would land on the
+  // window that click opened. Clicks until the window is in front land
+  // only on the page, which opens its window once.
+  ClickUntilInFront(First(), Second());
+  ASSERT_EQ(window->CurrentBrowser(), &Second());
+  ASSERT_TRUE(WaitPumpingUntil(
+      [&] { return First().title() == QStringLiteral("opened") && Second().title() == QStringLiteral("written"); },
+      kPageLoadMs, 10));
+  ClickUntilInFront(Second(), First());
   ASSERT_TRUE(WaitPumpingUntil(
       [&] { return window->CurrentBrowser() == &First() && First().title() == QStringLiteral("inner"); }, kPageLoadMs,
       10))
