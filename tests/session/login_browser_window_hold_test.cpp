@@ -575,11 +575,12 @@ TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound)
   clock.shiftMs += CurrentTiming().pageReadMs - (CurrentClock().MonotonicMs() - firstTry) + 100;
   EXPECT_TRUE(LoggedInAgainWithin(kPageLoadMs)) << LogText();
 
-  // Right after a navigation that came after the bound.
+  // Right after a navigation that came after the bound: within less than
+  // a bound of its own.
   const int tries = http.RequestCount("/never");
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > tries; }, kPageLoadMs, 10));
   Drop();
-  EXPECT_TRUE(LoggedInAgainWithin(kPageLoadMs)) << LogText();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << LogText();
 
   // Once a page of the browser has been read, the next page holds again.
   // The retrying page stops first: a try of its own that comes as the page
@@ -595,6 +596,22 @@ TEST_F(BrowserWindowHold, APageThatKeepsGoingNowhereHoldsOnlyUntilTheFirstBound)
   EXPECT_FALSE(LoggedInAgainWithin(kReconnectMs + 1000)) << "the page read let the next page hold the session back";
   clock.shiftMs += CurrentTiming().pageReadMs;
   EXPECT_TRUE(LoggedInAgainWithin(kPageLoadMs)) << LogText();
+}
+
+// The player is in and opens the browser window again: no page of it is
+// read for a login then, so none holds the session back, not even one
+// that never comes, however long the bound.
+TEST_F(BrowserWindowHold, APageOpenedWhileThePlayerIsInHoldsNothing) {
+  CurrentTiming().pageReadMs = kFarBoundMs;
+  LogIn();
+  ShowBrowserWindow(nullptr);
+  ASSERT_EQ(TheBrowserWindow(), window.data());
+  ASSERT_EQ(G().pageLoginDone, 1);
+  window->CurrentBrowser()->Navigate(http.url("/never"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  WaitPumping(300);
+  Drop();
+  EXPECT_TRUE(LoggedInAgainWithin(kReconnectMs + 1000)) << LogText();
 }
 
 // The user opens the browser window again while a login from a page waits

@@ -1,7 +1,8 @@
 // The browser window's own steps leave a page without its question before
 // it is left: the login's emptying of both browsers and the hand-over's
 // emptying of the first, with the real web engine, offscreen, and a page
-// that the player has clicked (so it would ask).
+// that the player has clicked (so it would ask). The page's handler of
+// that question does not even run (it would tell its server).
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,14 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
   // The portal is not on the game's host.
   WriteFile(dir.File("Setting/WebSet.ini"),
             "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=" + http.url("/g") + "\r\n");
-  http.SetResponse("/portal", 200,
-                   std::string("<html><head><script>") + kAsksBeforeItIsLeft +
-                       "</script></head><body><div style='height:100%'>portal</div><script>"
-                       // Set below, the player's click opens a window.
-                       "addEventListener('click', () => { if (window.opens) { window.open(window.opens);"
-                       " window.opens = ''; document.title = 'opened'; } });</script></body></html>");
+  http.SetResponse(
+      "/portal", 200,
+      std::string("<html><head><script>") + kAsksBeforeItIsLeft +
+          "addEventListener('beforeunload', () => navigator.sendBeacon('/asked'));</script></head><body><div "
+          "style='height:100%'>portal</div><script>"
+          // Set below, the player's click opens a window.
+          "addEventListener('click', () => { if (window.opens) { window.open(window.opens);"
+          " window.opens = ''; document.title = 'opened'; } });</script></body></html>");
   http.SetResponse("/popup", 200, "<html><body>popup</body></html>");
   QPointer<BrowserWindow> window = new BrowserWindow();
   window->show();
@@ -82,6 +85,8 @@ TEST_P(BrowserWindowLeave, AsksNothing) {
   }
   EXPECT_TRUE(WaitPumpingUntil([&] { return loads > before && first.CurrentUrl() == left; }, kPageLoadMs, 10));
   EXPECT_EQ(boxes.LeaveQuestions(), 0u);
+  WaitPumping(500);  // room for the page's word to its server, which must not come
+  EXPECT_EQ(http.RequestCount("/asked"), 0);
   delete window.data();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -30,6 +30,7 @@
 #include "session/login/browser_window.h"
 #include "session/login/login_page.h"
 #include "support/browser_pages.h"
+#include "support/browser_window_fixture.h"
 #include "support/download_lines.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
@@ -105,31 +106,14 @@ class CloseRequests {
   QMetaObject::Connection asking_;
 };
 
-class BrowserWindowNewWindow : public ::testing::Test {
+class BrowserWindowNewWindow : public BrowserWindowFixture {
  protected:
-  TestState state_;  // first, so it outlives the fixture's fakes
   void SetUp() override {
-    UseChineseBrowserLanguage();
-    // The game's pages are the fake server's under /game.
-    WriteFile(dir.File("Setting/WebSet.ini"),
-              "[浏览器]\r\n游戏域名标记=127.0.0.1\r\n游戏网址前缀=" + http.url("/game") + "\r\n");
     SetLoginRunner([this](SessionContext&) { ++logins; });
     http.SetResponse("/notice.html", 200, Page("notice", "notice"));
     http.SetResponse("/next", 200, Page("next", "next"));
-    window = new BrowserWindow();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    BrowserWindowFixture::SetUp();
   }
-
-  void TearDown() override {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-
-  std::string Box() const { return window->urlBox()->lineEdit()->text().toStdString(); }
-  BrowserControl& First() const { return *window->browser1(); }
-  BrowserControl& Second() const { return *window->browser2(); }
   // Clicks the page in clicked, as a player does until the page answers,
   // until front is the browser in front.
   void ClickUntilInFront(BrowserControl& clicked, const BrowserControl& front) const {
@@ -178,10 +162,6 @@ class BrowserWindowNewWindow : public ::testing::Test {
     return {{&First(), &Second(), "from the first browser"}, {&Second(), &First(), "from the second browser"}};
   }
 
-  TempRunDir dir;
-  FakeHttpServer http;
-  ScriptedDialogs dialogs;  // a file's save question is cancelled
-  QPointer<BrowserWindow> window;
   int logins = 0;
 };
 
@@ -414,8 +394,12 @@ TEST_F(BrowserWindowNewWindow, AWindowOpenedFromAWrittenWindowThatClosesItselfBr
     ASSERT_TRUE(ClickPageUntilTitle(*round.opener, QStringLiteral("opened")));
     ASSERT_TRUE(WaitPumpingUntil([&] { return round.opened->title() == QStringLiteral("written"); }, kPageLoadMs, 10));
     ASSERT_TRUE(ClickPageUntilTitle(*round.opened, QStringLiteral("opened")));
+    // The title the page had may show before its address comes back.
     EXPECT_TRUE(WaitPumpingUntil(
-        [&] { return window->CurrentBrowser() == round.opened && round.opened->title() == QStringLiteral("portal"); },
+        [&] {
+          return window->CurrentBrowser() == round.opened && round.opened->title() == QStringLiteral("portal") &&
+                 round.opened->CurrentUrl() == http.url("/portal");
+        },
         kPageLoadMs, 10))
         << round.opened->CurrentUrl() << " " << round.opened->title().toStdString();
     EXPECT_FALSE(round.opened->isHidden());
@@ -795,9 +779,16 @@ TEST_F(BrowserWindowNewWindow, WrittenWindowsOfWrittenWindowsLeadBackToThePage) 
                     "left:0;top:0;width:100%;height:100%;display:block\" onclick=\"window.close()\">x</button>"
                     "</body>';"));
   ASSERT_TRUE(Load(First(), http.url("/portal")));
-  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("written"); }, kPageLoadMs, 10));
-  ASSERT_TRUE(ClickPageUntilTitle(Second(), QStringLiteral("opened")));
+  // Each click goes to the page in front when it comes: one more after the
+  // page took its click, but before its title said so, would land on the
+  // window that click opened. Clicks until the window is in front land
+  // only on the page, which opens its window once.
+  ClickUntilInFront(First(), Second());
+  ASSERT_EQ(window->CurrentBrowser(), &Second());
+  ASSERT_TRUE(WaitPumpingUntil(
+      [&] { return First().title() == QStringLiteral("opened") && Second().title() == QStringLiteral("written"); },
+      kPageLoadMs, 10));
+  ClickUntilInFront(Second(), First());
   ASSERT_TRUE(WaitPumpingUntil(
       [&] { return window->CurrentBrowser() == &First() && First().title() == QStringLiteral("inner"); }, kPageLoadMs,
       10))

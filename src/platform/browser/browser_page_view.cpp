@@ -27,6 +27,7 @@
 #include "platform/browser/browser_store_view.h"
 #include "platform/browser/browser_view.h"
 #include "platform/browser/download_grant_view.h"
+#include "platform/browser/download_refusal_view.h"
 #include "platform/browser/page_box_dialog.h"
 #include "platform/browser/page_scripts.h"
 #include "platform/clock.h"
@@ -104,6 +105,15 @@ BrowserPage::BrowserPage(BrowserControl* owner)
   scripts().insert(
       DocumentScript("yz-document-ready", QWebEngineScript::DocumentReady, PageScriptSource("document_ready", secret)));
   scripts().insert(PlayersNavigationsScript(secret_));
+  scripts().insert(PostedFormsScript(secret_));
+  // The page's window.close() as the page asked it, whatever the engine
+  // makes of it (windowCloseRequested, below).
+  scripts().insert(
+      DocumentScript("yz-close-asked", QWebEngineScript::DocumentCreation, PageScriptSource("close_asked", secret)));
+  QWebEngineScript windowClose =
+      DocumentScript("yz-window-close", QWebEngineScript::DocumentCreation, PageScriptSource("window_close"));
+  windowClose.setWorldId(QWebEngineScript::MainWorld);
+  scripts().insert(windowClose);
   // The main frame's navigations, to tell a password question of one that
   // leaves a stopped document from one of the document's own requests.
   connect(this, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest& request) {
@@ -127,7 +137,16 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     return;
   }
   if (PlayersInputReported(*this, message.mid(ours.size()))) return;
+  if (PostedFormReported(*this, message.mid(ours.size()))) return;
   if (FrameReportRead(message.mid(ours.size()))) return;
+  if (message.mid(ours.size()) == QStringLiteral("close")) {
+    // The engine lets a page close only a window that a script opened or
+    // one alone in its history, and says nothing to us otherwise: the
+    // request is passed on as the engine passes on those it lets through,
+    // and what shows the page decides.
+    Q_EMIT windowCloseRequested();
+    return;
+  }
   const QStringList words = message.mid(ours.size()).split(QLatin1Char(' '));
   const bool begun = words.size() == 3 && words[0] == QStringLiteral("begun");
   if (!begun && (words.size() != 2 || words[0] != QStringLiteral("ready"))) return;

@@ -1,5 +1,6 @@
 #include "platform/browser/browser_view.h"
 
+#include <QDataStream>
 #include <QLabel>
 #include <QLocale>
 #include <QMetaObject>
@@ -262,12 +263,38 @@ void BrowserControl::Replace(const std::string& url) {
 }
 
 void BrowserControl::OpenAsNewWindow(const std::string& url) {
-  // The engine lets a page close its window only when a script opened it
-  // or the page is alone in its history: the pages this control showed
-  // before stay with the page left.
+  // The pages this control showed before stay with the page left: the
+  // window's history begins with it, as a new window's does.
   ReplacePage();
   openedWindow_ = page_;
   Navigate(url);
+}
+
+QByteArray BrowserControl::SavedHistory() const {
+  QByteArray saved;
+  QDataStream out(&saved, QIODevice::WriteOnly);
+  out << *history();
+  return saved;
+}
+
+void BrowserControl::Restore(const QByteArray& saved, const std::string& url, bool asWindow) {
+  ++navigations_;
+  ReplacePage();
+  if (asWindow) openedWindow_ = page_;
+  if (!saved.isEmpty()) {
+    QDataStream in(saved);
+    in >> *history();
+    // The engine makes the page's contents anew from the history, and the
+    // request watcher stays with the contents it had.
+    page_->setUrlRequestInterceptor(interceptor_);
+    if (in.status() == QDataStream::Ok && history()->count() > 0) {
+      // The engine would show the page from its cache: its server's answer
+      // now is what the window may have changed (a login on the platform).
+      reload();
+      return;
+    }
+  }
+  setUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
 bool BrowserControl::WithinTheDocument(const QUrl& address, bool fromHistory) const {
@@ -384,9 +411,12 @@ void BrowserControl::Go(const QUrl& address, void (QWebEngineView::*sameWay)()) 
     (this->*sameWay)();
     return;
   }
-  // A fresh page has no history: it loads the address itself.
+  // A fresh page has no history: it loads the address itself. A window
+  // stays one.
+  const bool window = openedWindow_ == page_;
   const bool fresh = BeginNavigation();
   if (fresh) {
+    if (window) openedWindow_ = page_;
     setUrl(address);
   } else {
     (this->*sameWay)();

@@ -11,6 +11,7 @@
 // still unanswered leaves the busy page behind and loads the address in a
 // fresh one.
 
+#include <QByteArray>
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -96,10 +97,21 @@ class BrowserControl : public QWebEngineView {
   // Leaves the page the same way and loads url in its place: for the
   // program's own steps that replace the page the player has up.
   void Replace(const std::string& url);
+  // The control's history (its pages, the one shown, and what each keeps
+  // of itself), to show again with Restore().
+  QByteArray SavedHistory() const;
+  // Leaves the page the same way and shows, in a fresh page, the history
+  // saved from another page, at the page it showed, loaded again (back and
+  // forward go through that history), or url when that cannot be restored:
+  // for the
+  // program's own steps that give back a page it emptied. asWindow: the
+  // page is a window a page opened, as for a new window
+  // (WindowCloseRequested).
+  void Restore(const QByteArray& history, const std::string& url, bool asWindow);
   // Opens url as a new window that the player asked for (a window a page
-  // was refused, taken by the player): in a fresh page, alone in its
-  // history as a new window is, so that its page may close it
-  // (WindowCloseRequested); a download that comes of it is the player's.
+  // was refused, taken by the player): in a fresh page, whose page may
+  // close it (WindowCloseRequested) whatever it goes on to; a download that
+  // comes of it is the player's.
   void OpenAsNewWindow(const std::string& url);
 
   // The engine asks for a new download: told by the download's handler
@@ -187,9 +199,10 @@ class BrowserControl : public QWebEngineView {
   // The page asked for a new window; emitted before the hand-over.
   void NewWindowRequested();
   // The page shows a window that a page opened (it took the window's
-  // contents) and asks to close it (window.close()). Emitted from the
-  // event loop; a page the control was not given as a new window asks
-  // nothing.
+  // contents, or was opened or given back as such: OpenAsNewWindow,
+  // Restore) and asks to close it (window.close()), whatever it has gone on
+  // to since in that page. Emitted from the event loop; a page the control
+  // was not given as a window asks nothing.
   void WindowCloseRequested();
   // The page's process ended (killed, out of memory) while it showed a
   // document: the control says so over the page until the next address,

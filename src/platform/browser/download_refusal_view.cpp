@@ -8,12 +8,16 @@
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <utility>
 #include <vector>
 
 #include "platform/browser/browser_view.h"
 #include "platform/browser/download_grant_view.h"
+#include "platform/browser/page_scripts.h"
+#include "platform/clock.h"
 
 namespace yz {
 namespace {
@@ -41,6 +45,19 @@ bool SentWithABody(const QWebEnginePage* page, const QUrl& address) {
   }
   return false;
 }
+
+// The forms each page sent with a body lately, by the address they went
+// to: a window that the page asks for just after, at that address, is the
+// form's. The form's report comes before the engine asks for its window.
+struct Posted {
+  QPointer<QWebEnginePage> page;
+  QUrl address;
+  int64_t atMs;  // on the program's clock
+};
+
+constexpr std::size_t kMostPosted = 64;
+constexpr int64_t kPostOpensWindowMs = 5000;
+std::deque<Posted> g_posted;
 
 // A refusal named in a window's status bar, until its page is left.
 struct Refusal {
@@ -100,6 +117,28 @@ void NameRefusal(BrowserControl& view, const DownloadLineWords& words, const QSt
   const quint32 line = NewLineId();
   g_refusals.push_back({line, &view, view.Documents()});
   BeginRefusalLine(view.window(), line, words, take, taken);
+}
+
+QWebEngineScript PostedFormsScript(const QString& secret) {
+  return ScriptOfEveryFrame("yz-posted-forms", QWebEngineScript::ApplicationWorld,
+                            PageScriptSource("posted_forms", {{QStringLiteral("secret"), secret}}));
+}
+
+bool PostedFormReported(QWebEnginePage& page, const QString& report) {
+  // "posts <address>".
+  if (!report.startsWith(QStringLiteral("posts "))) return false;
+  std::erase_if(g_posted, [](const Posted& posted) { return posted.page.isNull(); });
+  if (g_posted.size() >= kMostPosted) g_posted.pop_front();
+  g_posted.push_back({&page, QUrl(report.mid(6)).adjusted(QUrl::RemoveFragment), CurrentClock().MonotonicMs()});
+  return true;
+}
+
+bool WindowSentWithABody(const QWebEnginePage& page, const QUrl& address) {
+  const QUrl asked = address.adjusted(QUrl::RemoveFragment);
+  const int64_t now = CurrentClock().MonotonicMs();
+  return std::any_of(g_posted.begin(), g_posted.end(), [&](const Posted& posted) {
+    return posted.page == &page && posted.address == asked && now - posted.atMs <= kPostOpensWindowMs;
+  });
 }
 
 void NoteRequestSent(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request) {

@@ -5,9 +5,11 @@
 // address, unless it came of a request with a body (a form sent with
 // POST): only the page could send that again, and fetching its address
 // would save another answer under its name, so its line says it cannot be
-// taken again.
+// taken again. So does the line of a window that a page's form asked for
+// with a body: opening its address would send another request.
 
 #include <QString>
+#include <QWebEngineScript>
 #include <functional>
 
 #include "platform/browser/download_lines_view.h"
@@ -15,6 +17,7 @@
 class QWebEngineDownloadRequest;
 class QWebEnginePage;
 class QWebEngineUrlRequestInfo;
+class QUrl;
 
 namespace yz {
 
@@ -24,6 +27,18 @@ class BrowserControl;
 // by itself from a request with a body (a form sent with POST) cannot be
 // taken again as it was: its refusal says so and offers no 下载.
 void NoteRequestSent(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request);
+
+// The script that tells, from every frame of a page, each form sent with a
+// body and where it goes, in a world the page's scripts do not see; its
+// reports open with secret.
+QWebEngineScript PostedFormsScript(const QString& secret);
+// A report of that script in page, after the secret; false when it is not
+// one.
+bool PostedFormReported(QWebEnginePage& page, const QString& report);
+// Whether the window page asks for now at address comes of a form of the
+// page sent with a body: the engine gives a refused window only its
+// address, and opening that would send another request than the form's.
+bool WindowSentWithABody(const QWebEnginePage& page, const QUrl& address);
 
 // What view's page was refused (its own download or window), named in its
 // window's status bar with the player's last word on it: take's caption

@@ -13,6 +13,8 @@
 
 #include "platform/browser/browser_download_view.h"
 #include "platform/browser/browser_view.h"
+#include "platform/browser/download_lines_view.h"
+#include "platform/browser/download_refusal_view.h"
 #include "platform/post_unless_gone.h"
 #include "session/login/browser_window.h"
 #include "session/login/login_page.h"
@@ -39,20 +41,26 @@ BrowserControl* BrowserWindow::HandOver(BrowserControl* from, BrowserControl* to
   const bool portalOpensTheGame = gamePage(address) && !gamePage(from->DocumentAddress());
   if (!request.playersPress && !portalOpensTheGame) {
     // The player may open it still, as a window of theirs. A window the
-    // page would fill later has nothing to show but the empty page.
+    // page would fill later has nothing to show but the empty page, and
+    // one that a form of the page sent its data to could be opened only
+    // with another request than the form's.
     const QPointer<BrowserWindow> self = this;
     const bool empty = asked.isEmpty() || asked.toString() == QLatin1String("about:blank");
-    NameRefusal(
-        *from, {QStringLiteral("已阻止网页自行打开的窗口："), QString::fromStdString(address)},
-        empty ? QString() : QStringLiteral("打开"), empty ? std::function<void()>() : [self, from, to, asked] {
-          if (self) self->OpenRefusedWindow(*from, *to, asked);
-        });
+    const bool withBody = !empty && WindowSentWithABody(*from->page(), asked);
+    DownloadLineWords words{QStringLiteral("已阻止网页自行打开的窗口："), QString::fromStdString(address)};
+    if (withBody) words.tail = QStringLiteral("（含网页提交的数据，无法重新打开）");
+    const bool opens = !empty && !withBody;
+    NameRefusal(*from, words, opens ? QStringLiteral("打开") : QString(),
+                opens ? [self, from, to, asked] {
+                  if (self) self->OpenRefusedWindow(*from, *to, asked);
+                } : std::function<void()>());
     return nullptr;
   }
   // The page that opened the window stays, hidden, until the window shows
   // a document of its own: a window that turns out to be a download gives
   // it its place back as it was.
-  handedOver_ = {from, to, to->Navigations(), asked, false, WayBackFrom(*from)};
+  const WayBack back = WayBackFrom(*from);
+  handedOver_ = {from, to, to->Navigations(), asked, false, back.address, back.history};
   PutInFront(*to, *from);
   return to;
 }
@@ -65,25 +73,36 @@ void BrowserWindow::PutInFront(BrowserControl& front, BrowserControl& behind) {
   PostUnlessGone(this, [](BrowserWindow& window) { RunReadsLeftForQuestions(window); });
 }
 
-QUrl BrowserWindow::WayBackFrom(const BrowserControl& browser) const {
-  if (OwnAddress(browser.url())) return browser.url();
+BrowserWindow::WayBack BrowserWindow::WayBackFrom(const BrowserControl& browser) const {
+  if (OwnAddress(browser.url())) return {browser.url(), browser.SavedHistory()};
   // The opener behind a written window may be gone by the time the way
   // back is needed: a window the written one opens goes into its browser.
-  if (handedOver_.to == &browser) return handedOver_.wayBack;
-  if (openedWindow_.window == &browser) return openedWindow_.openerAddress;
+  if (handedOver_.to == &browser) return {handedOver_.wayBack, handedOver_.wayBackHistory};
+  if (openedWindow_.window == &browser) return {openedWindow_.openerAddress, openedWindow_.openerHistory};
   return {};
 }
 
 void BrowserWindow::KeepWayBack(const HandedOver& ended) {
-  if (!OwnAddress(ended.from->url()) && OwnAddress(ended.wayBack))
-    openedWindow_ = {ended.from, ended.to, ended.wayBack};
+  if (OwnAddress(ended.from->url()) || !OwnAddress(ended.wayBack)) return;
+  // Kept already when it was given its place back before.
+  if (openedWindow_.window == ended.from) return;
+  OpenWindow({ended.from, ended.to, ended.wayBack, ended.wayBackHistory});
+}
+
+void BrowserWindow::OpenWindow(const OpenedWindow& window) {
+  if (openedWindow_.window) {
+    earlierWindows_.push_back(openedWindow_);
+    if (earlierWindows_.size() > kMostWindowsKept) earlierWindows_.erase(earlierWindows_.begin());
+  }
+  openedWindow_ = window;
 }
 
 void BrowserWindow::OpenRefusedWindow(BrowserControl& from, BrowserControl& to, const QUrl& address) {
   // Its line goes with its page, and as the page goes behind a window: the
   // page is in front. As a window the player opened, the page stays hidden
   // behind it until it shows a document of its own.
-  handedOver_ = {&from, &to, to.Navigations(), address, false, WayBackFrom(from)};
+  const WayBack back = WayBackFrom(from);
+  handedOver_ = {&from, &to, to.Navigations(), address, false, back.address, back.history};
   PutInFront(to, from);
   to.OpenAsNewWindow(address.toString().toStdString());
 }
@@ -92,10 +111,19 @@ void BrowserWindow::OnBrowserShowsNewDocument(const BrowserControl& browser) {
   if (handedOver_.to != &browser) return;
   const HandedOver shown = std::exchange(handedOver_, {});
   BrowserControl* opener = shown.from;
-  // Its address is loaded again should the window close itself: where
-  // the opener has none of its own (a window that its opener wrote into),
-  // the address that the way back from it went to.
-  openedWindow_ = {shown.to, opener, OwnAddress(opener->url()) ? opener->url() : shown.wayBack};
+  // It is loaded again should the window close itself, as it was: where
+  // the opener has no address of its own (a window that its opener wrote
+  // into), the page that the way back from it went to.
+  OpenedWindow window{shown.to, opener, shown.wayBack, shown.wayBackHistory};
+  if (OwnAddress(opener->url())) {
+    window.openerAddress = opener->url();
+    window.openerHistory = opener->SavedHistory();
+  } else if (openedWindow_.window == opener) {
+    // The written window, given its place back before, cannot be shown
+    // again: its way back is the new window's.
+    openedWindow_ = {};
+  }
+  OpenWindow(window);
   opener->Empty();
 }
 
@@ -112,7 +140,17 @@ void BrowserWindow::OnWindowCloseRequested(BrowserControl& window) {
   } else if (openedWindow_.window == &window) {
     const OpenedWindow opened = std::exchange(openedWindow_, {});
     opener = opened.opener;
-    if (OwnAddress(opened.openerAddress)) opener->Replace(opened.openerAddress.toString().toStdString());
+    // The page given back is the window before, when there was one, now
+    // in the opener's browser: it may close in turn.
+    const bool earlier = !earlierWindows_.empty();
+    if (earlier) {
+      openedWindow_ = earlierWindows_.back();
+      earlierWindows_.pop_back();
+      openedWindow_.window = opener;
+      openedWindow_.opener = &window;
+    }
+    if (OwnAddress(opened.openerAddress))
+      opener->Restore(opened.openerHistory, opened.openerAddress.toString().toStdString(), earlier);
   } else {
     return;
   }

@@ -335,6 +335,7 @@ std::string BrowserWindow::StatusPane(int pane) const {
 void BrowserWindow::BlankPages() {
   handedOver_ = {};
   openedWindow_ = {};
+  earlierWindows_.clear();
   browser1_->Empty();
   browser2_->Empty();
 }

@@ -9,9 +9,11 @@
 // page_read_window.cpp, the hold on reconnects while a browser navigates
 // in navigation_hold_window.cpp.
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,13 +91,22 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // keeps quiet and starts no login; the reads left for front run.
   void PutInFront(BrowserControl& front, BrowserControl& behind);
   struct HandedOver;
-  // The address that closing the window browser shows goes back to: its
-  // own, or, for a window its opener wrote into, the way back from that
-  // window.
-  QUrl WayBackFrom(const BrowserControl& browser) const;
+  struct OpenedWindow;
+  // Where closing a window goes back to: the page's address, with the
+  // history of the browser that showed it (empty when it is not known).
+  struct WayBack {
+    QUrl address;
+    QByteArray history;
+  };
+  // Where closing the window browser shows goes back to: its own page, or,
+  // for a window its opener wrote into, the way back from that window.
+  WayBack WayBackFrom(const BrowserControl& browser) const;
   // The place went back from a hand-over to a window with no address of
   // its own: closing that window still leads back the way it came.
   void KeepWayBack(const HandedOver& ended);
+  // window is the window in front now, with its way back; the way back
+  // from the window before it, if any, is kept under it.
+  void OpenWindow(const OpenedWindow& window);
   // The player takes the window refused to from's page: to shows address,
   // as a window they opened.
   void OpenRefusedWindow(BrowserControl& from, BrowserControl& to, const QUrl& address);
@@ -248,15 +259,24 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
     QUrl asked;                // the window's address as the page asked for it
     bool addressCame = false;  // to has told an address of the window since
     QUrl wayBack;              // WayBackFrom(from) when the page asked
+    QByteArray wayBackHistory;
   } handedOver_;
-  // The window that last showed a document of its own, and the browser
+  // The window in front that showed a document of its own, and the browser
   // that opened it, emptied then, with the address it showed (or the way
-  // back from it): until the window closes or another takes its place.
+  // back from it) and its history: until the window closes or the pages
+  // are emptied for a login.
   struct OpenedWindow {
     BrowserControl* window = nullptr;
     BrowserControl* opener = nullptr;
     QUrl openerAddress;
+    QByteArray openerHistory;
   } openedWindow_;
+  // The windows that opened it, each with its way back, the one that
+  // opened it last: closing the window in front gives back the one before
+  // it, which may close in turn, down to the page the player opened first.
+  // The oldest go beyond this many.
+  static constexpr std::size_t kMostWindowsKept = 16;
+  std::vector<OpenedWindow> earlierWindows_;
   LeftRead readsAfterQuestions_[2];
   int readsWaiting_[2] = {0, 0};              // reads of each browser's page that wait for it now
   std::shared_ptr<QuestionsOver> questions_;  // over this window
