@@ -2,16 +2,17 @@
 // game address prefix that is only the start of a host name ("http://s"),
 // so that it also begins the game page's chat on another port of its host,
 // a statistics frame on another host of the game's domain, and a portal of
-// the game's domain. No frame takes the place of the page the player
-// opened: a portal that the platform's home page opens in a new window logs
-// in from the game page it frames and stays shown. A window that a game
-// page, or a frame of its own origin, writes its client into logs in from
-// that window; one an advert writes, or one of an address of its own, does
-// not. A page of the game's host off the prefix that has its set while it
-// is behind a window logs in once it is in front again. Served pages on
-// 127.0.0.1 under names of *.localhost, which the engine takes for this
-// machine, with the real web engine, offscreen; the watch's bound passes on
-// the program's clock.
+// the game's domain, with a platform off that domain and adverts of
+// another server among them. Only the game's own pages give a set. No frame
+// takes the place of the page the player opened: a portal that the
+// platform's home page opens in a new window logs in from the game page it
+// frames and stays shown. A window that a game page, or a frame of its own
+// origin, writes its client into logs in from that window; one an advert
+// writes, or one of an address of its own, does not. A page of the game's
+// host off the prefix that has its set while it is behind a window logs in
+// once it is in front again. Served pages on 127.0.0.1 under names of
+// *.localhost, which the engine takes for this machine, with the real web
+// engine, offscreen; the watch's bound passes on the program's clock.
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,8 @@ class BrowserWindowFramed : public ::testing::Test {
         {"{game}", At(other, "s12.game.localhost", "/game")},
         {"{own}", At(http, "s12.game.localhost", "/chat")},
         {"{part}", At(other, "s12.game.localhost", "/part")},
+        {"{late}", At(other, "s12.game.localhost", "/late")},
+        {"{advert}", At(other, "ad.localhost", "/advert")},
         {"{advertWithASet}", At(other, "ad.localhost", "/set")},
         {"{writer}", At(other, "s12.game.localhost", "/writer")},
         {"{advertWriter}", At(other, "ad.localhost", "/writer")},
@@ -165,6 +168,18 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   http.SetResponse("/chat", 200, "<html><body>chat</body></html>");
   other.SetResponse("/chat", 200, "<html><body>chat</body></html>");
   other.SetResponse("/part", 200, std::string("<html><body>") + kPartOfASet + "</body></html>");
+  // A game page whose own client frame writes its set a second after its
+  // load: only the client frame changes then.
+  other.SetResponse("/late", 200, "<html><body>game" + Framed("/late/client.html") + "</body></html>");
+  other.SetResponse("/late/client.html", 200,
+                    "<html><body>client<script>addEventListener('load', function () { setTimeout(function () {"
+                    " document.body.insertAdjacentHTML('beforeend', '" +
+                        ScriptStringOf(GamePage(2222)) + "'); }, 1000); });</script></body></html>");
+  // Adverts of another server: one with a whole set, one whose own frame
+  // holds one.
+  other.SetResponse("/set", 200, "<html>" + GamePage(3333) + "</html>");
+  other.SetResponse("/advert", 200, "<html><body>advert" + Framed("/advert/inner.html") + "</body></html>");
+  other.SetResponse("/advert/inner.html", 200, "<html>" + GamePage(4444) + "</html>");
   // The game page that a portal frames shows its chat, on another port of
   // its own host, in a frame.
   other.SetResponse("/game", 200,
@@ -261,7 +276,25 @@ INSTANTIATE_TEST_SUITE_P(
         // A game page it frames that shows part of a set is named, by its
         // own address.
         FramedPage{"APortalFramingAGamePageWithPartOfASet", "www.game.localhost",
-                   "<html><body>portal" + Framed("{part}") + "</body></html>", 0, false, "/part", "", "", false, true}),
+                   "<html><body>portal" + Framed("{part}") + "</body></html>", 0, false, "/part", "", "", false, true},
+        // A portal logs in from a game page it frames whose own client frame
+        // writes its set a second after its load, when only that frame
+        // changes.
+        FramedPage{"APortalFramingAGamePageWhoseClientFrameWritesItsSetLate", "www.game.localhost",
+                   "<html><body>portal" + Framed("{late}") + "</body></html>", 2222, false, "/late/client.html", "", "",
+                   true},
+        // So does a platform page off the game's domain.
+        FramedPage{"APlatformOffTheGamesDomainFramingTheGame", "www.platform.localhost",
+                   "<html><body>platform" + Framed("{game}") + "</body></html>", 2222, false, "/game", "", "", true},
+        // An advert of another server gives nothing: not the set in its
+        // own frame beside a portal, nor the one in its body inside a game
+        // page, which logs in from its own client once it has framed it.
+        FramedPage{"APortalWithAnAdvertWhoseFrameHoldsASet", "www.game.localhost",
+                   "<html><body>portal" + Framed("{advert}") + "</body></html>", 2222, false, "/advert/inner.html", "",
+                   "{game}"},
+        FramedPage{"AnAdvertWithASetInAGamePage", "s12.game.localhost",
+                   "<html><body>game" + Framed("{advertWithASet}") + "</body></html>", 1111, false, "/set", "",
+                   "/game/client.html"}),
     [](const ::testing::TestParamInfo<FramedPage>& info) { return std::string(info.param.name); });
 
 // The platform's home page opens the portal in a new window at the
