@@ -2,14 +2,17 @@
 // game address prefix that is only the start of a host name ("http://s"),
 // so that it also begins the game page's chat on another port of its host,
 // a statistics frame on another host of the game's domain, and a portal of
-// the game's domain. No frame takes the place of the page the player
-// opened: a portal that the platform's home page opens in a new window logs
-// in from the game page it frames and stays shown. A game page that writes
-// its client into a new window logs in from that window; a page of the
-// game's host off the prefix that has its set while it is behind a window
-// logs in once it is in front again. Served pages on 127.0.0.1 under names of *.localhost, which the
-// engine takes for this machine, with the real web engine, offscreen; the
-// watch's bound passes on the program's clock.
+// the game's domain, with a platform off that domain and adverts of
+// another server among them. Only the game's own pages give a set. No frame
+// takes the place of the page the player opened: a portal that the
+// platform's home page opens in a new window logs in from the game page it
+// frames and stays shown. A window that a game page, or a frame of its own
+// origin, writes its client into logs in from that window; one an advert
+// writes, or one of an address of its own, does not. A page of the game's
+// host off the prefix that has its set while it is behind a window logs in
+// once it is in front again. Served pages on 127.0.0.1 under names of
+// *.localhost, which the engine takes for this machine, with the real web
+// engine, offscreen; the watch's bound passes on the program's clock.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,12 @@ class BrowserWindowFramed : public GameBrowserWindowTest {
         {"{game}", At(other, "s12.game.localhost", "/game")},
         {"{own}", At(http, "s12.game.localhost", "/chat")},
         {"{part}", At(other, "s12.game.localhost", "/part")},
+        {"{late}", At(other, "s12.game.localhost", "/late")},
+        {"{advert}", At(other, "ad.localhost", "/advert")},
+        {"{advertWithASet}", At(other, "ad.localhost", "/set")},
+        {"{writer}", At(other, "s12.game.localhost", "/writer")},
+        {"{advertWriter}", At(other, "ad.localhost", "/writer")},
+        {"{advertChain}", At(other, "ad.localhost", "/chain")},
     };
     for (const auto& [mark, address] : addresses) {
       for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), address);
@@ -137,6 +146,18 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   http.SetResponse("/chat", 200, "<html><body>chat</body></html>");
   other.SetResponse("/chat", 200, "<html><body>chat</body></html>");
   other.SetResponse("/part", 200, std::string("<html><body>") + kPartOfASet + "</body></html>");
+  // A game page whose own client frame writes its set a second after its
+  // load: only the client frame changes then.
+  other.SetResponse("/late", 200, "<html><body>game" + Framed("/late/client.html") + "</body></html>");
+  other.SetResponse("/late/client.html", 200,
+                    "<html><body>client<script>addEventListener('load', function () { setTimeout(function () {"
+                    " document.body.insertAdjacentHTML('beforeend', '" +
+                        ScriptStringOf(GamePage(2222)) + "'); }, 1000); });</script></body></html>");
+  // Adverts of another server: one with a whole set, one whose own frame
+  // holds one.
+  other.SetResponse("/set", 200, "<html>" + GamePage(3333) + "</html>");
+  other.SetResponse("/advert", 200, "<html><body>advert" + Framed("/advert/inner.html") + "</body></html>");
+  other.SetResponse("/advert/inner.html", 200, "<html>" + GamePage(4444) + "</html>");
   // The game page that a portal frames shows its chat, on another port of
   // its own host, in a frame.
   other.SetResponse("/game", 200,
@@ -233,7 +254,25 @@ INSTANTIATE_TEST_SUITE_P(
         // A game page it frames that shows part of a set is named, by its
         // own address.
         FramedPage{"APortalFramingAGamePageWithPartOfASet", "www.game.localhost",
-                   "<html><body>portal" + Framed("{part}") + "</body></html>", 0, false, "/part", "", "", false, true}),
+                   "<html><body>portal" + Framed("{part}") + "</body></html>", 0, false, "/part", "", "", false, true},
+        // A portal logs in from a game page it frames whose own client frame
+        // writes its set a second after its load, when only that frame
+        // changes.
+        FramedPage{"APortalFramingAGamePageWhoseClientFrameWritesItsSetLate", "www.game.localhost",
+                   "<html><body>portal" + Framed("{late}") + "</body></html>", 2222, false, "/late/client.html", "", "",
+                   true},
+        // So does a platform page off the game's domain.
+        FramedPage{"APlatformOffTheGamesDomainFramingTheGame", "www.platform.localhost",
+                   "<html><body>platform" + Framed("{game}") + "</body></html>", 2222, false, "/game", "", "", true},
+        // An advert of another server gives nothing: not the set in its
+        // own frame beside a portal, nor the one in its body inside a game
+        // page, which logs in from its own client once it has framed it.
+        FramedPage{"APortalWithAnAdvertWhoseFrameHoldsASet", "www.game.localhost",
+                   "<html><body>portal" + Framed("{advert}") + "</body></html>", 2222, false, "/advert/inner.html", "",
+                   "{game}"},
+        FramedPage{"AnAdvertWithASetInAGamePage", "s12.game.localhost",
+                   "<html><body>game" + Framed("{advertWithASet}") + "</body></html>", 1111, false, "/set", "",
+                   "/game/client.html"}),
     [](const ::testing::TestParamInfo<FramedPage>& info) { return std::string(info.param.name); });
 
 // The platform's home page opens the portal in a new window at the
@@ -263,25 +302,107 @@ TEST_F(BrowserWindowFramed, APortalOpenedInANewWindowLogsInFromItsGameFrameAndSt
   EXPECT_EQ(http.RequestCount("/ad.html"), 1);
 }
 
-// A game page whose button writes the client into a new window (no address
-// of its own): the window is read as the game page's own, and logs in once.
-TEST_F(BrowserWindowFramed, AWindowAGamePageWritesTheClientIntoLogsIn) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  http.SetResponse(
-      "/game", 200,
-      Covered("game",
-              "if (!window.opened) { window.opened = 1; var w = window.open('');"
-              " w.document.write(client); w.document.close(); document.title = 'opened'; }",
-              "<script>var client = '<title>client</title>" + ScriptStringOf(GamePage(2222)) + "';</script>"));
-  ASSERT_TRUE(Load(First(), At(http, "s1.game.localhost", "/game")));
-  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
-  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
-  WaitPumping(1500);  // rounds of the watch, which must not log in again
-  EXPECT_EQ(logins, std::vector<int>{2222});
-  EXPECT_EQ(players, std::vector<std::string>{"hero"});
-  EXPECT_EQ(window->CurrentBrowser(), window->browser2());
-  EXPECT_EQ(Second().title(), QStringLiteral("client"));
+// HTML as the text of a single-quoted script string that may itself stand
+// in a double-quoted attribute, at any depth.
+std::string Quoted(const std::string& html) {
+  std::string text;
+  for (const char c : html) {
+    if (c == '\\' || c == '\'') text += '\\';
+    text += c == '"' ? std::string("\\x22") : std::string(1, c);
+  }
+  return ScriptStringOf(text);
 }
+
+// A page whose click writes html into a new window (no address of its own).
+std::string WritesOnClick(const std::string& title, const std::string& html) {
+  return Covered(title, "if (!window.opened) { window.opened = 1; var w = window.open(''); w.document.write('" +
+                            Quoted(html) + "'); w.document.close(); }");
+}
+
+std::string Client(int port) { return "<title>client</title>" + GamePage(port); }
+
+std::string FullFrame(const std::string& attributes) {
+  return "<iframe " + attributes + " style=\"position:fixed;left:0;top:0;width:100%;height:100%;border:0\"></iframe>";
+}
+
+// A window the player's click opens from a page or one of its frames: the
+// window is the game page's when what opened it is, and logs in once (on
+// port), or gives nothing.
+struct OpenedWindow {
+  const char* name;
+  std::string host;  // of the page opened
+  std::string page;  // {writer}: a game page of another origin whose click writes the client (2222)
+  int port;
+  const char* title;         // of the window once it shows
+  bool secondClick = false;  // the window opened is clicked in turn
+};
+
+void PrintTo(const OpenedWindow& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowOpenedWindow : public BrowserWindowFramed, public ::testing::WithParamInterface<OpenedWindow> {};
+
+TEST_P(BrowserWindowOpenedWindow, IsTheGamePagesWhenWhatOpenedItIs) {
+  const OpenedWindow& c = GetParam();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  other.SetResponse("/writer", 200, WritesOnClick("writer", Client(2222)));
+  other.SetResponse("/chain", 200, WritesOnClick("advert", WritesOnClick("written", Client(3333))));
+  http.SetResponse("/page", 200, Filled(c.page));
+  // Its own page comes only once the empty document it begins with has
+  // told who opened it.
+  other.SetResponse("/set", Delayed({200, "<html><head><title>set</title></head>" + GamePage(3333) + "</html>"}, 1000));
+  ASSERT_TRUE(Load(First(), At(http, c.host, "/page")));
+  BrowserControl* opened = &Second();
+  for (const bool again : {false, true}) {
+    if (again && !c.secondClick) break;
+    BrowserControl& clicked = again ? Second() : First();
+    opened = again ? &First() : &Second();
+    for (int i = 0; i < 600 && window->CurrentBrowser() != opened; ++i) {
+      ClickOn(clicked.focusProxy() ? clicked.focusProxy() : &clicked);
+      WaitPumpingUntil([&] { return window->CurrentBrowser() == opened; }, 100, 10);
+    }
+    ASSERT_EQ(window->CurrentBrowser(), opened);
+  }
+  if (c.port != 0) {
+    EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
+  }
+  EXPECT_TRUE(WaitPumpingUntil([&] { return opened->title() == QString::fromLatin1(c.title); }, kPageLoadMs, 10))
+      << opened->title().toStdString();
+  // The window is read again once it has told who opened it.
+  WaitPumpingUntil([&] { return !opened->WindowOpenedBy().empty(); }, 10'000, 10);
+  WaitPumping(2000);  // its reads and rounds of its watch, which must not log in (again)
+  EXPECT_EQ(logins, c.port != 0 ? std::vector<int>{c.port} : std::vector<int>{});
+  EXPECT_EQ(window->CurrentBrowser(), opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, BrowserWindowOpenedWindow,
+    ::testing::Values(
+        // Written by a game page, at the top or framed by the platform, or
+        // by a frame of its own origin with no address of its own.
+        OpenedWindow{"WrittenByAGamePage", "s1.game.localhost", WritesOnClick("game", Client(2222)), 2222, "client"},
+        OpenedWindow{"WrittenByAGamePageThePlatformFrames", "www.game.localhost",
+                     "<html><body>platform" + FullFrame("src=\"{writer}\"") + "</body></html>", 2222, "client"},
+        OpenedWindow{"WrittenByAFrameOfTheGamePagesOrigin", "s1.game.localhost",
+                     "<html><body>game" + FullFrame("id=\"f\"") +
+                         "<script>document.getElementById('f').contentDocument.body.innerHTML = '" +
+                         Quoted(WritesOnClick("frame", Client(2222))) + "';</script></body></html>",
+                     2222, "client"},
+        // Written by a window that a game page wrote.
+        OpenedWindow{"WrittenByAWindowTheGamePageWrote", "s1.game.localhost",
+                     WritesOnClick("game", WritesOnClick("written", Client(2222))), 2222, "client", true},
+        // Written by an advert of another server that a game page frames,
+        // or by a window that advert wrote, which goes in place of the game
+        // page behind it.
+        OpenedWindow{"WrittenByAnAdvertInAGamePage", "s1.game.localhost",
+                     "<html><body>game" + FullFrame("src=\"{advertWriter}\"") + "</body></html>", 0, "client"},
+        OpenedWindow{"WrittenByAWindowAnAdvertInAGamePageWrote", "s1.game.localhost",
+                     "<html><body>game" + FullFrame("src=\"{advertChain}\"") + "</body></html>", 0, "client", true},
+        // With an address of its own off the game's domain, opened by a
+        // game page.
+        OpenedWindow{"OfItsOwnAddressOpenedByAGamePage", "s1.game.localhost",
+                     Covered("game", "if (!window.opened) { window.opened = 1; window.open('{advertWithASet}'); }"), 0,
+                     "set"}),
+    [](const ::testing::TestParamInfo<OpenedWindow>& info) { return std::string(info.param.name); });
 
 // A page of the game's host off the prefix, which is read at its load and
 // not watched, writes its set as the player's click opens a window of it;

@@ -139,14 +139,20 @@ BrowserControl::~BrowserControl() {
   if (page_ && KeepWhileThePlayersNavigationWaits(*page_)) page_->Detach();
 }
 
-void BrowserControl::AttachPage(BrowserPage* page) {
-  page_ = page;
+void BrowserControl::ForgetTheDocumentShown() {
   ++documents_;
-  // The new page's documents are its own.
   shownDocument_.clear();
   shownBeganAt_.clear();
   readyDocument_.clear();
   framesTold_.clear();
+  openedBy_.clear();
+}
+
+void BrowserControl::AttachPage(BrowserPage* page) {
+  page_ = page;
+  // The new page's documents are its own.
+  ForgetTheDocumentShown();
+  shownBeforeTheWindow_.clear();
   setPage(page);
   page->setUrlRequestInterceptor(interceptor_);
   FollowPlayersNavigations(*this, *page);
@@ -177,6 +183,7 @@ void BrowserControl::AttachPage(BrowserPage* page) {
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
     // A load that the page's end broke off leaves nothing to read.
     if (stopped_) return;
+    AskWhoOpenedTheWindow();
     Q_EMIT DownloadComplete();
   });
 }
@@ -324,7 +331,12 @@ void BrowserControl::Navigate(const std::string& url) {
 }
 
 std::string BrowserControl::DocumentAddress() const {
-  if (documentPending_ || shownDocument_.isEmpty()) return CurrentUrl();
+  if (documentPending_ || shownDocument_.isEmpty()) {
+    // A window the page took has no address until it tells one: the engine
+    // goes on giving the address of the document shown before.
+    if (!shownBeforeTheWindow_.isEmpty() && url() == shownBeforeTheWindow_) return "about:blank";
+    return CurrentUrl();
+  }
   return shownBeganAt_.toString().toStdString();
 }
 
@@ -337,6 +349,7 @@ void BrowserControl::OnDocumentBegun(const QString& document, const QUrl& beganA
   if (documentPending_ && beganAt.adjusted(QUrl::RemoveFragment) != url().adjusted(QUrl::RemoveFragment)) return;
   shownDocument_ = document;
   shownBeganAt_ = beganAt;
+  shownBeforeTheWindow_.clear();
   documentPending_ = false;
   ++documents_;
   framesTold_.clear();
@@ -433,18 +446,43 @@ BrowserControl* BrowserControl::NewWindowTarget(const NewWindowRequest& request)
   if (target && target->page() && opener) NoteOpenedBy(*target->page(), *opener);
   if (target) {
     target->openedWindow_ = target->page_;
+    // The window's contents take the place of the document the page
+    // showed, which may still be in it (one behind a window it wrote):
+    // nothing that document told stands for them. A window its opener
+    // writes into tells no beginning of its own.
+    target->ForgetTheDocumentShown();
+    target->shownBeforeTheWindow_ = target->url();
     // The page takes the new window's contents once this has returned, and
     // the engine's request interceptor stays with the contents it had: the
-    // page is given it again.
+    // page is given it again. The window's first document can then tell
+    // who opened it.
     const QPointer<BrowserControl> taking = target;
     QMetaObject::invokeMethod(
         target,
         [taking] {
-          if (taking && taking->page_) taking->page_->setUrlRequestInterceptor(taking->interceptor_);
+          if (!taking || !taking->page_) return;
+          taking->page_->setUrlRequestInterceptor(taking->interceptor_);
+          taking->AskWhoOpenedTheWindow();
         },
         Qt::QueuedConnection);
   }
   return target;
+}
+
+void BrowserControl::AskWhoOpenedTheWindow() {
+  if (!openedBy_.empty() || !page_ || openedWindow_ != page_) return;
+  // In our own world, where each document noted where it began, out of
+  // the page's reach.
+  const QPointer<BrowserControl> self = this;
+  const QPointer<BrowserPage> asked = page_;
+  page_->runJavaScript(PageScriptSource("window_opener"), QWebEngineScript::ApplicationWorld,
+                       [self, asked](const QVariant& result) {
+                         if (!self || self->page_ != asked || self->openedWindow_ != asked) return;
+                         if (!self->openedBy_.empty()) return;
+                         for (const QString& address : result.toStringList())
+                           self->openedBy_.push_back(address.toStdString());
+                         if (!self->openedBy_.empty()) Q_EMIT self->OpenerTold();
+                       });
 }
 
 void UseChineseBrowserLanguage() {

@@ -185,6 +185,16 @@ class BrowserControl : public QWebEngineView {
   const std::vector<FrameReport>& FramesTold() const { return framesTold_; }
   // The body alone.
   std::optional<std::string> ReadBodyHtml(int timeoutMs, const StepEnded& ended);
+  // For a window that a page opened: where the document that opened it
+  // began (a page or a frame of one), then each document above that one
+  // that the window can read (those of its origin), up to the highest, as
+  // the window's first document sees them; a document with no such note
+  // (the empty one a window starts with) by the address it shows. The
+  // engine names no opener, so the window's page is asked once it has
+  // taken the window, and again at its loads' ends until it has told
+  // (OpenerTold). Kept for the window whatever it shows later; empty for a
+  // page that no page opened, and for one whose opener it cannot read.
+  const std::vector<std::string>& WindowOpenedBy() const { return openedBy_; }
 
  Q_SIGNALS:
   void DownloadBegin();
@@ -216,6 +226,8 @@ class BrowserControl : public QWebEngineView {
   void NavigationStarted();
   // A frame of the page told of itself (FrameReport).
   void FrameReported(const yz::BrowserControl::FrameReport& report);
+  // The window's page told who opened it (WindowOpenedBy).
+  void OpenerTold();
 
  private:
   friend class BrowserPage;
@@ -224,6 +236,9 @@ class BrowserControl : public QWebEngineView {
   // Everything a page of this control is given: the frame watcher, the
   // load events, the document-ready report and the new-window rule.
   void AttachPage(BrowserPage* page);
+  // The document shown is gone: a new one comes, and what the old one told
+  // (its beginning, its frames, its opener) goes with it.
+  void ForgetTheDocumentShown();
   // The engine began to load a new document in the main frame.
   void NewDocumentStarting();
   // Counts a navigation and, when a script asked of the page is still
@@ -231,6 +246,9 @@ class BrowserControl : public QWebEngineView {
   bool BeginNavigation();
   // Puts a fresh page in place of the current one, which is retired.
   void ReplacePage();
+  // Asks the page of a window a page opened who opened it, while it has not
+  // told.
+  void AskWhoOpenedTheWindow();
   bool PageBusy() const;
   // Whether going to address only moves within the document shown (to a
   // "#" of it), which brings no new document: as typed, or as a history
@@ -271,8 +289,12 @@ class BrowserControl : public QWebEngineView {
   bool documentPending_ = false;
   QUrl pendingAddress_;  // where the engine's last new document was to come from
   QUrl shownBeganAt_;    // where the document shown began
+  // The address shown when the page took a window a page opened, until the
+  // window begins a document of its own (DocumentAddress()).
+  QUrl shownBeforeTheWindow_;
   uint64_t documents_ = 0;
   std::vector<FrameReport> framesTold_;
+  std::vector<std::string> openedBy_;  // WindowOpenedBy()
   // The page whose source ShowSource() showed last.
   QUrl sourceShownFor_;
   bool behind_ = false;

@@ -170,6 +170,8 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   for (ParameterWatch& watch : parameterWatches_) watch.timer = new QTimer(this);
   connect(browser1_, &BrowserControl::DocumentBegun, this, [this] { OnBrowserDocumentBegun(*browser1_); });
   connect(browser2_, &BrowserControl::DocumentBegun, this, [this] { OnBrowserDocumentBegun(*browser2_); });
+  connect(browser1_, &BrowserControl::OpenerTold, this, [this] { OnWindowOpenerTold(*browser1_); });
+  connect(browser2_, &BrowserControl::OpenerTold, this, [this] { OnWindowOpenerTold(*browser2_); });
   // A read left while a box or question of ours was up over the window runs
   // once they have returned, from the event loop: not inside the frame of
   // the box that has just returned, nor in its loop.

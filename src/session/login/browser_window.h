@@ -55,6 +55,8 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   const BrowserSettings& settings() const { return settings_; }
   // The address of the game page that wrote the window that browser shows
   // (one with no address of its own), or "": its page is that game page's.
+  // The document that opened the window decides (BrowserControl::
+  // WindowOpenedBy), not the page above it.
   std::string GamePageThatWrote(const BrowserControl& browser) const;
 
   void OnBrowserWindowCreated();
@@ -63,6 +65,9 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void OnBrowser1DocumentReady();
   void OnBrowser2DocumentReady();
   void OnBrowserDocumentBegun(const BrowserControl& browser);
+  // The window browser shows told who opened it: one a game page wrote is
+  // read, and watched.
+  void OnWindowOpenerTold(BrowserControl& browser);
   void OnBrowser1DownloadComplete();
   void OnBrowser2DownloadComplete();
   void SetStatusPane(int pane, const std::string& text) override;

@@ -48,16 +48,23 @@ void BrowserWindow::OnBrowserDocumentBegun(const BrowserControl& browser) {
 std::string BrowserWindow::GamePageThatWrote(const BrowserControl& browser) const {
   // A window with an address of its own is judged by it.
   if (IsWebAddress(browser.DocumentAddress())) return {};
-  // The address its opener showed when it asked for the window, or the
-  // way back from the opener, itself a written window.
-  QUrl opener;
-  if (handedOver_.to == &browser) {
-    opener = handedOver_.wayBack;
-  } else if (openedWindow_.window == &browser) {
-    opener = openedWindow_.openerAddress;
+  // The document that wrote it, the page or one of its frames: a game
+  // page, or a frame of a game page's own origin (one it wrote into, its
+  // client's), as a frame is read. The page above a frame of another
+  // origin (a portal framing the game, a game page framing an advert) has
+  // no say. (A window written by a written window is that one's: the
+  // engine gives a written document the address of the one that wrote it.)
+  for (const std::string& address : browser.WindowOpenedBy()) {
+    if (IsGamePageAddress(address, settings_.gameHostMarker, settings_.gameUrlPrefix)) return address;
   }
-  const std::string address = opener.toString().toStdString();
-  return IsGamePageAddress(address, settings_.gameHostMarker, settings_.gameUrlPrefix) ? address : std::string();
+  return {};
+}
+
+void BrowserWindow::OnWindowOpenerTold(BrowserControl& browser) {
+  // Its page was read before anyone knew what wrote it.
+  if (GamePageThatWrote(browser).empty()) return;
+  OnBrowserDocumentBegun(browser);
+  PostLoginPageRead(&browser, true);
 }
 
 void BrowserWindow::OnFrameReported(BrowserControl& browser, const std::string& frame, const std::string& beganAt,
