@@ -103,9 +103,8 @@ class BrowserControl : public QWebEngineView {
   // Leaves the page the same way and shows, in a fresh page, the history
   // saved from another page, at the page it showed, loaded again (back and
   // forward go through that history), or url when that cannot be restored:
-  // for the
-  // program's own steps that give back a page it emptied. asWindow: the
-  // page is a window a page opened, as for a new window
+  // for the program's own steps that give back a page it emptied.
+  // asWindow: the page is a window a page opened, as for a new window
   // (WindowCloseRequested).
   void Restore(const QByteArray& history, const std::string& url, bool asWindow);
   // Opens url as a new window that the player asked for (a window a page
