@@ -497,13 +497,15 @@ TEST_F(BrowserGrantTest, ANewWindowToAFileIsAskedAbout) {
 TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
   QMainWindow main;
   ShowDownloadsAwayFromTheirWindowIn(&main);
+  // Each server answers only once the page has gone, however slow the
+  // machine.
   FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
-  slow.delayMs = 2000;
+  slow.held = true;
   http.SetResponse("/slow", slow);
   // Sent on to an address that no page asked for.
-  http.SetResponse("/later", slow);
+  http.SetResponse("/later", Delayed(Attachment("slow.exe", "slow bytes"), 2000));
   FakeHttpServer::Response slowRedirect{302, "", {"Location: /later"}};
-  slowRedirect.delayMs = 2000;
+  slowRedirect.held = true;
   http.SetResponse("/slow-redirect", slowRedirect);
   http.SetResponse("/other", 200, "<html><body>other</body></html>");
   http.SetResponse("/page", 200,
@@ -573,6 +575,7 @@ TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount(c.asked) > served; }, kPageLoadMs, 10));
     c.leave();
+    http.ReleaseHeld();
     EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20))
         << StatusOf(main) << " / " << Status();
     EXPECT_EQ(Asked(), 1u);
@@ -670,7 +673,9 @@ TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkIsQuietAndGoes) {
     int ms;
     ~Restore() { CurrentTiming().secondMs = ms; }
   } restore{savedSecondMs};
-  http.SetResponse("/late-page", Delayed({200, "<html><body>late</body></html>", {"Content-Type: text/html"}}, 2000));
+  FakeHttpServer::Response latePage{200, "<html><body>late</body></html>", {"Content-Type: text/html"}};
+  latePage.held = true;
+  http.SetResponse("/late-page", latePage);
   http.SetResponse("/never", Delayed(Attachment("never.exe", "never bytes"), 600'000));
   http.SetResponse("/links", 200,
                    "<html><body style='margin:0'>" + kPresses +
@@ -689,7 +694,8 @@ TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkIsQuietAndGoes) {
   } cases[] = {
       // The watch does not look meanwhile: the page's end of its load alone
       // lets it go.
-      {"its link ends in a page", "/late-page", kFileLink, 600'000, [](const QPointer<QWebEnginePage>&) {}},
+      {"its link ends in a page", "/late-page", kFileLink, 600'000,
+       [&](const QPointer<QWebEnginePage>&) { http.ReleaseHeld(); }},
       // Not before.
       {"its server never answers", "/never", kRedirectLink, 20,
        [&](const QPointer<QWebEnginePage>& page) {
@@ -956,11 +962,12 @@ TEST_F(BrowserGrantTest, OnlyItsServerSendsThePlayersNavigationOn) {
 // on to a file, a download link that the page's script clicks, a sandboxed
 // frame that goes to a file, the program's own navigation. The grant stays with the player's.
 TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
+  // Held until the page's own has come, however slow the machine.
   FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
-  slow.delayMs = 1500;
+  slow.held = true;
   http.SetResponse("/slow", slow);
   FakeHttpServer::Response slowRedirect{302, "", {"Location: /slow"}};
-  slowRedirect.delayMs = 1500;
+  slowRedirect.held = true;
   http.SetResponse("/slow-redirect", slowRedirect);
   http.SetResponse("/auto-redirect", {302, "", {"Location: /auto"}});
   http.SetResponse(
@@ -994,14 +1001,8 @@ TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
       // own clock): what the page began just after it would be the
       // player's.
       {"保存链接; the page's script clicks its download link",
+       [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
        [&] {
-         FakeHttpServer::Response held = slowRedirect;
-         held.delayMs = 9000;
-         http.SetResponse("/slow-redirect", held);
-         return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk);
-       },
-       [&] {
-         http.SetResponse("/slow-redirect", slowRedirect);
          WaitPumping(6000);
          view->page()->runJavaScript(QStringLiteral("document.getElementById('own').click();"));
        }},
@@ -1029,7 +1030,13 @@ TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
         [&] { return http.RequestCount("/slow") + http.RequestCount("/slow-redirect") > served; }, kPageLoadMs, 10));
     c.page();
     WaitForAuto(started + 1);
-    EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20))
+    // The player's comes now, also where its server sends it on.
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] {
+          http.ReleaseHeld();
+          return ReadFile(Target("slow.exe")) == "slow bytes";
+        },
+        kPageLoadMs, 20))
         << Status();
     EXPECT_EQ(Asked(), 1u);
     EXPECT_EQ(Suggested(), "slow.exe");
