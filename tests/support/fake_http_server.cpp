@@ -82,6 +82,12 @@ FakeHttpServer::~FakeHttpServer() {
   }
 }
 
+void FakeHttpServer::ReleaseHeld() {
+  std::vector<std::function<void()>> held;
+  held.swap(held_);
+  for (const auto& answer : held) answer();
+}
+
 int FakeHttpServer::port() const { return server_->isListening() ? server_->serverPort() : 0; }
 
 std::string FakeHttpServer::url(const std::string& path) const {
@@ -183,11 +189,14 @@ void FakeHttpServer::OnReadyRead(QTcpSocket* socket) {
   requests_.push_back(request);
 
   if (response.stall) return;
-  if (response.delayMs > 0) {
-    QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(response.delayMs, this, [this, guarded, response, request, answered] {
-      if (guarded) Answer(guarded, response, request, answered);
-    });
+  QPointer<QTcpSocket> guarded(socket);
+  const auto answer = [this, guarded, response, request, answered] {
+    if (guarded) Answer(guarded, response, request, answered);
+  };
+  if (response.held) {
+    held_.push_back(answer);
+  } else if (response.delayMs > 0) {
+    QTimer::singleShot(response.delayMs, this, answer);
   } else {
     Answer(socket, response, request, answered);
   }

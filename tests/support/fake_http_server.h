@@ -26,6 +26,7 @@ class FakeHttpServer : public QObject {
     int delayMs = 0;                   // wait this long (real time) before answering
     bool closeEarly = false;           // send the head and half the body, then close
     bool stall = false;                // read the request and never answer
+    bool held = false;                 // answer only once the test lets it go (ReleaseHeld)
     // A request with "Range: bytes=N-" gets a 206 with the body from N on,
     // unless the range is ignored (the whole body then comes as a 200).
     bool ignoreRange = false;
@@ -69,6 +70,9 @@ class FakeHttpServer : public QObject {
   // default).
   void SetDefaultResponse(Response response);
 
+  // Answers the requests held so far.
+  void ReleaseHeld();
+
   const std::vector<Request>& requests() const { return requests_; }
   // Requests received for one path.
   int RequestCount(const std::string& path) const;
@@ -96,6 +100,7 @@ class FakeHttpServer : public QObject {
   std::map<std::string, int> answered_;  // answers given per path, for drops and failures
   Response defaultResponse_;
   std::vector<Request> requests_;
+  std::vector<std::function<void()>> held_;
   int connections_ = 0;
   std::map<QTcpSocket*, std::string> buffers_;
 };

@@ -27,9 +27,18 @@ constexpr char kBoxAnsweredAt[] = "yzBoxAnsweredAt";
 constexpr char kLoading[] = "yzLoading";
 constexpr char kOpensForPlayer[] = "yzOpensForPlayer";
 constexpr char kScriptGoesTo[] = "yzScriptGoesTo";
+constexpr char kPressedAt[] = "yzPressedAt";
+constexpr char kPressedOrigins[] = "yzPressedOrigins";
+constexpr char kFramesTold[] = "yzFramesTold";
+constexpr char kFramesGoing[] = "yzFramesGoing";
 
 // Grants kept at most: the oldest goes first.
 constexpr std::size_t kMostGrants = 16;
+
+// What a page notes of its document (the origins its press counts for, the
+// navigations of its frames), kept at most until its main frame goes
+// elsewhere: the oldest goes first.
+constexpr int kMostNoted = 16;
 
 // A download is asked about only when it comes from something the player
 // began, as the engine counts it: a navigation or a download that a frame
@@ -190,10 +199,59 @@ QWidget* WindowShowing(QWebEnginePage& page) {
   return nullptr;
 }
 
+// Whether what the program's clock noted on page under name happened
+// within the time a press lasts.
+bool Lasts(const QWebEnginePage& page, const char* name) {
+  const QVariant at = page.property(name);
+  return at.isValid() && CurrentClock().MonotonicMs() - at.toLongLong() < kPressLastsMs;
+}
+
 // Whether a box of page that the player answered continues their press now.
-bool PressContinues(const QWebEnginePage& page) {
-  const QVariant answered = page.property(kBoxAnsweredAt);
-  return answered.isValid() && CurrentClock().MonotonicMs() - answered.toLongLong() < kPressLastsMs;
+bool PressContinues(const QWebEnginePage& page) { return Lasts(page, kBoxAnsweredAt); }
+
+// Whether the player's press on the document page shows, which the engine
+// counted in a frame of it and so in the page's main frame, or a box of it
+// they answered, lasts now.
+bool PressLasts(const QWebEnginePage& page) { return Lasts(page, kPressedAt) || PressContinues(page); }
+
+void NoteNow(QWebEnginePage& page, const char* name) {
+  page.setProperty(name, QVariant::fromValue<qlonglong>(CurrentClock().MonotonicMs()));
+}
+
+// Adds value to the list page keeps under name.
+void NoteIn(QWebEnginePage& page, const char* name, const QVariant& value) {
+  QVariantList noted = page.property(name).toList();
+  if (noted.size() >= kMostNoted) noted.removeFirst();
+  noted.append(value);
+  page.setProperty(name, noted);
+}
+
+// Takes value from the list page keeps under name; false when it is not
+// there.
+bool TakeFrom(QWebEnginePage& page, const char* name, const QVariant& value) {
+  QVariantList noted = page.property(name).toList();
+  const auto found = std::find(noted.begin(), noted.end(), value);
+  if (found == noted.end()) return false;
+  noted.erase(found);
+  page.setProperty(name, noted);
+  return true;
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+  const auto port = [](const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+  return !a.host().isEmpty() && a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
+// Whether a document of origin in page may send a frame somewhere for the
+// player now: while their press lasts, which the engine counts for the
+// frame pressed and every frame above it, so for the page's main document
+// too, or a box of the page they answered continues it.
+bool PressCountsFor(QWebEnginePage& page, const QUrl& origin) {
+  if (!PressLasts(page)) return false;
+  if (SameOrigin(origin, page.url())) return true;
+  const QVariantList pressed = page.property(kPressedOrigins).toList();
+  return std::any_of(pressed.begin(), pressed.end(),
+                     [&origin](const QVariant& known) { return SameOrigin(origin, known.toUrl()); });
 }
 
 // Whether the player began this navigation of page as the engine reports
@@ -229,6 +287,14 @@ void OnNavigation(QWebEnginePage& page, QWidget* window, const QWebEngineNavigat
   // the navigation the player began.
   const bool scripts = main && page.property(kScriptGoesTo).toUrl() == address;
   if (main) page.setProperty(kScriptGoesTo, QVariant());
+  if (!main && !TakeFrom(page, kFramesTold, address)) {
+    // A frame that told nothing of it: one still at its first empty
+    // document, or new, where the engine raises no navigate event (and
+    // calls a script's navigation of it a redirect). Its request names the
+    // document that sent it there (NoteRequest).
+    if (PressLasts(page)) NoteIn(page, kFramesGoing, address);
+    return;
+  }
   if (request.navigationType() == Request::RedirectNavigation && !scripts) {
     // The server sends the player's navigation on: the grant goes along.
     // A frame's navigation is not followed: the engine names no frame, and
@@ -245,11 +311,13 @@ void OnNavigation(QWebEnginePage& page, QWidget* window, const QWebEngineNavigat
     return;
   }
   // A new navigation of the main frame ends every one the page had waiting
-  // (the grant our script in the page gave this one, just before, stays).
+  // (the grant our script in the page gave this one, just before, stays),
+  // and what was told of the document it leaves.
   if (main) {
     std::erase_if(g_grants, [number = PageNumber(page), &address](const Grant& grant) {
       return grant.pageNumber == number && grant.navigation && grant.address != address;
     });
+    for (const char* noted : {kPressedAt, kPressedOrigins, kFramesTold, kFramesGoing}) page.setProperty(noted, {});
   }
   if (!BeganByThePlayer(page, address, main, request.navigationType())) return;
   AddGrant(GrantIn(page, window, address, true, main));
@@ -309,11 +377,20 @@ QWebEngineScript PlayersNavigationsScript(const QString& secret) {
 
 bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
   // "<player|page> <goes main|goes frame|saves> <address>": what a frame of
-  // the page began, and whether the engine counted the player's press there.
+  // the page began, and whether the engine counted the player's press there;
+  // "player presses": the engine counted a press of the player's in a frame.
   QStringView rest(report);
   const bool players = rest.startsWith(u"player ");
   if (!players && !rest.startsWith(u"page ")) return false;
   rest = rest.mid(rest.indexOf(u' ') + 1);
+  if (rest.startsWith(u"presses ")) {
+    if (!players) return true;
+    // The origins of the frames pressed since the press before ran out.
+    if (!Lasts(page, kPressedAt)) page.setProperty(kPressedOrigins, {});
+    NoteNow(page, kPressedAt);
+    NoteIn(page, kPressedOrigins, QUrl(rest.mid(8).toString()));
+    return true;
+  }
   bool navigation = true;
   bool main = false;
   if (rest.startsWith(u"goes main ")) {
@@ -326,6 +403,7 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
   rest = rest.mid(rest.indexOf(u' ', navigation ? 5 : 0) + 1);
   // The navigation it tells of follows (OnNavigation).
   if (main) page.setProperty(kScriptGoesTo, Address(QUrl(rest.toString())));
+  if (navigation && !main) NoteIn(page, kFramesTold, Address(QUrl(rest.toString())));
   if (!players && !PressContinues(page)) return true;
   AddGrant(GrantIn(page, WindowShowing(page), QUrl(rest.toString()), navigation, main));
   return true;
@@ -371,9 +449,7 @@ bool KeepWhileThePlayersNavigationWaits(QWebEnginePage& page) {
   return true;
 }
 
-void NoteBoxAnswered(QWebEnginePage& page) {
-  page.setProperty(kBoxAnsweredAt, QVariant::fromValue<qlonglong>(CurrentClock().MonotonicMs()));
-}
+void NoteBoxAnswered(QWebEnginePage& page) { NoteNow(page, kBoxAnsweredAt); }
 
 void GrantTyped(QWebEnginePage& page, const QUrl& address) { page.setProperty(kTypedTo, Address(address)); }
 
@@ -387,6 +463,12 @@ void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request) 
   // of the save waiting follows.
   const QUrl address = Address(request.requestUrl());
   NoteAsked(page, address);
+  // A frame that told nothing of its navigation goes there for the player
+  // when a document their press counts for sent it.
+  if (request.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame &&
+      TakeFrom(page, kFramesGoing, address) && PressCountsFor(page, request.initiator())) {
+    AddGrant(GrantIn(page, WindowShowing(page), address, true, false));
+  }
   if (address == page.property(kNavigatingTo).toUrl()) {
     page.setProperty(kNavigatingTo, QVariant());
     return;

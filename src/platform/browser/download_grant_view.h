@@ -2,9 +2,11 @@
 // Which downloads the player asked for. A download is the player's when a
 // frame began it, or began the navigation it comes from, while the engine
 // counted the player's press there (its user activation, which no page can
-// give); when it comes from the address box, from a window opened for the
-// player, or from a save they picked in the page menu; or when the page
-// began it just after the player answered one of its boxes. Each gives a
+// give), or, in a frame still at its first empty document or new, which
+// tells nothing of its navigations, when a document the press counted for
+// sent it there; when it comes from the address box, from a window opened
+// for the player, or from a save they picked in the page menu; or when the
+// page began it just after the player answered one of its boxes. Each gives a
 // grant, tied to the address and the page, that the download takes when it
 // comes, however long its server takes, also once the page has gone.
 
@@ -44,8 +46,9 @@ QWebEngineScript ScriptOfEveryFrame(const char* name, quint32 world, const QStri
 // only the page that made them knows.
 QWebEngineScript PlayersNavigationsScript(const QString& secret);
 
-// A report of that script in page, after the secret; false when it is not
-// one.
+// A report of that script in page, after the secret (what a frame began,
+// or a press of the player's the engine counted there); false when it is
+// not one.
 bool PlayersInputReported(QWebEnginePage& page, const QString& report);
 
 // A page that goes (its browser closes, or it is left for a fresh one)
@@ -68,7 +71,9 @@ bool OpensForThePlayer(QWebEnginePage& opener, bool engineSays);
 void NoteOpenedBy(QWebEnginePage& opened, QWebEnginePage& opener);
 
 // A request of page, as its interceptor sees it: the page menu's saves
-// follow their server's redirects.
+// follow their server's redirects, and a frame that told nothing of its
+// navigation is the player's when the document that sent it there is one
+// their press counts for.
 void NoteRequest(QWebEnginePage& page, const QWebEngineUrlRequestInfo& request);
 
 // The address box sends page to address (the player's Return, =>, a pick

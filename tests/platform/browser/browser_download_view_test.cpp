@@ -587,11 +587,13 @@ std::string SendingItsForm(const char* method, const char* action) {
 
 // A page's own download of a form it sent: the data it sent went with the
 // request, and the engine names a download only by its address. Sent with
-// POST (also on to another address that its server passes it to whole,
-// 307), the line says that it cannot be taken again and offers only 关闭,
-// which ends it and fetches nothing; the server is not asked again. Sent
-// with GET (the data in the address), or passed on by its server as a
-// plain GET (303), 下载 saves what the page was answered.
+// POST (also to an address with a "#", or on to another address that its
+// server passes it to whole, 307), the line says that it cannot be taken
+// again and offers only 关闭, which ends it and fetches nothing; the
+// server is not asked again. Sent with GET (the data in the address), or
+// passed on by its server as a plain GET (303), 下载 saves what the page
+// was answered, also where the page posted something else to that address
+// meanwhile (a beacon), which brought no download.
 TEST_F(BrowserSaveTest, ARefusedFormIsTakenOnlyAsItWasSent) {
   // The server answers a POST with what it was sent, and anything else
   // with another file under the same name.
@@ -606,6 +608,16 @@ TEST_F(BrowserSaveTest, ARefusedFormIsTakenOnlyAsItWasSent) {
   http.SetResponse("/post-passed", 200, SendingItsForm("post", "/passes"));
   http.SetResponse("/get", 200, SendingItsForm("get", "/form"));
   http.SetResponse("/post-sent-on", 200, SendingItsForm("post", "/sends-on"));
+  http.SetResponse("/post-to-a-place", 200, SendingItsForm("post", "/form#top"));
+  // Its file comes late: the beacon goes out first.
+  http.SetHandler("/beaconed", [](const FakeHttpServer::Request& request) {
+    if (request.method == "POST") return FakeHttpServer::Response{204, "", {}};
+    return Delayed(Attachment("form.bin", "fetched " + request.path), 4000);
+  });
+  http.SetResponse("/get-and-beacon", 200,
+                   "<html><body><script>setTimeout(function () { location.href = '/beaconed';"
+                   " setTimeout(function () { navigator.sendBeacon('/beaconed', 'item=sword'); }, 200); }, 300);"
+                   "</script></body></html>");
   const std::string cannot = "已阻止网页自行开始的下载：form.bin（含网页提交的数据，无法重新下载）";
   const std::string can = "已阻止网页自行开始的下载：form.bin";
   const struct Case {
@@ -618,6 +630,8 @@ TEST_F(BrowserSaveTest, ARefusedFormIsTakenOnlyAsItWasSent) {
       {"a form sent with POST, passed on whole", "/post-passed", cannot, nullptr},
       {"a form sent with GET", "/get", can, "fetched /form?item=sword"},
       {"a form sent with POST, sent on as a GET", "/post-sent-on", can, "fetched /form?item=sword"},
+      {"a form sent with POST to a place in the page it answers", "/post-to-a-place", cannot, nullptr},
+      {"a GET, and a beacon posted to its address meanwhile", "/get-and-beacon", can, "fetched /beaconed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

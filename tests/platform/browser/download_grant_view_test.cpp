@@ -281,7 +281,11 @@ TEST_F(BrowserGrantTest, EveryDownloadThePlayerBeganIsAskedAbout) {
 // there (a request for the file's address, a form it sends, a frame, the
 // browser's callbacks and messages), in the frame the player pressed or in
 // the page that frame calls; a box the handler raises continues the press
-// from the player's answer, however long they took.
+// from the player's answer, however long they took. The same for a frame
+// that shows nothing yet (an empty hidden frame that the player's link or
+// form names as its target, or that the handler points at the file, one
+// the handler makes), GET and POST alike, saved with what the server
+// answered that very request.
 //
 // The program's clock stands still but between the cases, where it passes
 // what a box's answer continues: each case stands on its own press, and
@@ -303,6 +307,11 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
   PageBoxesInstalled installed(boxes);
   http.SetResponse("/where", 200, "/client");
   http.SetResponse("/client?q=1", Attachment("client.exe", "client bytes"));
+  // The server answers a POST with what it was sent, and anything else with
+  // another file under the same name.
+  http.SetHandler("/posted", [](const FakeHttpServer::Request& request) {
+    return Attachment("posted.bin", request.method == "POST" ? "posted " + request.body : "fetched " + request.path);
+  });
   // A frame whose button calls the page's download function, and which has
   // one of its own. A press in it names itself in the page's title too.
   http.SetResponse("/inner", 200,
@@ -311,6 +320,11 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
                    " onclick='parent.getFile();'>inner</button>"
                    "<script>window.getFile = function () { location.href = '/client'; };</script></body></html>");
   const QPoint kFrameButton(100, 120);
+  // A link and the buttons of a GET and a POST form, each aimed at the
+  // empty hidden frame.
+  const QPoint kTargetLink(100, 200);
+  const QPoint kGetFormButton(100, 250);
+  const QPoint kPostFormButton(100, 300);
   const struct Case {
     const char* what;
     const char* onclick;
@@ -375,6 +389,15 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
        "var a = document.createElement('a'); a.download = 'made.bin';"
        "a.href = window.URL.createObjectURL(new Blob(['made bytes'])); a.click();",
        "made.bin", "made bytes"},
+      {"a link whose target is the empty frame", "", "client.exe", "client bytes", kTargetLink},
+      {"a GET form whose target is the empty frame", "", "client.exe", "client bytes", kGetFormButton},
+      {"a POST form whose target is the empty frame", "", "posted.bin", "posted item=sword", kPostFormButton},
+      {"the handler points the empty frame at the file", "document.getElementById('hidden').src = '/client';",
+       "client.exe", "client bytes"},
+      {"the handler makes a hidden frame of the file",
+       "var made = document.createElement('iframe'); made.style.display = 'none'; made.src = '/client';"
+       " document.body.appendChild(made);",
+       "client.exe", "client bytes"},
   };
   int page = 0;
   for (const Case& c : cases) {
@@ -388,7 +411,13 @@ TEST_F(BrowserGrantTest, WhatAButtonsHandlerBeginsIsAskedAbout) {
                          "<form id='form' method='post' action='/client'></form>"
                          "<form id='get' action='/client'><input type='hidden' name='q' value='1'></form>"
                          "<iframe id='frame' src='/inner' style='position:absolute;left:0;top:100px;width:300px;"
-                         "height:60px;border:0'></iframe>"
+                         "height:60px;border:0'></iframe><iframe name='hidden' id='hidden' style='display:none'>"
+                         "</iframe><a href='/client' target='hidden' style='position:absolute;left:0;top:180px;"
+                         "width:200px;height:40px'>link</a><form action='/client' target='hidden'>"
+                         "<input type='hidden' name='q' value='1'><button style='position:absolute;left:0;"
+                         "top:230px;width:200px;height:40px'>get</button></form><form method='post' "
+                         "action='/posted' target='hidden'><input type='hidden' name='item' value='sword'><button "
+                         "style='position:absolute;left:0;top:280px;width:200px;height:40px'>post</button></form>"
                          "<script>window.getFile = function () { location.href = '/client'; };</script>"
                          "</body></html>");
     clock.Advance(6000);
@@ -468,13 +497,15 @@ TEST_F(BrowserGrantTest, ANewWindowToAFileIsAskedAbout) {
 TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
   QMainWindow main;
   ShowDownloadsAwayFromTheirWindowIn(&main);
+  // Each server answers only once the page has gone, however slow the
+  // machine.
   FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
-  slow.delayMs = 2000;
+  slow.held = true;
   http.SetResponse("/slow", slow);
   // Sent on to an address that no page asked for.
-  http.SetResponse("/later", slow);
+  http.SetResponse("/later", Delayed(Attachment("slow.exe", "slow bytes"), 2000));
   FakeHttpServer::Response slowRedirect{302, "", {"Location: /later"}};
-  slowRedirect.delayMs = 2000;
+  slowRedirect.held = true;
   http.SetResponse("/slow-redirect", slowRedirect);
   http.SetResponse("/other", 200, "<html><body>other</body></html>");
   http.SetResponse("/page", 200,
@@ -544,6 +575,7 @@ TEST_F(BrowserGrantTest, ASaveWhosePageWentIsStillAskedAbout) {
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount(c.asked) > served; }, kPageLoadMs, 10));
     c.leave();
+    http.ReleaseHeld();
     EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20))
         << StatusOf(main) << " / " << Status();
     EXPECT_EQ(Asked(), 1u);
@@ -632,7 +664,8 @@ TEST_F(BrowserGrantTest, OnePressGrantsItsFileOnce) {
 
 // A page kept for the player's link plays no sound; it goes as soon as
 // that link ended in a page, and after its ten minutes on the program's
-// clock when its server never answers.
+// clock when its server never answers. A page whose link its server sent
+// on to a page that has loaded waits for nothing: it is not kept.
 TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkIsQuietAndGoes) {
   ShiftedClock clock;
   const int savedSecondMs = CurrentTiming().secondMs;
@@ -640,13 +673,18 @@ TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkIsQuietAndGoes) {
     int ms;
     ~Restore() { CurrentTiming().secondMs = ms; }
   } restore{savedSecondMs};
-  http.SetResponse("/late-page", Delayed({200, "<html><body>late</body></html>", {"Content-Type: text/html"}}, 2000));
+  FakeHttpServer::Response latePage{200, "<html><body>late</body></html>", {"Content-Type: text/html"}};
+  latePage.held = true;
+  http.SetResponse("/late-page", latePage);
   http.SetResponse("/never", Delayed(Attachment("never.exe", "never bytes"), 600'000));
   http.SetResponse("/links", 200,
                    "<html><body style='margin:0'>" + kPresses +
                        "<a href='/late-page' style='position:absolute;left:0;top:80px;width:200px;height:40px'>late</a>"
                        "<a href='/never' style='position:absolute;left:0;top:120px;width:200px;height:40px'>never</a>"
+                       "<a href='/sent-on' style='position:absolute;left:0;top:160px;width:200px;height:40px'>on</a>"
                        "</body></html>");
+  http.SetResponse("/sent-on", {302, "", {"Location: /shown"}});
+  http.SetResponse("/shown", 200, "<html><body>shown</body></html>");
   const struct Case {
     const char* what;
     const char* path;
@@ -656,7 +694,8 @@ TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkIsQuietAndGoes) {
   } cases[] = {
       // The watch does not look meanwhile: the page's end of its load alone
       // lets it go.
-      {"its link ends in a page", "/late-page", kFileLink, 600'000, [](const QPointer<QWebEnginePage>&) {}},
+      {"its link ends in a page", "/late-page", kFileLink, 600'000,
+       [&](const QPointer<QWebEnginePage>&) { http.ReleaseHeld(); }},
       // Not before.
       {"its server never answers", "/never", kRedirectLink, 20,
        [&](const QPointer<QWebEnginePage>& page) {
@@ -681,6 +720,18 @@ TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkIsQuietAndGoes) {
     c.then(page);
     EXPECT_TRUE(WaitPumpingUntil([&] { return page.isNull(); }, kPageLoadMs, 10));
   }
+  // The link its server sent on to a page, which has loaded.
+  bool shown = false;
+  ASSERT_TRUE(Load(*view, http.url("/links")));
+  const QPointer<QWebEnginePage> page = view->page();
+  QObject::connect(page, &QWebEnginePage::loadFinished, view,
+                   [&](bool ok) { shown = ok && page->url().path() == QLatin1String("/shown"); });
+  Press(*view, kBusyLink);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return shown; }, kPageLoadMs, 10));
+  delete view;
+  view = new BrowserControl(&window);
+  window.setCentralWidget(view);
+  EXPECT_TRUE(page.isNull());
 }
 
 // The page sends a form or goes to a file by itself, with no press of the
@@ -688,7 +739,9 @@ TEST_F(BrowserGrantTest, APageKeptForThePlayersLinkIsQuietAndGoes) {
 // requestSubmit() on its own schedule, after a click on the toolbar (not
 // the page), or once the engine's count of the player's click has run out;
 // events made up by the page; a frame of another origin, which the
-// player's click on the page leaves without their press; a box the player
+// player's click on the page leaves without their press; an empty or new
+// frame the page sends to a file, with no press or once the press has
+// lasted; a box the player
 // answered while the press that answer continues has lasted (on the
 // program's clock); the program's own navigation after a key. A navigation
 // of the page ends what the player began before it.
@@ -709,6 +762,12 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
   http.SetResponse("/own-frame", 200,
                    "<html><body><script>addEventListener('message', function () {"
                    " location.href = '/auto'; });</script></body></html>");
+  // An empty hidden frame the page makes as it loads, and its script that
+  // sends it to the file.
+  const std::string emptyFrame =
+      "var hidden = document.createElement('iframe'); hidden.id = 'hidden'; hidden.style.display = 'none';"
+      " document.body.appendChild(hidden);";
+  const std::string intoTheEmptyFrame = "document.getElementById('hidden').src = '/auto';";
   const struct Case {
     const char* what;
     std::string page;
@@ -753,6 +812,18 @@ TEST_F(BrowserGrantTest, NoDownloadThePageBeganIsAskedAbout) {
                 "var frame = document.createElement('iframe'); frame.src = '" + otherOrigin +
                     "own-frame'; document.body.appendChild(frame);"),
        click(kBlank)},
+      {"the page sends an empty frame to a file", PageThat("", intoTheEmptyFrame, emptyFrame), nothing},
+      {"the page makes a frame of a file",
+       PageThat("",
+                "var made = document.createElement('iframe'); made.style.display = 'none'; made.src = '/auto';"
+                " document.body.appendChild(made);"),
+       nothing},
+      {"the page sends an empty frame to a file once the player's click has lasted",
+       PageThat("", intoTheEmptyFrame, emptyFrame),
+       [&] {
+         Press(*view, kBlank);
+         WaitPumping(kPressOverMs);
+       }},
       {"a box answered, then a timer once the press it continues has lasted", PageThat("", "location.href = '/auto';"),
        [&] {
          // The player answers the box as it comes, that long ago on the
@@ -869,6 +940,21 @@ TEST_F(BrowserGrantTest, OnlyItsServerSendsThePlayersNavigationOn) {
       WaitPumpingUntil([&] { return Asked() == 1 && ReadFile(Target("far.exe")) == "far bytes"; }, kPageLoadMs, 20))
       << Status();
   EXPECT_EQ(Suggested(), "far.exe");
+  // The page sent itself to a file, refused; then the player types an
+  // address that its server sends on to that same file.
+  http.SetResponse("/opened", 200, "<html><body><script>location.href = '/auto';</script></body></html>");
+  http.SetResponse("/to-auto", {302, "", {"Location: /auto"}});
+  ServeAuto(++page);
+  const int started = http.RequestCount("/auto");
+  view->Navigate(opened);
+  WaitForAuto(started + 1);
+  EXPECT_NE(Status().find(Dropped()), std::string::npos) << Status();
+  dialogs.savePaths = {Target(autoName.c_str())};
+  view->Navigate(http.url("/to-auto"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Asked() == 2 && ReadFile(Target(autoName.c_str())) == "auto bytes"; },
+                               kPageLoadMs, 20))
+      << Status();
+  EXPECT_EQ(Suggested(), autoName);
 }
 
 // While the player's download is on its way (its server is slow), the page
@@ -876,11 +962,12 @@ TEST_F(BrowserGrantTest, OnlyItsServerSendsThePlayersNavigationOn) {
 // on to a file, a download link that the page's script clicks, a sandboxed
 // frame that goes to a file, the program's own navigation. The grant stays with the player's.
 TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
+  // Held until the page's own has come, however slow the machine.
   FakeHttpServer::Response slow = Attachment("slow.exe", "slow bytes");
-  slow.delayMs = 1500;
+  slow.held = true;
   http.SetResponse("/slow", slow);
   FakeHttpServer::Response slowRedirect{302, "", {"Location: /slow"}};
-  slowRedirect.delayMs = 1500;
+  slowRedirect.held = true;
   http.SetResponse("/slow-redirect", slowRedirect);
   http.SetResponse("/auto-redirect", {302, "", {"Location: /auto"}});
   http.SetResponse(
@@ -914,14 +1001,8 @@ TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
       // own clock): what the page began just after it would be the
       // player's.
       {"保存链接; the page's script clicks its download link",
+       [&] { return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk); },
        [&] {
-         FakeHttpServer::Response held = slowRedirect;
-         held.delayMs = 9000;
-         http.SetResponse("/slow-redirect", held);
-         return PickFromMenu(*view, kRedirectLink, QWebEnginePage::DownloadLinkToDisk);
-       },
-       [&] {
-         http.SetResponse("/slow-redirect", slowRedirect);
          WaitPumping(6000);
          view->page()->runJavaScript(QStringLiteral("document.getElementById('own').click();"));
        }},
@@ -949,7 +1030,13 @@ TEST_F(BrowserGrantTest, ADownloadOnItsWayKeepsItsGrant) {
         [&] { return http.RequestCount("/slow") + http.RequestCount("/slow-redirect") > served; }, kPageLoadMs, 10));
     c.page();
     WaitForAuto(started + 1);
-    EXPECT_TRUE(WaitPumpingUntil([&] { return ReadFile(Target("slow.exe")) == "slow bytes"; }, kPageLoadMs, 20))
+    // The player's comes now, also where its server sends it on.
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] {
+          http.ReleaseHeld();
+          return ReadFile(Target("slow.exe")) == "slow bytes";
+        },
+        kPageLoadMs, 20))
         << Status();
     EXPECT_EQ(Asked(), 1u);
     EXPECT_EQ(Suggested(), "slow.exe");
