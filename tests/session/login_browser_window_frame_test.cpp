@@ -355,6 +355,40 @@ TEST_F(BrowserWindowFramed, AFrameReloadingItselfEveryTenthOfASecondIsWatchedAnd
   }
 }
 
+// A portal frames 40 game pages of another origin, each showing part of a
+// set at an address of its own, then 10 more in their place: the window
+// watches, and names once their bounds have passed, a bounded number of
+// them.
+TEST_F(BrowserWindowFramed, ManyGamePagesOfAnotherOriginAreWatchedAndNamedWithinABound) {
+  ShiftedClock clock;
+  const auto frames = [this](int from, int to) {
+    std::string html;
+    for (int i = from; i < to; ++i) {
+      const std::string path = "/part" + std::to_string(i);
+      other.SetResponse(path, 200, std::string("<html><body>") + kPartOfASet + "</body></html>");
+      html += Framed(At(other, "s12.game.localhost", path), kOnePixel);
+    }
+    return html;
+  };
+  http.SetResponse("/portal", 200, "<html><body>portal" + frames(0, 40) + "</body></html>");
+  First().Navigate(At(http, "www.game.localhost", "/portal"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return First().FramesTold().size() == 40; }, kPageLoadMs, 10));
+  WaitPumping(1000);  // rounds of the watch
+  clock.shiftMs += CurrentTiming().pageArrivalMs;
+  EXPECT_TRUE(WaitPumpingUntil([] { return NamedAtAll() > 0; }, 5000, 10)) << LogText();
+  WaitPumping(1500);
+  EXPECT_LE(window->FramesWatched(First()), 32u);
+
+  First().page()->runJavaScript(
+      QString::fromStdString("document.body.innerHTML = '" + ScriptStringOf(frames(40, 50)) + "';"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return First().FramesTold().size() == 10; }, kPageLoadMs, 10));
+  WaitPumping(1000);
+  clock.shiftMs += CurrentTiming().pageArrivalMs;
+  WaitPumping(2000);
+  EXPECT_LE(NamedAtAll(), 32) << LogText();
+  EXPECT_TRUE(logins.empty());
+}
+
 // Game pages of another origin that a portal frames are watched each with
 // its own bound: half a minute once it has wholly arrived, five minutes
 // while it still arrives, and half a minute again from its arrival.
@@ -364,8 +398,10 @@ TEST_F(BrowserWindowFramed, AGamePageOfAnotherOriginIsWatchedLongerWhileItArrive
   arriving.Send(std::string("<html><body>") + kPartOfASet + "<p>more to come");
   std::string slow = arriving.url("/slow");
   slow.replace(slow.find("127.0.0.1"), std::strlen("127.0.0.1"), "s12.game.localhost");
+  // A page with no script of its own may tell of itself only once it has
+  // been parsed.
   http.SetResponse("/portal", 200, "<html><body>portal" + Framed(Filled("{part}")) + Framed(slow) + "</body></html>");
-  other.SetResponse("/part", 200, std::string("<html><body>") + kPartOfASet + "</body></html>");
+  other.SetResponse("/part", 200, "<html><body><p>&amp;ip=127.0.0.1&amp;port=4444</p></body></html>");
   const auto told = [this](const std::string& address, bool arrived) {
     const std::vector<BrowserControl::FrameReport>& frames = First().FramesTold();
     return std::any_of(frames.begin(), frames.end(), [&](const BrowserControl::FrameReport& frame) {
