@@ -564,6 +564,34 @@ TEST_F(BrowserWindowFramed, AWindowAGamePageWritesTheClientIntoLogsIn) {
   EXPECT_EQ(Second().title(), QStringLiteral("client"));
 }
 
+// A game page whose button writes only part of a set into a new window:
+// the window is watched as the game page's own and, once its bound has
+// passed, named by the game page's address.
+TEST_F(BrowserWindowFramed, AWindowAGamePageWritesPartOfASetIntoIsNamedByThePage) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ShiftedClock clock;
+  http.SetResponse("/game", 200,
+                   Covered("game",
+                           "if (!window.opened) { window.opened = 1; var w = window.open('');"
+                           " w.document.write(half); w.document.close(); document.title = 'opened'; }",
+                           "<script>var half = '<title>part</title>" +
+                               ScriptStringOf(std::string("<body>") + kPartOfASet + "</body>") + "';</script>"));
+  const std::string game = At(http, "s1.game.localhost", "/game");
+  ASSERT_TRUE(Load(First(), game));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("part"); }, kPageLoadMs, 10));
+  WaitPumping(1500);  // reads of the window, which show the sign
+  QTimer hurry;
+  QObject::connect(&hurry, &QTimer::timeout, window, [&] { clock.shiftMs += 20'000; });
+  hurry.start(100);
+  EXPECT_TRUE(WaitRealUntil([] { return NamedAtAll() > 0; }, 5000)) << LogText();
+  hurry.stop();
+  WaitPumping(1000);
+  EXPECT_EQ(Named(game), 1) << LogText();
+  EXPECT_EQ(NamedAtAll(), 1) << LogText();
+  EXPECT_TRUE(logins.empty());
+}
+
 // A page of the game's host off the prefix, which is read at its load and
 // not watched, writes its set as the player's click opens a window of it;
 // its load ends while it is behind that window, where no login starts. Once
