@@ -592,6 +592,41 @@ TEST_F(BrowserWindowFramed, AWindowAGamePageWritesPartOfASetIntoIsNamedByThePage
   EXPECT_TRUE(logins.empty());
 }
 
+// A portal whose button, at the player's clicks, goes to a server that never
+// answers, then opens a window: once the window shows, the portal is emptied,
+// but lives on behind the scenes for the navigation the player asked for.
+// What its game frame of another origin tells from then on is no report of
+// the page the browser shows: it is not taken.
+TEST_F(BrowserWindowFramed, ReportsOfAPageLeftBehindAreNotTaken) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  FakeHttpServer::Response stall;
+  stall.stall = true;
+  http.SetResponse("/never", stall);
+  http.SetResponse("/win", 200, "<html><head><title>window</title></head><body>window</body></html>");
+  other.SetResponse("/client", 200,
+                    "<html><body>loading<script>window.onmessage = function () {"
+                    " document.body.insertAdjacentHTML('beforeend', '" +
+                        ScriptStringOf(GamePage(2222)) + "'); };</script></body></html>");
+  http.SetResponse(
+      "/portal", 200,
+      Covered("portal",
+              "if (!window.going) { window.going = 1; location.href = '/never'; document.title = 'going'; }"
+              " else if (!window.opened) { window.opened = 1; window.open('/win'); document.title = 'opened'; }",
+              Framed(At(other, "s12.game.localhost", "/client"))));
+  ASSERT_TRUE(Load(First(), At(http, "www.game.localhost", "/portal")));
+  WaitPumping(500);  // the portal's reads
+  const QPointer<QWebEnginePage> portal = First().page();
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("going")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return First().page() != portal.data(); }, kPageLoadMs, 10));
+  ASSERT_TRUE(portal) << "the portal left behind was not kept";
+  portal->runJavaScript(QStringLiteral("document.querySelector('iframe').contentWindow.postMessage('go', '*');"));
+  WaitPumping(2000);  // the frame tells of its set
+  EXPECT_TRUE(First().FramesTold().empty());
+  EXPECT_TRUE(logins.empty());
+}
+
 // A page of the game's host off the prefix, which is read at its load and
 // not watched, writes its set as the player's click opens a window of it;
 // its load ends while it is behind that window, where no login starts. Once
