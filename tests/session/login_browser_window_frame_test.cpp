@@ -31,11 +31,13 @@
 #include "connection_game_fixture.h"
 #include "platform/browser/browser_view.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/pump.h"
 #include "session/globals.h"
 #include "session/log.h"
 #include "session/login/browser_window.h"
 #include "session/login/login_page.h"
+#include "support/arriving_page.h"
 #include "support/browser_pages.h"
 #include "support/fake_http_server.h"
 #include "support/fakes.h"
@@ -66,7 +68,7 @@ struct FramedPage {
   const char* cutAfter = "";                 // the page's answer stops after this text, and never ends
   const char* framesOnceItsWatchEnded = "";  // the test frames this once the bound has passed (a late click)
   bool logsInBeforeTheBound = false;
-  bool partNamed = false;  // the game page of another origin it framed, {part}, is named
+  const char* namedFrame = "";  // the game page of another origin it framed, named by its address
 };
 
 void PrintTo(const FramedPage& c, std::ostream* os) { *os << c.name; }
@@ -106,6 +108,8 @@ class BrowserWindowFramed : public GameBrowserWindowTest {
         {"{writer}", At(other, "s12.game.localhost", "/writer")},
         {"{advertWriter}", At(other, "ad.localhost", "/writer")},
         {"{advertChain}", At(other, "ad.localhost", "/chain")},
+        {"{arriving}", At(other, "s12.game.localhost", "/arriving")},
+        {"{arrivingAdvert}", At(other, "ad.localhost", "/arriving-advert")},
     };
     for (const auto& [mark, address] : addresses) {
       for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), address);
@@ -117,6 +121,14 @@ class BrowserWindowFramed : public GameBrowserWindowTest {
   int Named(const std::string& address) const {
     const std::vector<std::string> lines = LogLineTexts();
     return static_cast<int>(std::count(lines.begin(), lines.end(), GamePageWithoutParametersLine(address)));
+  }
+  // Lines that name any page as giving no parameters.
+  static int NamedAtAll() {
+    const std::string empty = GamePageWithoutParametersLine("");
+    const std::string opening = empty.substr(0, empty.find("（"));
+    const std::vector<std::string> lines = LogLineTexts();
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(opening); }));
   }
 
   FakeHttpServer http;
@@ -158,6 +170,12 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   other.SetResponse("/set", 200, "<html>" + GamePage(3333) + "</html>");
   other.SetResponse("/advert", 200, "<html><body>advert" + Framed("/advert/inner.html") + "</body></html>");
   other.SetResponse("/advert/inner.html", 200, "<html>" + GamePage(4444) + "</html>");
+  // A game page, and an advert, whose answers stop halfway and never end.
+  FakeHttpServer::Response cut;
+  cut.body = "<html><body>server list<p>more to come</p></body></html>";
+  cut.holdAfterBytes = static_cast<int>(cut.body.find("<p>"));
+  other.SetResponse("/arriving", cut);
+  other.SetResponse("/arriving-advert", cut);
   // The game page that a portal frames shows its chat, on another port of
   // its own host, in a frame.
   other.SetResponse("/game", 200,
@@ -166,7 +184,10 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   bool loaded = false;
   QObject::connect(window->browser1(), &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
   window->browser1()->Navigate(page);
-  if (!*c.cutAfter) {
+  // A page whose own answer, or a frame's, never ends never ends its load.
+  const bool ends = !*c.cutAfter && c.page.find("{arriving}") == std::string::npos &&
+                    c.page.find("{arrivingAdvert}") == std::string::npos;
+  if (ends) {
     ASSERT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10)) << LogText();
   }
   if (*c.requestedFirst) {
@@ -187,8 +208,8 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   if (c.named) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return Named(page) > 0; }, kPageLoadMs, 10)) << LogText();
   }
-  if (c.partNamed) {
-    EXPECT_TRUE(WaitPumpingUntil([&] { return Named(Filled("{part}")) > 0; }, kPageLoadMs, 10)) << LogText();
+  if (*c.namedFrame) {
+    EXPECT_TRUE(WaitPumpingUntil([&] { return Named(Filled(c.namedFrame)) > 0; }, kPageLoadMs, 10)) << LogText();
   }
   // The waits from here on are on the program's clock too.
   hurry.stop();
@@ -204,7 +225,10 @@ TEST_P(BrowserWindowFramedGamePage, KeepsItsPlaceAndLogsInWhereTheSetStands) {
   EXPECT_EQ(logins, c.port != 0 ? std::vector<int>{c.port} : std::vector<int>{});
   EXPECT_EQ(window->browser1()->CurrentUrl(), page);
   EXPECT_EQ(Named(page), c.named ? 1 : 0) << LogText();
-  EXPECT_EQ(Named(Filled("{part}")), c.partNamed ? 1 : 0) << LogText();
+  if (*c.namedFrame) {
+    EXPECT_EQ(Named(Filled(c.namedFrame)), 1) << LogText();
+  }
+  EXPECT_EQ(NamedAtAll(), (c.named ? 1 : 0) + (*c.namedFrame ? 1 : 0)) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,6 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
         // still coming is not read, and may hold the sign.
         FramedPage{"CutInItsParametersBesideAChat", "s12.game.localhost",
                    "<html><body>" + Framed("{chat}") + GamePage(1111) + "</html>", 0, true, "/chat", "player_name=he"},
+        // An advert of another server that never wholly arrives is no game
+        // page: neither it nor the page that has arrived beside it is named.
+        FramedPage{"AnAdvertOfAnotherServerThatNeverArrives", "s12.game.localhost",
+                   "<html><body>server list" + Framed("{arrivingAdvert}") + "</body></html>", 0, false,
+                   "/arriving-advert"},
         // A page on the prefix's letters that showed no sign of the client.
         FramedPage{"APlatformPage", "sso.game.localhost", "<html><body>platform</body></html>", 0, false},
         // A portal logs in from the game page it frames, which stays in it.
@@ -254,7 +283,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A game page it frames that shows part of a set is named, by its
         // own address.
         FramedPage{"APortalFramingAGamePageWithPartOfASet", "www.game.localhost",
-                   "<html><body>portal" + Framed("{part}") + "</body></html>", 0, false, "/part", "", "", false, true},
+                   "<html><body>portal" + Framed("{part}") + "</body></html>", 0, false, "/part", "", "", false,
+                   "{part}"},
+        // Once, when it frames the same game page twice.
+        FramedPage{"APortalFramingAGamePageWithPartOfASetTwice", "www.game.localhost",
+                   "<html><body>portal" + Framed("{part}") + Framed("{part}") + "</body></html>", 0, false, "/part", "",
+                   "", false, "{part}"},
+        // And so is one that never wholly arrives, though it shows no sign.
+        FramedPage{"APortalFramingAGamePageThatNeverArrives", "www.game.localhost",
+                   "<html><body>portal" + Framed("{arriving}") + "</body></html>", 0, false, "/arriving", "", "", false,
+                   "{arriving}"},
+        // A portal's own frame off the prefix is no game page, whatever it
+        // holds.
+        FramedPage{"APortalsOwnFrameOffThePrefixWithAWholeSet", "www.game.localhost",
+                   "<html><body>portal" + Framed("/game/client.html") + "</body></html>", 0, false},
         // A portal logs in from a game page it frames whose own client frame
         // writes its set a second after its load, when only that frame
         // changes.
@@ -274,6 +316,224 @@ INSTANTIATE_TEST_SUITE_P(
                    "<html><body>game" + Framed("{advertWithASet}") + "</body></html>", 1111, false, "/set", "",
                    "/game/client.html"}),
     [](const ::testing::TestParamInfo<FramedPage>& info) { return std::string(info.param.name); });
+
+// A chat frame on another port of the game's host reloads itself every
+// 100 ms, on a game page and on the game page a platform page frames, which
+// give no parameters. Each of its documents tells of itself as it arrives
+// and goes before it has wholly arrived: the window watches the few that
+// live at a time, and once the bounds of the page and of every document
+// have passed (on the program's clock) the chat is named at most once.
+TEST_F(BrowserWindowFramed, AFrameReloadingItselfEveryTenthOfASecondIsWatchedAndNamedWithinABound) {
+  ShiftedClock clock;
+  const std::string reloading =
+      "<html><body>chat<script>setTimeout(function () { location.reload(); }, 100);"
+      "</script></body></html>";
+  http.SetResponse("/page", 200,
+                   "<html><body>server list" + Framed(At(other, "s12.game.localhost", "/reload")) + "</body></html>");
+  other.SetResponse("/game", 200,
+                    "<html><body>server list" + Framed(At(http, "s12.game.localhost", "/reload")) + "</body></html>");
+  http.SetResponse("/portal", 200,
+                   "<html><body>portal" + Framed(At(other, "s12.game.localhost", "/game")) + "</body></html>");
+  struct Opened {
+    std::string page;
+    FakeHttpServer* chatServer;
+  };
+  const Opened cases[] = {{At(http, "s12.game.localhost", "/page"), &other},
+                          {At(http, "www.game.localhost", "/portal"), &http}};
+  for (const Opened& c : cases) {
+    SCOPED_TRACE(c.page);
+    ClearLog();
+    FakeHttpServer& chatServer = *c.chatServer;
+    chatServer.SetResponse("/reload", 200, reloading);
+    const std::string chat = At(chatServer, "s12.game.localhost", "/reload");
+    const auto reloads = [&chatServer] { return chatServer.RequestCount("/reload"); };
+    const int before = reloads();
+    First().Navigate(c.page);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return reloads() >= before + 30; }, kPageLoadMs, 10));
+    // The page's bounds pass while the chat goes on reloading.
+    QTimer hurry;
+    QObject::connect(&hurry, &QTimer::timeout, window, [&] { clock.shiftMs += 20'000; });
+    hurry.start(100);
+    const int hurried = reloads();
+    WaitPumpingUntil([&] { return reloads() >= hurried + 30; }, kPageLoadMs, 10);
+    hurry.stop();
+    // The chat stays once it has reloaded again, and the bounds of every
+    // document of it pass.
+    chatServer.SetResponse("/reload", 200, "<html><body>chat</body></html>");
+    const int last = reloads();
+    ASSERT_TRUE(WaitPumpingUntil([&] { return reloads() > last; }, kPageLoadMs, 10));
+    WaitPumping(1000);
+    clock.shiftMs += CurrentTiming().pageArrivalMs;
+    WaitPumping(2000);  // rounds of the watch
+    EXPECT_LE(Named(chat), 1) << LogText();
+    EXPECT_LE(window->FramesWatched(First()), 4u);
+    EXPECT_LE(First().FramesTold().size(), 4u);
+    EXPECT_EQ(Named(c.page), 0) << LogText();
+    EXPECT_TRUE(logins.empty());
+  }
+}
+
+// A portal frames 40 game pages of another origin, each showing part of a
+// set at an address of its own, then 10 more in their place: the window
+// watches, and names once their bounds have passed, a bounded number of
+// them.
+TEST_F(BrowserWindowFramed, ManyGamePagesOfAnotherOriginAreWatchedAndNamedWithinABound) {
+  ShiftedClock clock;
+  const auto frames = [this](int from, int to) {
+    std::string html;
+    for (int i = from; i < to; ++i) {
+      const std::string path = "/part" + std::to_string(i);
+      other.SetResponse(path, 200, std::string("<html><body>") + kPartOfASet + "</body></html>");
+      html += Framed(At(other, "s12.game.localhost", path), kOnePixel);
+    }
+    return html;
+  };
+  http.SetResponse("/portal", 200, "<html><body>portal" + frames(0, 40) + "</body></html>");
+  First().Navigate(At(http, "www.game.localhost", "/portal"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return First().FramesTold().size() == 40; }, kPageLoadMs, 10));
+  WaitPumping(1000);  // rounds of the watch
+  clock.shiftMs += CurrentTiming().pageArrivalMs;
+  EXPECT_TRUE(WaitPumpingUntil([] { return NamedAtAll() > 0; }, 5000, 10)) << LogText();
+  WaitPumping(1500);
+  EXPECT_LE(window->FramesWatched(First()), 32u);
+
+  First().page()->runJavaScript(
+      QString::fromStdString("document.body.innerHTML = '" + ScriptStringOf(frames(40, 50)) + "';"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return First().FramesTold().size() == 10; }, kPageLoadMs, 10));
+  WaitPumping(1000);
+  clock.shiftMs += CurrentTiming().pageArrivalMs;
+  WaitPumping(2000);
+  EXPECT_LE(NamedAtAll(), 32) << LogText();
+  EXPECT_TRUE(logins.empty());
+}
+
+// Game pages of another origin that a portal frames are watched each with
+// its own bound: half a minute once it has wholly arrived, five minutes
+// while it still arrives, and half a minute again from its arrival.
+TEST_F(BrowserWindowFramed, AGamePageOfAnotherOriginIsWatchedLongerWhileItArrives) {
+  ShiftedClock clock;
+  ArrivingPage arriving;
+  arriving.Send(std::string("<html><body>") + kPartOfASet + "<p>more to come");
+  std::string slow = arriving.url("/slow");
+  slow.replace(slow.find("127.0.0.1"), std::strlen("127.0.0.1"), "s12.game.localhost");
+  // A page with no script of its own may tell of itself only once it has
+  // been parsed.
+  http.SetResponse("/portal", 200, "<html><body>portal" + Framed(Filled("{part}")) + Framed(slow) + "</body></html>");
+  other.SetResponse("/part", 200, "<html><body><p>&amp;ip=127.0.0.1&amp;port=4444</p></body></html>");
+  const auto told = [this](const std::string& address, bool arrived) {
+    const std::vector<BrowserControl::FrameReport>& frames = First().FramesTold();
+    return std::any_of(frames.begin(), frames.end(), [&](const BrowserControl::FrameReport& frame) {
+      return frame.beganAt == address && frame.arrived == arrived;
+    });
+  };
+  First().Navigate(At(http, "www.game.localhost", "/portal"));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return told(Filled("{part}"), true) && told(slow, false); }, kPageLoadMs, 10));
+  WaitPumping(1000);  // rounds of the watch
+  clock.shiftMs += CurrentTiming().pageReadMs + 5000;
+  WaitPumping(1500);
+  EXPECT_EQ(Named(Filled("{part}")), 1) << LogText();
+  EXPECT_EQ(Named(slow), 0) << LogText();
+
+  arriving.Send("</p></body></html>");
+  arriving.End();
+  ASSERT_TRUE(WaitPumpingUntil([&] { return told(slow, true); }, kPageLoadMs, 10));
+  WaitPumping(1000);
+  EXPECT_EQ(Named(slow), 0) << LogText();
+  clock.shiftMs += CurrentTiming().pageReadMs + 5000;
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Named(slow) > 0; }, 5000, 10)) << LogText();
+  WaitPumping(500);
+  EXPECT_EQ(NamedAtAll(), 2) << LogText();
+}
+
+// A game page of another origin with a whole set, framed by a portal while
+// a question of ours is up over the window: the read left for the question
+// reads the frame where it stands. Removed before the question returns, it
+// is gone and logs in nothing; while the portal's scripts keep it busy (it
+// never answers its read), the frame still logs in.
+enum class WhileTheQuestionIsUp { FrameRemoved, PortalBusy };
+
+struct FrameUnderAQuestion {
+  const char* name;
+  WhileTheQuestionIsUp then;
+  std::vector<int> logins;
+};
+
+void PrintTo(const FrameUnderAQuestion& c, std::ostream* os) { *os << c.name; }
+
+class BrowserWindowFrameToldUnderAQuestion : public BrowserWindowFramed,
+                                             public ::testing::WithParamInterface<FrameUnderAQuestion> {};
+
+TEST_P(BrowserWindowFrameToldUnderAQuestion, IsReadWhereItStandsOnceTheQuestionReturns) {
+  struct Restored {
+    Timing saved = CurrentTiming();
+    ~Restored() { CurrentTiming() = saved; }
+  } timing;
+  CurrentTiming().pageReadMs = 2000;  // each read of the busy portal gives it up by then
+  const std::string game = At(other, "s12.game.localhost", "/client");
+  other.SetResponse("/client", 200, "<html>" + GamePage(2222) + "</html>");
+  http.SetResponse("/portal", 200, "<html><body>portal</body></html>");
+  ASSERT_TRUE(Load(First(), At(http, "www.game.localhost", "/portal")));
+  WaitPumping(500);  // the reads of its readiness and its load's end
+  const auto told = [this, &game] {
+    const std::vector<BrowserControl::FrameReport>& frames = First().FramesTold();
+    return std::any_of(frames.begin(), frames.end(), [&](const BrowserControl::FrameReport& frame) {
+      return frame.beganAt == game && frame.html.body.find("&port=2222") != std::string::npos;
+    });
+  };
+  bool framed = false;
+  bool returned = false;
+  QTimer::singleShot(0, window, [&] {
+    {
+      const QuestionOver question(window);
+      First().page()->runJavaScript(QString::fromStdString("var f = document.createElement('iframe'); f.src = '" +
+                                                           game + "'; document.body.appendChild(f);"));
+      framed = WaitPumpingUntil(told, kPageLoadMs, 10);
+      if (GetParam().then == WhileTheQuestionIsUp::FrameRemoved) {
+        First().page()->runJavaScript(QStringLiteral("document.querySelector('iframe').remove();"));
+        WaitPumpingUntil([&] { return !told(); }, 5000, 10);
+      } else {
+        First().page()->runJavaScript(QStringLiteral("var t = Date.now(); while (Date.now() - t < 30000) {}"));
+      }
+      WaitPumping(500);
+    }
+    returned = true;
+  });
+  ASSERT_TRUE(WaitPumpingUntil([&] { return returned; }, 2 * kPageLoadMs, 10));
+  EXPECT_TRUE(framed);
+  if (!GetParam().logins.empty()) {
+    EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
+  }
+  WaitPumping(1500);  // the read left for the question, and rounds of the watch
+  EXPECT_EQ(logins, GetParam().logins) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, BrowserWindowFrameToldUnderAQuestion,
+    ::testing::Values(FrameUnderAQuestion{"RemovedLogsInNothing", WhileTheQuestionIsUp::FrameRemoved, {}},
+                      FrameUnderAQuestion{"OfABusyPortalLogsIn", WhileTheQuestionIsUp::PortalBusy, {2222}}),
+    [](const ::testing::TestParamInfo<FrameUnderAQuestion>& info) { return std::string(info.param.name); });
+
+// A game page of another origin whose first script moves its address off
+// the game address prefix (history.replaceState), and that writes its set a
+// second later, is judged by where it began: the portal framing it logs in.
+TEST_F(BrowserWindowFramed, AGamePageOfAnotherOriginThatMovesItsAddressIsJudgedByWhereItBegan) {
+  // Here game pages begin at one path of one server.
+  delete window.data();
+  WriteFile(dir_.File("Setting/WebSet.ini"), "[浏览器]\r\n游戏域名标记=.game.localhost\r\n游戏网址前缀=" +
+                                                 At(other, "s12.game.localhost", "/game") + "\r\n");
+  window = new BrowserWindow();
+  window->show();
+  other.SetResponse("/game/moving", 200,
+                    "<html><head><script>history.replaceState(null, '', '/elsewhere');</script></head>"
+                    "<body>loading<script>setTimeout(function () { document.body.insertAdjacentHTML('beforeend', '" +
+                        ScriptStringOf(GamePage(2222)) + "'); }, 1000);</script></body></html>");
+  http.SetResponse("/portal", 200,
+                   "<html><body>portal" + Framed(At(other, "s12.game.localhost", "/game/moving")) + "</body></html>");
+  First().Navigate(At(http, "www.game.localhost", "/portal"));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
+  WaitPumping(1000);  // room for a second login
+  EXPECT_EQ(logins, std::vector<int>{2222});
+}
 
 // The platform's home page opens the portal in a new window at the
 // player's click: the portal's own advert frame comes first, then the game
@@ -403,6 +663,69 @@ INSTANTIATE_TEST_SUITE_P(
                      Covered("game", "if (!window.opened) { window.opened = 1; window.open('{advertWithASet}'); }"), 0,
                      "set"}),
     [](const ::testing::TestParamInfo<OpenedWindow>& info) { return std::string(info.param.name); });
+
+// A game page whose button writes only part of a set into a new window:
+// the window is watched as the game page's own and, once its bound has
+// passed, named by the game page's address.
+TEST_F(BrowserWindowFramed, AWindowAGamePageWritesPartOfASetIntoIsNamedByThePage) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ShiftedClock clock;
+  http.SetResponse("/game", 200,
+                   Covered("game",
+                           "if (!window.opened) { window.opened = 1; var w = window.open('');"
+                           " w.document.write(half); w.document.close(); document.title = 'opened'; }",
+                           "<script>var half = '<title>part</title>" +
+                               ScriptStringOf(std::string("<body>") + kPartOfASet + "</body>") + "';</script>"));
+  const std::string game = At(http, "s1.game.localhost", "/game");
+  ASSERT_TRUE(Load(First(), game));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Second().title() == QStringLiteral("part"); }, kPageLoadMs, 10));
+  WaitPumping(1500);  // reads of the window, which show the sign
+  QTimer hurry;
+  QObject::connect(&hurry, &QTimer::timeout, window, [&] { clock.shiftMs += 20'000; });
+  hurry.start(100);
+  EXPECT_TRUE(WaitRealUntil([] { return NamedAtAll() > 0; }, 5000)) << LogText();
+  hurry.stop();
+  WaitPumping(1000);
+  EXPECT_EQ(Named(game), 1) << LogText();
+  EXPECT_EQ(NamedAtAll(), 1) << LogText();
+  EXPECT_TRUE(logins.empty());
+}
+
+// A portal whose button, at the player's clicks, goes to a server that never
+// answers, then opens a window: once the window shows, the portal is emptied,
+// but lives on behind the scenes for the navigation the player asked for.
+// What its game frame of another origin tells from then on is no report of
+// the page the browser shows: it is not taken.
+TEST_F(BrowserWindowFramed, ReportsOfAPageLeftBehindAreNotTaken) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  FakeHttpServer::Response stall;
+  stall.stall = true;
+  http.SetResponse("/never", stall);
+  http.SetResponse("/win", 200, "<html><head><title>window</title></head><body>window</body></html>");
+  other.SetResponse("/client", 200,
+                    "<html><body>loading<script>window.onmessage = function () {"
+                    " document.body.insertAdjacentHTML('beforeend', '" +
+                        ScriptStringOf(GamePage(2222)) + "'); };</script></body></html>");
+  http.SetResponse(
+      "/portal", 200,
+      Covered("portal",
+              "if (!window.going) { window.going = 1; location.href = '/never'; document.title = 'going'; }"
+              " else if (!window.opened) { window.opened = 1; window.open('/win'); document.title = 'opened'; }",
+              Framed(At(other, "s12.game.localhost", "/client"))));
+  ASSERT_TRUE(Load(First(), At(http, "www.game.localhost", "/portal")));
+  WaitPumping(500);  // the portal's reads
+  const QPointer<QWebEnginePage> portal = First().page();
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("going")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));
+  ASSERT_TRUE(ClickPageUntilTitle(First(), QStringLiteral("opened")));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return First().page() != portal.data(); }, kPageLoadMs, 10));
+  ASSERT_TRUE(portal) << "the portal left behind was not kept";
+  portal->runJavaScript(QStringLiteral("document.querySelector('iframe').contentWindow.postMessage('go', '*');"));
+  WaitPumping(2000);  // the frame tells of its set
+  EXPECT_TRUE(First().FramesTold().empty());
+  EXPECT_TRUE(logins.empty());
+}
 
 // A page of the game's host off the prefix, which is read at its load and
 // not watched, writes its set as the player's click opens a window of it;

@@ -90,6 +90,21 @@ class BrowserWindowRead : public ::testing::Test {
     window->show();
   }
   void Open() { Open(http.url("/game")); }
+  // Serves page as the game page and opens it in the browser in front,
+  // whose page's reads and rounds of its watch then run a while; nullptr
+  // when it did not load.
+  BrowserControl* OpenGamePage(const std::string& page) {
+    http.SetResponse("/game", 200, page);
+    BrowserControl* browser = window->CurrentBrowser();
+    bool loaded = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(browser, &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
+    browser->Navigate(http.url("/game"));
+    const bool done = WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10);
+    QObject::disconnect(watch);
+    WaitPumping(1200);  // the reads of its load's end, and rounds of the watch
+    return done ? browser : nullptr;
+  }
   int Lines(const std::string& line) const {
     const std::vector<std::string> lines = LogLineTexts();
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
@@ -137,6 +152,85 @@ TEST_F(BrowserWindowRead, AGamePageGreetingThePlayerLogsInOnceTheNoticeIsAnswere
   ExpectLoggedInThrough(game);
   EXPECT_EQ(Lines(UnansweredGamePageLine(address)), 0) << LogText();
   EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 0) << LogText();
+}
+
+// A game page that has wholly arrived and writes its parameters only after
+// a box has been up over the window for longer than the page's bounds (the
+// program's clock moves on by two of them while it is up): the page's own
+// notice, or a question of ours, which does not hold the page. The
+// player's time is not the page's: its watch goes on, and it logs in.
+TEST_F(BrowserWindowRead, AGamePageWritingItsSetAfterABoxLongerThanItsBoundsLogsIn) {
+  ShiftedClock clock;
+  Open();
+  std::vector<int> logins;
+  SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
+  bool returned = false;
+  const auto playerReads = [&] {
+    WaitPumping(1000);  // rounds of the watch while the box is up
+    clock.shiftMs += 2 * CurrentTiming().pageReadMs;
+    WaitPumping(1000);
+  };
+  ScriptedBoxes boxes;
+  const PageBoxesInstalled installed{boxes};
+  boxes.answer = [&](const PageBox&) {
+    playerReads();
+    returned = true;
+    return PageBoxAnswer{true, {}, false};
+  };
+  BrowserControl* browser = window->CurrentBrowser();
+  bool loaded = false;
+  QObject::connect(browser, &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
+  for (const bool pagesNotice : {true, false}) {
+    SCOPED_TRACE(pagesNotice ? "the page's notice" : "a question of ours");
+    G().pageLoginDone = 0;  // as the window opened again leaves it
+    logins.clear();
+    returned = false;
+    loaded = false;
+    // The page's notice comes a second after its load has ended.
+    http.SetResponse("/game", 200,
+                     std::string("<html><body>welcome") +
+                         (pagesNotice ? "<script>window.onload = function () {"
+                                        " setTimeout(function () { alert('公告'); }, 1000); };</script>"
+                                      : "") +
+                         "</body></html>");
+    browser->Navigate(http.url("/game"));
+    ASSERT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10));
+    if (!pagesNotice) {
+      QTimer::singleShot(1000, window, [&] {
+        {
+          const QuestionOver question(window);
+          playerReads();
+        }
+        returned = true;
+      });
+    }
+    ASSERT_TRUE(WaitPumpingUntil([&] { return returned; }, 2 * kPageLoadMs, 10));
+    WaitPumping(1500);  // rounds of the watch once the box has returned
+    browser->page()->runJavaScript(QString::fromStdString("document.body.insertAdjacentHTML('beforeend', '" +
+                                                          ScriptStringOf(GamePage(1111)) + "');"));
+    EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, kPageLoadMs, 10)) << LogText();
+    WaitPumping(500);
+    EXPECT_EQ(logins, std::vector<int>{1111});
+  }
+}
+
+// A game page that showed part of a set and took it away again (a page
+// that writes its parameters anew) gives none by its bound: the sign once
+// seen stays its own, and it is named.
+TEST_F(BrowserWindowRead, AGamePageThatTookPartOfASetAwayIsNamed) {
+  ShiftedClock clock;
+  Open();
+  BrowserControl* browser = OpenGamePage(
+      R"(<html><body>loading<script id="part">var p = "&ip=127.0.0.1"; p += "&port=4444";</script></body></html>)");
+  ASSERT_NE(browser, nullptr);
+  const std::string address = http.url("/game");
+  browser->page()->runJavaScript(QStringLiteral("document.getElementById('part').remove();"));
+  WaitPumping(1200);  // rounds of the watch that see no sign
+  clock.shiftMs += CurrentTiming().pageArrivalMs;
+  EXPECT_TRUE(WaitPumpingUntil([&] { return Lines(GamePageWithoutParametersLine(address)) > 0; }, 5000, 10))
+      << LogText();
+  WaitPumping(1000);
+  EXPECT_EQ(Lines(GamePageWithoutParametersLine(address)), 1) << LogText();
 }
 
 // A question of ours over the window (here the save question, answered by
@@ -191,7 +285,7 @@ TEST_F(BrowserWindowRead, AQuestionOverTheWindowReturnsWhenAnsweredWhileAGamePag
 // when they give none: a platform page on the game's host outside the game
 // address prefix, and the engine's own page for an address on the prefix
 // that could not be reached. The game page then logs in once.
-enum class NoGamePage { PlatformPage, ErrorPage };
+enum class NoGamePage { PlatformPage, PlatformWithASign, ErrorPage };
 
 struct NotAGamePage {
   const char* name;
@@ -206,9 +300,14 @@ TEST_P(BrowserWindowReadOfNoGamePage, IsNeitherWatchedNorNamed) {
   constexpr int kBoundMs = 1000;
   CurrentTiming().pageReadMs = kBoundMs;
   std::string address;
-  if (GetParam().page == NoGamePage::PlatformPage) {
+  if (GetParam().page != NoGamePage::ErrorPage) {
     Open();
-    http.SetResponse("/portal", 200, "<html><body>portal, no game yet</body></html>");
+    // The part of a set shown would have a game page named.
+    http.SetResponse(
+        "/portal", 200,
+        GetParam().page == NoGamePage::PlatformPage
+            ? "<html><body>portal, no game yet</body></html>"
+            : R"(<html><body>portal<script>var p = "&ip=127.0.0.1"; p += "&port=4444";</script></body></html>)");
     address = http.url("/portal");
   } else {
     // No one listens on the port of the address, which begins as the
@@ -236,6 +335,7 @@ TEST_P(BrowserWindowReadOfNoGamePage, IsNeitherWatchedNorNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserWindowReadOfNoGamePage,
                          ::testing::Values(NotAGamePage{"PlatformPage", NoGamePage::PlatformPage},
+                                           NotAGamePage{"PlatformPageWithASign", NoGamePage::PlatformWithASign},
                                            NotAGamePage{"ErrorPage", NoGamePage::ErrorPage}),
                          [](const ::testing::TestParamInfo<NotAGamePage>& info) {
                            return std::string(info.param.name);
@@ -753,15 +853,9 @@ TEST_P(BrowserWindowGamePageLeft, IsNeitherReadNorNamed) {
   std::vector<int> logins;
   SetLoginRunner([&logins](SessionContext& parsed) { logins.push_back(parsed.connection.serverPort); });
   // Part of a set: named at its bound, were it not left.
-  http.SetResponse("/game", 200,
-                   R"(<html><body>loading<script>var p = "&ip=127.0.0.1"; p += "&port=4444";</script></body></html>)");
-  BrowserControl* browser = window->CurrentBrowser();
-  bool loaded = false;
-  QObject::connect(browser, &BrowserControl::DownloadComplete, window, [&] { loaded = true; });
-  const std::string address = http.url("/game");
-  browser->Navigate(address);
-  ASSERT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 10));
-  WaitPumping(1200);  // the reads of its load's end, and rounds of the watch
+  BrowserControl* browser =
+      OpenGamePage(R"(<html><body>loading<script>var p = "&ip=127.0.0.1"; p += "&port=4444";</script></body></html>)");
+  ASSERT_NE(browser, nullptr);
 
   browser->Navigate(http.url("/never"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return http.RequestCount("/never") > 0; }, kPageLoadMs, 10));

@@ -333,13 +333,15 @@ TEST_F(BrowserWindowTest, AGamePageWithANoticeFrameStaysAndLogsIn) {
 // a frame, beside a help link whose address holds "&ip=", a frame the page
 // wrote itself (by script into an empty frame, or as srcdoc; the writing
 // script's escaped copy of the parameters is none), a frame whose script
-// moved its address off the prefix (judged by where it began), a frame of
-// its own origin outside the prefix; and a page whose script writes its
-// parameters beside its escaped copy of them.
+// moved its address off the prefix (judged by where it began, also in a
+// page of the game's host off the prefix), a frame of its own origin outside
+// the prefix; and a page whose script writes its parameters beside its
+// escaped copy of them.
 struct WrappedClient {
   const char* name;
   std::string page;
   bool logsIn;
+  const char* path = "/game";  // where the page is served
 };
 
 void PrintTo(const WrappedClient& c, std::ostream* os) { *os << c.name; }
@@ -382,7 +384,7 @@ TEST_P(BrowserWindowWrappedClient, LogsInOnceFromItsFrame) {
   SetLoginRunner([&logins](SessionContext& parsed) {
     logins.push_back(parsed.connection.serverIp + ":" + std::to_string(parsed.connection.serverPort));
   });
-  http.SetResponse("/game", 200, GetParam().page);
+  http.SetResponse(GetParam().path, 200, GetParam().page);
   http.SetResponse("/game/bar.html", 200, "<html><body>bar</body></html>");
   http.SetResponse("/game/outer.html", 200, "<html><body><iframe src=\"/game/client.html\"></iframe></body></html>");
   http.SetResponse("/game/client.html", 200, "<html>" + GamePage(1111) + "</html>");
@@ -392,14 +394,14 @@ TEST_P(BrowserWindowWrappedClient, LogsInOnceFromItsFrame) {
   http.SetResponse("/other/client.html", 200, "<html>" + GamePage(1111) + "</html>");
   bool loaded = false;
   QObject::connect(window->browser1(), &QWebEngineView::loadFinished, window, [&loaded] { loaded = true; });
-  window->browser1()->Navigate(http.url("/game"));
+  window->browser1()->Navigate(http.url(GetParam().path));
   if (GetParam().logsIn) {
     EXPECT_TRUE(WaitPumpingUntil([&] { return !logins.empty(); }, 2 * kPageLoadMs, 20)) << LogText();
   } else {
     EXPECT_TRUE(WaitPumpingUntil([&] { return loaded; }, kPageLoadMs, 20));
   }
   WaitPumping(1500);  // rounds of the watch, which must not log in again
-  EXPECT_EQ(window->browser1()->CurrentUrl(), http.url("/game"));
+  EXPECT_EQ(window->browser1()->CurrentUrl(), http.url(GetParam().path));
   EXPECT_EQ(logins, GetParam().logsIn ? std::vector<std::string>{"127.0.0.1:1111"} : std::vector<std::string>{});
 }
 
@@ -427,6 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         WrappedClient{"InAFrameThatMovesItsAddress",
                       "<html><body><iframe src=\"/game/moving.html\"></iframe></body></html>", true},
+        WrappedClient{"InAFrameThatMovesItsAddressOfAPageOffThePrefix",
+                      "<html><body><iframe src=\"/game/moving.html\"></iframe></body></html>", true, "/portal"},
         WrappedClient{"WrittenBesideItsEscapedCopy",
                       "<html><body>loading<script>setTimeout(function () {"
                       " var s = document.createElement('script'); s.text = \"" +

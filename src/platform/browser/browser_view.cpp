@@ -360,12 +360,15 @@ void BrowserControl::OnFrameReported(bool gone, bool reached, const QString& fra
   const std::string number = frame.toStdString();
   const auto known = std::find_if(framesTold_.begin(), framesTold_.end(),
                                   [&number](const FrameReport& told) { return told.frame == number; });
-  if (gone) {
-    if (known != framesTold_.end()) framesTold_.erase(known);
-    return;
-  }
   FrameReport report;
   report.frame = number;
+  if (gone) {
+    if (known == framesTold_.end()) return;
+    framesTold_.erase(known);
+    report.gone = true;
+    Q_EMIT FrameReported(report);
+    return;
+  }
   report.address = texts.value(0).toStdString();
   report.beganAt = texts.value(1).toStdString();
   if (reached) {

@@ -177,6 +177,7 @@ class BrowserControl : public QWebEngineView {
     std::string beganAt;  // where its document began
     bool reached = false;
     bool arrived = false;  // wholly parsed
+    bool gone = false;     // it went (its document unloaded): a report of this alone
     PageHtml html;
   };
   // The latest report of each frame of the document shown that told its
@@ -223,7 +224,8 @@ class BrowserControl : public QWebEngineView {
   // "#" route of the document shown, a history entry of the same document, a
   // javascript: address) raises nothing.
   void NavigationStarted();
-  // A frame of the page told of itself (FrameReport).
+  // A frame of the page told of itself (FrameReport), or a frame that had
+  // told its body went.
   void FrameReported(const yz::BrowserControl::FrameReport& report);
   // The window's page told who opened it (WindowOpenedBy).
   void OpenerTold();

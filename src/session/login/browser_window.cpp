@@ -153,7 +153,11 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent), settings_(L
   }
   for (BrowserControl* browser : {browser1_, browser2_}) {
     connect(browser, &BrowserControl::FrameReported, this, [this, browser](const BrowserControl::FrameReport& report) {
-      OnFrameReported(*browser, report.frame, report.beganAt, report.reached);
+      if (report.gone) {
+        OnFrameGone(*browser, report.frame);
+      } else {
+        OnFrameReported(*browser, report.frame, report.beganAt, report.reached);
+      }
     });
   }
   connect(browser1_, &BrowserControl::DocumentReady, this, &BrowserWindow::OnBrowser1DocumentReady);

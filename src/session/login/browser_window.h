@@ -58,6 +58,8 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // The document that opened the window decides (BrowserControl::
   // WindowOpenedBy), not the page above it.
   std::string GamePageThatWrote(const BrowserControl& browser) const;
+  // How many frames of the page that browser shows are watched now.
+  std::size_t FramesWatched(const BrowserControl& browser) const;
 
   void OnBrowserWindowCreated();
   void OnBrowserToolbarButtonClicked(QAction* action);
@@ -170,7 +172,10 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   // watched the same way with its own time: it is named, by its address,
   // as a page would be. The watch follows the document shown: a navigation
   // that brings none (a download) does not end it, and the page being left
-  // is neither read nor named.
+  // is neither read nor named. A frame that goes (it says so as its
+  // document unloads, also each time it reloads itself) takes its watch with
+  // it, and at most 32 frames are watched at once. A document's page and its
+  // frames are named at most 32 times, each address once.
   struct WatchedFrame {
     std::string frame;  // the number it drew
     std::string address;
@@ -189,6 +194,7 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
     bool client = false;      // a read of the page showed a sign of the game's client
     bool arrived = false;     // the document has wholly arrived, or its load ended
     std::vector<WatchedFrame> frames;
+    std::vector<std::string> named;  // the addresses named in the log for the document
   };
   ParameterWatch& WatchOf(const BrowserControl& browser);
   // The program's clock less the player's time over our boxes and
@@ -202,10 +208,16 @@ class BrowserWindow : public QMainWindow, public LoginPageView {
   void WatchForParameters(const BrowserControl& browser, bool arrival, bool client = false);
   void StopWatchingForParameters(const BrowserControl& browser);
   void OnParameterWatchTick(BrowserControl& browser);
+  // Names address in the log as a game page that gave no parameters, unless
+  // the watch named it, or 32 addresses, already.
+  static void NameWithoutParameters(ParameterWatch& watch, const std::string& address);
   // A frame of the browser's page told of itself: a frame of the game's
   // pages that a read of the page reaches has the page read, with its own
   // time; one that told its body is read and watched.
   void OnFrameReported(BrowserControl& browser, const std::string& frame, const std::string& beganAt, bool reached);
+  // A frame of the browser's page that told its body went: it is no longer
+  // watched.
+  void OnFrameGone(const BrowserControl& browser, const std::string& frame);
   // From the moment a browser begins to load a new document until a read of
   // that page has ended, the session in place starts no reconnect: the page
   // may start a login that replaces it. Never for long: the hold ends at

@@ -23,6 +23,11 @@ namespace {
 // How often a game page without its parameters is read again.
 constexpr int kRereadMs = 500;
 
+// How many frames of a page are watched at once, and how many addresses a
+// document names at most: a page may frame many game pages, and a frame
+// that reloads itself brings a new document each time.
+constexpr std::size_t kWatchedMax = 32;
+
 }  // namespace
 
 // The page is read once its main document is there, so that a game page
@@ -67,6 +72,15 @@ void BrowserWindow::OnWindowOpenerTold(BrowserControl& browser) {
   PostLoginPageRead(&browser, true);
 }
 
+std::size_t BrowserWindow::FramesWatched(const BrowserControl& browser) const {
+  return parameterWatches_[&browser == browser2_ ? 1 : 0].frames.size();
+}
+
+void BrowserWindow::OnFrameGone(const BrowserControl& browser, const std::string& frame) {
+  // A frame that reloads itself goes with each of its documents.
+  std::erase_if(WatchOf(browser).frames, [&frame](const WatchedFrame& one) { return one.frame == frame; });
+}
+
 void BrowserWindow::OnFrameReported(BrowserControl& browser, const std::string& frame, const std::string& beganAt,
                                     bool reached) {
   if (G().pageLoginDone == 1) return;
@@ -99,6 +113,12 @@ void BrowserWindow::OnFrameReported(BrowserControl& browser, const std::string& 
   auto watched = std::find_if(watch.frames.begin(), watch.frames.end(),
                               [&frame](const WatchedFrame& one) { return one.frame == frame; });
   if (watched == watch.frames.end()) {
+    // One whose bound has passed makes room first, else the oldest.
+    if (watch.frames.size() >= kWatchedMax) {
+      const auto over =
+          std::find_if(watch.frames.begin(), watch.frames.end(), [](const WatchedFrame& one) { return one.over; });
+      watch.frames.erase(over != watch.frames.end() ? over : watch.frames.begin());
+    }
     const int64_t bound = report->arrived ? CurrentTiming().pageReadMs : CurrentTiming().pageArrivalMs;
     watch.frames.push_back({frame, report->beganAt, now + bound, report->arrived, client, false});
   } else {
@@ -292,20 +312,29 @@ void BrowserWindow::OnParameterWatchTick(BrowserControl& browser) {
   for (WatchedFrame& frame : watch.frames) {
     if (frame.over || now < frame.until) continue;
     frame.over = true;
-    if (!leaving && (frame.client || !frame.arrived)) NoteGamePageWithoutParameters(frame.address);
+    if (!leaving && (frame.client || !frame.arrived)) NameWithoutParameters(watch, frame.address);
   }
   bool read = false;
   if (watch.reading && now >= watch.until) {
     watch.reading = false;
     if (!leaving && (watch.client || !watch.arrived) && !std::exchange(watch.noted, true)) {
       const std::string writer = GamePageThatWrote(browser);
-      NoteGamePageWithoutParameters(writer.empty() ? browser.DocumentAddress() : writer);
+      NameWithoutParameters(watch, writer.empty() ? browser.DocumentAddress() : writer);
     }
   } else if (watch.reading) {
     read = !leaving;
   }
   if (!watch.reading) StopWatchingForParameters(browser);
   if (read) RunPageReads(this, &browser, browser.Navigations(), false);
+}
+
+void BrowserWindow::NameWithoutParameters(ParameterWatch& watch, const std::string& address) {
+  if (watch.named.size() >= kWatchedMax ||
+      std::find(watch.named.begin(), watch.named.end(), address) != watch.named.end()) {
+    return;
+  }
+  watch.named.push_back(address);
+  NoteGamePageWithoutParameters(address);
 }
 
 namespace {
