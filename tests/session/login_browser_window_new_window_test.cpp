@@ -714,13 +714,16 @@ TEST_F(BrowserWindowNewWindow, ARefusedWindowThePlayerTakesClosesItselfAsTheirs)
         << closing->title().toStdString();
     BrowserControl& back = closing == &First() ? Second() : First();
     ClickUntilInFront(*closing, back);
+    // The page given back may show its title before its address returns.
     EXPECT_TRUE(WaitPumpingUntil(
-        [&] { return window->CurrentBrowser() == &back && back.title() == QLatin1String(c.backTitle); }, kPageLoadMs,
-        10))
-        << back.title().toStdString();
+        [&] {
+          return window->CurrentBrowser() == &back && back.title() == QLatin1String(c.backTitle) &&
+                 back.CurrentUrl() == http.url(c.backPath);
+        },
+        kPageLoadMs, 10))
+        << back.title().toStdString() << " at " << back.CurrentUrl();
     EXPECT_FALSE(back.isHidden());
     EXPECT_TRUE(closing->isHidden());
-    EXPECT_EQ(back.CurrentUrl(), http.url(c.backPath));
     EXPECT_TRUE(WaitPumpingUntil([&] { return Box() == http.url(c.backPath); }, kPageLoadMs, 10)) << Box();
   }
 }
