@@ -477,10 +477,13 @@ void BrowserControl::AskWhoOpenedTheWindow() {
   // In our own world, where each document noted where it began, out of
   // the page's reach.
   const QPointer<BrowserControl> self = this;
-  const QPointer<BrowserPage> asked = page_;
+  // The engine answers a page being destroyed with nothing, from its
+  // destructor: the page is then no longer one of ours.
+  const QPointer<QWebEnginePage> asked = page_;
   page_->runJavaScript(PageScriptSource("window_opener"), QWebEngineScript::ApplicationWorld,
                        [self, asked](const QVariant& result) {
-                         if (!self || self->page_ != asked || self->openedWindow_ != asked) return;
+                         if (!result.isValid() || !self) return;
+                         if (self->page_ != asked || self->openedWindow_ != asked) return;
                          if (!self->openedBy_.empty()) return;
                          for (const QString& address : result.toStringList())
                            self->openedBy_.push_back(address.toStdString());

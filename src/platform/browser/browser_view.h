@@ -273,8 +273,10 @@ class BrowserControl : public QWebEngineView {
 
   NewWindowRule newWindowRule_;
   // The page that took the contents of a window a page opened, while it is
-  // the page in place.
-  QPointer<BrowserPage> openedWindow_;
+  // the page in place. Held as the engine's page: it is only compared, also
+  // from the engine's calls while the page is being destroyed, when it is
+  // no longer one of ours.
+  QPointer<QWebEnginePage> openedWindow_;
   QWebEngineUrlRequestInterceptor* interceptor_ = nullptr;
   BrowserPage* page_ = nullptr;
   uint64_t navigations_ = 0;
