@@ -376,7 +376,7 @@ void BrowserControl::OnFrameReported(bool gone, bool reached, const QString& fra
     Q_EMIT FrameReported(report);
     return;
   }
-  report.arrived = texts.value(2) == QLatin1String("arrived");
+  report.arrived = ArrivedText(texts.value(2));
   report.html = PageHtmlOf(texts, 3);
   if (known != framesTold_.end()) {
     *known = report;

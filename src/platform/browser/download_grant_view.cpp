@@ -388,7 +388,10 @@ bool PlayersInputReported(QWebEnginePage& page, const QString& report) {
     // The origins of the frames pressed since the press before ran out.
     if (!Lasts(page, kPressedAt)) page.setProperty(kPressedOrigins, {});
     NoteNow(page, kPressedAt);
-    NoteIn(page, kPressedOrigins, QUrl(rest.mid(8).toString()));
+    // A click reports its mousedown and its click: each origin once, so
+    // that many presses in one frame push out no other frame's.
+    const QVariant origin = QUrl(rest.mid(8).toString());
+    if (!page.property(kPressedOrigins).toList().contains(origin)) NoteIn(page, kPressedOrigins, origin);
     return true;
   }
   bool navigation = true;

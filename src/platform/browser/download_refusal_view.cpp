@@ -127,9 +127,16 @@ QWebEngineScript PostedFormsScript(const QString& secret) {
 bool PostedFormReported(QWebEnginePage& page, const QString& report) {
   // "posts <address>".
   if (!report.startsWith(QStringLiteral("posts "))) return false;
-  std::erase_if(g_posted, [](const Posted& posted) { return posted.page.isNull(); });
+  const QUrl address = QUrl(report.mid(6)).adjusted(QUrl::RemoveFragment);
+  const int64_t now = CurrentClock().MonotonicMs();
+  // A page that posts again and again keeps one note of each address, and
+  // notes past their time make room first: others' stay.
+  std::erase_if(g_posted, [&](const Posted& posted) {
+    return posted.page.isNull() || now - posted.atMs > kPostOpensWindowMs ||
+           (posted.page == &page && posted.address == address);
+  });
   if (g_posted.size() >= kMostPosted) g_posted.pop_front();
-  g_posted.push_back({&page, QUrl(report.mid(6)).adjusted(QUrl::RemoveFragment), CurrentClock().MonotonicMs()});
+  g_posted.push_back({&page, address, now});
   return true;
 }
 

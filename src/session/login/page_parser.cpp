@@ -117,7 +117,6 @@ struct PageKeys {
   std::vector<KeyPlace> all;                // every key's, in order
   std::vector<std::size_t> carriers;        // CarriersOf
   std::vector<Stretch> hidden;              // CarriersOf
-  std::size_t size = 0;                     // of the text
 
   // Whether a place lies in a stretch the engine neither runs nor shows.
   bool Hidden(std::size_t at) const {
@@ -130,10 +129,14 @@ struct PageKeys {
   std::size_t CarrierOf(std::size_t at) const {
     return static_cast<std::size_t>(std::upper_bound(carriers.begin(), carriers.end(), at) - carriers.begin()) - 1;
   }
+  // Where the carrier ends: where the next begins, npos for the last.
+  std::size_t EndOf(std::size_t carrier) const {
+    return carrier + 1 < carriers.size() ? carriers[carrier + 1] : std::string_view::npos;
+  }
   // Whether the carrier holds an occurrence of the key.
   bool Holds(std::size_t carrier, std::size_t key) const {
     const std::size_t begin = carriers[carrier];
-    const std::size_t end = carrier + 1 < carriers.size() ? carriers[carrier + 1] : std::string_view::npos;
+    const std::size_t end = EndOf(carrier);
     const auto found = std::lower_bound(places[key].begin(), places[key].end(), begin,
                                         [](const KeyPlace& place, std::size_t at) { return place.at < at; });
     return found != places[key].end() && found->at < end;
@@ -169,8 +172,7 @@ std::optional<std::size_t> WholeSetEnd(const PageKeys& page, const std::size_t (
   // neither completes the set nor refuses it.
   std::size_t last = 0;
   for (std::size_t key = 0; key < kNeededKeys; ++key) last = std::max(last, at(key)->at);
-  const std::size_t lastCarrier = page.CarrierOf(last);
-  const std::size_t end = lastCarrier + 1 < page.carriers.size() ? page.carriers[lastCarrier + 1] : page.size;
+  const std::size_t end = page.EndOf(page.CarrierOf(last));
   const std::size_t own = page.CarrierOf(at(kIpKey)->at);
   for (std::size_t key = 0; key < kKeyCount; ++key) {
     const KeyPlace* place = at(key);
@@ -209,7 +211,6 @@ std::optional<std::string_view> FindWholeLoginParameters(std::string_view html, 
   // is looked for once per stretch of text, so a page of many keys and no
   // quotes costs no more than one of a few.
   PageKeys page;
-  page.size = html.size();
   for (std::size_t key = 0; key < kKeyCount; ++key) {
     const std::string_view name = kParameterKeys[key];
     std::size_t quote = 0;
@@ -255,6 +256,7 @@ std::optional<std::string_view> FindWholeLoginParameters(std::string_view html, 
         while (chosen[key] < page.places[key].size() && page.places[key][chosen[key]].at < start) ++chosen[key];
       }
       if (const std::optional<std::size_t> end = WholeSetEnd(page, chosen, shown)) {
+        // The last carrier's set runs to the text's end (substr stops there).
         return html.substr(start, *end - start);
       }
     }
